@@ -39,14 +39,20 @@ json kept_reply_members(const json& reply, bool without_inputs) {
 // The reply with each member written once as its text (a prepared text,
 // which the reply writer copies as it is): the answer and the kept reply
 // share that one writing, and a kept reply is answered without a tree.
-// None for a reply that is not an object or has a member whose text cannot
-// be written (not UTF-8): that reply is answered and kept as the tree it
-// is, and refused where it is written, as it always was.
-std::optional<json> written_reply(const json& reply) {
+// `inputs_text`, when given, is the text of the reply's inputs, written
+// already and taken as it is. None for a reply that is not an object or has
+// a member whose text cannot be written (not UTF-8): that reply is answered
+// and kept as the tree it is, and refused where it is written, as it always
+// was.
+std::optional<json> written_reply(const json& reply, const std::string* inputs_text) {
   if (!reply.is_object()) return std::nullopt;
   json written = json::object();
   auto& members = written.get_ref<json::object_t&>();
   for (const auto& [key, member] : reply.get_ref<const json::object_t&>()) {
+    if (inputs_text != nullptr && key == "inputs") {
+      members.emplace_hint(members.end(), key, core::prepared_json_text(*inputs_text));
+      continue;
+    }
     auto text = core::print_json_reply(member);
     if (!text) return std::nullopt;
     members.emplace_hint(members.end(), key, core::prepared_json_text(*text));
@@ -173,11 +179,20 @@ std::string investigation_fingerprint(const ItemRequest& request, const Investig
 namespace {
 
 // What a request's body starts from: its fingerprint, the budget checked,
-// and the inputs made for it when none were kept with the connection.
+// and the inputs made for it when none were kept with the connection, with
+// the text of them the fingerprint holds (none when it cannot be written).
 struct InvestigationStart {
   std::string key;
   std::optional<json> made_inputs;
+  std::optional<std::string> made_inputs_text;
 };
+
+// The text of the request's inputs, written already: the kept inputs' or
+// the made inputs' own; null when it cannot be written.
+const std::string* written_inputs_text(const InvestigationInputs* kept_inputs, const InvestigationStart& start) {
+  if (kept_inputs != nullptr) return &kept_inputs->text;
+  return start.made_inputs_text ? &*start.made_inputs_text : nullptr;
+}
 
 Result<InvestigationStart> start_investigation(const InvestigationDomain& domain, const MathDocumentState& state,
                                                const ItemRequest& request, core::ComputationBudget& budget,
@@ -189,9 +204,11 @@ Result<InvestigationStart> start_investigation(const InvestigationDomain& domain
     auto made = domain.context(state, request);
     if (!made) return std::unexpected(std::move(made.error()));
     start.made_inputs = std::move(*made);
+    if (auto text = core::print_json_reply(*start.made_inputs)) start.made_inputs_text = std::move(*text);
+    start.key = fingerprint_of(request, *start.made_inputs, written_inputs_text(nullptr, start), domain.profile);
+  } else {
+    start.key = investigation_fingerprint(request, *kept_inputs, domain.profile);
   }
-  start.key = kept_inputs != nullptr ? investigation_fingerprint(request, *kept_inputs, domain.profile)
-                                     : investigation_fingerprint(request, *start.made_inputs, domain.profile);
   if (auto charged = core::check_computation_budget(budget, 0); !charged) {
     return std::unexpected(math_error_to_app_error(charged.error()));
   }
@@ -211,11 +228,15 @@ std::optional<json> kept_investigation_answer(const InvestigationDomain& domain,
   if (!found_reply) return std::nullopt;
   json reply = std::move(*found_reply);
   reply["arguments"] = request.as_received();
-  if (domain.operation_on_inputs != nullptr && !domain.kept_reply_holds_inputs && reply.is_object()) {
-    reply["inputs"] = start.made_inputs ? std::move(*start.made_inputs) : core::prepared_json_text(kept_inputs->text);
-  } else if (start.made_inputs) {
-    // Made for the fingerprint alone.
-    free_on_blocking_pool(blocking, std::move(*start.made_inputs));
+  const bool answers_inputs =
+      domain.operation_on_inputs != nullptr && !domain.kept_reply_holds_inputs && reply.is_object();
+  const std::string* inputs_text = written_inputs_text(kept_inputs, start);
+  if (answers_inputs && inputs_text == nullptr) {
+    reply["inputs"] = std::move(*start.made_inputs);
+  } else {
+    if (answers_inputs) reply["inputs"] = core::prepared_json_text(*inputs_text);
+    // Made for the fingerprint alone, or answered as its text.
+    if (start.made_inputs) free_on_blocking_pool(blocking, std::move(*start.made_inputs));
   }
   return reply;
 }
@@ -236,7 +257,8 @@ Result<json> compute_investigation(const InvestigationDomain& domain, const Math
   if (!reply) return reply;
   const bool kept = start.key.size() <= kInvestigationFingerprintMaxBytes &&
                     !(domain.recompute_partial && reply_is_partial(*reply));
-  auto written = written_reply(*reply);
+  // The reply's inputs are the ones the operation took, whose text is known.
+  auto written = written_reply(*reply, kept_without_inputs ? written_inputs_text(kept_inputs, start) : nullptr);
   if (!written) {
     if (kept) {
       json kept_reply = reply->is_object() ? kept_reply_members(*reply, kept_without_inputs) : *reply;

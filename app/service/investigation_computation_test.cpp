@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <boost/asio/thread_pool.hpp>
 #include <gtest/gtest.h>
@@ -54,6 +55,14 @@ Result<json> label_operation_on_inputs(const MathDocumentState& state, const Ite
   return reply;
 }
 
+// The same operation adding to the inputs it takes, as a data comparison
+// adds its model's.
+Result<json> label_operation_adding_to_inputs(const MathDocumentState& state, const ItemRequest& request, json inputs,
+                                              core::ComputationBudget& budget) {
+  inputs["model"] = "m-1";
+  return label_operation_on_inputs(state, request, std::move(inputs), budget);
+}
+
 constexpr InvestigationDomain kLabelDomain{
     .profile = "label-v1", .context = label_context, .operation = label_operation, .recompute_partial = false};
 constexpr InvestigationDomain kLabelOnInputsDomain{.profile = "label-v1",
@@ -61,6 +70,12 @@ constexpr InvestigationDomain kLabelOnInputsDomain{.profile = "label-v1",
                                                    .operation = label_operation,
                                                    .recompute_partial = false,
                                                    .operation_on_inputs = label_operation_on_inputs};
+constexpr InvestigationDomain kLabelAddingToInputsDomain{.profile = "label-v1",
+                                                         .context = label_context,
+                                                         .operation = label_operation,
+                                                         .recompute_partial = false,
+                                                         .operation_on_inputs = label_operation_adding_to_inputs,
+                                                         .kept_reply_holds_inputs = true};
 
 // A reply is answered with its members written once, and a repeated request
 // is answered from the kept reply with its own arguments: the text the
@@ -81,6 +96,7 @@ TEST(InvestigationBody, AnswersAndKeepsTheReplyWrittenOnce) {
       {"operation", &kLabelDomain, nullptr, "é – 𝑥 \"q\"\n"},
       {"on its inputs", &kLabelOnInputsDomain, nullptr, "é – 𝑥"},
       {"on kept inputs", &kLabelOnInputsDomain, &*kept_inputs, "é – 𝑥"},
+      {"adding to its inputs", &kLabelAddingToInputsDomain, nullptr, "é – 𝑥"},
       {"not UTF-8", &kLabelOnInputsDomain, &*kept_inputs, "bad"},
   };
   for (const Case& row : cases) {
@@ -102,7 +118,7 @@ TEST(InvestigationBody, AnswersAndKeepsTheReplyWrittenOnce) {
       const ItemRequest request = read_item_request(arguments(request_id));
       const int runs = operation_runs;
       auto reply = row.domain->operation_on_inputs != nullptr
-                       ? label_operation_on_inputs({}, request, kept_inputs->value, budget)
+                       ? row.domain->operation_on_inputs({}, request, kept_inputs->value, budget)
                        : label_operation({}, request, budget);
       operation_runs = runs;
       return *reply;
