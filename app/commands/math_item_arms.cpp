@@ -215,10 +215,6 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
 }
 
 Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  // What the registered operations read, read here before the arguments go
-  // into the record that the domain computations take.
-  const ItemVersionArguments ids = read_item_version_arguments(args);
-  ScalarOperationRequest operation = read_scalar_operation_request(args);
   DomainComputationRequest request = read_domain_computation_request(std::move(args));
   if (const auto domain = requested_domain(request.naming)) {
     // A domain whose computation is not built refuses rather than letting
@@ -227,6 +223,10 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, n
     if (member == nullptr) co_return std::unexpected(family_unavailable_error());
     co_return co_await run_domain_computation(std::move(service), *member, std::move(request));
   }
+  // What the registered operations read, read of the arguments as the record
+  // keeps them, only for a request that names no domain.
+  const ItemVersionArguments ids = read_item_version_arguments(request.item.as_received());
+  ScalarOperationRequest operation = read_scalar_operation_request(request.item.as_received());
   auto loaded = with_store_reading(*service, [&](NotebookStore& store) {
     return store_load_operation_state(store.connection, ids);
   });
