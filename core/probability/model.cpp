@@ -253,15 +253,24 @@ MathOutcome<ProbabilityModel> prepare_validated_probability_model(const Probabil
     if (const auto* table = std::get_if<variable_expr::ValueTable>(&variable.definition)) {
       auto& inputs = model.value_table_inputs[table];
       std::vector<const BoundedRational*>* atom_values = nullptr;
+      // By each atom's place, whether a row of it came before.
+      std::vector<char> atom_met;
       if (!model.atom_ranks.empty()) {
         atom_values = &model.value_table_atom_values[table];
         atom_values->assign(model.atom_ranks.size(), nullptr);
+        atom_met.assign(model.atom_ranks.size(), 0);
       }
       for (const LawEntry& entry : table->entries) {
-        const bool first = inputs.emplace(probability_outcome_key(entry.outcome), entry.input_id).second;
         const BoundedRational* kept = model_keep_variable_input(model, entry.input_id);
-        if (!first || atom_values == nullptr) continue;
-        if (const auto rank = probability_atom_rank(model, entry.outcome)) (*atom_values)[*rank] = kept;
+        const auto rank = atom_values != nullptr ? probability_atom_rank(model, entry.outcome) : std::nullopt;
+        if (rank && std::exchange(atom_met[*rank], 1) != 0) continue;
+        // The first row of an atom whose input reads is found by its place
+        // alone, with no written key; any other first row by its key.
+        if (rank && kept != nullptr) {
+          (*atom_values)[*rank] = kept;
+          continue;
+        }
+        inputs.emplace(probability_outcome_key(entry.outcome), entry.input_id);
       }
     } else if (const auto* sum = std::get_if<variable_expr::MemberSum>(&variable.definition)) {
       for (const MemberValue& value : sum->values) model_keep_variable_input(model, value.input_id);

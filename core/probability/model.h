@@ -58,7 +58,8 @@ struct ProbabilityModel {
   // For each declared variable given by a value table (by the table's
   // address in the specification): outcome key -> the input of its first
   // row, so valuing an outcome takes one key instead of a pass over up to
-  // 256 rows. An outcome missing here is looked for row by row.
+  // 256 rows; an atom whose value is kept by its place below has no key
+  // here. An outcome missing from both is looked for row by row.
   std::map<const variable_expr::ValueTable*, std::map<std::string, std::string, std::less<>>> value_table_inputs;
   // For each declared member sum (by its address in the specification): the
   // text that tells its members apart (an index, member or type identity)
