@@ -31,9 +31,12 @@ struct DistributionValueOrder {
   bool operator()(const BoundedRational& a, const BoundedRational& b) const { return rational_compare(a, b) < 0; }
 };
 
+// A value's mass and the members it lists, with the length of their JSON
+// text as one list, measured as each was kept.
 struct DistributionValueRow {
   BoundedRational mass = rational_zero();
   std::vector<nlohmann::json> members;
+  std::size_t members_text_size = 2;
 };
 
 // What one scan of the space gathers.
@@ -106,6 +109,8 @@ MathOutcome<void> probability_distribution_scan_step(const ProbabilityModel& mod
     const std::size_t bytes = room == 0 ? 1 : json_value_text_size_up_to(outcome, room - 1) + 1;
     if (bytes <= room) {
       scan.member_bytes += bytes;
+      // Its text and, after the first, the comma before it.
+      row.members_text_size += row.members.empty() ? bytes - 1 : bytes;
       row.members.push_back(outcome);
     }
   }
@@ -173,10 +178,12 @@ MathOutcome<nlohmann::json> variable_distribution_answer(const ProbabilityModel&
       return std::unexpected(divided.error());
     }
     nlohmann::json written =
-        json_object_of("members", nlohmann::json(std::move(row->second.members)), "membersExtent", "prefix",
-                       "probability", wire_write_rational_value(probability), "value",
-                       wire_write_rational_value(row->first));
-    const std::size_t written_bytes = json_value_text_size(written);
+        json_object_of("members", nlohmann::json::array(), "membersExtent", "prefix", "probability",
+                       wire_write_rational_value(probability), "value", wire_write_rational_value(row->first));
+    // Measured with its members' list empty ("[]"), whose length the scan
+    // kept, and then filled.
+    const std::size_t written_bytes = json_value_text_size(written) - 2 + row->second.members_text_size;
+    written["members"] = nlohmann::json(std::move(row->second.members));
     row_bytes += written_bytes;
     if (row_bytes > kProbabilityPageByteLimit) break;
     rows.push_back(std::move(written));

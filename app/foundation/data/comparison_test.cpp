@@ -282,19 +282,26 @@ TEST(DataModelComparison, KeptChunkTalliesAnswerAsOneWalkOverTheRows) {
 // The length the comparison counts as it writes its rows is its answer's
 // text length: with a bin's ids taken whole from some chunks and cut short
 // in the one that reaches the limit, with a model value nothing was
-// observed of and an observed value outside the model, on every page.
+// observed of and an observed value outside the model, on every page; and
+// with a model value that two outcomes share, listed with both.
 TEST(DataModelComparison, CountsTheLengthOfItsAnswerAsItWritesIt) {
-  ProbabilityItemsBuilder models = weighted_model({"10", "7", "3"});
   std::vector<std::vector<std::string>> records;
   for (int row = 0; row < 310; ++row) records.push_back({row % 31 == 0 ? "10" : row % 31 == 1 ? "7" : "2"});
-  for (const std::size_t chunk_rows : {1, 7, 1000}) {
+  struct Case {
+    std::vector<std::string> scores;
+    std::size_t chunk_rows;
+  };
+  const Case cases[] = {{{"10", "7", "3"}, 1}, {{"10", "7", "3"}, 7}, {{"10", "7", "3"}, 1000}, {{"10", "10", "3"}, 7}};
+  for (const auto& [scores, chunk_rows] : cases) {
+    ProbabilityItemsBuilder models = weighted_model(scores);
     DataDocumentBuilder notebook;
     notebook.state = models.workspace();
     notebook.data_item("d", test_support::data_specification({data_column("n", ColumnKind::Numeric)}), records,
                        chunk_rows);
     json request = comparison_request("n", variable_model());
     for (const int offset : {0, 1, 4}) {
-      SCOPED_TRACE(std::to_string(chunk_rows) + " rows a chunk, from row " + std::to_string(offset));
+      SCOPED_TRACE(scores[1] + " for B, " + std::to_string(chunk_rows) + " rows a chunk, from row " +
+                   std::to_string(offset));
       request["offset"] = offset;
       core::ComputationBudget budget = core::start_computation_budget();
       std::size_t text_size = 0;
