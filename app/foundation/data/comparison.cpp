@@ -577,14 +577,36 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
   if (model_side->evidence_rows_text_size) {
     evidence_rows = std::exchange(model_side->evidence["rows"], json::array());
   }
+  // The model's law is written twice, as declared in the evidence and in
+  // the specification, by one writer from one value: both are set aside
+  // while the rest is measured, and the law is measured once.
+  json written_specification = core::wire_write_probability_specification_value(**model_specification);
+  json evidence_law;
+  json specification_law;
+  bool laws_apart = false;
+  if (const auto evidence = model_side->evidence.find("evidence");
+      evidence != model_side->evidence.end() && evidence->is_object() && written_specification.is_object()) {
+    const auto declared = evidence->find("law");
+    const auto specified = written_specification.find("law");
+    if (declared != evidence->end() && specified != written_specification.end()) {
+      evidence_law = std::exchange(*declared, json());
+      specification_law = std::exchange(*specified, json());
+      laws_apart = true;
+    }
+  }
   const std::string& unit = (*column)->unit_label;
   json answer = core::json_object_of(
       "bins", json::array(), "counts", std::move(observed->counts), "estimatedFromSameData", same_data, "model",
-      model, "modelEvidence", std::move(model_side->evidence), "modelSpecification",
-      core::wire_write_probability_specification_value(**model_specification), "offset", offset, "totalBins",
-      compared.size(), "unitLabel", unit.empty() ? json() : json(unit));
+      model, "modelEvidence", std::move(model_side->evidence), "modelSpecification", std::move(written_specification),
+      "offset", offset, "totalBins", compared.size(), "unitLabel", unit.empty() ? json() : json(unit));
   // Measured with the rows' list empty, which the rows then fill.
   text_size = core::json_value_text_size(answer) - 2 + bins_text_size;
+  if (laws_apart) {
+    // Each law's text in place of a null.
+    text_size += 2 * (core::json_value_text_size(specification_law) - 4);
+    answer["modelEvidence"]["evidence"]["law"] = std::move(evidence_law);
+    answer["modelSpecification"]["law"] = std::move(specification_law);
+  }
   answer["bins"] = std::move(bins);
   if (model_side->evidence_rows_text_size) {
     text_size += *model_side->evidence_rows_text_size - 2;
