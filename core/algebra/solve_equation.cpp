@@ -1,15 +1,16 @@
 #include "core/algebra/solve_equation.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
-
-#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "core/algebra/quadratic_roots.h"
 #include "core/algebra/rational_form_json.h"
 #include "core/algebra/real_root_json.h"
 #include "core/algebra/root_values.h"
 #include "core/algebra/solving_helpers.h"
+#include "core/json/codec.h"
 
 namespace kelvra::core {
 namespace {
@@ -25,12 +26,42 @@ MathOutcome<bool> root_is_admissible(const RealRoot& root, const RationalForm& f
   return true;
 }
 
-nlohmann::json solution_value_object(const SolvedRoot& solved) {
-  nlohmann::json value = nlohmann::json::object();
-  value["exact"] = wire_write_real_root_value(solved.root);
-  value["multiplicity"] = solved.multiplicity;
-  value["notation"] = quadratic_root_latex(solved.root);
-  return value;
+// One admitted root of the answer.
+struct SolvedValue {
+  RealRoot exact;
+  std::uint32_t multiplicity = 1;
+  std::string notation;
+};
+
+const JsonRecord<SolvedValue>& json_record(JsonType<SolvedValue>) {
+  static const JsonRecord<SolvedValue> record(
+      "SolvedValue", JsonUnknownKeys::Skip,
+      {json_field<&SolvedValue::exact>("exact"), json_field<&SolvedValue::multiplicity>("multiplicity"),
+       json_field<&SolvedValue::notation>("notation")});
+  return record;
+}
+
+// The answer of the solve operation; the restrictions are the conditions.
+struct EquationAnswer {
+  JsonBox conditions;
+  std::string domain;
+  std::string kind = "solutions";
+  JsonBox restrictions;
+  std::string set = "domain";
+  std::string target_symbol_id;
+  std::vector<SolvedValue> values;
+  std::string verification = std::string(kSolveVerificationText);
+};
+
+const JsonRecord<EquationAnswer>& json_record(JsonType<EquationAnswer>) {
+  using A = EquationAnswer;
+  static const JsonRecord<A> record(
+      "EquationAnswer", JsonUnknownKeys::Skip,
+      {json_field<&A::conditions>("conditions"), json_field<&A::domain>("domain"), json_field<&A::kind>("kind"),
+       json_field<&A::restrictions>("restrictions"), json_field<&A::set>("set"),
+       json_field<&A::target_symbol_id>("targetSymbolId"), json_field<&A::values>("values"),
+       json_field<&A::verification>("verification")});
+  return record;
 }
 
 }  // namespace
@@ -62,28 +93,23 @@ MathOutcome<EquationSolutions> solve_equation_roots(const RationalForm& form, st
   return roots;
 }
 
-MathOutcome<nlohmann::json> solve_equation_exact(const RationalForm& form, std::string_view target,
-                                                 bool complex_domain, ComputationBudget& budget) {
+MathOutcome<JsonBox> solve_equation_exact(const RationalForm& form, std::string_view target, bool complex_domain,
+                                          ComputationBudget& budget) {
   auto roots = solve_equation_roots(form, target, complex_domain, budget);
   if (!roots) return std::unexpected(std::move(roots.error()));
-  std::string set = "domain";
-  nlohmann::json values = nlohmann::json::array();
+  EquationAnswer answer;
   if (!roots->whole_domain) {
-    for (const SolvedRoot& solved : roots->admitted) values.push_back(solution_value_object(solved));
-    set = values.empty() ? "empty" : "finite";
+    for (SolvedRoot& solved : roots->admitted) {
+      std::string notation = quadratic_root_latex(solved.root);
+      answer.values.push_back(SolvedValue{std::move(solved.root), solved.multiplicity, std::move(notation)});
+    }
+    answer.set = answer.values.empty() ? "empty" : "finite";
   }
-
-  nlohmann::json conditions = polynomials_to_json(form.conditions);
-  nlohmann::json answer = nlohmann::json::object();
-  answer["conditions"] = conditions;
-  answer["domain"] = solving_domain_value(complex_domain);
-  answer["kind"] = "solutions";
-  answer["restrictions"] = std::move(conditions);
-  answer["set"] = std::move(set);
-  answer["targetSymbolId"] = std::string(target);
-  answer["values"] = std::move(values);
-  answer["verification"] = kSolveVerificationText;
-  return answer;
+  answer.conditions = polynomials_to_json(form.conditions);
+  answer.domain = solving_domain_value(complex_domain);
+  answer.restrictions = answer.conditions;
+  answer.target_symbol_id = std::string(target);
+  return write_json_box(answer);
 }
 
 }  // namespace kelvra::core

@@ -8,11 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/algebra/quadratic_roots.h"
 #include "core/budget.h"
 #include "core/errors.h"
+#include "core/json/json_box.h"
 #include "core/rational_forms/rational_form.h"
 
 namespace kelvra::core {
@@ -32,12 +31,12 @@ inline constexpr std::string_view kSolveVerificationText =
 // The equation is `form` = 0 (left minus right, with its definedness
 // conditions). Answers {conditions, domain, kind "solutions", restrictions,
 // set "domain" | "finite" | "empty", targetSymbolId, values [{exact,
-// multiplicity, notation}], verification}, a generic value with sorted keys.
-// needs_context when the numerator or a condition holds another symbol,
-// degree_unavailable above degree two; every failure of the roots passes
-// through.
-MathOutcome<nlohmann::json> solve_equation_exact(const RationalForm& form, std::string_view target,
-                                                 bool complex_domain, ComputationBudget& budget);
+// multiplicity, notation}], verification}, a generic value with sorted keys
+// in a box. needs_context when the numerator or a condition holds another
+// symbol, degree_unavailable above degree two; every failure of the roots
+// passes through.
+MathOutcome<JsonBox> solve_equation_exact(const RationalForm& form, std::string_view target, bool complex_domain,
+                                          ComputationBudget& budget);
 
 // The roots of the solution set solve_equation_exact answers, for a caller
 // that asks only what they are or whether the equation is solved; it fails
