@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/foundation/item_sources.h"
+#include "app/group_links/linked_review.h"
 #include "core/integers/integer_text.h"
 
 namespace kelvra::app {
@@ -19,13 +20,7 @@ Result<std::vector<nlohmann::json>> prepare_integer_item_sources(const MathDocum
 }
 
 Result<std::optional<std::string>> read_integer_input_value(const nlohmann::json& value) {
-  if (value.is_null()) return std::optional<std::string>{};
-  if (!value.is_string()) return std::unexpected(invalid_request_error("Use exact integer text."));
-  const std::string& text = value.get_ref<const std::string&>();
-  if (text.empty()) return std::optional<std::string>{};
-  auto canonical = core::integers_parse_integer(text);
-  if (!canonical) return std::unexpected(math_error_to_app_error(canonical.error()));
-  return std::optional<std::string>(std::move(*canonical));
+  return read_typed_input_text(value, "Use exact integer text.", core::integers_parse_integer);
 }
 
 }  // namespace kelvra::app
