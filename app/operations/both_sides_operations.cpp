@@ -5,18 +5,18 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/operations/coordinates.h"
 #include "app/operations/statement_agreement.h"
 #include "app/scalar_items/context_inputs.h"
 #include "app/scalar_items/item_meaning.h"
 #include "app/store/receipts.h"
-#include "core/json/member.h"
-#include "core/latex.h"
+#include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 #include "core/parser/item_reader.h"
 #include "core/slips/side_changes.h"
-#include "core/value_json/meaning_json.h"
 #include "core/value_json/rational_json.h"
-#include "core/wire/math_result_json.h"
 
 namespace kelvra::app {
 
@@ -45,13 +45,9 @@ Result<core::Expr> both_sides_operand(const Item& item, std::string_view operati
   return std::move(expression->value);
 }
 
-nlohmann::json both_sides_analysis(const std::optional<core::MathResult>& side) {
-  return side ? core::wire_write_math_result_value(*side) : nlohmann::json(nullptr);
-}
-
 }  // namespace
 
-Result<nlohmann::json> run_both_sides_operation(const Item& item, const Context& context,
+Result<core::JsonBox> run_both_sides_operation(const Item& item, const Context& context,
                                                 const ScalarEvaluation& evaluation, std::string_view operation_id,
                                                 const nlohmann::json& arguments, std::uint64_t& counter) {
   auto meaning = read_scalar_item_meaning(item);
@@ -77,32 +73,26 @@ Result<nlohmann::json> run_both_sides_operation(const Item& item, const Context&
   if (!*proportional) {
     return std::unexpected(new_app_error("check_failed", "The proposed operation changed the solution set."));
   }
-  return nlohmann::json{
-      {"kind", "statement"},
-      {"left", both_sides_analysis(transformed_evaluation->left)},
-      {"notation", core::scalar_item_to_latex(transformed)},
-      {"payload", core::wire_write_scalar_item_value(transformed)},
-      {"right", both_sides_analysis(transformed_evaluation->right)},
-  };
+  return write_side_statement(transformed, *transformed_evaluation);
 }
 
 Result<void> run_name_step(const Item& item, const Context& context, const nlohmann::json& arguments,
                            OperationRecord& record) {
-  const auto conclusion = arguments.is_object() ? arguments.find("conclusion") : arguments.end();
-  if (conclusion == arguments.end() || !conclusion->is_string()) {
-    return std::unexpected(invalid_request_error("Record the line to name."));
-  }
-  auto line = core::read_scalar_item(conclusion->get_ref<const std::string&>(), item.scope_id);
+  const std::string* conclusion = core::json_text_member(arguments, "conclusion");
+  if (conclusion == nullptr) return std::unexpected(invalid_request_error("Record the line to name."));
+  auto line = core::read_scalar_item(*conclusion, item.scope_id);
   if (!line) {
     set_operation_error_diagnostic(record, math_error_to_app_error(line.error()));
     return {};
   }
-  set_established_answer(record, "The name of a right step", "formComparison", nullptr);
+  // The caller drops the record on a failure, so its answer is set once the line is named.
   auto meaning = read_scalar_item_meaning(item);
   if (!meaning) return std::unexpected(std::move(meaning.error()));
   const std::optional<core::SideChange> change =
       core::classify_side_change(*meaning, line->item, context.target_symbol_id.value_or(std::string()));
-  if (change) record["result"] = std::string(core::side_change_text(*change));
+  set_established_answer(record, "The name of a right step", "formComparison",
+                         change ? core::write_json_box(std::string(core::side_change_text(*change)))
+                                : core::JsonBox(nullptr));
   return {};
 }
 

@@ -24,7 +24,7 @@ namespace kelvra::app {
 // sides (null when missing). Every refusal is an error: an item that is no
 // equation, a missing or unreadable operand, a zero factor, a failed
 // evaluation or proportionality check, or a changed solution set.
-Result<nlohmann::json> run_both_sides_operation(const Item& item, const Context& context,
+Result<core::JsonBox> run_both_sides_operation(const Item& item, const Context& context,
                                                 const ScalarEvaluation& evaluation, std::string_view operation_id,
                                                 const nlohmann::json& arguments, std::uint64_t& counter);
 

@@ -160,7 +160,7 @@ Result<void> check_stated_rule(const Item& item, const Context& context, const S
     return {};
   }
   Item transformed = item;
-  transformed.meaning = scalar_meaning_of_payload(core::json_member_or_null(*applied, "payload"));
+  transformed.meaning = scalar_meaning_of_payload(core::json_member_or_null(**applied, "payload"));
   auto transformed_evaluation = prepare_scalar_evaluation(transformed, context, counter);
   if (!transformed_evaluation) return std::unexpected(std::move(transformed_evaluation.error()));
   if (same_side_coefficients(*transformed_evaluation, conclusion)) {
@@ -170,7 +170,7 @@ Result<void> check_stated_rule(const Item& item, const Context& context, const S
   }
   record["outcome"] = "refuted";
   record["claim"] = "Application of the stated rule";
-  record["witness"] = std::move(*applied);
+  record["witness"] = std::move(**applied);
   return {};
 }
 

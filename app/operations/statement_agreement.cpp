@@ -7,9 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/scalar_items/context_inputs.h"
+#include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/rational.h"
+#include "core/value_json/meaning_json.h"
 #include "core/value_json/rational_json.h"
+#include "core/wire/math_result_json.h"
 #include "core/weigh.h"
 
 namespace kelvra::app {
@@ -140,6 +143,19 @@ core::JsonBox write_point_witness(std::string_view target_id, const std::map<std
       {"premiseSides", wire_write_item_value_at_value(premise)},
       {"conclusionSides", wire_write_item_value_at_value(conclusion)},
       {std::string(flag), true},
+  };
+}
+
+core::JsonBox write_side_statement(const core::ScalarItem& statement, const ScalarEvaluation& evaluation) {
+  const auto analysis = [](const std::optional<core::MathResult>& side) {
+    return side ? core::wire_write_math_result_value(*side) : nlohmann::json(nullptr);
+  };
+  return nlohmann::json{
+      {"kind", "statement"},
+      {"left", analysis(evaluation.left)},
+      {"notation", core::scalar_item_to_latex(statement)},
+      {"payload", core::wire_write_scalar_item_value(statement)},
+      {"right", analysis(evaluation.right)},
   };
 }
 

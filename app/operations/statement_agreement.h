@@ -74,6 +74,11 @@ nlohmann::json wire_write_item_residual_value(const ItemValueAt& value);
 core::JsonBox write_point_witness(std::string_view target_id, const std::map<std::string, core::BoundedRational>& point,
                                   const ItemValueAt& premise, const ItemValueAt& conclusion, std::string_view flag);
 
+// A statement both of whose sides one operation changed: {kind "statement",
+// left, notation, payload, right}, the statement as a scalar item and its
+// LaTeX, and the analyses of its sides in `evaluation` (null when missing).
+core::JsonBox write_side_statement(const core::ScalarItem& statement, const ScalarEvaluation& evaluation);
+
 // The statement in the text member `member` of `object`, its letters read
 // under `prefix`; none when the member is absent, no text, or does not read.
 std::optional<core::ScalarItem> read_optional_item_field(const nlohmann::json& object, std::string_view prefix,
