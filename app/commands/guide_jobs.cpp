@@ -65,8 +65,8 @@ Task<Result<ResolvedGuide>> check_guide_answer(const GuideJob& job, std::string 
 }  // namespace
 
 void send_guide_event(NotebookService& service, std::string_view kind, const GuideJob& job, std::uint64_t sequence,
-                      nlohmann::json extra) {
-  emit_guide_event(service, kind, job.notebook_id, job.request_id, sequence, std::move(extra));
+                      core::JsonBox extra) {
+  emit_guide_event(service, kind, job.notebook_id, job.request_id, sequence, std::move(*extra));
 }
 
 Task<void> run_guide_generation(GuideJob job) {

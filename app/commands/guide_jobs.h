@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/commands/reply_pieces.h"
 #include "app/errors.h"
@@ -20,6 +20,7 @@
 #include "app/providers/tutor_chat_body.h"
 #include "app/run_time/run_time.h"
 #include "app/service/notebook_service.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -28,7 +29,7 @@ struct GuideJob {
   ServiceHandle service;
   std::string request_id;
   std::string notebook_id;
-  nlohmann::json context;
+  core::JsonBox context;
   std::vector<TutorHistoryEntry> history;
   std::string question;
   GuideAnchor anchor;
@@ -41,7 +42,7 @@ struct GuideJob {
 
 // Sends one event of the job's guide.
 void send_guide_event(NotebookService& service, std::string_view kind, const GuideJob& job, std::uint64_t sequence,
-                      nlohmann::json extra = nlohmann::json::object());
+                      core::JsonBox extra = core::JsonBox::object());
 
 // The metadata of a guide that failed with `error`.
 nlohmann::json guide_failure_metadata(const AppError& error);

@@ -28,7 +28,7 @@ namespace kelvra::app {
 Task<CommandAnswer> start_guide_request(ServiceHandle service, std::string name, nlohmann::json args) {
   auto begun = begin_request_command(*service, name, args);
   if (!begun) co_return std::unexpected(std::move(begun.error()));
-  if (begun->receipt) co_return std::move(*begun->receipt);
+  if (begun->receipt) co_return std::move(**begun->receipt);
   const std::string* notebook_id = &begun->notebook_id;
   const OpenNotebookView* view = &begun->view;
   std::vector<TutorHistoryEntry>& history = begun->history;

@@ -475,7 +475,7 @@ Task<CommandAnswer> start_tutor_request(ServiceHandle service, std::string name,
   const bool recognition = name == "recognize_source";
   auto begun = begin_request_command(*service, name, args);
   if (!begun) co_return std::unexpected(std::move(begun.error()));
-  if (begun->receipt) co_return std::move(*begun->receipt);
+  if (begun->receipt) co_return std::move(**begun->receipt);
   const std::string* notebook_id = &begun->notebook_id;
   const OpenNotebookView* view = &begun->view;
   std::vector<TutorHistoryEntry>& history = begun->history;

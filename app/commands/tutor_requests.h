@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/ink_json.h"
 #include "app/json/math_json.h"
@@ -24,6 +24,7 @@
 #include "app/service/command_answer.h"
 #include "app/service/notebook_service.h"
 #include "app/store/notebook_opening.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -42,7 +43,7 @@ struct TutorRequestJob {
   // A tutor request: the stored question, its stored context (null when
   // none) and the conversation before it, oldest first.
   std::string question;
-  nlohmann::json tutor_context;
+  core::JsonBox tutor_context;
   std::vector<TutorHistoryEntry> history;
   // A recognition: the active strokes of the source revision in order, the
   // LaTeX of an earlier recognition of the same ink, and the current
@@ -61,7 +62,7 @@ struct TutorRequestJob {
 // happens); otherwise the notebook's open view and its conversation as it
 // stands before the request is recorded.
 struct RequestCommandStart {
-  std::optional<nlohmann::json> receipt;
+  std::optional<core::JsonBox> receipt;
   std::string notebook_id;
   OpenNotebookView view;
   std::vector<TutorHistoryEntry> history;
