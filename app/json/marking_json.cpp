@@ -206,10 +206,13 @@ const core::JsonRecord<MarkerSlip>& json_record(core::JsonType<MarkerSlip>) {
   return record;
 }
 
-const core::JsonRecord<MarkerSlipWithoutRight>& json_record(core::JsonType<MarkerSlipWithoutRight>) {
-  static const core::JsonRecord<MarkerSlipWithoutRight> record(
-      "MarkerSlipWithoutRight", JsonUnknownKeys::Skip,
-      {json_field<&MarkerSlipWithoutRight::kind>("kind"), json_field<&MarkerSlipWithoutRight::values>("values")});
+const core::JsonRecord<LostRootSlip>& json_record(core::JsonType<LostRootSlip>) {
+  static const core::JsonRecord<LostRootSlip> record(
+      "LostRootSlip", JsonUnknownKeys::Skip,
+      {json_field<&LostRootSlip::kind>("kind"), json_field<&LostRootSlip::line>("line", core::kJsonLeftOutWhenAbsent),
+       json_field<&LostRootSlip::right>("right", core::kJsonLeftOutWhenAbsent),
+       json_field<&LostRootSlip::symbol>("symbol", core::kJsonLeftOutWhenAbsent),
+       json_field<&LostRootSlip::values>("values")});
   return record;
 }
 

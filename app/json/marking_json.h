@@ -187,15 +187,21 @@ struct MarkerAnswer {
 
 // A slip the marker names itself, as a mark keeps it in `slip`:
 // {"kind":"vertex-sign","right":null,"values":{"axis":"x=2"}}, `right` null
-// when no right line is known. A slip that never has one leaves the member
-// out: {"kind":"excluded-kept","values":{...}}.
+// when no right line is known.
 struct MarkerSlip {
   std::string kind;
   std::optional<std::string> right;
   std::map<std::string, std::string> values;
 };
-struct MarkerSlipWithoutRight {
+
+// A slip of roots or solutions a working lost, each member but `kind` and
+// `values` left out when absent: {"kind":"root-lost","line":2,
+// "right":"x=1 ∨ x=-1","symbol":"x","values":{...}}.
+struct LostRootSlip {
   std::string kind;
+  std::optional<std::uint64_t> line;
+  std::optional<std::string> right;
+  std::optional<std::string> symbol;
   std::map<std::string, std::string> values;
 };
 
@@ -247,7 +253,7 @@ const core::JsonRecord<ChainLink>& json_record(core::JsonType<ChainLink>);
 const core::JsonRecord<Mark>& json_record(core::JsonType<Mark>);
 const core::JsonRecord<MarkerAnswer>& json_record(core::JsonType<MarkerAnswer>);
 const core::JsonRecord<MarkerSlip>& json_record(core::JsonType<MarkerSlip>);
-const core::JsonRecord<MarkerSlipWithoutRight>& json_record(core::JsonType<MarkerSlipWithoutRight>);
+const core::JsonRecord<LostRootSlip>& json_record(core::JsonType<LostRootSlip>);
 const core::JsonRecord<FormulaNote>& json_record(core::JsonType<FormulaNote>);
 const core::JsonRecord<DivisionNote>& json_record(core::JsonType<DivisionNote>);
 const core::JsonRecord<ProofNote>& json_record(core::JsonType<ProofNote>);

@@ -98,9 +98,9 @@ TEST(DocumentQuestions, AskTheRegisteredOperationsAndCountTheRelationQuestions) 
 
   const auto solutions = working.run(solve_or_expand(working.context, item, true));
   ASSERT_TRUE(solutions);
-  EXPECT_EQ((*solutions)["kind"], "solutions");
-  EXPECT_EQ((*solutions)["symbol"], "x");
-  EXPECT_EQ((*solutions)["values"], json::array({{{"denominator", "1"}, {"numerator", "2"}}}));
+  EXPECT_EQ((**solutions)["kind"], "solutions");
+  EXPECT_EQ((**solutions)["symbol"], "x");
+  EXPECT_EQ((**solutions)["values"], json::array({{{"denominator", "1"}, {"numerator", "2"}}}));
 
   const auto slip = working.run(find_line_slip(working.context, item, "2x = 5 + 1", "equivalent", false));
   ASSERT_TRUE(slip);

@@ -127,7 +127,7 @@ Task<std::optional<nlohmann::json>> check_small_step_links(MarkerContext& contex
   co_return result;
 }
 
-Task<std::optional<nlohmann::json>> solve_or_expand(MarkerContext& context, const nlohmann::json& item, bool solve) {
+Task<std::optional<core::JsonBox>> solve_or_expand(MarkerContext& context, const nlohmann::json& item, bool solve) {
   if (!solve) {
     nlohmann::json reply = co_await ask_operation(context, item, "expand", nlohmann::json::object());
     const std::string* latex = core::json_text_member(core::json_member_or_null(reply, "result"), "notation");

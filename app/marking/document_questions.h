@@ -59,7 +59,7 @@ Task<std::optional<nlohmann::json>> check_small_step_links(MarkerContext& contex
 
 // {kind "solutions", set, symbol, values} from solve, or {kind
 // "expression", latex} from expand; none when the result lacks its parts.
-Task<std::optional<nlohmann::json>> solve_or_expand(MarkerContext& context, const nlohmann::json& item, bool solve);
+Task<std::optional<core::JsonBox>> solve_or_expand(MarkerContext& context, const nlohmann::json& item, bool solve);
 
 // The text after the first ":" of a symbol id, the whole id without one,
 // empty for a value that is no text.

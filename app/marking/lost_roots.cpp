@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/json/marking_json.h"
 #include "app/marking/document_questions.h"
 #include "app/marking/substitution_stage.h"
 #include "app/reading/written_lines.h"
@@ -14,7 +15,8 @@
 #include "core/comparison/compare_lines.h"
 #include "core/comparison/periodic_comparison.h"
 #include "core/comparison/solution_set_lines.h"
-#include "core/json/member.h"
+#include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 #include "core/latex.h"
 #include "core/expression/plain_text.h"
 #include "core/parser/item_reader.h"
@@ -31,14 +33,15 @@ struct FactorRoots {
 };
 
 Task<std::optional<FactorRoots>> factor_roots(MarkerContext& context, const nlohmann::json& factor) {
-  const std::optional<nlohmann::json> solved = co_await solve_or_expand(context, factor, true);
+  const std::optional<core::JsonBox> solved = co_await solve_or_expand(context, factor, true);
   if (!solved) co_return std::nullopt;
-  const std::string* symbol = core::json_text_member(*solved, "symbol");
-  const nlohmann::json& values = core::json_member_or_null(*solved, "values");
-  if (symbol == nullptr || !values.is_array()) co_return std::nullopt;
+  const std::string* symbol = core::json_text_member(**solved, "symbol");
+  const nlohmann::json& values = core::json_member_or_null(**solved, "values");
+  const std::optional<std::size_t> count = core::json_array_size(values);
+  if (symbol == nullptr || !count) co_return std::nullopt;
   FactorRoots roots{*symbol, {}};
-  for (const nlohmann::json& value : values) {
-    auto rational = core::wire_read_rational_struct_value(value);
+  for (std::size_t k = 0; k < *count; ++k) {
+    auto rational = core::wire_read_rational_struct_value(core::json_array_item(values, k));
     if (!rational) co_return std::nullopt;
     roots.values.push_back(core::rational_text(*rational));
   }
@@ -56,25 +59,24 @@ bool listed(const std::vector<std::string>& values, const std::string& value) {
   return std::ranges::find(values, value) != values.end();
 }
 
-nlohmann::json root_lost_slip(std::uint64_t line, const std::string& symbol, const std::vector<std::string>& every,
-                              const std::string& kept, const std::string& lost, const std::string& place) {
+LostRootSlip root_lost_slip(std::uint64_t line, const std::string& symbol, const std::vector<std::string>& every,
+                            const std::string& kept, const std::string& lost, const std::string& place) {
   std::string right;
   for (const std::string& value : every) {
     if (!right.empty()) right += " \xE2\x88\xA8 ";  // ∨
     right += symbol + "=" + value;
   }
-  nlohmann::json values{{"equation", place}, {"kept", kept}, {"lost", lost}, {"place", place}};
-  return nlohmann::json{{"kind", "root-lost"},
-                        {"line", line},
-                        {"right", std::move(right)},
-                        {"symbol", symbol},
-                        {"values", std::move(values)}};
+  return LostRootSlip{"root-lost",
+                      line,
+                      std::move(right),
+                      symbol,
+                      {{"equation", place}, {"kept", kept}, {"lost", lost}, {"place", place}}};
 }
 
 // A working that ends on values checked by putting them into its first
 // line: the first line's solutions those values leave out, where the
 // notebook solves it.
-Task<std::optional<nlohmann::json>> root_lost_by_substitution(JudgingState& state) {
+Task<std::optional<core::JsonBox>> root_lost_by_substitution(JudgingState& state) {
   const std::vector<LineVerdict>& verdicts = state.verdicts;
   if (verdicts.size() < 2 || verdicts.back().verdict != "ok" || verdicts.back().substituted != true) {
     co_return std::nullopt;
@@ -101,14 +103,15 @@ Task<std::optional<nlohmann::json>> root_lost_by_substitution(JudgingState& stat
     if (!listed(kept, value)) lost.push_back(value);
   }
   if (lost.empty()) co_return std::nullopt;
-  co_return root_lost_slip(0, symbol, roots->values, kept.front(), lost.front(), state.lines[0].text);
+  co_return core::write_json_box(
+      root_lost_slip(0, symbol, roots->values, kept.front(), lost.front(), state.lines[0].text));
 }
 
 // The solution of the line above that a refutation's witness names, as
 // typed; none when the witness is no exact value.
 std::optional<std::string> witness_value_text(const nlohmann::json& witness) {
   const nlohmann::json& exact = core::json_member_or_null(witness, "exact");
-  if (!exact.is_null()) {
+  if (!core::json_is_null(exact)) {
     auto root = core::read_json_value<core::RealRoot>(exact);
     if (!root) return std::nullopt;
     auto text = core::real_root_text(*root);
@@ -122,8 +125,8 @@ std::optional<std::string> witness_value_text(const nlohmann::json& witness) {
 
 }  // namespace
 
-std::optional<nlohmann::json> solution_lost_by_answer(std::string_view above, std::string_view above_expression,
-                                                      std::string_view line, std::string_view expression) {
+std::optional<core::JsonBox> solution_lost_by_answer(std::string_view above, std::string_view above_expression,
+                                                     std::string_view line, std::string_view expression) {
   const std::optional<core::ScalarItem> here = read_line_item(expression);
   const std::optional<core::ScalarItem> before = read_line_item(above_expression);
   if (!here || !before) return std::nullopt;
@@ -131,13 +134,17 @@ std::optional<nlohmann::json> solution_lost_by_answer(std::string_view above, st
   const std::optional<core::PeriodicCut> cut = core::periodic_families_cut(*before, *here, budget);
   if (!cut) return std::nullopt;
   const std::string whole = core::format_scalar_item_text(cut->whole);
-  nlohmann::json values{{"kept", std::string(line)}, {"lost", whole}, {"place", std::string(above)}};
-  if (!cut->function.empty()) values["function"] = cut->function;
-  return nlohmann::json{{"kind", "solution-lost"}, {"right", whole}, {"values", std::move(values)}};
+  LostRootSlip slip{"solution-lost",
+                    std::nullopt,
+                    whole,
+                    std::nullopt,
+                    {{"kept", std::string(line)}, {"lost", whole}, {"place", std::string(above)}}};
+  if (!cut->function.empty()) slip.values["function"] = cut->function;
+  return core::write_json_box(slip);
 }
 
-std::optional<nlohmann::json> root_lost_by_answer(std::string_view above, std::string_view above_expression,
-                                                  std::string_view expression, const nlohmann::json& witness) {
+std::optional<core::JsonBox> root_lost_by_answer(std::string_view above, std::string_view above_expression,
+                                                 std::string_view expression, const nlohmann::json& witness) {
   const std::optional<core::ScalarItem> line = read_line_item(expression);
   const std::optional<core::ScalarItem> before = read_line_item(above_expression);
   if (!line || !before) return std::nullopt;
@@ -162,17 +169,17 @@ std::optional<nlohmann::json> root_lost_by_answer(std::string_view above, std::s
   if (listed(every, *lost)) return std::nullopt;
   const std::string kept_text = every.front();
   every.push_back(*lost);
-  nlohmann::json slip = root_lost_slip(0, symbol, every, kept_text, *lost, std::string(above));
-  slip.erase("line");
-  slip.erase("symbol");
+  LostRootSlip slip = root_lost_slip(0, symbol, every, kept_text, *lost, std::string(above));
+  slip.line.reset();
+  slip.symbol.reset();
   // The right line only when the values kept and the one lost are every
   // solution of the line above.
-  const std::optional<core::ScalarItem> right = read_line_item(
-      written_line_to_expression(slip["right"].get<std::string>(), core::lookup_source_notation()));
+  const std::optional<core::ScalarItem> right =
+      read_line_item(written_line_to_expression(*slip.right, core::lookup_source_notation()));
   auto whole = right ? core::compare_lines_in_source_notation(*before, *right, std::nullopt, false, budget)
                      : core::MathOutcome<core::LineComparison>(core::line_comparison::Unavailable{});
-  if (!whole || !std::holds_alternative<core::line_comparison::Equivalent>(*whole)) slip.erase("right");
-  return slip;
+  if (!whole || !std::holds_alternative<core::line_comparison::Equivalent>(*whole)) slip.right.reset();
+  return core::write_json_box(slip);
 }
 
 Task<Result<std::optional<core::JsonBox>>> find_lost_root(JudgingState& state) {
@@ -217,11 +224,11 @@ Task<Result<std::optional<core::JsonBox>>> find_lost_root(JudgingState& state) {
     std::erase_if(lost, [&](const std::string& value) { return listed(kept, value); });
     if (!listed_by_values || lost.empty() || kept.empty() || symbol.empty()) continue;
     const std::string& place = state.lines[line].text;
-    std::optional<nlohmann::json> found(root_lost_slip(line, symbol, every, kept.front(), lost.front(), place));
-    co_return std::optional<core::JsonBox>(std::move(found));
+    co_return std::optional<core::JsonBox>(
+        core::write_json_box(root_lost_slip(line, symbol, every, kept.front(), lost.front(), place)));
   }
-  std::optional<nlohmann::json> substituted = co_await root_lost_by_substitution(state);
-  co_return std::optional<core::JsonBox>(std::move(substituted));
+  std::optional<core::JsonBox> substituted = co_await root_lost_by_substitution(state);
+  co_return substituted;
 }
 
 }  // namespace kelvra::app

@@ -44,10 +44,10 @@ Task<Result<std::optional<core::JsonBox>>> find_lost_root(JudgingState& state);
 // other value: x = 0 after sin(x) = 0. {"kind", "right" (the whole solution),
 // "values" {"function", "kept" (the line as written), "lost" (the whole
 // solution), "place"}}; none for any other refutation.
-std::optional<nlohmann::json> solution_lost_by_answer(std::string_view above, std::string_view above_expression,
-                                                      std::string_view line, std::string_view expression);
+std::optional<core::JsonBox> solution_lost_by_answer(std::string_view above, std::string_view above_expression,
+                                                     std::string_view line, std::string_view expression);
 
-std::optional<nlohmann::json> root_lost_by_answer(std::string_view above, std::string_view above_expression,
-                                                  std::string_view expression, const nlohmann::json& witness);
+std::optional<core::JsonBox> root_lost_by_answer(std::string_view above, std::string_view above_expression,
+                                                 std::string_view expression, const nlohmann::json& witness);
 
 }  // namespace kelvra::app

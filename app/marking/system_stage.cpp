@@ -246,7 +246,7 @@ Task<Result<bool>> judge_system_implication(JudgingState& state) {
   auto slip = co_await system_line_slip(state);
   if (!slip) co_return std::unexpected(std::move(slip.error()));
   if (*slip) state.verdict().slip = std::move(**slip);
-  std::optional<nlohmann::json> worth =
+  std::optional<core::JsonBox> worth =
       co_await solve_or_expand(state.context, *evidence, relation_pattern_matches(state.expression));
   if (worth) state.verdict().worth = std::move(*worth);
   pair.pending_wrong = PendingWrongLine{state.expression, std::nullopt, *evidence, state.index};

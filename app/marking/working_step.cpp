@@ -139,7 +139,7 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
   mark.against = against;
   mark.thread = thread.opening_line;
 
-  std::optional<nlohmann::json> slip;
+  std::optional<core::JsonBox> slip;
   if (asked == "refuted") {
     slip = co_await find_line_slip(context, item, request.expression, "equivalent",
                                       core::has_plus_minus_and_division(line.text));
