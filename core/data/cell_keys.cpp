@@ -57,6 +57,21 @@ std::strong_ordering compare_cells_for_order(const CellValue* a, const CellValue
   return std::strong_ordering::equal;
 }
 
+// The most cells of a row looked through in order for one of them, rather
+// than searched for in its tree.
+constexpr std::size_t kRowCellWalkLimit = 4;
+
+// The byte-wise order of two column ids, as std::string compares them.
+// Column ids are short and differ within their first bytes, so a loop
+// decides sooner than a call to memcmp.
+int compare_column_ids(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t at = 0; at < common; ++at) {
+    if (a[at] != b[at]) return static_cast<unsigned char>(a[at]) < static_cast<unsigned char>(b[at]) ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 bool row_order_less(const Row& a, const CellValue* a_cell, const Row& b, const CellValue* b_cell) {
   const auto order = compare_cells_for_order(a_cell, b_cell);
   if (order != 0) return order < 0;
@@ -66,6 +81,17 @@ bool row_order_less(const Row& a, const CellValue* a_cell, const Row& b, const C
 }  // namespace
 
 const CellValue* data_row_cell_value(const Row& row, std::string_view column_id) {
+  // A row of few cells is looked through in order, the ids compared in
+  // place, where a search of its tree compares each of them twice through
+  // a call.
+  if (row.cells.size() <= kRowCellWalkLimit) {
+    for (const auto& [id, cell] : row.cells) {
+      const int order = compare_column_ids(id, column_id);
+      if (order == 0) return &cell.value;
+      if (order > 0) break;
+    }
+    return nullptr;
+  }
   const auto found = row.cells.find(std::string(column_id));
   return found != row.cells.end() ? &found->second.value : nullptr;
 }
@@ -174,17 +200,6 @@ std::string data_cell_key_text(const CellValue& value) {
 }
 
 namespace {
-
-// The byte-wise order of two column ids, as std::string compares them.
-// Column ids are short and differ within their first bytes, so a loop
-// decides sooner than a call to memcmp.
-int compare_column_ids(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t at = 0; at < common; ++at) {
-    if (a[at] != b[at]) return static_cast<unsigned char>(a[at]) < static_cast<unsigned char>(b[at]) ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
 
 // The values whose key texts are one fixed word have one class each; a
 // missing value and an absent cell share "missing".

@@ -160,6 +160,22 @@ TEST(DataRowOrder, ValuesThenKeyTextsThenIds) {
   EXPECT_TRUE(data_row_less("v", without, expected[4]));
 }
 
+// A cell is found by its column id among a row's few cells, looked through
+// in order, as among many, searched for: the ids present, absent before,
+// between and after them, and those that a present id begins or ends.
+TEST(DataRowCellValue, FindsTheCellOfItsColumnInRowsOfFewAndManyCells) {
+  for (const std::vector<std::string>& ids : {std::vector<std::string>{"b", "bb", "d"},
+                                              std::vector<std::string>{"b", "bb", "d", "f", "h", "j"}}) {
+    SCOPED_TRACE(ids.size());
+    Row row;
+    for (const std::string& id : ids) row.cells[id].value = cell_value::Categorical{id};
+    for (const char* probe : {"", "a", "b", "ba", "bb", "bbb", "c", "d", "db", "e", "j", "z"}) {
+      const auto found = row.cells.find(probe);
+      EXPECT_EQ(data_row_cell_value(row, probe), found != row.cells.end() ? &found->second.value : nullptr) << probe;
+    }
+  }
+}
+
 TEST(DataReadRequiredText, TextsOnly) {
   const nlohmann::json arguments = {{"columnId", "c1"}, {"path", ""}, {"op", 3}, {"kind", nullptr}};
   EXPECT_EQ(data_read_required_text(arguments, "columnId").value(), "c1");
