@@ -1,7 +1,10 @@
 #include "app/group_links/linked_review.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/json/codec.h"
 #include "core/json/member_lookups.h"
@@ -22,9 +25,13 @@ Result<std::optional<ScopeRef>> read_reviewed_shared_group(const MathDocumentSta
 
 Result<std::vector<const nlohmann::json*>> reviewed_binding_elements(const ReviewRequest& request) {
   if (!request.bindings) return std::vector<const nlohmann::json*>{};
-  auto elements = core::json_array_elements(**request.bindings);
-  if (!elements) return std::unexpected(invalid_data_error());
-  return std::move(*elements);
+  const nlohmann::json& bindings = **request.bindings;
+  const std::optional<std::size_t> count = core::json_array_size(bindings);
+  if (!count) return std::unexpected(invalid_data_error());
+  std::vector<const nlohmann::json*> elements;
+  elements.reserve(*count);
+  for (std::size_t index = 0; index < *count; ++index) elements.push_back(&core::json_array_item(bindings, index));
+  return elements;
 }
 
 Result<std::optional<std::string>> read_typed_input_text(const nlohmann::json& value, std::string_view not_text,

@@ -67,14 +67,6 @@ std::optional<std::size_t> json_object_size(const nlohmann::json& value) {
   return value.size();
 }
 
-std::optional<std::vector<const nlohmann::json*>> json_array_elements(const nlohmann::json& value) {
-  if (!value.is_array()) return std::nullopt;
-  std::vector<const nlohmann::json*> elements;
-  elements.reserve(value.size());
-  for (const nlohmann::json& element : value) elements.push_back(&element);
-  return elements;
-}
-
 void json_remove_member(nlohmann::json& value, std::string_view key) {
   if (value.is_object()) value.erase(std::string(key));
 }

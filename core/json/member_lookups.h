@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -54,10 +53,6 @@ bool json_is_array(const nlohmann::json& value);
 
 // The number of members of an object, or none when the value is no object.
 std::optional<std::size_t> json_object_size(const nlohmann::json& value);
-
-// The elements of an array, in order, or none when the value is no array:
-// for a file that only walks a list it is handed.
-std::optional<std::vector<const nlohmann::json*>> json_array_elements(const nlohmann::json& value);
 
 // Takes the member `key` out of an object; an object without it, or a value
 // that is no object, is left as it is.

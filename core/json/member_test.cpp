@@ -45,19 +45,6 @@ TEST(JsonObjectSize, CountsOnlyAnObjectsMembers) {
   }
 }
 
-TEST(JsonArrayElements, PointsAtAnArraysOwnElementsInOrder) {
-  const nlohmann::json list = nlohmann::json::array({"x", nlohmann::json::array({1}), nullptr});
-  const auto elements = json_array_elements(list);
-  ASSERT_TRUE(elements);
-  ASSERT_EQ(elements->size(), 3u);
-  for (std::size_t index = 0; index < list.size(); ++index) EXPECT_EQ((*elements)[index], &list[index]);
-  EXPECT_EQ(json_array_elements(nlohmann::json::array()), std::vector<const nlohmann::json*>{});
-  // An object's members, a text and null are no list.
-  for (const auto& value : {nlohmann::json({{"x", 1}}), nlohmann::json("xy"), nlohmann::json(nullptr)}) {
-    EXPECT_FALSE(json_array_elements(value)) << print_json_value(value);
-  }
-}
-
 TEST(JsonRemoveMember, TakesOutOnlyAnObjectsMember) {
   nlohmann::json object = {{"diagnostic", {{"code", "c"}}}, {"outcome", "refuted"}};
   json_remove_member(object, "diagnostic");
@@ -76,7 +63,8 @@ TEST(JsonRemoveMember, TakesOutOnlyAnObjectsMember) {
 TEST(JsonArraySize, CountsOnlyAnArraysItems) {
   const nlohmann::json array = nlohmann::json::array({"x", 2, nullptr});
   EXPECT_EQ(json_array_size(array), 3u);
-  EXPECT_EQ(json_array_item(array, 1), nlohmann::json(2));
+  // The item itself, not a copy of it.
+  for (std::size_t index = 0; index < array.size(); ++index) EXPECT_EQ(&json_array_item(array, index), &array[index]);
   EXPECT_EQ(json_array_size(nlohmann::json::array()), 0u);
   // An object and a text have sizes of their own, but no items.
   for (const auto& value : {nlohmann::json({{"x", 1}}), nlohmann::json("xy"), nlohmann::json(nullptr)}) {

@@ -67,7 +67,7 @@ Result<ProofEditAction> read_line_edit(const json& action, bool revise) {
   line.arguments = arguments != nullptr ? core::JsonBox(*arguments) : core::JsonBox::object();
   const json* citations = core::json_member(action, "citations");
   line.citations = citations != nullptr ? core::JsonBox(*citations) : empty_list();
-  if (const auto listed = core::json_array_elements(*line.citations); !listed || listed->size() > kLineCitationsMax) {
+  if (const auto listed = core::json_array_size(*line.citations); !listed || *listed > kLineCitationsMax) {
     return std::unexpected(invalid_request_error("Use at most 16 citations."));
   }
   const json* subproofs = core::json_member(action, "subproofs");
@@ -94,10 +94,12 @@ Result<ProofEditAction> read_set_argument(const json& action) {
   proof_edit::SetArgument set;
   if (const json* signature = core::json_member(action, "signature")) set.signature = *signature;
   if (const json* premises = core::json_member(action, "premises")) {
-    if (const auto listed = core::json_array_elements(*premises)) {
+    if (const auto listed = core::json_array_size(*premises)) {
       set.premises.emplace();
-      set.premises->reserve(listed->size());
-      for (const json* premise : *listed) set.premises->emplace_back(*premise);
+      set.premises->reserve(*listed);
+      for (std::size_t index = 0; index < *listed; ++index) {
+        set.premises->emplace_back(core::json_array_item(*premises, index));
+      }
     }
   }
   if (const json* goal = core::json_member(action, "goal")) set.goal = *goal;
