@@ -1,7 +1,7 @@
 #include "app/json/extraction_json.h"
 
 #include "app/json/errors_json.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 

@@ -1,8 +1,6 @@
 #include "app/json/logic_model_page_request.h"
 
-#include <nlohmann/json.hpp>
-
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/json/argument_codecs.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 
