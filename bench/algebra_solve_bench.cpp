@@ -168,7 +168,7 @@ void BM_solve_inequality_by_signs(benchmark::State& state) {
       state.SkipWithError(answer.error().message.c_str());
       return;
     }
-    intervals = answer->at("intervals").size();
+    intervals = (**answer).at("intervals").size();
     benchmark::DoNotOptimize(answer);
   }
   state.counters["points"] = static_cast<double>(points.size());

@@ -112,6 +112,12 @@ std::size_t edge_count(const json& graph) {
   return edges;
 }
 
+std::size_t edge_count(const AlgebraGroupGraph& graph) {
+  std::size_t edges = 0;
+  for (const auto& [member, providers] : graph.edges) edges += providers.size();
+  return edges;
+}
+
 // The current document of the notebook as stored.
 json current_document(TestService& test, const std::string& notebook) {
   auto guard = lock_notebook_store(*test.service);

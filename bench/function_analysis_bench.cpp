@@ -128,8 +128,8 @@ void BM_search_sine_half(benchmark::State& state) {
       state.SkipWithError(result.error().message.c_str());
       return;
     }
-    evaluations = result->at("evaluations").get<std::uint64_t>();
-    candidates = result->at("candidates").size();
+    evaluations = (**result).at("evaluations").get<std::uint64_t>();
+    candidates = (**result).at("candidates").size();
     benchmark::DoNotOptimize(result);
   }
   state.counters["evaluations"] = static_cast<double>(evaluations);
