@@ -40,12 +40,6 @@ nlohmann::json wire_write_integer_value_record(const MathOutcome<mpz_class>& res
   return write_json_value(integer_value_record(result));
 }
 
-nlohmann::json mark_integer_result_exact(std::string_view kind, nlohmann::json record) {
-  record["kind"] = kind;
-  record["status"] = "exact";
-  return record;
-}
-
 MathOutcome<mpz_class> read_integer_argument(const nlohmann::json& arguments, std::string_view key) {
   return read_integer_text(json_text_member(arguments, key), key);
 }

@@ -47,10 +47,6 @@ const JsonRecord<IntegerValueRecord>& json_record(JsonType<IntegerValueRecord>);
 IntegerValueRecord integer_value_record(const MathOutcome<mpz_class>& result);
 nlohmann::json wire_write_integer_value_record(const MathOutcome<mpz_class>& result);
 
-// Sets `kind` and `status` "exact" on a finished operation record, replacing
-// whatever stood under those keys.
-nlohmann::json mark_integer_result_exact(std::string_view kind, nlohmann::json record);
-
 // A literal argument: the member `key` as a signed decimal text (see
 // require_integer_value); any other value, or none, fails with
 // integer_required "Supply exact <key>.".

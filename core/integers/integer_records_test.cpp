@@ -40,11 +40,6 @@ TEST(IntegerValueRecord, ExactValuesAndStatusesOfErrors) {
   }
 }
 
-TEST(MarkIntegerResultExact, ReplacesKindAndStatus) {
-  EXPECT_EQ(print_json_value(mark_integer_result_exact("euclid", json{{"status", "partial"}, {"gcd", "2"}})),
-            R"({"gcd":"2","kind":"euclid","status":"exact"})");
-}
-
 TEST(IntegerArgumentReaders, LiteralsAndInputs) {
   const IntegerInputs inputs = {
       {"x", wire_write_integer_value_record(mpz_class(-17))},
