@@ -23,7 +23,7 @@ JsonBox wire_write_recipe_value(const data::Recipe& recipe) { return write_json_
 JsonResult<data::Recipe> wire_read_recipe_value(const nlohmann::json& value) {
   // The record reader would take an array as the six keys in order; a
   // request's recipe is an object.
-  if (json_is_array(value)) {
+  if (json_array_size(value).has_value()) {
     return std::unexpected(JsonError{JsonErrorKind::Data, "invalid type: sequence, expected struct Recipe"});
   }
   return read_json_value<data::Recipe>(value);

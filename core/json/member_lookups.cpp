@@ -20,8 +20,6 @@ const nlohmann::json& json_null() {
 
 bool json_is_null(const nlohmann::json& value) { return value.is_null(); }
 
-bool json_is_array(const nlohmann::json& value) { return value.is_array(); }
-
 const nlohmann::json& json_member_or_null(const nlohmann::json& value, std::string_view key) {
   const nlohmann::json* member = json_member(value, key);
   return member != nullptr ? *member : json_null();

@@ -47,10 +47,6 @@ const std::string* json_as_text(const nlohmann::json& value);
 // it is handed, such as a member that names nothing when null.
 bool json_is_null(const nlohmann::json& value);
 
-// Whether the value is a JSON array: for a reader that refuses the array
-// form a record reader would also take.
-bool json_is_array(const nlohmann::json& value);
-
 // The number of members of an object, or none when the value is no object.
 std::optional<std::size_t> json_object_size(const nlohmann::json& value);
 
