@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "app/foundation/integers/investigations.h"
+#include "app/json/review_load_request.h"
+#include "app/service/investigation_computation.h"
 #include "app/testing/service_fixture.h"
+#include "core/json/format.h"
 
 namespace kelvra::app::integer_commands_test {
 namespace {
@@ -137,6 +141,56 @@ TEST(IntegerWorkspaceCommands, AnAcceptedItemComputesIsReadAndChanges) {
                                                                   {"item", document["items"][0]}}));
   ASSERT_TRUE(branched) << branched.error().message;
   EXPECT_EQ(test.current_document(notebook)["items"].size(), 2U);
+}
+
+// The service writes a fresh integer result straight as its text: the reply
+// it sends is, byte for byte, the one the operation's value prints, for a
+// record of many rows and for records of each other shape it writes so.
+TEST(IntegerWorkspaceCommands, AFreshReplyIsTheTextOfTheOperationsValue) {
+  testing::TestService test;
+  const std::string notebook = test.create_notebook();
+  auto accepted = test.run("accept_integer",
+                           test.edit(notebook, {{"text", "a = 3141592653589793238462643383279502884197, "
+                                                         "b = -2718281828459045235360287471352662497757, m = 360"},
+                                                {"baseDocumentId", nullptr},
+                                                {"mappingConfirmed", true}}));
+  ASSERT_TRUE(accepted) << accepted.error().message;
+  const json item = test.current_document(notebook)["items"][0];
+  auto state = test.run("read_math_item", {{"notebookId", notebook}, {"versionId", item["versionId"]}});
+  ASSERT_TRUE(state) << state.error().message;
+  const json& inputs = (*state)["specification"]["inputs"];
+  ASSERT_EQ(inputs.size(), 3U);
+  const std::string a = inputs[0]["id"];
+  const std::string b = inputs[1]["id"];
+  const std::string m = inputs[2]["id"];
+  const json operations[] = {
+      {{"operation", "integer_euclid"}, {"a", a}, {"b", b}},
+      {{"operation", "integer_division"}, {"a", a}, {"b", b}},
+      {{"operation", "integer_divisors"}, {"a", a}, {"b", m}, {"count", 5}, {"offset", "0"}},
+      {{"operation", "integer_divisors"}, {"n", m}, {"count", 30}},
+      {{"operation", "integer_modular"}, {"a", a}, {"b", b}, {"m", m}, {"mode", "power"}, {"exponent", "5"}},
+      {{"operation", "integer_linear_congruence"}, {"a", b}, {"b", a}, {"m", m}},
+      {{"operation", "integer_divisibility"}, {"a", m}, {"b", a}},
+  };
+  int call = 0;
+  for (json request : operations) {
+    SCOPED_TRACE(request.dump());
+    request.update({{"notebookId", notebook}, {"requestId", "r" + std::to_string(++call)}, {"item", item}});
+    auto sent = test.run_time.run(run_service_command(test.service, "run_math_operation", request));
+    auto guard = lock_notebook_store(*test.service);
+    ASSERT_TRUE(guard);
+    auto loaded = load_investigation_request(guard->connection(), read_item_request(request),
+                                             read_review_load_request(request));
+    ASSERT_TRUE(loaded) << loaded.error().message;
+    core::ComputationBudget budget = core::start_computation_budget();
+    auto value = run_integer_operation(loaded->state, loaded->request, budget);
+    ASSERT_TRUE(sent) << sent.error().message;
+    ASSERT_TRUE(value) << value.error().message;
+    auto sent_text = core::print_json_reply(*sent);
+    auto value_text = core::print_json_reply(*value);
+    ASSERT_TRUE(sent_text && value_text);
+    EXPECT_EQ(*sent_text, *value_text);
+  }
 }
 
 }  // namespace

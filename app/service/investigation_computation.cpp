@@ -53,6 +53,11 @@ std::optional<json> written_reply(const json& reply, const std::string* inputs_t
       members.emplace_hint(members.end(), key, core::prepared_json_text(*inputs_text));
       continue;
     }
+    // A member the operation wrote as its text already is taken as it is.
+    if (core::prepared_json_text_of(member)) {
+      members.emplace_hint(members.end(), key, member);
+      continue;
+    }
     auto text = core::print_json_reply(member);
     if (!text) return std::nullopt;
     members.emplace_hint(members.end(), key, core::prepared_json_text(*text));

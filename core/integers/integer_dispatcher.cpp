@@ -14,6 +14,7 @@
 #include "core/integers/modular.h"
 #include "core/integers/primality.h"
 #include "core/json/codec_value.h"
+#include "core/json/format.h"
 #include "core/json/member.h"
 
 namespace kelvra::core {
@@ -24,15 +25,24 @@ using nlohmann::json;
 // Each operation reads its arguments in its fixed order; the first failure
 // answers and later arguments are not read.
 using IntegerOperation = MathOutcome<json> (*)(const IntegerInputs&, const IntegerOperationArguments&,
-                                               ComputationBudget&);
+                                               ComputationBudget&, IntegerRecordForm);
 
 const std::string* text_of(const std::optional<std::string>& member) { return member ? &*member : nullptr; }
 
-// An operation's record as the generic value the dispatch answers.
+// An operation's record in the form asked for. A partial record stays a
+// value, which is how a keeper of answers sees that it is partial.
 template <typename Record>
-MathOutcome<json> written(MathOutcome<Record> record) {
+json written_record(const Record& record, IntegerRecordForm form) {
+  if (form == IntegerRecordForm::PrintedText && record.status != "partial") {
+    if (auto text = write_json_sorted_text(record)) return prepared_json_text(*text);
+  }
+  return write_json_value(record);
+}
+
+template <typename Record>
+MathOutcome<json> written(MathOutcome<Record> record, IntegerRecordForm form) {
   if (!record) return std::unexpected(std::move(record.error()));
-  return write_json_value(*record);
+  return written_record(*record, form);
 }
 
 // The input an argument names, read as every operation reads one.
@@ -69,67 +79,67 @@ MathOutcome<std::array<mpz_class, 2>> read_value_and_modulus(const IntegerInputs
 }
 
 MathOutcome<json> dispatch_integer_division(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
-                                            ComputationBudget&) {
+                                            ComputationBudget&, IntegerRecordForm form) {
   auto read = read_a_and(inputs, arguments, arguments.b, "b");
   if (!read) return std::unexpected(std::move(read.error()));
-  return written(integers_division((*read)[0], (*read)[1]));
+  return written(integers_division((*read)[0], (*read)[1]), form);
 }
 
 MathOutcome<json> dispatch_integer_residue(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
-                                           ComputationBudget&) {
+                                           ComputationBudget&, IntegerRecordForm form) {
   auto read = read_value_and_modulus(inputs, arguments);
   if (!read) return std::unexpected(std::move(read.error()));
-  return written(integers_residue_record((*read)[0], (*read)[1]));
+  return written(integers_residue_record((*read)[0], (*read)[1]), form);
 }
 
 MathOutcome<json> dispatch_integer_divisibility(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
-                                                ComputationBudget&) {
+                                                ComputationBudget&, IntegerRecordForm form) {
   auto read = read_a_and(inputs, arguments, arguments.b, "b");
   if (!read) return std::unexpected(std::move(read.error()));
-  return write_json_value(integers_divisibility((*read)[0], (*read)[1]));
+  return written_record(integers_divisibility((*read)[0], (*read)[1]), form);
 }
 
 MathOutcome<json> dispatch_integer_multiples(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
-                                             ComputationBudget& budget) {
+                                             ComputationBudget& budget, IntegerRecordForm form) {
   auto n = read_input(inputs, arguments.n, "n");
   if (!n) return std::unexpected(std::move(n.error()));
   auto start = read_integer_text(text_of(arguments.start), "start");
   if (!start) return std::unexpected(std::move(start.error()));
-  return written(integers_multiples(*n, *start, arguments, budget));
+  return written(integers_multiples(*n, *start, arguments, budget), form);
 }
 
 MathOutcome<json> dispatch_integer_modular(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
-                                           ComputationBudget& budget) {
+                                           ComputationBudget& budget, IntegerRecordForm form) {
   auto m = read_input(inputs, arguments.m, "m");
   if (!m) return std::unexpected(std::move(m.error()));
   auto modulus = require_positive_modulus(std::move(*m));
   if (!modulus) return std::unexpected(std::move(modulus.error()));
   auto a = read_input_a(inputs, arguments);
   if (!a) return std::unexpected(std::move(a.error()));
-  return written(integers_modular(inputs, arguments, *modulus, *a, budget));
+  return written(integers_modular(inputs, arguments, *modulus, *a, budget), form);
 }
 
 MathOutcome<json> dispatch_integer_inverse(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
-                                           ComputationBudget& budget) {
+                                           ComputationBudget& budget, IntegerRecordForm form) {
   auto read = read_value_and_modulus(inputs, arguments);
   if (!read) return std::unexpected(std::move(read.error()));
-  return written(integers_modular_inverse((*read)[0], (*read)[1], budget));
+  return written(integers_modular_inverse((*read)[0], (*read)[1], budget), form);
 }
 
 MathOutcome<json> dispatch_integer_factorisation(const IntegerInputs& inputs,
                                                  const IntegerOperationArguments& arguments,
-                                                 ComputationBudget& budget) {
+                                                 ComputationBudget& budget, IntegerRecordForm form) {
   auto n = read_input(inputs, arguments.n, "n");
   if (!n) return std::unexpected(std::move(n.error()));
-  return written(integers_factorise(*n, budget));
+  return written(integers_factorise(*n, budget), form);
 }
 
 MathOutcome<json> dispatch_integer_divisors(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
-                                            ComputationBudget& budget) {
+                                            ComputationBudget& budget, IntegerRecordForm form) {
   if (!arguments.a) {
     auto n = read_input(inputs, arguments.n, "n");
     if (!n) return std::unexpected(std::move(n.error()));
-    return written(integers_divisors(*n, arguments, budget));
+    return written(integers_divisors(*n, arguments, budget), form);
   }
   // The key alone selects the common divisors of a and b.
   auto read = read_a_and(inputs, arguments, arguments.b, "b");
@@ -139,33 +149,33 @@ MathOutcome<json> dispatch_integer_divisors(const IntegerInputs& inputs, const I
   auto record = integers_divisors(trace->gcd, arguments, budget);
   if (!record) return std::unexpected(std::move(record.error()));
   record->common_of = std::vector<std::string>{(*read)[0].get_str(), (*read)[1].get_str()};
-  return write_json_value(*record);
+  return written_record(*record, form);
 }
 
 MathOutcome<json> dispatch_integer_euclid(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
-                                          ComputationBudget& budget) {
+                                          ComputationBudget& budget, IntegerRecordForm form) {
   auto read = read_a_and(inputs, arguments, arguments.b, "b");
   if (!read) return std::unexpected(std::move(read.error()));
-  return written(integers_euclid((*read)[0], (*read)[1], budget));
+  return written(integers_euclid((*read)[0], (*read)[1], budget), form);
 }
 
 MathOutcome<json> dispatch_integer_linear_congruence(const IntegerInputs& inputs,
                                                      const IntegerOperationArguments& arguments,
-                                                     ComputationBudget& budget) {
+                                                     ComputationBudget& budget, IntegerRecordForm form) {
   auto read = read_a_and(inputs, arguments, arguments.b, "b");
   if (!read) return std::unexpected(std::move(read.error()));
   auto given_m = read_input(inputs, arguments.m, "m");
   if (!given_m) return std::unexpected(std::move(given_m.error()));
   auto m = require_positive_modulus(std::move(*given_m));
   if (!m) return std::unexpected(std::move(m.error()));
-  return written(integers_linear_congruence((*read)[0], (*read)[1], *m, arguments, budget));
+  return written(integers_linear_congruence((*read)[0], (*read)[1], *m, arguments, budget), form);
 }
 
 MathOutcome<json> dispatch_integer_primality(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
-                                             ComputationBudget& budget) {
+                                             ComputationBudget& budget, IntegerRecordForm form) {
   auto n = read_input(inputs, arguments.n, "n");
   if (!n) return std::unexpected(std::move(n.error()));
-  return written(integers_primality(*n, budget));
+  return written(integers_primality(*n, budget), form);
 }
 
 struct RegisteredOperation {
@@ -185,7 +195,10 @@ constexpr std::array<RegisteredOperation, 12> kIntegerOperations = {{
     {"integer_euclid", dispatch_integer_euclid},
     {"integer_linear_congruence", dispatch_integer_linear_congruence},
     {"integer_primality", dispatch_integer_primality},
-    {"check_integer_claim", check_integer_claim},
+    // A claim's answer is made as a value.
+    {"check_integer_claim",
+     [](const IntegerInputs& inputs, const IntegerOperationArguments& arguments, ComputationBudget& budget,
+        IntegerRecordForm) { return check_integer_claim(inputs, arguments, budget); }},
 }};
 
 }  // namespace
@@ -211,10 +224,11 @@ MathOutcome<IntegerWindow> read_integer_window(const IntegerOperationArguments& 
 }
 
 MathOutcome<json> integers_dispatch_operation(const IntegerInputs& inputs, std::string_view name,
-                                              const IntegerOperationArguments& arguments, ComputationBudget& budget) {
+                                              const IntegerOperationArguments& arguments, ComputationBudget& budget,
+                                              IntegerRecordForm form) {
   if (auto charged = count_integer_operations(budget, 1); !charged) return std::unexpected(std::move(charged.error()));
   for (const RegisteredOperation& operation : kIntegerOperations) {
-    if (operation.name == name) return operation.run(inputs, arguments, budget);
+    if (operation.name == name) return operation.run(inputs, arguments, budget, form);
   }
   return std::unexpected(math_error_with_code("operation_unavailable", "Choose a registered integer operation."));
 }

@@ -33,10 +33,18 @@ struct IntegerWindow {
 // JSON integer, default 64) of the request.
 MathOutcome<IntegerWindow> read_integer_window(const IntegerOperationArguments& arguments);
 
+// How an operation's record is answered: as its generic value, or as the
+// text print_json_value writes for that value, carried as a prepared text
+// (core/json/format.h) for a road that only writes the record on, so that
+// no tree is built, measured and freed. A partial record and a claim's
+// answer are values in either form.
+enum class IntegerRecordForm { Value, PrintedText };
+
 // The record of the operation `name` over the inputs, or the first failure.
 // Every call charges one integer operation to the budget first.
 MathOutcome<nlohmann::json> integers_dispatch_operation(const IntegerInputs& inputs, std::string_view name,
                                                         const IntegerOperationArguments& arguments,
-                                                        ComputationBudget& budget);
+                                                        ComputationBudget& budget,
+                                                        IntegerRecordForm form = IntegerRecordForm::Value);
 
 }  // namespace kelvra::core

@@ -136,10 +136,11 @@ Result<nlohmann::json> load_integer_item_context(const MathDocumentState& worksp
 namespace {
 
 // The operation, with the request's captured context when the caller has
-// made it already.
+// made it already, its result in the form asked for.
 Result<nlohmann::json> run_integer_operation_with(const MathDocumentState& workspace, const ItemRequest& request,
                                                   core::ComputationBudget& budget,
-                                                  std::optional<nlohmann::json> captured) {
+                                                  std::optional<nlohmann::json> captured,
+                                                  core::IntegerRecordForm form) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   if ((*item)->interpretation_diagnostic && !item_marked_group_removed(**item)) {
@@ -157,7 +158,7 @@ Result<nlohmann::json> run_integer_operation_with(const MathDocumentState& works
   }
   auto operation = require_item_operation(request);
   if (!operation) return std::unexpected(std::move(operation.error()));
-  auto result = core::integers_dispatch_operation(*values, *operation, request.integer_arguments, budget);
+  auto result = core::integers_dispatch_operation(*values, *operation, request.integer_arguments, budget, form);
   if (!result) return std::unexpected(math_error_to_app_error(result.error()));
   if (auto checked = core::check_computation_budget(budget, 0); !checked) {
     return std::unexpected(math_error_to_app_error(checked.error()));
@@ -174,13 +175,14 @@ Result<nlohmann::json> run_integer_operation_with(const MathDocumentState& works
 
 Result<nlohmann::json> run_integer_operation(const MathDocumentState& workspace, const ItemRequest& request,
                                              core::ComputationBudget& budget) {
-  return run_integer_operation_with(workspace, request, budget, std::nullopt);
+  return run_integer_operation_with(workspace, request, budget, std::nullopt, core::IntegerRecordForm::Value);
 }
 
 Result<nlohmann::json> run_integer_operation_on_inputs(const MathDocumentState& workspace,
                                                        const ItemRequest& request, nlohmann::json inputs,
                                                        core::ComputationBudget& budget) {
-  return run_integer_operation_with(workspace, request, budget, std::move(inputs));
+  return run_integer_operation_with(workspace, request, budget, std::move(inputs),
+                                    core::IntegerRecordForm::PrintedText);
 }
 
 bool integer_operation_runs_short(const MathDocumentState& workspace, const ItemRequest& request) {

@@ -92,7 +92,10 @@ Result<nlohmann::json> load_integer_item_context(const MathDocumentState& worksp
 Result<nlohmann::json> run_integer_operation(const MathDocumentState& workspace, const ItemRequest& request,
                                              core::ComputationBudget& budget);
 // The same operation given the request's captured context, as
-// load_integer_item_context answered it, which the answer then holds.
+// load_integer_item_context answered it, which the answer then holds, for
+// the service, which writes the answer on: the result is its printed text
+// (core::IntegerRecordForm::PrintedText), the same bytes written, unless it
+// is partial.
 Result<nlohmann::json> run_integer_operation_on_inputs(const MathDocumentState& workspace,
                                                        const ItemRequest& request, nlohmann::json inputs,
                                                        core::ComputationBudget& budget);
