@@ -5,8 +5,11 @@
 // the same road (list_notebooks on a store of one notebook) and the split
 // of each call:
 //   load_ms     the review input read under the store lock,
-//   answer_ms   the foundation's answer on that input (the engine, its
-//               inputs' values and the answer's JSON value),
+//   answer_ms   the foundation's answer on that input as the service's
+//               computation asks it (the engine, its inputs' values and
+//               the answer's JSON value; for the Euclid rows, which the
+//               service asks on the inputs it keeps for the request, the
+//               operation on a copy of them, its result written as text),
 //   text_ms     the answer written as the JSON text the window receives,
 //   road_ms     what is left of the whole call (the runner, the envelope,
 //               the result cache's key and store, the permit).
@@ -51,6 +54,16 @@ constexpr const char* kFortyDigitsB = "2718281828459045235360287471352662497757"
 
 // An item operation over the arguments as sent, read into its domain's record.
 using ItemOperation = Result<json> (*)(const MathDocumentState&, const json&, core::ComputationBudget&);
+
+// What the service computes for a request: the operation over the arguments
+// as sent, or, for a domain whose service road keeps the request's inputs
+// (made once by `context`), the operation on a copy of those inputs, as the
+// service's computation copies them and calls it.
+struct ServiceOperation {
+  ItemOperation operation = nullptr;
+  InvestigationContextStep context = nullptr;
+  InvestigationOperationOnInputs on_inputs = nullptr;
+};
 
 // One notebook of the service and the request a student's window sends on
 // it.
@@ -116,7 +129,7 @@ void BM_floor_list_notebooks(benchmark::State& state) {
 }
 
 // The whole call computed afresh, with its split as counters.
-void time_operation(benchmark::State& state, void (*make)(OperationNotebook&), ItemOperation operation) {
+void time_operation(benchmark::State& state, void (*make)(OperationNotebook&), ServiceOperation operation) {
   OperationNotebook notebook;
   make(notebook);
   if (notebook.id.empty()) return state.SkipWithError("the notebook was not written");
@@ -137,9 +150,14 @@ void time_operation(benchmark::State& state, void (*make)(OperationNotebook&), I
     auto loaded = bench::load_request_snapshot(notebook.test, request);
     const double load = seconds_since(start);
     if (!loaded) return state.SkipWithError(loaded.error().message.c_str());
+    Result<json> inputs = json();
+    if (operation.on_inputs != nullptr) inputs = operation.context(loaded->state, loaded->request);
+    if (!inputs) return state.SkipWithError(inputs.error().message.c_str());
     start = Clock::now();
     core::ComputationBudget budget = core::start_computation_budget();
-    auto direct = operation(loaded->state, loaded->request.as_received(), budget);
+    auto direct = operation.on_inputs != nullptr
+                      ? operation.on_inputs(loaded->state, loaded->request, *inputs, budget)
+                      : operation.operation(loaded->state, loaded->request.as_received(), budget);
     const double computed = seconds_since(start);
     if (!direct) return state.SkipWithError(direct.error().message.c_str());
     start = Clock::now();
@@ -156,15 +174,16 @@ void time_operation(benchmark::State& state, void (*make)(OperationNotebook&), I
 }
 
 void BM_counting_count_C_100_50(benchmark::State& state) {
-  time_operation(state, counting_notebook, read_item_request_then<run_counting_operation>);
+  time_operation(state, counting_notebook, {.operation = read_item_request_then<run_counting_operation>});
 }
 
 void BM_integer_euclid_40_digits(benchmark::State& state) {
-  time_operation(state, euclid_notebook, read_item_request_then<run_integer_operation>);
+  time_operation(state, euclid_notebook,
+                 {.context = load_integer_item_context, .on_inputs = run_integer_operation_on_inputs});
 }
 
 void BM_data_summary_of_200_values(benchmark::State& state) {
-  time_operation(state, data_notebook, read_data_request_then<run_data_operation>);
+  time_operation(state, data_notebook, {.operation = read_data_request_then<run_data_operation>});
 }
 
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_floor_list_notebooks);
