@@ -66,8 +66,8 @@ Task<CommandAnswer> read_data_rows_arm(ServiceHandle service, std::string, json 
   if (args.is_null()) args = json::object();
   if (!args.is_object()) co_return std::unexpected(invalid_request_error("Send the data request as an object."));
   args["operation"] = "data_rows";
-  co_return co_await run_domain_computation(std::move(service), kDataOperationMember,
-                                            read_domain_computation_request(std::move(args)));
+  DomainComputationRequest request = read_domain_computation_request(std::move(args), kDataOperationMember.reads);
+  co_return co_await run_domain_computation(std::move(service), kDataOperationMember, std::move(request));
 }
 
 }  // namespace kelvra::app

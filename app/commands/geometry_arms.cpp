@@ -23,8 +23,8 @@ Task<CommandAnswer> read_geometry_construction_arm(ServiceHandle service, std::s
 }
 
 Task<CommandAnswer> preview_geometry_inputs_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await run_domain_computation(std::move(service), kGeometryPreviewMember,
-                                            read_domain_computation_request(std::move(args)));
+  DomainComputationRequest request = read_domain_computation_request(std::move(args), kGeometryPreviewMember.reads);
+  co_return co_await run_domain_computation(std::move(service), kGeometryPreviewMember, std::move(request));
 }
 
 }  // namespace kelvra::app

@@ -17,12 +17,12 @@ namespace kelvra::app {
 
 Task<CommandAnswer> check_logic_proof_arm(ServiceHandle service, std::string, nlohmann::json args) {
   co_return co_await run_domain_computation(std::move(service), kLogicCheckMember,
-                                            read_domain_computation_request(std::move(args)));
+                                            read_domain_computation_request(std::move(args), kLogicCheckMember.reads));
 }
 
 Task<CommandAnswer> save_logic_model_arm(ServiceHandle service, std::string, nlohmann::json args) {
   co_return co_await run_domain_computation(std::move(service), kLogicModelMember,
-                                            read_domain_computation_request(std::move(args)));
+                                            read_domain_computation_request(std::move(args), kLogicModelMember.reads));
 }
 
 Task<CommandAnswer> logic_store_read_arm(ServiceHandle service, std::string command, nlohmann::json args) {

@@ -215,18 +215,21 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
 }
 
 Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  // What names a domain is read first; the records of the domain that runs
+  // the request are read once it is known, and no other domain's.
   DomainComputationRequest request = read_domain_computation_request(std::move(args));
   if (const auto domain = requested_domain(request.naming)) {
     // A domain whose computation is not built refuses rather than letting
     // the scalar operations give a wrong answer on its items.
     const DomainComputationMember* member = find_domain_computation(*domain);
     if (member == nullptr) co_return std::unexpected(family_unavailable_error());
+    read_domain_records(request, member->reads);
     co_return co_await run_domain_computation(std::move(service), *member, std::move(request));
   }
   // What the registered operations read, read of the arguments as the record
   // keeps them, only for a request that names no domain.
-  const ItemVersionArguments ids = read_item_version_arguments(request.item.as_received());
-  ScalarOperationRequest operation = read_scalar_operation_request(request.item.as_received());
+  const ItemVersionArguments ids = read_item_version_arguments(request.as_received());
+  ScalarOperationRequest operation = read_scalar_operation_request(request.as_received());
   auto loaded = with_store_reading(*service, [&](NotebookStore& store) {
     return store_load_operation_state(store.connection, ids);
   });
@@ -234,10 +237,12 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, n
   // An item whose family runs in its own domain runs in that domain's
   // computation; every other item takes the registered operations, whose
   // checks refuse what they cannot read.
-  auto item = find_document_item(**loaded, request.item);
+  auto item = find_document_item(**loaded, operation.naming);
   if (!item) co_return std::unexpected(std::move(item.error()));
-  const DomainComputationMember* member = item_domain_computation(**item);
-  if (member != nullptr) co_return co_await run_domain_computation(std::move(service), *member, std::move(request));
+  if (const DomainComputationMember* member = item_domain_computation(**item)) {
+    read_domain_records(request, member->reads);
+    co_return co_await run_domain_computation(std::move(service), *member, std::move(request));
+  }
   auto run = [state = std::move(*loaded), operation = std::move(operation)]() -> CommandAnswer {
     return run_operation_in_notation(*state, operation);
   };

@@ -223,7 +223,7 @@ EmpiricalProbabilityRequest read_empirical_probability_request(const nlohmann::j
 DataReviewRequest read_data_review_request(nlohmann::json arguments) {
   ReviewLoadRequest load = read_review_load_request(arguments);
   DataRequest proposal = read_data_request(arguments);
-  return DataReviewRequest{.computation = read_domain_computation_request(std::move(arguments)),
+  return DataReviewRequest{.computation = read_domain_computation_request(std::move(arguments), DomainRecords::ids),
                            .load = std::move(load),
                            .proposal = std::move(proposal)};
 }

@@ -13,9 +13,16 @@ namespace {
 
 using core::json_field;
 
-struct DomainComputationIds {
+// The members read before the domain is known: the ids and what names a
+// domain, in one reading of the arguments.
+struct DomainComputationHead {
   std::optional<std::string> notebook_id;
   std::optional<std::string> request_id;
+  std::optional<std::string> profile;
+  std::optional<core::JsonGiven<core::JsonBox>> construction_ref;
+  std::optional<core::JsonGiven<core::JsonBox>> proof_ref;
+  std::optional<core::JsonGiven<core::JsonBox>> scope;
+  std::optional<core::JsonGiven<core::JsonBox>> system;
 };
 
 struct ItemReadVersion {
@@ -30,48 +37,95 @@ const core::JsonRecord<ItemReadVersion>& json_record(core::JsonType<ItemReadVers
   return record;
 }
 
-const core::JsonRecord<DomainComputationIds>& json_record(core::JsonType<DomainComputationIds>) {
+const core::JsonRecord<DomainComputationHead>& json_record(core::JsonType<DomainComputationHead>) {
   using Text = core::JsonIfReadsCodec<std::string>;
-  static const core::JsonRecord<DomainComputationIds> record(
-      "DomainComputationIds", core::JsonUnknownKeys::Skip,
-      {json_field<&DomainComputationIds::notebook_id, Text>("notebookId", core::kJsonDefaulted),
-       json_field<&DomainComputationIds::request_id, Text>("requestId", core::kJsonDefaulted)});
+  using Given = core::JsonGivenCodec<core::JsonBox>;
+  using H = DomainComputationHead;
+  static const core::JsonRecord<H> record(
+      "DomainComputationHead", core::JsonUnknownKeys::Skip,
+      {json_field<&H::notebook_id, Text>("notebookId", core::kJsonDefaulted),
+       json_field<&H::request_id, Text>("requestId", core::kJsonDefaulted),
+       json_field<&H::profile, Text>("profile", core::kJsonDefaulted),
+       json_field<&H::construction_ref, Given>("constructionRef", core::kJsonDefaulted),
+       json_field<&H::proof_ref, Given>("proofRef", core::kJsonDefaulted),
+       json_field<&H::scope, Given>("scope", core::kJsonDefaulted),
+       json_field<&H::system, Given>("system", core::kJsonDefaulted)});
   return record;
 }
 
 }  // namespace
 
-const core::JsonRecord<DomainNaming>& json_record(core::JsonType<DomainNaming>) {
-  using Given = core::JsonGivenCodec<core::JsonBox>;
-  static const core::JsonRecord<DomainNaming> record(
-      "DomainNaming", core::JsonUnknownKeys::Skip,
-      {json_field<&DomainNaming::profile, core::JsonIfReadsCodec<std::string>>("profile", core::kJsonDefaulted),
-       json_field<&DomainNaming::construction_ref, Given>("constructionRef", core::kJsonDefaulted),
-       json_field<&DomainNaming::proof_ref, Given>("proofRef", core::kJsonDefaulted),
-       json_field<&DomainNaming::scope, Given>("scope", core::kJsonDefaulted),
-       json_field<&DomainNaming::system, Given>("system", core::kJsonDefaulted)});
-  return record;
-}
+DomainComputationRequest::DomainComputationRequest()
+    : arguments_(std::make_shared<const nlohmann::json>(nlohmann::json::object())) {}
 
 DomainComputationRequest read_domain_computation_request(nlohmann::json arguments) {
-  DomainComputationRequest request;
+  std::optional<DomainComputationHead> head;
   // An array would be read by position as the record's fields; it names none.
   if (arguments.is_object()) {
     // The members' codecs never fail, so neither does the reading.
-    if (auto ids = core::read_json_value<DomainComputationIds>(arguments)) {
-      request.notebook_id = std::move(ids->notebook_id);
-      request.request_id = std::move(ids->request_id);
-    }
-    if (auto naming = core::read_json_value<DomainNaming>(arguments)) request.naming = std::move(*naming);
+    if (auto read = core::read_json_value<DomainComputationHead>(arguments)) head = std::move(*read);
   }
-  const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
-  // Which domain runs the request may be known only once its item is found:
-  // the data family's record is read with it whatever the domain.
-  request.item = read_item_request_with_data(kept);
+  DomainComputationRequest request(std::make_shared<const nlohmann::json>(std::move(arguments)));
+  if (head) {
+    request.notebook_id = std::move(head->notebook_id);
+    request.request_id = std::move(head->request_id);
+    request.naming = DomainNaming{.profile = std::move(head->profile),
+                                  .construction_ref = std::move(head->construction_ref),
+                                  .proof_ref = std::move(head->proof_ref),
+                                  .scope = std::move(head->scope),
+                                  .system = std::move(head->system)};
+  }
+  return request;
+}
+
+namespace {
+
+// The record of its own the request holds, else one that names nothing.
+template <typename Record, typename Own>
+const Record& own_record(const Own& own) {
+  if (const Record* record = std::get_if<Record>(&own)) return *record;
+  static const Record kNothing;
+  return kNothing;
+}
+
+}  // namespace
+
+const AlgebraOperationRequest& DomainComputationRequest::algebra() const {
+  return own_record<AlgebraOperationRequest>(own_);
+}
+
+const GeometryItemRequest& DomainComputationRequest::geometry() const { return own_record<GeometryItemRequest>(own_); }
+
+const LogicOperationRequest& DomainComputationRequest::logic() const { return own_record<LogicOperationRequest>(own_); }
+
+void read_domain_records(DomainComputationRequest& request, DomainRecords records) {
+  const std::shared_ptr<const nlohmann::json>& kept = request.arguments_;
+  switch (records) {
+    case DomainRecords::ids:
+      return;
+    case DomainRecords::item:
+      request.item = read_item_request(kept);
+      break;
+    case DomainRecords::item_with_data:
+      request.item = read_item_request_with_data(kept);
+      break;
+    case DomainRecords::algebra:
+      request.own_.emplace<AlgebraOperationRequest>(read_algebra_operation_request(*kept));
+      break;
+    case DomainRecords::geometry:
+      request.own_.emplace<GeometryItemRequest>(read_geometry_proposal(kept));
+      break;
+    case DomainRecords::logic:
+      request.own_.emplace<LogicOperationRequest>(read_logic_operation_request(kept));
+      break;
+  }
+  // Every domain's loader reads what it loads of them.
   request.load = read_review_load_request(kept);
-  request.algebra = read_algebra_operation_request(*kept);
-  request.logic = read_logic_operation_request(kept);
-  request.geometry = read_geometry_proposal(kept);
+}
+
+DomainComputationRequest read_domain_computation_request(nlohmann::json arguments, DomainRecords records) {
+  DomainComputationRequest request = read_domain_computation_request(std::move(arguments));
+  read_domain_records(request, records);
   return request;
 }
 

@@ -38,8 +38,9 @@ const DomainComputationMember kConnectedOperationMember{
     .load = load_connected_snapshot,
     .compute = [](const MathDocumentState& state, const DomainComputationRequest& request,
                   core::ComputationBudget& budget) {
-      return run_connected_operation(state, request.algebra, budget);
+      return run_connected_operation(state, request.algebra(), budget);
     },
+    .reads = DomainRecords::algebra,
 };
 
 }  // namespace kelvra::app

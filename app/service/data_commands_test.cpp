@@ -46,14 +46,14 @@ struct HeldReview {
   std::atomic<int> runs{0};
   DataTableReview steps{
       .load = [](StoreConnection& connection, const DataReviewRequest& request) -> Result<ItemReviewInput> {
-        const json& args = request.computation.item.as_received();
+        const json& args = request.computation.as_received();
         if (args.contains("loadFails")) return std::unexpected(new_app_error("not_found", "No such table."));
         if (!args.contains("notebookId")) return ItemReviewInput{};
         return store_load_item_review(connection, request.load);
       },
       .review = [this](const ItemReviewInput&, const DataReviewRequest& request,
                        const core::OutsideCancelHook& canceled) -> Result<json> {
-        const json& args = request.computation.item.as_received();
+        const json& args = request.computation.as_received();
         ++runs;
         if (args.contains("throw")) throw std::runtime_error("review failed");
         while (args.contains("hold") && !released && !canceled()) {

@@ -60,8 +60,18 @@ Result<InvestigationRequest> load_data_request(StoreConnection& connection, cons
   return InvestigationRequest{.state = std::move(review->state), .request = request, .inputs = nullptr};
 }
 
-const DomainComputationMember kDataOperationMember =
-    investigation_member(kDataDomain, "The data calculation could not finish.");
+namespace {
+
+// The data steps read the data record beside the request on the item.
+DomainComputationMember data_operation_member() {
+  DomainComputationMember member = investigation_member(kDataDomain, "The data calculation could not finish.");
+  member.reads = DomainRecords::item_with_data;
+  return member;
+}
+
+}  // namespace
+
+const DomainComputationMember kDataOperationMember = data_operation_member();
 
 Task<CommandAnswer> read_data_item(ServiceHandle service, ItemReadRequest request) {
   co_return co_await read_investigation_item(

@@ -93,6 +93,10 @@ struct DomainComputationMember {
   // refuses it: canceled, computation_limit, or computation_unavailable when
   // the permits are closed.
   std::function<Result<nlohmann::json>(PermitWaitEnd)> wait_end{};
+  // The records the member reads of the request, read for it alone where
+  // the command arrives: the request on one item and what its loader reads,
+  // unless the member names others.
+  DomainRecords reads = DomainRecords::item;
 };
 
 // A request's entries in the computation table, all under one cancel flag,

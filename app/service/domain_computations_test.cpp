@@ -57,13 +57,14 @@ class TrackedComputation : public ::testing::Test {
   std::future<CommandAnswer> start(json args) {
     return boost::asio::co_spawn(test_.run_time.tasks(),
                                  run_domain_computation(test_.service, counting_.member,
-                                                        read_domain_computation_request(args)),
+                                                        read_domain_computation_request(args, counting_.member.reads)),
                                  boost::asio::use_future);
   }
 
   CommandAnswer run(json args) {
     return test_.run_time.run(
-        run_domain_computation(test_.service, counting_.member, read_domain_computation_request(args)));
+        run_domain_computation(test_.service, counting_.member,
+                               read_domain_computation_request(args, counting_.member.reads)));
   }
 
   bool registered(const std::string& key) {
@@ -234,7 +235,8 @@ TEST_F(TrackedComputation, AKeptAnswerIsFoundUnderThePermitWithoutTheBody) {
   auto ask = [&](json args) {
     return boost::asio::co_spawn(test_.run_time.tasks(),
                                  run_domain_computation(test_.service, kept.member,
-                                                        read_domain_computation_request(std::move(args))),
+                                                        read_domain_computation_request(std::move(args),
+                                                                                        kept.member.reads)),
                                  boost::asio::use_future);
   };
   hold_permits();
@@ -290,7 +292,8 @@ TEST_F(TrackedComputation, ACancelReachesAComputationOnTheRequestsThread) {
   auto running = boost::asio::co_spawn(
       test_.run_time.tasks(),
       run_domain_computation(test_.service, member,
-                             read_domain_computation_request({{"notebookId", notebook_}, {"requestId", "r1"}})),
+                             read_domain_computation_request({{"notebookId", notebook_}, {"requestId", "r1"}},
+                                                             member.reads)),
       boost::asio::use_future);
   while (!started) std::this_thread::yield();
   auto canceled = test_.run("cancel_math_operation", {{"notebookId", notebook_}, {"requestId", "r1"}});

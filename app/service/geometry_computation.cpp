@@ -22,7 +22,7 @@ bind_geometry(GeometryComputationMode mode) {
   return [mode](StoreConnection& connection, const DomainComputationRequest& request,
                 NotebookService& service) -> Result<BoundDomainComputation> {
     auto loaded =
-        load_geometry_request(connection, GeometryReviewRequest{.load = request.load, .proposal = request.geometry});
+        load_geometry_request(connection, GeometryReviewRequest{.load = request.load, .proposal = request.geometry()});
     if (!loaded) return std::unexpected(std::move(loaded.error()));
     // The body reads the request as loaded, not the arguments as sent.
     return BoundDomainComputation{.body = [mode, loaded = std::move(*loaded), cache = service.result_cache](
@@ -40,6 +40,7 @@ const DomainComputationMember kGeometryOperationMember{
     .load = {},
     .compute = {},
     .bind = bind_geometry(GeometryComputationMode::operation),
+    .reads = DomainRecords::geometry,
 };
 
 const DomainComputationMember kGeometryPreviewMember{
@@ -48,6 +49,7 @@ const DomainComputationMember kGeometryPreviewMember{
     .load = {},
     .compute = {},
     .bind = bind_geometry(GeometryComputationMode::preview),
+    .reads = DomainRecords::geometry,
 };
 
 std::string geometry_cache_key(const json& inputs, const GeometryItemRequest& request) {

@@ -255,7 +255,7 @@ Result<json> end_of_wait(PermitWaitEnd end) {
 // guard.
 Result<LogicOperationInput> admit_logic_request(StoreConnection& connection, const std::string& command,
                                                 const DomainComputationRequest& request) {
-  const LogicOperationRequest& logic = request.logic;
+  const LogicOperationRequest& logic = request.logic();
   LogicOperationInput input;
   auto review = store_load_logic_item_review(connection, request.load);
   if (!review) return std::unexpected(std::move(review.error()));
@@ -335,17 +335,18 @@ DomainComputationMember logic_member(std::string_view command) {
               core::VisitBudget visits = visits_within(budget);
               return run_logic_operation(input, visits);
             },
-            .record = [command, request = request.logic, echo = std::move(echo)](NotebookService& service,
+            .record = [command, request = request.logic(), echo = std::move(echo)](NotebookService& service,
                                                                                   json answer) {
               return record_logic_answer(service, command, request, echo, std::move(answer));
             }};
       },
       .replay = [command](StoreConnection& connection,
                           const DomainComputationRequest& request) {
-        return replay_command_receipt(connection, command, request.logic);
+        return replay_command_receipt(connection, command, request.logic());
       },
       .ids_before_snapshot = true,
       .wait_end = end_of_wait,
+      .reads = DomainRecords::logic,
   };
 }
 
