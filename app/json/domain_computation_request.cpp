@@ -1,10 +1,16 @@
 #include "app/json/domain_computation_request.h"
 
 #include <memory>
+#include <string_view>
 #include <utility>
+#include <variant>
 
+#include <nlohmann/json.hpp>
+
+#include "app/json/command_arguments.h"
 #include "app/json/data_request.h"
 #include "core/json/codec_value.h"
+#include "core/json/member_lookups.h"
 
 
 namespace kelvra::app {
@@ -12,18 +18,6 @@ namespace kelvra::app {
 namespace {
 
 using core::json_field;
-
-// The members read before the domain is known: the ids and what names a
-// domain, in one reading of the arguments.
-struct DomainComputationHead {
-  std::optional<std::string> notebook_id;
-  std::optional<std::string> request_id;
-  std::optional<std::string> profile;
-  std::optional<core::JsonGiven<core::JsonBox>> construction_ref;
-  std::optional<core::JsonGiven<core::JsonBox>> proof_ref;
-  std::optional<core::JsonGiven<core::JsonBox>> scope;
-  std::optional<core::JsonGiven<core::JsonBox>> system;
-};
 
 struct ItemReadVersion {
   std::optional<std::string> version_id;
@@ -37,48 +31,13 @@ const core::JsonRecord<ItemReadVersion>& json_record(core::JsonType<ItemReadVers
   return record;
 }
 
-const core::JsonRecord<DomainComputationHead>& json_record(core::JsonType<DomainComputationHead>) {
-  using Text = core::JsonIfReadsCodec<std::string>;
-  using Given = core::JsonGivenCodec<core::JsonBox>;
-  using H = DomainComputationHead;
-  static const core::JsonRecord<H> record(
-      "DomainComputationHead", core::JsonUnknownKeys::Skip,
-      {json_field<&H::notebook_id, Text>("notebookId", core::kJsonDefaulted),
-       json_field<&H::request_id, Text>("requestId", core::kJsonDefaulted),
-       json_field<&H::profile, Text>("profile", core::kJsonDefaulted),
-       json_field<&H::construction_ref, Given>("constructionRef", core::kJsonDefaulted),
-       json_field<&H::proof_ref, Given>("proofRef", core::kJsonDefaulted),
-       json_field<&H::scope, Given>("scope", core::kJsonDefaulted),
-       json_field<&H::system, Given>("system", core::kJsonDefaulted)});
-  return record;
+// A member that names a domain when given at all: null, or its value.
+std::optional<core::JsonGiven<core::JsonBox>> naming_member(const nlohmann::json& arguments, std::string_view key) {
+  std::optional<nlohmann::json> given = given_member(arguments, key);
+  if (!given) return std::nullopt;
+  if (given->is_null()) return core::JsonGiven<core::JsonBox>{.null = true, .value = std::nullopt};
+  return core::JsonGiven<core::JsonBox>{.null = false, .value = core::JsonBox(std::move(*given))};
 }
-
-}  // namespace
-
-DomainComputationRequest::DomainComputationRequest()
-    : arguments_(std::make_shared<const nlohmann::json>(nlohmann::json::object())) {}
-
-DomainComputationRequest read_domain_computation_request(nlohmann::json arguments) {
-  std::optional<DomainComputationHead> head;
-  // An array would be read by position as the record's fields; it names none.
-  if (arguments.is_object()) {
-    // The members' codecs never fail, so neither does the reading.
-    if (auto read = core::read_json_value<DomainComputationHead>(arguments)) head = std::move(*read);
-  }
-  DomainComputationRequest request(std::make_shared<const nlohmann::json>(std::move(arguments)));
-  if (head) {
-    request.notebook_id = std::move(head->notebook_id);
-    request.request_id = std::move(head->request_id);
-    request.naming = DomainNaming{.profile = std::move(head->profile),
-                                  .construction_ref = std::move(head->construction_ref),
-                                  .proof_ref = std::move(head->proof_ref),
-                                  .scope = std::move(head->scope),
-                                  .system = std::move(head->system)};
-  }
-  return request;
-}
-
-namespace {
 
 // The record of its own the request holds, else one that names nothing.
 template <typename Record, typename Own>
@@ -89,6 +48,26 @@ const Record& own_record(const Own& own) {
 }
 
 }  // namespace
+
+DomainComputationRequest::DomainComputationRequest()
+    : arguments_(std::make_shared<const nlohmann::json>(nlohmann::json::object())) {}
+
+DomainComputationRequest read_domain_computation_request(nlohmann::json arguments) {
+  // A handful of members, looked up where they are: read as a record, the
+  // arguments would be copied whole into a reading tree first.
+  std::optional<std::string> notebook_id = core::json_optional_text(arguments, "notebookId");
+  std::optional<std::string> request_id = core::json_optional_text(arguments, "requestId");
+  DomainNaming naming{.profile = core::json_optional_text(arguments, "profile"),
+                      .construction_ref = naming_member(arguments, "constructionRef"),
+                      .proof_ref = naming_member(arguments, "proofRef"),
+                      .scope = naming_member(arguments, "scope"),
+                      .system = naming_member(arguments, "system")};
+  DomainComputationRequest request(std::make_shared<const nlohmann::json>(std::move(arguments)));
+  request.notebook_id = std::move(notebook_id);
+  request.request_id = std::move(request_id);
+  request.naming = std::move(naming);
+  return request;
+}
 
 const AlgebraOperationRequest& DomainComputationRequest::algebra() const {
   return own_record<AlgebraOperationRequest>(own_);
