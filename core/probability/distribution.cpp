@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,64 @@ MathOutcome<void> distribution_accumulate(BoundedRational& total, const BoundedR
   return {};
 }
 
+// A value the variable takes where the condition holds, with the outcome's
+// mass, added to the moments and to its row of values; the row, for a
+// member to be kept in, or null once the values are past their limit.
+template <typename Value>
+MathOutcome<DistributionValueRow*> distribution_record_value(DistributionScan& scan, Value&& value,
+                                                             const BoundedRational& mass) {
+  if (auto product = rational_multiply_into(scan.weighted, value, mass); !product) {
+    return std::unexpected(std::move(product.error()));
+  }
+  if (auto product = rational_multiply_into(scan.squared, value, value); !product) {
+    return std::unexpected(std::move(product.error()));
+  }
+  if (auto product = rational_multiply_into(scan.squared_weighted, scan.squared, mass); !product) {
+    return std::unexpected(std::move(product.error()));
+  }
+  if (auto added = distribution_accumulate(scan.conditional_mass, mass, scan.sum); !added) {
+    return std::unexpected(std::move(added.error()));
+  }
+  // A stopped scan reports only the mass it examined, so the moments and
+  // each value's mass are summed in their own room, with no copy.
+  if (auto added = rational_add_into(scan.first_sum, scan.first_sum, scan.weighted); !added) {
+    return std::unexpected(std::move(added.error()));
+  }
+  if (auto added = rational_add_into(scan.second_sum, scan.second_sum, scan.squared_weighted); !added) {
+    return std::unexpected(std::move(added.error()));
+  }
+  if (!scan.exact) return nullptr;
+  auto found = scan.values.find(value);
+  if (found == scan.values.end()) {
+    if (scan.values.size() >= kProbabilityDistributionValueLimit) {
+      scan.values.clear();
+      scan.exact = false;
+      return nullptr;
+    }
+    // A value met first takes the outcome's mass as it is, the sum of it
+    // alone.
+    found = scan.values.emplace(std::forward<Value>(value), DistributionValueRow{mass, {}}).first;
+  } else if (auto added = rational_add_into(found->second.mass, found->second.mass, mass); !added) {
+    return std::unexpected(std::move(added.error()));
+  }
+  return &found->second;
+}
+
+// Whether the outcome is to be kept among the row's members, its text then
+// counted in the row's and the scan's measures; the caller puts it in.
+bool distribution_member_fits(DistributionScan& scan, DistributionValueRow& row, const nlohmann::json& outcome) {
+  if (row.members.size() >= kProbabilityDistributionMembersPerValue) return false;
+  // A member kept takes its text and one byte more; the measure stops
+  // once the text cannot fit what is left.
+  const std::size_t room = kProbabilityDistributionMemberByteLimit - scan.member_bytes;
+  const std::size_t bytes = room == 0 ? 1 : json_value_text_size_up_to(outcome, room - 1) + 1;
+  if (bytes > room) return false;
+  scan.member_bytes += bytes;
+  // Its text and, after the first, the comma before it.
+  row.members_text_size += row.members.empty() ? bytes - 1 : bytes;
+  return true;
+}
+
 // The value of the variable is computed on every outcome, the condition
 // tested after it, so a variable undefined outside the condition still
 // stops the scan.
@@ -79,40 +138,52 @@ MathOutcome<void> probability_distribution_scan_step(const ProbabilityModel& mod
   auto holds = probability_event_contains_outcome(model, condition, outcome, budget);
   if (!holds) return std::unexpected(holds.error());
   if (!*holds) return {};
-  if (auto product = rational_multiply_into(scan.weighted, *value, mass); !product) return product;
-  if (auto product = rational_multiply_into(scan.squared, *value, *value); !product) return product;
-  if (auto product = rational_multiply_into(scan.squared_weighted, scan.squared, mass); !product) return product;
-  if (auto added = distribution_accumulate(scan.conditional_mass, mass, scan.sum); !added) return added;
-  // A stopped scan reports only the mass it examined, so the moments and
-  // each value's mass are summed in their own room, with no copy.
-  if (auto added = rational_add_into(scan.first_sum, scan.first_sum, scan.weighted); !added) return added;
-  if (auto added = rational_add_into(scan.second_sum, scan.second_sum, scan.squared_weighted); !added) return added;
-  if (!scan.exact) return {};
-  auto found = scan.values.find(*value);
-  if (found == scan.values.end()) {
-    if (scan.values.size() >= kProbabilityDistributionValueLimit) {
-      scan.values.clear();
-      scan.exact = false;
-      return {};
+  auto row = distribution_record_value(scan, std::move(*value), mass);
+  if (!row) return std::unexpected(std::move(row.error()));
+  if (*row != nullptr && distribution_member_fits(scan, **row, outcome)) (*row)->members.push_back(outcome);
+  return {};
+}
+
+// The same step on the listed atom at `rank`, with the same charges: its
+// value and the condition read by its place where they can be, its written
+// outcome made only once something reads it and then moved into the
+// members where it is kept.
+MathOutcome<void> probability_distribution_atom_step(const ProbabilityModel& model, const VariableExpr& definition,
+                                                     const EventExpr& condition, DistributionScan& scan,
+                                                     std::size_t rank, const BoundedRational& mass,
+                                                     ComputationBudget& budget) {
+  ++scan.scanned;
+  std::optional<nlohmann::json> written;
+  const auto outcome = [&]() -> nlohmann::json& {
+    if (!written) {
+      written = probability_atom_outcome(std::get<space::Atoms>(model.specification->space).outcomes[rank].id);
     }
-    // A value met first takes the outcome's mass as it is, the sum of it
-    // alone.
-    found = scan.values.emplace(std::move(*value), DistributionValueRow{mass, {}}).first;
-  } else if (auto added = rational_add_into(found->second.mass, found->second.mass, mass); !added) {
-    return added;
+    return *written;
+  };
+  const BoundedRational* value = probability_variable_atom_value(model, definition, rank);
+  std::optional<BoundedRational> computed;
+  if (value != nullptr) {
+    if (auto charged = count_integer_operations(budget, 1); !charged) return charged;
+  } else {
+    auto read = probability_variable_value(model, definition, outcome(), budget);
+    if (!read) return std::unexpected(std::move(read.error()));
+    value = &computed.emplace(std::move(*read));
   }
-  DistributionValueRow& row = found->second;
-  if (row.members.size() < kProbabilityDistributionMembersPerValue) {
-    // A member kept takes its text and one byte more; the measure stops
-    // once the text cannot fit what is left.
-    const std::size_t room = kProbabilityDistributionMemberByteLimit - scan.member_bytes;
-    const std::size_t bytes = room == 0 ? 1 : json_value_text_size_up_to(outcome, room - 1) + 1;
-    if (bytes <= room) {
-      scan.member_bytes += bytes;
-      // Its text and, after the first, the comma before it.
-      row.members_text_size += row.members.empty() ? bytes - 1 : bytes;
-      row.members.push_back(outcome);
-    }
+  bool holds = false;
+  if (const auto answer = probability_event_outcome_free_answer(condition)) {
+    if (auto charged = count_integer_operations(budget, 1); !charged) return charged;
+    holds = *answer;
+  } else {
+    auto contains = probability_event_contains_outcome(model, condition, outcome(), budget);
+    if (!contains) return std::unexpected(std::move(contains.error()));
+    holds = *contains;
+  }
+  if (!holds) return {};
+  auto row = computed ? distribution_record_value(scan, std::move(*computed), mass)
+                      : distribution_record_value(scan, *value, mass);
+  if (!row) return std::unexpected(std::move(row.error()));
+  if (*row != nullptr && distribution_member_fits(scan, **row, outcome())) {
+    (*row)->members.push_back(std::move(outcome()));
   }
   return {};
 }
@@ -139,10 +210,18 @@ MathOutcome<nlohmann::json> variable_distribution_answer(const ProbabilityModel&
   }
 
   DistributionScan scan;
-  auto walked = probability_scan_outcomes(
-      model, budget, [&](const nlohmann::json& outcome, const BoundedRational& mass, ComputationBudget& inner) {
-        return probability_distribution_scan_step(model, definition, condition, scan, outcome, mass, inner);
-      });
+  auto walked =
+      probability_space_lists_atoms(model)
+          ? probability_scan_atoms(model, budget,
+                                   [&](std::size_t rank, const BoundedRational& mass, ComputationBudget& inner) {
+                                     return probability_distribution_atom_step(model, definition, condition, scan,
+                                                                               rank, mass, inner);
+                                   })
+          : probability_scan_outcomes(
+                model, budget,
+                [&](const nlohmann::json& outcome, const BoundedRational& mass, ComputationBudget& inner) {
+                  return probability_distribution_scan_step(model, definition, condition, scan, outcome, mass, inner);
+                });
   if (!walked) return distribution_partial_answer(scan, walked.error());
 
   auto expectation = rational_divide(scan.first_sum, denominator);

@@ -105,8 +105,7 @@ MathOutcome<bool> probability_event_contains_outcome(const ProbabilityModel& mod
   const auto holds = [&](const EventExpr& term) {
     return probability_event_contains_outcome(model, term, outcome, budget);
   };
-  if (std::holds_alternative<event_expr::Empty>(event)) return false;
-  if (std::holds_alternative<event_expr::Whole>(event)) return true;
+  if (const auto answer = probability_event_outcome_free_answer(event)) return *answer;
   if (const auto* outcomes = std::get_if<event_expr::Outcomes>(&event)) {
     for (const nlohmann::json& key : outcomes->keys) {
       if (json_strictly_equal(key, outcome)) return true;
@@ -152,6 +151,12 @@ MathOutcome<bool> probability_event_contains_outcome(const ProbabilityModel& mod
   return probability_compare_values(*left, *right, compare.comparison);
 }
 
+std::optional<bool> probability_event_outcome_free_answer(const EventExpr& event) {
+  if (std::holds_alternative<event_expr::Empty>(event)) return false;
+  if (std::holds_alternative<event_expr::Whole>(event)) return true;
+  return std::nullopt;
+}
+
 MathOutcome<BoundedRational> probability_variable_value(const ProbabilityModel& model, const VariableExpr& definition,
                                                         const nlohmann::json& outcome, ComputationBudget& budget) {
   if (auto charged = count_integer_operations(budget, 1); !charged) return std::unexpected(std::move(charged.error()));
@@ -190,10 +195,8 @@ MathOutcome<BoundedRational> probability_variable_value(const ProbabilityModel& 
     return total;
   }
   const auto& table = std::get<variable_expr::ValueTable>(definition);
-  if (const auto by_atom = model.value_table_atom_values.find(&table); by_atom != model.value_table_atom_values.end()) {
-    if (const auto rank = probability_atom_rank(model, outcome); rank && *rank < by_atom->second.size()) {
-      if (const BoundedRational* kept = by_atom->second[*rank]) return *kept;
-    }
+  if (const auto rank = probability_atom_rank(model, outcome)) {
+    if (const BoundedRational* kept = probability_variable_atom_value(model, definition, *rank)) return *kept;
   }
   if (const auto indexed = model.value_table_inputs.find(&table); indexed != model.value_table_inputs.end()) {
     if (const auto row = indexed->second.find(probability_outcome_key(outcome)); row != indexed->second.end()) {
@@ -204,6 +207,15 @@ MathOutcome<BoundedRational> probability_variable_value(const ProbabilityModel& 
     if (json_strictly_equal(entry.outcome, outcome)) return probability_model_input_value(model, entry.input_id);
   }
   return std::unexpected(invalid_probability_error("This variable has no value for this outcome."));
+}
+
+const BoundedRational* probability_variable_atom_value(const ProbabilityModel& model, const VariableExpr& definition,
+                                                       std::size_t rank) {
+  const auto* table = std::get_if<variable_expr::ValueTable>(&definition);
+  if (table == nullptr) return nullptr;
+  const auto by_atom = model.value_table_atom_values.find(table);
+  if (by_atom == model.value_table_atom_values.end() || rank >= by_atom->second.size()) return nullptr;
+  return by_atom->second[rank];
 }
 
 MathOutcome<bool> probability_predicate_holds(const ProbabilityModel& model, const Predicate& predicate,

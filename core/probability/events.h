@@ -5,6 +5,7 @@
 // variable on one outcome, and the event arguments of operations. Every
 // recursive step counts one integer operation of the budget and checks it.
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -30,10 +31,20 @@ MathOutcome<BoundedRational> probability_of_event(const ProbabilityModel& model,
 
 MathOutcome<bool> probability_event_contains_outcome(const ProbabilityModel& model, const EventExpr& event,
                                                      const nlohmann::json& outcome, ComputationBudget& budget);
+// The answer of probability_event_contains_outcome on every outcome for an
+// event that never reads it ("empty" and "whole"), before the one integer
+// operation that call counts; none for every other kind.
+std::optional<bool> probability_event_outcome_free_answer(const EventExpr& event);
 
 MathOutcome<BoundedRational> probability_variable_value(const ProbabilityModel& model,
                                                         const VariableExpr& definition,
                                                         const nlohmann::json& outcome, ComputationBudget& budget);
+// The value probability_variable_value gives the listed atom at `rank`
+// (after its one integer operation), where the model keeps it by the atom's
+// place: a value table's row whose input read; null for any other
+// definition or atom, whose value is found from its written outcome.
+const BoundedRational* probability_variable_atom_value(const ProbabilityModel& model, const VariableExpr& definition,
+                                                       std::size_t rank);
 
 // A counting condition on a primitive value (an array of members, one per
 // slot).

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,8 @@
 namespace kelvra::core {
 
 namespace {
+
+constexpr std::string_view kWalkLimitMessage = "This traversal reached 100,000 candidates.";
 
 // The charges of one candidate, before anything else is done with it: three
 // integer operations, the budget check, one of the computation's shared
@@ -54,6 +57,19 @@ class WalkMasses {
     auto mass = probability_law_row_mass(*model_, outcome);
     if (!mass) return std::unexpected(std::move(mass.error()));
     return step(outcome, **mass, budget);
+  }
+
+  // The same mass for the listed atom at `rank`: its row found by its place
+  // where the model keeps it so, else by its written outcome.
+  MathOutcome<void> visit_atom(std::size_t rank, ComputationBudget& budget, const ProbabilityAtomStep& step) const {
+    if (uniform_) return step(rank, *uniform_, budget);
+    if (rank < model_->atom_law_rows.size()) {
+      if (const BoundedRational* row = model_->atom_law_rows[rank]) return step(rank, *row, budget);
+    }
+    const auto& atoms = std::get<space::Atoms>(model_->specification->space).outcomes;
+    auto mass = probability_law_row_mass(*model_, probability_atom_outcome(atoms[rank].id));
+    if (!mass) return std::unexpected(std::move(mass.error()));
+    return step(rank, **mass, budget);
   }
 
  private:
@@ -101,7 +117,7 @@ MathOutcome<void> walk_plain(const ProbabilityModel& model, ComputationBudget& b
   std::optional<WalkArrangementOutcome> kept;
   if (root != nullptr) kept.emplace(root->arrangement);
   for (mpz_class rank = 0; rank < model.cardinality; ++rank) {
-    if (auto charged = walk_charge_candidate(budget, "This traversal reached 100,000 candidates."); !charged) {
+    if (auto charged = walk_charge_candidate(budget, kWalkLimitMessage); !charged) {
       return charged;
     }
     if (kept) {
@@ -163,6 +179,27 @@ MathOutcome<void> probability_scan_outcomes(const ProbabilityModel& model, Compu
     }
   }
   return walk_plain(model, budget, step);
+}
+
+bool probability_space_lists_atoms(const ProbabilityModel& model) {
+  if (model.counting_root) return false;
+  // Each identity keeps one place, so a list with one listed twice has
+  // fewer places than atoms.
+  return model.atom_ranks.size() == std::get<space::Atoms>(model.specification->space).outcomes.size();
+}
+
+MathOutcome<void> probability_scan_atoms(const ProbabilityModel& model, ComputationBudget& budget,
+                                         const ProbabilityAtomStep& step) {
+  auto masses = WalkMasses::start(model);
+  if (!masses) return std::unexpected(std::move(masses.error()));
+  const std::size_t count = std::get<space::Atoms>(model.specification->space).outcomes.size();
+  for (std::size_t rank = 0; rank < count; ++rank) {
+    if (auto charged = walk_charge_candidate(budget, kWalkLimitMessage); !charged) {
+      return charged;
+    }
+    if (auto visited = masses->visit_atom(rank, budget, step); !visited) return visited;
+  }
+  return {};
 }
 
 MathError error_missing_canonical_outcome() { return invalid_probability_error("Missing canonical outcome."); }

@@ -9,6 +9,7 @@
 
 #include <gmpxx.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -28,6 +29,11 @@ using ProbabilityOutcomeStep =
     std::function<MathOutcome<void>(const nlohmann::json& outcome, const BoundedRational& mass,
                                     ComputationBudget& budget)>;
 
+// What a walk over a space of listed atoms does with each: the atom's place
+// in the list, by which the model keeps its rows, and its mass.
+using ProbabilityAtomStep =
+    std::function<MathOutcome<void>(std::size_t rank, const BoundedRational& mass, ComputationBudget& budget)>;
+
 // The outcome of that rank, none at or past the end of the space.
 MathOutcome<std::optional<nlohmann::json>> probability_outcome_at(const ProbabilityModel& model,
                                                                   const mpz_class& rank, ComputationBudget& budget);
@@ -37,6 +43,16 @@ MathOutcome<std::optional<nlohmann::json>> probability_outcome_at(const Probabil
 // satisfy its condition. Nothing, or the first error of the walk or step.
 MathOutcome<void> probability_scan_outcomes(const ProbabilityModel& model, ComputationBudget& budget,
                                             const ProbabilityOutcomeStep& step);
+
+// Whether the space is a list of atoms, each identity listed once, which
+// probability_scan_atoms walks.
+bool probability_space_lists_atoms(const ProbabilityModel& model);
+// Every listed atom in list order, with the charges and masses of
+// probability_scan_outcomes, each handed to `step` by its place in the list
+// instead of a written outcome; only for a space
+// probability_space_lists_atoms accepts.
+MathOutcome<void> probability_scan_atoms(const ProbabilityModel& model, ComputationBudget& budget,
+                                         const ProbabilityAtomStep& step);
 
 // invalid_probability "Missing canonical outcome.".
 MathError error_missing_canonical_outcome();
