@@ -7,7 +7,7 @@
 // alone; the reported p95 is over the repetitions, and every benchmark's
 // name carries its goal.
 //
-// - run_data_operation: data_model_comparison of "value" against the
+// - run_data_operation_written: data_model_comparison of "value" against the
 //   variable, in the foundation on the loaded review input: on chunks
 //   loaded afresh for every call, and on chunks already counted;
 // - run_math_operation: the same comparison through the notebook service on
@@ -175,7 +175,7 @@ void time_foundation_comparison(benchmark::State& state, const DataDocumentBuild
   for (auto _ : state) {
     core::ComputationBudget budget = core::start_computation_budget();
     const auto start = ComparisonBenchClock::now();
-    auto answer = run_data_operation(notebook.state, read_data_request(request), budget);
+    auto answer = run_data_operation_written(notebook.state, read_data_request(request), budget);
     const double took = comparison_bench_seconds_since(start);
     if (!answer) return state.SkipWithError(answer.error().message.c_str());
     if (answer->at("result").at("totalBins") != kComparisonBenchValues) {

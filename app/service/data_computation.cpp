@@ -28,7 +28,7 @@ bool runs_short_summary(const MathDocumentState& state, const ItemRequest& reque
 constexpr InvestigationDomain kDataDomain{
     .profile = kFiniteDataProfileId,
     .context = item_record_then<build_captured_data_context, &ItemRequest::data>,
-    .operation = item_record_then<run_data_operation, &ItemRequest::data>,
+    .operation = item_record_then<run_data_operation_written, &ItemRequest::data>,
     .recompute_partial = true,
     .load = load_data_request,
     .operation_on_inputs = item_record_then<run_data_operation_on_inputs, &ItemRequest::data>,

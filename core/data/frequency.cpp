@@ -345,23 +345,21 @@ nlohmann::json data_frequency_bins_row_ids(std::span<const ColumnFrequencyBin* c
   return ids;
 }
 
-std::size_t data_frequency_bins_row_ids_text_size(std::span<const ColumnFrequencyBin* const> bins) {
-  // The ids as append_bin_row_ids takes them: whole parts while they fit
-  // the limit, then the first ids of the part that reaches it.
+void data_write_frequency_bins_row_ids_text(std::span<const ColumnFrequencyBin* const> bins, JsonTextWriter& writer) {
+  // The ids as append_bin_row_ids takes them: in order, up to the limit.
   std::size_t listed = 0;
-  std::size_t size = 0;
+  writer.open('[');
   for (const ColumnFrequencyBin* bin : bins) {
     for (const ColumnValueBin* part : bin->parts) {
-      if (listed + part->row_ids.size() <= kBinRowIdLimit) {
-        listed += part->row_ids.size();
-        size += part->row_ids_text_size;
-        continue;
+      for (const std::string& id : part->row_ids) {
+        if (listed == kBinRowIdLimit) break;
+        writer.comma_if_needed();
+        writer.string(id);
+        ++listed;
       }
-      for (auto id = part->row_ids.begin(); listed < kBinRowIdLimit; ++id, ++listed) size += json_string_size(*id);
     }
   }
-  // The brackets and a comma between ids.
-  return size + 2 + (listed == 0 ? 0 : listed - 1);
+  writer.close(']');
 }
 
 MathOutcome<nlohmann::json> data_frequency_table(const std::vector<const Row*>& rows, const Column& column,

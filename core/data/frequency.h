@@ -18,6 +18,7 @@
 #include "core/data/analysis.h"
 #include "core/data/records.h"
 #include "core/errors.h"
+#include "core/json/codec.h"
 
 namespace kelvra::core::data {
 
@@ -111,8 +112,8 @@ MathOutcome<ColumnFrequency> data_column_frequency(std::span<const ColumnValueTa
 nlohmann::json data_frequency_bin_row_ids(const ColumnFrequencyBin& bin);
 // The same over several bins taken in order, as one list.
 nlohmann::json data_frequency_bins_row_ids(std::span<const ColumnFrequencyBin* const> bins);
-// The JSON text length of that list, from the lengths the tallies kept.
-std::size_t data_frequency_bins_row_ids_text_size(std::span<const ColumnFrequencyBin* const> bins);
+// That list written as its JSON text, with no list of values made first.
+void data_write_frequency_bins_row_ids_text(std::span<const ColumnFrequencyBin* const> bins, JsonTextWriter& writer);
 
 // {bins, counts, offset, totalBins} of a numeric, categorical or boolean
 // column; the arguments `offset` and `count` pick the window of bins, at

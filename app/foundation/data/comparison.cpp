@@ -1,6 +1,7 @@
 #include "app/foundation/data/comparison.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -23,6 +24,7 @@
 #include "core/data/filters.h"
 #include "core/data/frequency.h"
 #include "core/data/specification.h"
+#include "core/json/codec.h"
 #include "core/json/format.h"
 #include "core/json/json_pointer.h"
 #include "core/json/member.h"
@@ -435,29 +437,59 @@ Result<void> sort_comparison_row_parts(std::vector<const ComparisonRowParts*>& r
   return {};
 }
 
-// The row as the answer lists it, and the length of its JSON text added to
-// `text_size`: its row ids, most of the row, are counted from the lengths
-// the tallies kept rather than walked.
-json write_comparison_row(const ComparisonRowParts& parts, const ComparisonRowNumbers& numbers,
-                          std::size_t& text_size) {
+// A count as its digits.
+void write_comparison_count_text(std::uint64_t count, core::JsonTextWriter& writer) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+  writer.raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+void write_comparison_rational_text(const DataRational& value, core::JsonTextWriter& writer) {
+  core::JsonCodec<DataRational>::write_text(value, writer);
+}
+
+// The row as the answer lists it, written as its text with its members in
+// key order: its row ids, most of the row, go from the tallies to the text
+// with no list of values made and measured on the way.
+void write_comparison_row_text(const ComparisonRowParts& parts, const ComparisonRowNumbers& numbers,
+                               core::JsonTextWriter& writer) {
   const std::uint64_t seen = parts.observed != nullptr ? parts.observed->count : 0;
   const bool outside = parts.probability.value == 0 && seen != 0;
-  json row = core::json_object_of(
-      "count", seen, "countDifference", core::wire_write_data_rational_value(numbers.difference), "expectedCount",
-      core::wire_write_data_rational_value(numbers.expected), "frequency",
-      numbers.frequency ? core::wire_write_data_rational_value(*numbers.frequency) : json(), "key", *parts.key,
-      "memberCount", seen, "outsideSupport", outside, "probability",
-      core::wire_write_data_rational_value(parts.probability), "rowIds", json::array(), "value",
-      comparison_row_value(parts));
-  // Measured with its ids' list empty ("[]"), which the list then fills.
-  text_size += core::json_value_text_size(row) - 2;
-  if (parts.observed == nullptr) {
-    text_size += 2;
+  writer.open('{');
+  writer.key("count");
+  write_comparison_count_text(seen, writer);
+  writer.key("countDifference");
+  write_comparison_rational_text(numbers.difference, writer);
+  writer.key("expectedCount");
+  write_comparison_rational_text(numbers.expected, writer);
+  writer.key("frequency");
+  if (numbers.frequency) {
+    write_comparison_rational_text(*numbers.frequency, writer);
   } else {
-    text_size += core::data::data_frequency_bins_row_ids_text_size(parts.observed->bins);
-    row["rowIds"] = core::data::data_frequency_bins_row_ids(parts.observed->bins);
+    writer.raw("null");
   }
-  return row;
+  writer.key("key");
+  writer.string(*parts.key);
+  writer.key("memberCount");
+  write_comparison_count_text(seen, writer);
+  writer.key("outsideSupport");
+  writer.raw(outside ? "true" : "false");
+  writer.key("probability");
+  write_comparison_rational_text(parts.probability, writer);
+  writer.key("rowIds");
+  if (parts.observed == nullptr) {
+    writer.raw("[]");
+  } else {
+    core::data::data_write_frequency_bins_row_ids_text(parts.observed->bins, writer);
+  }
+  writer.key("value");
+  if (const std::optional<DataRational>& number = comparison_row_number(parts)) {
+    core::JsonCodec<core::data::CellValue>::write_text(core::data::cell_value::Numeric{*number}, writer);
+  } else {
+    core::JsonCodec<json>::write_text(parts.modelled != nullptr ? parts.modelled->value : parts.observed->value,
+                                      writer);
+  }
+  writer.close('}');
 }
 
 // One row per key of either side, in byte-wise key order.
@@ -559,55 +591,38 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
   const bool same_data = (*model_context)->copied_from &&
                          data_is_estimated_from_same_data(**context, **column, request, *(*model_context)->copied_from);
   const std::uint64_t offset = request.offset.value_or(0);
-  json bins = json::array();
-  // The list's brackets and a comma between rows, then each row.
-  std::size_t bins_text_size = 2;
+  // The rows and the model's specification, the answer's largest members
+  // after the evidence, are written once as their texts, which the answer
+  // carries as they are.
+  core::JsonTextWriter bins(core::JsonTextWriter::Output::SortedText);
+  bins.open('[');
+  std::size_t listed = 0;
   const DataRational contributing = core::data::rational_from_i64(static_cast<std::int64_t>(observed->contributing));
   ComparisonRowNumbers numbers;
-  for (std::uint64_t index = offset; index < ordered.size() && bins.size() < kModelComparisonBinWindow; ++index) {
+  for (std::uint64_t index = offset; index < ordered.size() && listed < kModelComparisonBinWindow; ++index) {
     if (auto worked = work_out_comparison_row_numbers(*ordered[index], contributing, numbers); !worked) {
       return std::unexpected(std::move(worked.error()));
     }
-    if (!bins.empty()) ++bins_text_size;
-    bins.push_back(write_comparison_row(*ordered[index], numbers, bins_text_size));
+    bins.comma_if_needed();
+    write_comparison_row_text(*ordered[index], numbers, bins);
+    ++listed;
   }
+  bins.close(']');
+  auto written_specification = core::write_json_sorted_text(**model_specification);
+  if (bins.too_deep() || !written_specification) return std::unexpected(invalid_data_error());
   // The evidence's rows, when their length is known, are set aside while
   // the rest is measured, as the comparison's own rows are.
   json evidence_rows;
   if (model_side->evidence_rows_text_size) {
     evidence_rows = std::exchange(model_side->evidence["rows"], json::array());
   }
-  // The model's law is written twice, as declared in the evidence and in
-  // the specification, by one writer from one value: both are set aside
-  // while the rest is measured, and the law is measured once.
-  json written_specification = core::wire_write_probability_specification_value(**model_specification);
-  json evidence_law;
-  json specification_law;
-  bool laws_apart = false;
-  if (const auto evidence = model_side->evidence.find("evidence");
-      evidence != model_side->evidence.end() && evidence->is_object() && written_specification.is_object()) {
-    const auto declared = evidence->find("law");
-    const auto specified = written_specification.find("law");
-    if (declared != evidence->end() && specified != written_specification.end()) {
-      evidence_law = std::exchange(*declared, json());
-      specification_law = std::exchange(*specified, json());
-      laws_apart = true;
-    }
-  }
   const std::string& unit = (*column)->unit_label;
   json answer = core::json_object_of(
-      "bins", json::array(), "counts", std::move(observed->counts), "estimatedFromSameData", same_data, "model",
-      model, "modelEvidence", std::move(model_side->evidence), "modelSpecification", std::move(written_specification),
-      "offset", offset, "totalBins", compared.size(), "unitLabel", unit.empty() ? json() : json(unit));
-  // Measured with the rows' list empty, which the rows then fill.
-  text_size = core::json_value_text_size(answer) - 2 + bins_text_size;
-  if (laws_apart) {
-    // Each law's text in place of a null.
-    text_size += 2 * (core::json_value_text_size(specification_law) - 4);
-    answer["modelEvidence"]["evidence"]["law"] = std::move(evidence_law);
-    answer["modelSpecification"]["law"] = std::move(specification_law);
-  }
-  answer["bins"] = std::move(bins);
+      "bins", core::prepared_json_text(std::move(bins).take()), "counts", std::move(observed->counts),
+      "estimatedFromSameData", same_data, "model", model, "modelEvidence", std::move(model_side->evidence),
+      "modelSpecification", core::prepared_json_text(*written_specification), "offset", offset, "totalBins",
+      compared.size(), "unitLabel", unit.empty() ? json() : json(unit));
+  text_size = core::json_value_text_size(answer);
   if (model_side->evidence_rows_text_size) {
     text_size += *model_side->evidence_rows_text_size - 2;
     answer["modelEvidence"]["rows"] = std::move(evidence_rows);
@@ -644,8 +659,12 @@ Result<json> check_data_comparison_claim(const MathDocumentState& workspace, con
   if (!arguments.is_object()) return std::unexpected(invalid_request_error("Supply comparison arguments."));
   // The claimed comparison is of the claim's own item.
   arguments["item"] = core::json_member_or_null(request.operation_json, "item");
-  auto evidence = compare_data_with_model(workspace, read_data_request(std::move(arguments)), budget);
-  if (!evidence) return std::unexpected(std::move(evidence.error()));
+  auto compared = compare_data_with_model(workspace, read_data_request(std::move(arguments)), budget);
+  if (!compared) return std::unexpected(std::move(compared.error()));
+  // The path is looked up in the comparison's values, its written members
+  // read back.
+  auto evidence = core::parse_prepared_json_texts(std::move(*compared));
+  if (!evidence) return std::unexpected(invalid_data_error());
 
   auto path = require_text_field(claim, "path");
   if (!path) return std::unexpected(std::move(path.error()));

@@ -56,6 +56,8 @@ bool data_is_estimated_from_same_data(const DataContext& context, const core::da
 // nothing contributed), key, memberCount, outsideSupport, probability,
 // rowIds (at most 256), value}, exact numbers as {numerator, denominator};
 // rows come in byte-wise key order, a numeric column's by exact value.
+// `bins` and `modelSpecification` come as prepared texts (core/json/format.h),
+// which parse_prepared_json_texts reads back into those values.
 // The confirmation is checked before the probability item's
 // specification is read; the captured rows after the model's distribution
 // is known. Engine failures keep their code and message.
@@ -63,8 +65,9 @@ Result<nlohmann::json> compare_data_with_model(const MathDocumentState& workspac
                                                core::ComputationBudget& budget);
 
 // The same, with the length of its JSON text (json_value_text_size) in
-// `text_size`, counted as its rows were written, so the answer's size is
-// checked without a walk over every row id it lists.
+// `text_size`, counted from the lengths of its written members and of the
+// evidence's rows, so the answer's size is checked without a walk over
+// every row id it lists.
 Result<nlohmann::json> compare_data_with_model(const MathDocumentState& workspace, const DataRequest& request,
                                                core::ComputationBudget& budget, std::size_t& text_size);
 

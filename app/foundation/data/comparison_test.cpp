@@ -91,9 +91,14 @@ json outcomes_model(json mapping) {
   return model;
 }
 
+// The comparison's values, its written members read back.
 Result<json> compare(const DataDocumentBuilder& notebook, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return compare_data_with_model(notebook.state, read_data_request(request), budget);
+  auto answer = compare_data_with_model(notebook.state, read_data_request(request), budget);
+  if (!answer) return answer;
+  auto read = core::parse_prepared_json_texts(std::move(*answer));
+  if (!read) return std::unexpected(invalid_data_error());
+  return std::move(*read);
 }
 
 json rational(const char* text) { return data_wire_rational(text); }

@@ -135,6 +135,15 @@ Result<nlohmann::json> run_data_operation_with(const MathDocumentState& workspac
 
 Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const DataRequest& request,
                                           core::ComputationBudget& budget) {
+  auto answer = run_data_operation_with(workspace, request, budget, std::nullopt);
+  if (!answer || request.operation != "data_model_comparison") return answer;
+  auto read = core::parse_prepared_json_texts(std::move(*answer));
+  if (!read) return std::unexpected(invalid_data_error());
+  return std::move(*read);
+}
+
+Result<nlohmann::json> run_data_operation_written(const MathDocumentState& workspace, const DataRequest& request,
+                                                  core::ComputationBudget& budget) {
   return run_data_operation_with(workspace, request, budget, std::nullopt);
 }
 

@@ -42,10 +42,18 @@ inline constexpr std::size_t kDataOperationAnswerMaxBytes = kRecordMaxBytes;
 // code and message. The model's captured context (load_probability_item_context
 // of `model`.`item`) is built after the result, its refusal last but for the
 // size.
+// A comparison's answer comes as values all through, for a caller inside
+// the program that reads its members.
 Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const DataRequest& request,
                                           core::ComputationBudget& budget);
 
-// run_data_operation given the request's captured context as
+// The same answer for the reply writer: a comparison's largest members come
+// as the prepared texts compare_data_with_model writes, which the reply
+// copies as they are.
+Result<nlohmann::json> run_data_operation_written(const MathDocumentState& workspace, const DataRequest& request,
+                                                  core::ComputationBudget& budget);
+
+// run_data_operation_written given the request's captured context as
 // build_captured_data_context made it, which its answer takes as its
 // `inputs` (the model's context added) instead of writing it again.
 Result<nlohmann::json> run_data_operation_on_inputs(const MathDocumentState& workspace, const DataRequest& request,
