@@ -7,6 +7,8 @@
 #include "app/group_links/linked_inputs.h"
 #include "app/identity/probability.h"
 #include "app/store/record_readers.h"
+#include "core/json/codec.h"
+#include "core/json/format.h"
 #include "core/json/member.h"
 #include "core/probability/check.h"
 #include "core/probability/specification_json.h"
@@ -63,13 +65,39 @@ Result<const ProbabilityContext*> find_item_probability_context(const MathDocume
   return std::unexpected(invalid_request_error("The recorded Probability context is unavailable."));
 }
 
-Result<nlohmann::json> load_probability_item_context(const MathDocumentState& workspace, const ItemRequest& request) {
+namespace {
+
+// The captured context of the request's item, its context as `write` gives it.
+template <typename WriteContext>
+Result<nlohmann::json> probability_item_context_with(const MathDocumentState& workspace, const ItemRequest& request,
+                                                     WriteContext write) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_item_probability_context(workspace, **item);
   if (!context) return std::unexpected(std::move(context.error()));
-  return write_linked_inputs_snapshot(workspace, **item, wire_write_probability_context_value(**context),
-                                      (*context)->scalar_scope, probability_profile_value());
+  Result<nlohmann::json> written = write(**context);
+  if (!written) return written;
+  return write_linked_inputs_snapshot(workspace, **item, std::move(*written), (*context)->scalar_scope,
+                                      probability_profile_value());
+}
+
+}  // namespace
+
+Result<nlohmann::json> load_probability_item_context(const MathDocumentState& workspace, const ItemRequest& request) {
+  return probability_item_context_with(workspace, request,
+                                       [](const ProbabilityContext& context) -> Result<nlohmann::json> {
+                                         return wire_write_probability_context_value(context);
+                                       });
+}
+
+Result<nlohmann::json> load_probability_item_context_written(const MathDocumentState& workspace,
+                                                             const ItemRequest& request) {
+  return probability_item_context_with(workspace, request,
+                                       [](const ProbabilityContext& context) -> Result<nlohmann::json> {
+                                         auto text = core::write_json_sorted_text(context);
+                                         if (!text) return std::unexpected(invalid_data_error());
+                                         return core::prepared_json_text(*text);
+                                       });
 }
 
 Result<MathDocumentState> read_captured_probability_context(const nlohmann::json& captured) {

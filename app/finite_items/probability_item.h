@@ -61,6 +61,11 @@ Result<const ProbabilityContext*> find_item_probability_context(const MathDocume
 // (invalid_request "The group context is unavailable.") and the first
 // member that does not resolve.
 Result<nlohmann::json> load_probability_item_context(const MathDocumentState& workspace, const ItemRequest& request);
+// The same, for an answer the reply writer prints: its `context`, whose
+// input bindings make most of it, comes as its prepared text
+// (core/json/format.h), written once from the record.
+Result<nlohmann::json> load_probability_item_context_written(const MathDocumentState& workspace,
+                                                             const ItemRequest& request);
 
 // A workspace rebuilt from a captured context alone, so a guide case or a
 // comparison with data computes as it was captured: the one `context`, the

@@ -110,7 +110,7 @@ Result<nlohmann::json> run_data_operation_with(const MathDocumentState& workspac
   if (model_comparison) {
     const nlohmann::json& model_item = core::json_member_or_null(run.model, "item");
     auto model_inputs =
-        load_probability_item_context(workspace, read_item_request(core::json_object_of("item", model_item)));
+        load_probability_item_context_written(workspace, read_item_request(core::json_object_of("item", model_item)));
     if (!model_inputs) return std::unexpected(std::move(model_inputs.error()));
     inputs["model"] = std::move(*model_inputs);
   }

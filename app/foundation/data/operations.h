@@ -39,7 +39,7 @@ inline constexpr std::size_t kDataOperationAnswerMaxBytes = kRecordMaxBytes;
 // "data_model_comparison" is compare_data_with_model's and a claim naming
 // it check_data_comparison_claim's (comparison.h), both on the request as
 // run; every other name goes to the data engine, whose failures keep their
-// code and message. The model's captured context (load_probability_item_context
+// code and message. The model's captured context (load_probability_item_context_written
 // of `model`.`item`) is built after the result, its refusal last but for the
 // size.
 // A comparison's answer comes as values all through, for a caller inside
