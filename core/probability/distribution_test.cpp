@@ -103,6 +103,49 @@ TEST(ProbabilityDistribution, TakesEachAtomsOwnRowsWhateverTheirOrder) {
   EXPECT_EQ(text(page["expectation"]), fraction("70", "3"));
 }
 
+// A value table of listed atoms is checked row by row only when one of its
+// rows misses an atom or an input: each fault still shows as before.
+TEST(ProbabilityDistribution, AValueTableOfAtomsShowsEachFaultOfItsRows) {
+  using test_support::probability_model_fixture_atom;
+  using test_support::probability_model_fixture_exact;
+  const auto row = [](const char* atom, const char* input) {
+    return LawEntry{probability_model_fixture_atom(atom), input};
+  };
+  struct Case {
+    std::string name;
+    std::vector<LawEntry> rows;
+    std::vector<std::string> unset;
+    std::string status;
+    std::string diagnostic;
+  };
+  const Case cases[] = {
+      {"every row", {row("a", "va"), row("b", "vb"), row("c", "vc")}, {}, "exact", ""},
+      {"an input unset", {row("a", "va"), row("b", "vb"), row("c", "vc")}, {"vb"}, "unavailable",
+       "missing_input: Input vb is unset."},
+      {"an atom outside", {row("a", "va"), row("z", "vb"), row("c", "vc")}, {}, "unavailable",
+       "outcome_outside_space: This outcome is outside the captured space."},
+      {"a row short", {row("a", "va"), row("c", "vc")}, {}, "unavailable",
+       "law_coverage_mismatch: Complete the table with exactly one row for every outcome."},
+  };
+  for (const Case& test : cases) {
+    ProbabilitySpecification weighted = test_support::probability_specification(
+        space::Atoms{{Member{"a", "A"}, Member{"b", "B"}, Member{"c", "C"}}},
+        law::RelativeWeights{{row("a", "wa"), row("b", "wb"), row("c", "wc")}});
+    weighted.variables = {Variable{"x", "X", variable_expr::ValueTable{test.rows}}};
+    json statuses = json::object();
+    for (const char* input : {"wa", "wb", "wc", "va", "vb", "vc"}) {
+      statuses[input] = probability_model_fixture_exact("1");
+    }
+    for (const std::string& input : test.unset) statuses.erase(input);
+    const json answer = run(weighted, statuses, "probability_distribution", {{"variableId", "x"}});
+    EXPECT_EQ(answer["status"], test.status) << test.name << ": " << text(answer);
+    if (test.diagnostic.empty()) continue;
+    const json& diagnostic = answer["diagnostic"];
+    EXPECT_EQ(diagnostic["code"].get<std::string>() + ": " + diagnostic["message"].get<std::string>(), test.diagnostic)
+        << test.name;
+  }
+}
+
 struct DistributionPageCase {
   std::string name;
   json arguments;

@@ -85,14 +85,23 @@ MathOutcome<void> model_count_space(ProbabilityModel& model, const nlohmann::jso
 // model's table.
 MathOutcome<void> model_read_law(ProbabilityModel& model, const std::vector<LawEntry>& entries, bool probabilities,
                                  ComputationBudget& budget) {
-  if (auto covered = probability_check_law_coverage(model, entries, budget); !covered) return covered;
+  // In a space of listed atoms, each row's place, found by the coverage
+  // check.
+  std::vector<std::size_t> ranks;
+  const bool by_rank = !model.atom_ranks.empty();
+  if (auto covered = by_rank ? probability_check_atom_law_coverage(model, entries, budget, ranks)
+                             : probability_check_law_coverage(model, entries, budget);
+      !covered) {
+    return covered;
+  }
   std::map<std::string, BoundedRational, std::less<>> table;
   // The table's nodes stay where they are as it is moved into the model.
   std::vector<const BoundedRational*> atom_rows;
   if (!model.atom_ranks.empty()) atom_rows.resize(model.atom_ranks.size());
   std::optional<MathError> missing;
   BoundedRational total = rational_zero();
-  for (const LawEntry& entry : entries) {
+  for (std::size_t row = 0; row < entries.size(); ++row) {
+    const LawEntry& entry = entries[row];
     auto value = probability_input_value(*model.input_statuses, entry.input_id);
     if (!value) {
       // A later missing input is reported over an earlier one, and any other
@@ -107,8 +116,8 @@ MathOutcome<void> model_read_law(ProbabilityModel& model, const std::vector<LawE
     // Summed and, below, normalised in place: a rational moved out of a
     // result costs an allocation for what it leaves.
     if (auto added = rational_add_into(total, total, *value); !added) return std::unexpected(std::move(added.error()));
-    const auto row = table.insert_or_assign(probability_outcome_key(entry.outcome), std::move(*value)).first;
-    if (const auto rank = probability_atom_rank(model, entry.outcome)) atom_rows[*rank] = &row->second;
+    const auto kept = table.insert_or_assign(probability_outcome_key(entry.outcome), std::move(*value)).first;
+    if (by_rank) atom_rows[ranks[row]] = &kept->second;
   }
   if (missing) return std::unexpected(std::move(*missing));
   if (rational_is_zero(total)) {
@@ -260,9 +269,13 @@ MathOutcome<ProbabilityModel> prepare_validated_probability_model(const Probabil
         atom_values->assign(model.atom_ranks.size(), nullptr);
         atom_met.assign(model.atom_ranks.size(), 0);
       }
+      // Whether every row so far names a listed atom and its input reads.
+      bool covered = atom_values != nullptr && table->entries.size() <= kProbabilityRowLimit &&
+                     model.cardinality == table->entries.size();
       for (const LawEntry& entry : table->entries) {
         const BoundedRational* kept = model_keep_variable_input(model, entry.input_id);
         const auto rank = atom_values != nullptr ? probability_atom_rank(model, entry.outcome) : std::nullopt;
+        covered = covered && rank && kept != nullptr;
         if (rank && std::exchange(atom_met[*rank], 1) != 0) continue;
         // The first row of an atom whose input reads is found by its place
         // alone, with no written key; any other first row by its key.
@@ -272,6 +285,7 @@ MathOutcome<ProbabilityModel> prepare_validated_probability_model(const Probabil
         }
         inputs.emplace(probability_outcome_key(entry.outcome), entry.input_id);
       }
+      if (covered) model.covered_value_tables.insert(table);
     } else if (const auto* sum = std::get_if<variable_expr::MemberSum>(&variable.definition)) {
       for (const MemberValue& value : sum->values) model_keep_variable_input(model, value.input_id);
       model_index_member_sum(model, *sum);
@@ -338,6 +352,24 @@ MathOutcome<void> probability_check_law_coverage(const ProbabilityModel& model, 
   }
   for (const LawEntry& entry : entries) {
     if (auto inside = probability_check_outcome_in_space(model, entry.outcome, budget); !inside) return inside;
+  }
+  return {};
+}
+
+MathOutcome<void> probability_check_atom_law_coverage(const ProbabilityModel& model,
+                                                      const std::vector<LawEntry>& entries, ComputationBudget& budget,
+                                                      std::vector<std::size_t>& ranks) {
+  if (entries.size() > kProbabilityRowLimit || model.cardinality != entries.size()) {
+    return probability_check_law_coverage(model, entries, budget);
+  }
+  ranks.reserve(ranks.size() + entries.size());
+  for (const LawEntry& entry : entries) {
+    // Where atoms are listed, an outcome is in the space exactly when it has
+    // a place among them.
+    if (auto charged = count_integer_operations(budget, 1); !charged) return charged;
+    const auto rank = probability_atom_rank(model, entry.outcome);
+    if (!rank) return std::unexpected(model_outside_space_error());
+    ranks.push_back(*rank);
   }
   return {};
 }
@@ -504,6 +536,13 @@ MathOutcome<void> probability_validate_variable_in_model(const ProbabilityModel&
     return {};
   }
   const auto& table = std::get<variable_expr::ValueTable>(definition);
+  if (model.covered_value_tables.contains(&table)) {
+    // The coverage check's charge for each row.
+    for (std::size_t row = 0; row < table.entries.size(); ++row) {
+      if (auto charged = count_integer_operations(budget, 1); !charged) return charged;
+    }
+    return {};
+  }
   if (auto covered = probability_check_law_coverage(model, table.entries, budget); !covered) return covered;
   for (const LawEntry& entry : table.entries) {
     if (auto exact = model_check_exact_input(model, entry.input_id); !exact) return exact;

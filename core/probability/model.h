@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -84,6 +85,11 @@ struct ProbabilityModel {
   // atoms: by each atom's place, the kept value of the input of its first
   // row; null where the value is found through value_table_inputs.
   std::map<const variable_expr::ValueTable*, std::vector<const BoundedRational*>> value_table_atom_values;
+  // The value tables, in a space of listed atoms, found while their inputs
+  // were kept to have one row for each atom and every row's input read:
+  // checking one against the model finds nothing wrong, so only the check's
+  // charges are counted.
+  std::set<const variable_expr::ValueTable*> covered_value_tables;
 };
 
 // The place among the listed atoms of the atom outcome {"id": id, "kind":
@@ -138,6 +144,11 @@ MathOutcome<const BoundedRational*> probability_law_row_mass(const ProbabilityMo
 // model's cardinality, space and counting root.
 MathOutcome<void> probability_check_law_coverage(const ProbabilityModel& model, const std::vector<LawEntry>& entries,
                                                  ComputationBudget& budget);
+// The same check in a space of listed atoms, each row's place among the
+// atoms appended to `ranks`, so the rows are not looked up again.
+MathOutcome<void> probability_check_atom_law_coverage(const ProbabilityModel& model,
+                                                      const std::vector<LawEntry>& entries, ComputationBudget& budget,
+                                                      std::vector<std::size_t>& ranks);
 
 // The first declared event or variable of that id.
 MathOutcome<const Event*> probability_find_declared_event(const ProbabilityModel& model, std::string_view id);
