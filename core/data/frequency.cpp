@@ -222,11 +222,7 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
     next.push_back(start);
     start += ids;
   }
-  for (const ListedRow& row : listed) {
-    const std::string& id = row_at(row.row).id;
-    tally.bins[row.bin].row_ids_text_size += json_string_size(id);
-    tally.row_ids[next[row.bin]++] = id;
-  }
+  for (const ListedRow& row : listed) tally.row_ids[next[row.bin]++] = row_at(row.row).id;
   return tally;
 }
 

@@ -41,17 +41,13 @@ inline constexpr std::size_t kHistogramEdgeLimit = 65;
 // answer is written waited on memory once per row. The value is the tallied
 // rows' own cell, not a copy: a tally made once for a loaded chunk is kept
 // beside the chunk's rows, and any other lives no longer than the rows it
-// was made of. The ids' JSON text length (each a string, quotes included,
-// without separators) is counted with them, so an answer that lists them
-// knows its length without walking them again. The ids lie in their
-// tally's one list of them.
+// was made of. The ids lie in their tally's one list of them.
 struct ColumnValueBin {
   const CellValue* value = nullptr;
   std::string key;
   std::uint64_t key_hash = 0;
   std::size_t count = 0;
   std::span<const std::string> row_ids;
-  std::size_t row_ids_text_size = 0;
 };
 
 // One walk over a run of rows for one column: its distinct values in the
