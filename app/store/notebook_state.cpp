@@ -13,6 +13,7 @@
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
 #include "app/store/source_revisions.h"
+#include "app/store/view_common.h"
 #include "app/store/view_states.h"
 #include "core/wire/math_result_json.h"
 
@@ -37,7 +38,6 @@ constexpr std::string_view kSelectCurrentQuestion =
 constexpr std::string_view kSelectEditingHead = "SELECT head_id,redo FROM editing_heads WHERE notebook_id=?1";
 constexpr std::string_view kSelectMathResult = "SELECT result_json,evaluation_json FROM math_results WHERE math_id=?1";
 constexpr std::string_view kSelectMathInputOrigin = "SELECT data FROM math_input_origins WHERE math_id=?1";
-constexpr std::string_view kSelectDocumentHead = "SELECT document_id FROM math_document_heads WHERE notebook_id=?1";
 constexpr std::string_view kSelectAttemptOfSource =
     "SELECT id,source_id,status,metadata FROM requests\n"
     "WHERE notebook_id=?1 AND kind='recognition' AND source_id=?2\n"
@@ -379,12 +379,8 @@ Result<Selection> read_notebook_selection(StoreConnection& connection, std::stri
   if (!geometry) return std::unexpected(std::move(geometry.error()));
   auto algebra = store_read_algebra_view_selection(connection, notebook_id);
   if (!algebra) return std::unexpected(std::move(algebra.error()));
-  using DocumentHead = std::optional<std::tuple<std::optional<std::string>>>;
-  auto document = store_read_kept<DocumentHead>(
-      connection, {"math_document_heads"}, store_kept_key("document head", notebook_id), [&]() {
-        return store_query_row_if_any<std::optional<std::string>>(connection, kSelectDocumentHead, {notebook_id});
-      });
-  if (!document) return std::unexpected(storage_error_to_app_error(std::move(document.error())));
+  auto document = store_read_document_head(connection, notebook_id);
+  if (!document) return std::unexpected(std::move(document.error()));
   auto source = store_read_current_resolved_source(connection, notebook_id);
   if (!source) return std::unexpected(std::move(source.error()));
   auto draft = store_read_current_draft(connection, notebook_id);
@@ -397,7 +393,7 @@ Result<Selection> read_notebook_selection(StoreConnection& connection, std::stri
   Selection selection;
   selection.geometry_selection = std::move(*geometry);
   selection.algebra_selection = std::move(*algebra);
-  if (*document) selection.document_revision_id = std::move(std::get<0>(**document));
+  selection.document_revision_id = std::move(*document);
   selection.source_revision_id = (*source)->revision.id;
   selection.math_revision_id = std::move(notebook->current_math_revision_id);
   selection.draft_version_id = std::move(draft->id);

@@ -11,6 +11,12 @@
 
 namespace kelvra::app {
 
+namespace {
+
+constexpr std::string_view kSelectDocumentHead = "SELECT document_id FROM math_document_heads WHERE notebook_id=?1";
+
+}  // namespace
+
 Result<nlohmann::json> store_read_view_row(StoreConnection& connection, std::string_view table,
                                            std::string_view notebook_id, const nlohmann::json& default_state) {
   // Every command reads the views of its notebook again, and they change
@@ -46,11 +52,16 @@ std::size_t view_text_characters(std::string_view text) {
 
 Result<std::optional<std::string>> store_read_document_head(StoreConnection& connection,
                                                             std::string_view notebook_id) {
-  auto row = store_query_row_if_any<std::optional<std::string>>(
-      connection, "SELECT document_id FROM math_document_heads WHERE notebook_id=?1", {notebook_id});
-  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
-  if (!*row) return std::optional<std::string>();
-  return std::move(std::get<0>(**row));
+  // Every operation on an item reads its notebook's head, which changes only
+  // when a change is accepted.
+  using Head = std::optional<std::string>;
+  return store_read_kept<Head>(
+      connection, {"math_document_heads"}, store_kept_key("document head", notebook_id), [&]() -> Result<Head> {
+        auto row = store_query_row_if_any<std::optional<std::string>>(connection, kSelectDocumentHead, {notebook_id});
+        if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
+        if (!*row) return Head();
+        return std::move(std::get<0>(**row));
+      });
 }
 
 Result<std::optional<Document>> store_read_current_document(StoreConnection& connection,

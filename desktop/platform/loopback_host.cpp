@@ -138,11 +138,19 @@ std::string json_string_text(std::string_view text) {
 
 class LoopbackHost;
 
+// What a connection's first receive asks for: the window's calls, headers
+// and arguments, mostly fit in it.
+constexpr std::size_t kRequestReadBytes = 4096;
+
 // One accepted connection: a sequence of requests, or, once it asked for
 // /events, an event stream that only writes.
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(LoopbackHost& host, tcp::socket socket) : host_(host), socket_(std::move(socket)) {}
+  Connection(LoopbackHost& host, tcp::socket socket) : host_(host), socket_(std::move(socket)) {
+    // Room for a whole usual request, so that it is taken in one receive
+    // rather than in pieces of the buffer's smallest read.
+    buffer_.reserve(kRequestReadBytes);
+  }
 
   void read_request();
   // Writes the response, then reads the next request unless it closes.
