@@ -33,6 +33,7 @@ constexpr InvestigationDomain kDataDomain{
     .load = load_data_request,
     .operation_on_inputs = item_record_then<run_data_operation_on_inputs, &ItemRequest::data>,
     .kept_reply_holds_inputs = true,
+    .context_table = "data_contexts",
     .runs_short = runs_short_summary,
     // A short summary reads only its item, the dataset version it captured
     // and that version's rows.
