@@ -94,8 +94,10 @@ Result<nlohmann::json> load_probability_item_context_written(const MathDocumentS
                                                              const ItemRequest& request) {
   return probability_item_context_with(workspace, request,
                                        [](const ProbabilityContext& context) -> Result<nlohmann::json> {
+                                         // A context whose text cannot be written stays a value, for
+                                         // the reply writer to refuse as it refuses any other.
                                          auto text = core::write_json_sorted_text(context);
-                                         if (!text) return std::unexpected(invalid_data_error());
+                                         if (!text) return wire_write_probability_context_value(context);
                                          return core::prepared_json_text(*text);
                                        });
 }

@@ -1,6 +1,7 @@
 #include "core/json/codec.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numeric>
 #include <span>
@@ -124,6 +125,20 @@ bool JsonReadContext::fail_value(const JsonNode& found, std::string_view expecte
 }
 
 // Text writer.
+
+namespace {
+
+template <typename Int>
+void write_number_digits(JsonTextWriter& writer, Int value) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  writer.raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+}  // namespace
+
+void JsonTextWriter::number(std::int64_t value) { write_number_digits(*this, value); }
+void JsonTextWriter::number(std::uint64_t value) { write_number_digits(*this, value); }
 
 void JsonTextWriter::open(char bracket) {
   if (++depth_ > kJsonMaxDepth) too_deep_ = true;

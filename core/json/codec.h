@@ -112,6 +112,9 @@ class JsonTextWriter {
       out_ += text;
     }
   }
+  // A whole number's decimal digits, written without a string made for them.
+  void number(std::int64_t value);
+  void number(std::uint64_t value);
   void string(std::string_view text) {
     if (size_only_) {
       size_ += json_string_size(text);
@@ -232,7 +235,13 @@ struct JsonIntegerCodec {
     out = negative ? static_cast<Int>(-static_cast<std::int64_t>(magnitude - 1) - 1) : static_cast<Int>(magnitude);
     return true;
   }
-  static void write_text(Int value, JsonTextWriter& writer) { writer.raw(std::to_string(value)); }
+  static void write_text(Int value, JsonTextWriter& writer) {
+    if constexpr (std::is_signed_v<Int>) {
+      writer.number(static_cast<std::int64_t>(value));
+    } else {
+      writer.number(static_cast<std::uint64_t>(value));
+    }
+  }
   static nlohmann::json write_value(Int value);
   // Signed types are held as the library's signed numbers, the others as
   // its unsigned ones, as the library itself holds them.

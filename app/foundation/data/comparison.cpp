@@ -1,7 +1,6 @@
 #include "app/foundation/data/comparison.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -437,13 +436,6 @@ Result<void> sort_comparison_row_parts(std::vector<const ComparisonRowParts*>& r
   return {};
 }
 
-// A count as its digits.
-void write_comparison_count_text(std::uint64_t count, core::JsonTextWriter& writer) {
-  char digits[24];
-  const char* end = std::to_chars(digits, digits + sizeof digits, count).ptr;
-  writer.raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-}
-
 void write_comparison_rational_text(const DataRational& value, core::JsonTextWriter& writer) {
   core::JsonCodec<DataRational>::write_text(value, writer);
 }
@@ -457,7 +449,7 @@ void write_comparison_row_text(const ComparisonRowParts& parts, const Comparison
   const bool outside = parts.probability.value == 0 && seen != 0;
   writer.open('{');
   writer.key("count");
-  write_comparison_count_text(seen, writer);
+  writer.number(seen);
   writer.key("countDifference");
   write_comparison_rational_text(numbers.difference, writer);
   writer.key("expectedCount");
@@ -471,7 +463,7 @@ void write_comparison_row_text(const ComparisonRowParts& parts, const Comparison
   writer.key("key");
   writer.string(*parts.key);
   writer.key("memberCount");
-  write_comparison_count_text(seen, writer);
+  writer.number(seen);
   writer.key("outsideSupport");
   writer.raw(outside ? "true" : "false");
   writer.key("probability");
