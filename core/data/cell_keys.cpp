@@ -264,6 +264,21 @@ bool data_cell_keys_equal(const CellValue* a, const CellValue* b) {
   return true;
 }
 
+DataSmallNumberKey data_small_number_key(const CellValue* value) {
+  const auto* number = value != nullptr ? std::get_if<cell_value::Numeric>(value) : nullptr;
+  if (number == nullptr) return {};
+  mpz_srcptr numerator = number->value.value.get_num_mpz_t();
+  mpz_srcptr denominator = number->value.value.get_den_mpz_t();
+  if (mpz_size(numerator) > 1 || mpz_size(denominator) != 1) return {};
+  return {mpz_getlimbn(numerator, 0), mpz_getlimbn(denominator, 0), mpz_sgn(numerator)};
+}
+
+bool data_cell_keys_equal(const CellValue* a, const DataSmallNumberKey& a_small, const CellValue* b,
+                          const DataSmallNumberKey& b_small) {
+  if (a_small.denominator != 0 || b_small.denominator != 0) return a_small == b_small;
+  return data_cell_keys_equal(a, b);
+}
+
 std::uint64_t data_cell_key_hash(const CellValue* value, std::uint64_t seed) {
   using namespace cell_value;
   const CellKeyClass key_class = cell_key_class(value);

@@ -37,6 +37,23 @@ std::string data_number_key_text(const mpq_class& number);
 bool data_cell_keys_equal(const CellValue* a, const CellValue* b);
 std::uint64_t data_cell_key_hash(const CellValue* value, std::uint64_t seed);
 
+// A number of one limb over one limb, a table's usual number, held whole so
+// that two of them compare without going back to their cells, which lie far
+// apart; any other value holds nothing (a denominator of 0).
+struct DataSmallNumberKey {
+  mp_limb_t numerator = 0;
+  mp_limb_t denominator = 0;
+  int sign = 0;
+
+  friend bool operator==(const DataSmallNumberKey&, const DataSmallNumberKey&) = default;
+};
+DataSmallNumberKey data_small_number_key(const CellValue* value);
+// data_cell_keys_equal(a, b) for values whose small number keys are given:
+// a held number equals only the same held number (values are reduced), and
+// only values holding nothing are looked at.
+bool data_cell_keys_equal(const CellValue* a, const DataSmallNumberKey& a_small, const CellValue* b,
+                          const DataSmallNumberKey& b_small);
+
 // The value of the row's cell for the column, or null when the row has no
 // such cell (a row of a checked dataset always has one).
 const CellValue* data_row_cell_value(const Row& row, std::string_view column_id);

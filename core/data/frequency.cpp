@@ -217,7 +217,7 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
   std::size_t start = 0;
   for (const OpenBin& bin : open) {
     const std::size_t ids = std::min(bin.count, kBinRowIdLimit);
-    tally.bins.emplace_back(bin.cell, data_cell_key_text(*bin.cell), bin.key_hash, bin.count,
+    tally.bins.emplace_back(bin.cell, bin.key_hash, data_small_number_key(bin.cell), bin.count,
                             std::span<const std::string>(tally.row_ids).subspan(start, ids));
     next.push_back(start);
     start += ids;
@@ -283,37 +283,39 @@ MathOutcome<ColumnFrequency> data_column_frequency(std::span<const ColumnValueTa
   } else if (column.kind == ColumnKind::Boolean) {
     table.seeded = {cell_value::Boolean{false}, cell_value::Boolean{true}};
   }
-  // The seeded values and their keys stay where they are put: the bins
-  // point at them.
-  table.seeded_keys.reserve(table.seeded.size());
-  for (const CellValue& value : table.seeded) table.seeded_keys.push_back(data_cell_key_text(value));
+  // The seeded values stay where they are put: the bins point at them.
   // Each part's bin is found first and the parts of every bin counted, so
   // each bin's list of parts is allocated once.
   HashedPlaces bin_places(table.seeded.size() + part_total);
   std::vector<std::size_t> part_counts;
-  const auto bin_for = [&](std::uint64_t hash, const std::string& key, const CellValue& value) -> std::size_t {
-    const std::size_t place = bin_places.find_or_add(
-        hash, table.bins.size(), [&](std::size_t found) { return *table.bins[found].key == key; });
+  std::vector<DataSmallNumberKey> small_keys;
+  const auto bin_for = [&](std::uint64_t hash, const DataSmallNumberKey& small_key,
+                           const CellValue& value) -> std::size_t {
+    const std::size_t place = bin_places.find_or_add(hash, table.bins.size(), [&](std::size_t found) {
+      return data_cell_keys_equal(table.bins[found].value, small_keys[found], &value, small_key);
+    });
     if (place == table.bins.size()) {
-      table.bins.push_back(ColumnFrequencyBin{&value, &key, 0, {}});
+      table.bins.push_back(ColumnFrequencyBin{&value, {}, 0, {}});
       part_counts.push_back(0);
+      small_keys.push_back(small_key);
     }
     return place;
   };
-  for (std::size_t index = 0; index < table.seeded.size(); ++index) {
-    bin_for(data_cell_key_hash(&table.seeded[index], 0), table.seeded_keys[index], table.seeded[index]);
-  }
+  for (const CellValue& value : table.seeded) bin_for(data_cell_key_hash(&value, 0), {}, value);
   std::vector<std::size_t> part_bins;
   part_bins.reserve(part_total);
   for (const ColumnValueTally* tally : tallies) {
     for (const ColumnValueBin& part : tally->bins) {
-      const std::size_t place = bin_for(part.key_hash, part.key, *part.value);
+      const std::size_t place = bin_for(part.key_hash, part.small_key, *part.value);
       table.bins[place].count += part.count;
       ++part_counts[place];
       part_bins.push_back(place);
     }
   }
-  for (std::size_t place = 0; place < table.bins.size(); ++place) table.bins[place].parts.reserve(part_counts[place]);
+  for (std::size_t place = 0; place < table.bins.size(); ++place) {
+    table.bins[place].key = data_cell_key_text(*table.bins[place].value);
+    table.bins[place].parts.reserve(part_counts[place]);
+  }
   std::size_t next_part = 0;
   for (const ColumnValueTally* tally : tallies) {
     for (const ColumnValueBin& part : tally->bins) table.bins[part_bins[next_part++]].parts.push_back(&part);
@@ -379,7 +381,7 @@ MathOutcome<nlohmann::json> data_frequency_table(const std::vector<const Row*>& 
     const ColumnFrequencyBin& bin = table->bins[index];
     auto share = bin_share(bin.count, table->contributing);
     if (!share) return std::unexpected(std::move(share.error()));
-    window.push_back(json_object_of("key", *bin.key, "value", wire_write_cell_value_value(*bin.value), "count",
+    window.push_back(json_object_of("key", bin.key, "value", wire_write_cell_value_value(*bin.value), "count",
                                     bin.count, "memberCount", bin.count, "frequency", bin_rational_or_null(*share),
                                     "rowIds", data_frequency_bin_row_ids(bin)));
   }

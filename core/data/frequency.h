@@ -16,6 +16,7 @@
 
 #include "core/budget.h"
 #include "core/data/analysis.h"
+#include "core/data/cell_keys.h"
 #include "core/data/records.h"
 #include "core/errors.h"
 #include "core/json/codec.h"
@@ -34,8 +35,8 @@ inline constexpr std::size_t kHistogramEdgeMinimum = 2;
 inline constexpr std::size_t kHistogramEdgeLimit = 65;
 
 // One distinct value of a column over a run of rows: the cell that first
-// held it, its key text (data_cell_key_text) and key hash
-// (data_cell_key_hash with seed 0), how many rows hold it and the ids of the
+// held it, its key hash (data_cell_key_hash with seed 0) and small number
+// key, how many rows hold it and the ids of the
 // first kBinRowIdLimit of them in order, copied as the tally is made: a
 // table's rows lie far apart, and going back to each for its id when an
 // answer is written waited on memory once per row. The value is the tallied
@@ -44,8 +45,8 @@ inline constexpr std::size_t kHistogramEdgeLimit = 65;
 // was made of. The ids lie in their tally's one list of them.
 struct ColumnValueBin {
   const CellValue* value = nullptr;
-  std::string key;
   std::uint64_t key_hash = 0;
+  DataSmallNumberKey small_key;
   std::size_t count = 0;
   std::span<const std::string> row_ids;
 };
@@ -81,9 +82,11 @@ ColumnValueTally data_tally_column_values(std::span<const Row> rows, std::string
 // declared categories or both truth values seeded first, then every bin in
 // ascending value, equal values in the order first met. The bins point at
 // the tallies (and at the seeded values this holds), which must outlive it.
+// Only a joined bin's key text is written: a table of many small chunks
+// holds nearly as many tallied bins as rows.
 struct ColumnFrequencyBin {
   const CellValue* value = nullptr;
-  const std::string* key = nullptr;
+  std::string key;
   std::size_t count = 0;
   std::vector<const ColumnValueBin*> parts;
 };
@@ -93,7 +96,6 @@ struct ColumnFrequency {
   std::size_t missing = 0;
   std::size_t invalid = 0;
   std::vector<CellValue> seeded;
-  std::vector<std::string> seeded_keys;
 };
 
 // A text column is refused before its rows are walked.

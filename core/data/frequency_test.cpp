@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/data/cell_keys.h"
 #include "core/data/testing/data_fixtures.h"
 
 namespace kelvra::core::data::frequency_test {
@@ -161,12 +162,12 @@ TEST(DataFrequency, ManyValuesKeepTheirCountsAndFirstRows) {
   const ColumnValueTally whole = data_tally_column_values(rows, "height");
   ASSERT_EQ(whole.bins.size(), 451u);
   EXPECT_EQ(whole.contributing, 900u);
-  EXPECT_EQ(whole.bins[0].key, "n:7");
+  EXPECT_EQ(data_cell_key_text(*whole.bins[0].value), "n:7");
   EXPECT_EQ(whole.bins[0].count, 450u);
   EXPECT_TRUE(std::ranges::equal(whole.bins[0].row_ids, sevens));
   for (std::size_t bin = 1; bin < whole.bins.size(); ++bin) {
     const std::size_t row = 2 * bin - 1;
-    ASSERT_EQ(whole.bins[bin].key, "n:" + std::to_string(1000 + row));
+    ASSERT_EQ(data_cell_key_text(*whole.bins[bin].value), "n:" + std::to_string(1000 + row));
     EXPECT_EQ(whole.bins[bin].count, 1u);
     EXPECT_TRUE(std::ranges::equal(whole.bins[bin].row_ids, std::vector<std::string>{rows[row].id}));
   }
@@ -177,11 +178,11 @@ TEST(DataFrequency, ManyValuesKeepTheirCountsAndFirstRows) {
   auto table = data_column_frequency(halves, specification.columns[0], false);
   ASSERT_TRUE(table) << table.error().message;
   ASSERT_EQ(table->bins.size(), 451u);
-  EXPECT_EQ(*table->bins[0].key, "n:7");
+  EXPECT_EQ(table->bins[0].key, "n:7");
   EXPECT_EQ(table->bins[0].count, 450u);
   EXPECT_EQ(table->bins[0].parts.size(), 2u);
   EXPECT_EQ(data_frequency_bin_row_ids(table->bins[0]), json(sevens));
-  EXPECT_EQ(*table->bins[450].key, "n:1899");
+  EXPECT_EQ(table->bins[450].key, "n:1899");
   EXPECT_EQ(data_frequency_bin_row_ids(table->bins[450]), json({rows[899].id}));
 }
 

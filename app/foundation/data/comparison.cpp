@@ -239,9 +239,9 @@ Result<std::pair<std::string, json>> comparison_observed_key(const core::data::C
                                                              const json& model,
                                                              const ComparisonModelDistribution& distribution) {
   const core::data::CellValue& value = *bin.value;
-  if (std::holds_alternative<core::data::cell_value::Numeric>(value)) return std::pair{*bin.key, json()};
+  if (std::holds_alternative<core::data::cell_value::Numeric>(value)) return std::pair{bin.key, json()};
   if (std::holds_alternative<core::data::cell_value::Boolean>(value)) {
-    return std::pair{*bin.key, core::wire_write_cell_value_value(value)};
+    return std::pair{bin.key, core::wire_write_cell_value_value(value)};
   }
   const auto* category = std::get_if<core::data::cell_value::Categorical>(&value);
   if (category == nullptr) return std::unexpected(invalid_request_error("This observation cannot be compared."));
