@@ -47,8 +47,10 @@
 #include "core/data/cells.h"
 #include "core/data/data_json.h"
 #include "core/data/testing/data_fixtures.h"
+#include "core/json/codec.h"
 #include "core/json/format.h"
 #include "core/probability/specification.h"
+#include "core/probability/specification_json.h"
 #include "core/text/sha256.h"
 
 namespace kelvra::app {
@@ -154,8 +156,8 @@ const bool kComparisonBenchFilesWritten = [] {
 }();
 
 // The model's items beside "d", all in one in-memory review input. As the
-// service loads it, the input holds the model's checked specification, which
-// the store connection keeps from the first request on.
+// service loads it, the input holds the model's checked specification and
+// its text, which the store connection keeps from the first request on.
 DataDocumentBuilder comparison_bench_notebook() {
   ProbabilityItemsBuilder models = comparison_bench_model();
   DataDocumentBuilder notebook;
@@ -163,6 +165,10 @@ DataDocumentBuilder comparison_bench_notebook() {
   notebook.data_item("d", comparison_bench_specification(), comparison_bench_records(), kComparisonBenchChunkRows);
   const Item model = models.item("w");
   if (auto specification = read_probability_item_specification(model)) {
+    if (auto text = core::write_json_sorted_text(*specification)) {
+      notebook.state.probability_specification_texts.insert_or_assign(
+          model.id, std::make_shared<const std::string>(std::move(*text)));
+    }
     notebook.state.probability_specifications.insert_or_assign(
         model.id, std::make_shared<const core::ProbabilitySpecification>(std::move(*specification)));
   }

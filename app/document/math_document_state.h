@@ -195,6 +195,10 @@ struct MathDocumentState {
   // connection: an item version is written once and never changed, so what
   // its meaning reads as is read once per connection, not once per request.
   std::map<std::string, std::shared_ptr<const core::ProbabilitySpecification>, std::less<>> probability_specifications;
+  // The sorted JSON text of each of those specifications, by the same id,
+  // written once as it was kept: the answer that carries a specification
+  // whole (the data model comparison's) copies it rather than writing it.
+  std::map<std::string, std::shared_ptr<const std::string>, std::less<>> probability_specification_texts;
   // Where a new context derives from when the command says no more: the
   // case of a guide the command names, as {guideCase: the command's
   // reference, snapshot: the case's snapshot}; none unless named.

@@ -1,6 +1,7 @@
 #include "app/service/probability_computation.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,25 +13,47 @@
 #include "app/identity/probability.h"
 #include "app/service/investigation_computation.h"
 #include "app/store/sql.h"
+#include "core/json/codec.h"
 #include "core/json/format.h"
 #include "core/probability/specification.h"
+#include "core/probability/specification_json.h"
 
 namespace kelvra::app {
+
+namespace {
+
+// A checked specification as the connection keeps it, with its sorted text
+// (null when it cannot be written, and then written by whoever needs it).
+struct KeptProbabilitySpecification {
+  std::shared_ptr<const core::ProbabilitySpecification> specification;
+  std::shared_ptr<const std::string> sorted_text;
+};
+
+}  // namespace
 
 void add_kept_probability_specification(StoreConnection& connection, MathDocumentState& state,
                                         std::string_view version_id) {
   const auto item = std::ranges::find(state.items, version_id, &Item::id);
   if (item == state.items.end() || !is_probability_investigation(*item)) return;
   std::string key = store_kept_key("probabilitySpecification", state.notebook_id + '\x1f' + std::string(version_id));
-  auto kept = store_find_derived_as<core::ProbabilitySpecification>(connection, key);
+  auto kept = store_find_derived_as<KeptProbabilitySpecification>(connection, key);
   if (kept == nullptr) {
     auto read = read_probability_item_specification(*item);
     if (!read) return;
-    kept = std::make_shared<const core::ProbabilitySpecification>(std::move(*read));
-    store_keep_derived(connection, {"math_items"}, std::move(key), kept,
-                       item->meaning ? core::json_value_text_size(*item->meaning) : 0);
+    auto made = std::make_shared<KeptProbabilitySpecification>();
+    made->specification = std::make_shared<const core::ProbabilitySpecification>(std::move(*read));
+    if (auto text = core::write_json_sorted_text(*made->specification)) {
+      made->sorted_text = std::make_shared<const std::string>(std::move(*text));
+    }
+    // The specification and its text, each about as long as the meaning.
+    const std::size_t bytes = item->meaning ? core::json_value_text_size(*item->meaning) : 0;
+    kept = made;
+    store_keep_derived(connection, {"math_items"}, std::move(key), std::move(made), 2 * bytes);
   }
-  state.probability_specifications.insert_or_assign(std::string(version_id), std::move(kept));
+  state.probability_specifications.insert_or_assign(std::string(version_id), kept->specification);
+  if (kept->sorted_text) {
+    state.probability_specification_texts.insert_or_assign(std::string(version_id), kept->sorted_text);
+  }
 }
 
 namespace {

@@ -600,8 +600,19 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
     ++listed;
   }
   bins.close(']');
-  auto written_specification = core::write_json_sorted_text(**model_specification);
-  if (bins.too_deep() || !written_specification) return std::unexpected(invalid_data_error());
+  // A specification kept with the connection was written once as it was kept.
+  std::string written_here;
+  std::string_view written_specification;
+  if (const auto kept = workspace.probability_specification_texts.find((*model_item)->id);
+      kept != workspace.probability_specification_texts.end()) {
+    written_specification = *kept->second;
+  } else if (auto written = core::write_json_sorted_text(**model_specification)) {
+    written_here = std::move(*written);
+    written_specification = written_here;
+  } else {
+    return std::unexpected(invalid_data_error());
+  }
+  if (bins.too_deep()) return std::unexpected(invalid_data_error());
   // The evidence's rows, when their length is known, are set aside while
   // the rest is measured, as the comparison's own rows are.
   json evidence_rows;
@@ -612,7 +623,7 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
   json answer = core::json_object_of(
       "bins", core::prepared_json_text(std::move(bins).take()), "counts", std::move(observed->counts),
       "estimatedFromSameData", same_data, "model", model, "modelEvidence", std::move(model_side->evidence),
-      "modelSpecification", core::prepared_json_text(*written_specification), "offset", offset, "totalBins",
+      "modelSpecification", core::prepared_json_text(written_specification), "offset", offset, "totalBins",
       compared.size(), "unitLabel", unit.empty() ? json() : json(unit));
   text_size = core::json_value_text_size(answer);
   if (model_side->evidence_rows_text_size) {
