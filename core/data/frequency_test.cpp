@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -184,6 +185,25 @@ TEST(DataFrequency, ManyValuesKeepTheirCountsAndFirstRows) {
   EXPECT_EQ(data_frequency_bin_row_ids(table->bins[0]), json(sevens));
   EXPECT_EQ(table->bins[450].key, "n:1899");
   EXPECT_EQ(data_frequency_bin_row_ids(table->bins[450]), json({rows[899].id}));
+}
+
+// Tallies joined by value: a number of one limb is told from its negative,
+// its reciprocal and a number past one limb, and a number past one limb
+// found in both tallies is one bin.
+TEST(DataFrequency, TalliesJoinEqualValuesOnly) {
+  const DataSpecification specification = frequency_specification();
+  const std::string big = "18446744073709551617";  // 2^64 + 1
+  const std::vector<Row> rows =
+      test_support::data_rows_of(specification, pets({"7", "-7", "1/7", big, "7", big, "-" + big, "1/7"}, {}));
+  const ColumnValueTally first = data_tally_column_values(std::span(rows).first(4), "height");
+  const ColumnValueTally rest = data_tally_column_values(std::span(rows).subspan(4), "height");
+  const ColumnValueTally* halves[] = {&first, &rest};
+  auto table = data_column_frequency(halves, specification.columns[0], false);
+  ASSERT_TRUE(table) << table.error().message;
+  std::vector<std::pair<std::string, std::size_t>> bins;
+  for (const ColumnFrequencyBin& bin : table->bins) bins.emplace_back(bin.key, bin.count);
+  EXPECT_EQ(bins, (std::vector<std::pair<std::string, std::size_t>>{
+                      {"n:-" + big, 1}, {"n:-7", 1}, {"n:1/7", 2}, {"n:7", 2}, {"n:" + big, 2}}));
 }
 
 TEST(DataHistogram, BinsBetweenEdges) {
