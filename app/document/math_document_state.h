@@ -199,6 +199,11 @@ struct MathDocumentState {
   // written once as it was kept: the answer that carries a specification
   // whole (the data model comparison's) copies it rather than writing it.
   std::map<std::string, std::shared_ptr<const std::string>, std::less<>> probability_specification_texts;
+  // The captured contexts of the probability items data comparisons name as
+  // their models, as their texts, by the item reference as sent (its sorted
+  // text), where the store connection kept them from an earlier request on
+  // the same document and ink.
+  std::map<std::string, std::shared_ptr<const std::string>, std::less<>> kept_model_inputs;
   // Where a new context derives from when the command says no more: the
   // case of a guide the command names, as {guideCase: the command's
   // reference, snapshot: the case's snapshot}; none unless named.

@@ -31,6 +31,9 @@
 #include "app/testing/service_fixture.h"
 #include "app/testing/stored_data_documents.h"
 #include "core/data/data_json.h"
+#include "core/json/codec.h"
+#include "core/json/format.h"
+#include "core/probability/specification_json.h"
 
 namespace kelvra::app::data_commands_test {
 namespace {
@@ -337,7 +340,8 @@ MathDocumentChange pets_beside_weighted_model(const std::string& id) {
 }
 
 // A comparison's load keeps the checked specification of the model version
-// it names with the connection, shared by the loads after it. The Pets item
+// it names, its text and the model's captured inputs with the connection,
+// shared by the loads after it. The Pets item
 // beside its model, stored; then "w" edited into "w@2" with its name
 // changed, in a document of its own.
 TEST(DataComparisonThroughTheService, TheComparedModelsSpecificationIsKeptForTheVersionNamed) {
@@ -384,6 +388,22 @@ TEST(DataComparisonThroughTheService, TheComparedModelsSpecificationIsKeptForThe
   EXPECT_EQ(kept->name, "Weighted outcomes, edited");
   EXPECT_EQ(again->state.probability_specifications.at("w@2"), kept);
   EXPECT_TRUE(unnamed->state.probability_specifications.empty());
+  EXPECT_EQ(*first->state.probability_specification_texts.at("w@2"), core::write_json_sorted_text(*kept).value());
+
+  // The captured inputs are what the comparison would capture, for the
+  // version named.
+  const auto model_inputs = [](const auto& loaded) -> std::string {
+    const auto& inputs = loaded->state.kept_model_inputs;
+    return inputs.size() == 1 ? *inputs.begin()->second : std::string();
+  };
+  EXPECT_NE(model_inputs(before).find("\"w@1\""), std::string::npos);
+  EXPECT_EQ(model_inputs(before).find("edited"), std::string::npos);
+  auto captured = load_probability_item_context_written(
+      first->state, read_item_request(json{{"item", {{"itemId", "w"}, {"versionId", "w@2"}}}}));
+  ASSERT_TRUE(captured) << captured.error().message;
+  EXPECT_EQ(model_inputs(first), core::print_json_reply(*captured).value());
+  EXPECT_EQ(again->state.kept_model_inputs.begin()->second, first->state.kept_model_inputs.begin()->second);
+  EXPECT_TRUE(unnamed->state.kept_model_inputs.empty());
 }
 
 // A comparison's inputs hold the model's captured context beside the data's:

@@ -58,6 +58,10 @@ Result<InvestigationRequest> load_data_request(StoreConnection& connection, cons
   const std::string* model_version = core::json_text_member(core::json_member_or_null(model, "item"), "versionId");
   if (model_version == nullptr) model_version = core::json_text_member(model, "versionId");
   if (model_version != nullptr) add_kept_probability_specification(connection, review->state, *model_version);
+  // Its captured context too, which the answer carries beside the data's.
+  if (const nlohmann::json* model_item = core::json_member(model, "item")) {
+    add_kept_probability_model_inputs(connection, review->state, *model_item);
+  }
   return InvestigationRequest{.state = std::move(review->state), .request = request, .inputs = nullptr};
 }
 

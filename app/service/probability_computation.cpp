@@ -15,6 +15,7 @@
 #include "app/store/sql.h"
 #include "core/json/codec.h"
 #include "core/json/format.h"
+#include "core/json/member.h"
 #include "core/probability/specification.h"
 #include "core/probability/specification_json.h"
 
@@ -54,6 +55,31 @@ void add_kept_probability_specification(StoreConnection& connection, MathDocumen
   if (kept->sorted_text) {
     state.probability_specification_texts.insert_or_assign(std::string(version_id), kept->sorted_text);
   }
+}
+
+void add_kept_probability_model_inputs(StoreConnection& connection, MathDocumentState& state,
+                                       const nlohmann::json& item) {
+  std::string sent = core::print_json_value(item);
+  std::string identity(kFiniteProbabilityProfileId);
+  identity.append(1, '\x1f').append(state.notebook_id);
+  identity.append(1, '\x1f').append(sent);
+  identity.append(1, '\x1f').append(state.document ? state.document->id : "\x1e");
+  identity.append(1, '\x1f').append(state.source_revision_id);
+  std::string key = store_kept_key("probabilityModelInputs", identity);
+  auto kept = store_find_derived_as<std::string>(connection, key);
+  if (kept == nullptr) {
+    auto captured = load_probability_item_context_written(state, read_item_request(core::json_object_of("item", item)));
+    if (!captured) return;
+    auto text = core::print_json_reply(*captured);
+    if (!text) return;
+    const std::size_t bytes = text->size();
+    kept = std::make_shared<const std::string>(std::move(*text));
+    store_keep_derived(connection,
+                       {"math_items", "math_contexts", "math_documents", "algebra_scope_versions",
+                        "probability_contexts"},
+                       std::move(key), kept, bytes);
+  }
+  state.kept_model_inputs.insert_or_assign(std::move(sent), std::move(kept));
 }
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/item_request.h"
@@ -30,11 +32,22 @@ Result<InvestigationRequest> load_probability_request(StoreConnection& connectio
 
 // The checked specification of the probability item version `version_id`,
 // found kept with the connection or read now and kept, goes into the state's
-// probability_specifications: an item version is written once and never
+// probability_specifications, and its sorted text into
+// probability_specification_texts: an item version is written once and never
 // changed. An item the state does not hold, of another family or whose
 // specification does not read adds nothing, and the operation answers its
 // refusal.
 void add_kept_probability_specification(StoreConnection& connection, MathDocumentState& state,
                                         std::string_view version_id);
+
+// The captured context of the probability item `item` (a reference as a
+// request sent it) as a data comparison's answer carries its model's, found
+// kept with the connection or made now and kept, goes into the state's
+// kept_model_inputs as its text: what it captures is versioned, so it is
+// kept as the investigations' inputs are, for the same notebook, document and
+// ink. An item whose context cannot be captured adds nothing, and the
+// comparison answers its refusal.
+void add_kept_probability_model_inputs(StoreConnection& connection, MathDocumentState& state,
+                                       const nlohmann::json& item);
 
 }  // namespace kelvra::app

@@ -109,10 +109,15 @@ Result<nlohmann::json> run_data_operation_with(const MathDocumentState& workspac
       captured ? std::move(*captured) : write_captured_data_context(workspace, **item, **context, **version);
   if (model_comparison) {
     const nlohmann::json& model_item = core::json_member_or_null(run.model, "item");
-    auto model_inputs =
-        load_probability_item_context_written(workspace, read_item_request(core::json_object_of("item", model_item)));
-    if (!model_inputs) return std::unexpected(std::move(model_inputs.error()));
-    inputs["model"] = std::move(*model_inputs);
+    if (const auto kept = workspace.kept_model_inputs.find(core::print_json_value(model_item));
+        kept != workspace.kept_model_inputs.end()) {
+      inputs["model"] = core::prepared_json_text(*kept->second);
+    } else {
+      auto model_inputs = load_probability_item_context_written(
+          workspace, read_item_request(core::json_object_of("item", model_item)));
+      if (!model_inputs) return std::unexpected(std::move(model_inputs.error()));
+      inputs["model"] = std::move(*model_inputs);
+    }
   }
   nlohmann::json answer = {{"arguments", narrowed ? std::move(narrowed->operation_json) : request.operation_json},
                            {"inputs", std::move(inputs)},
