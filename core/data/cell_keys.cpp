@@ -279,6 +279,16 @@ bool data_cell_keys_equal(const CellValue* a, const DataSmallNumberKey& a_small,
   return data_cell_keys_equal(a, b);
 }
 
+bool data_small_number_less(const DataSmallNumberKey& a, const DataSmallNumberKey& b) {
+  if (a.sign != b.sign) return a.sign < b.sign;
+  // Positive denominators: a/b against c/d is ad against cb, which two
+  // limbs' product holds exactly; negative numbers order the other way.
+  __extension__ using WideProduct = unsigned __int128;
+  const WideProduct left = static_cast<WideProduct>(a.numerator) * b.denominator;
+  const WideProduct right = static_cast<WideProduct>(b.numerator) * a.denominator;
+  return a.sign < 0 ? right < left : left < right;
+}
+
 std::uint64_t data_cell_key_hash(const CellValue* value, std::uint64_t seed) {
   using namespace cell_value;
   const CellKeyClass key_class = cell_key_class(value);

@@ -53,6 +53,8 @@ DataSmallNumberKey data_small_number_key(const CellValue* value);
 // only values holding nothing are looked at.
 bool data_cell_keys_equal(const CellValue* a, const DataSmallNumberKey& a_small, const CellValue* b,
                           const DataSmallNumberKey& b_small);
+// Whether the number `a` holds is less than the one `b` holds (both held).
+bool data_small_number_less(const DataSmallNumberKey& a, const DataSmallNumberKey& b);
 
 // The value of the row's cell for the column, or null when the row has no
 // such cell (a row of a checked dataset always has one).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <ranges>
 #include <span>
@@ -321,10 +322,21 @@ MathOutcome<ColumnFrequency> data_column_frequency(std::span<const ColumnValueTa
     for (const ColumnValueBin& part : tally->bins) table.bins[part_bins[next_part++]].parts.push_back(&part);
   }
 
-  // Bins of one column share a kind, so their values always compare.
-  std::stable_sort(table.bins.begin(), table.bins.end(), [](const ColumnFrequencyBin& a, const ColumnFrequencyBin& b) {
-    return data_compare_cell_values(*a.value, *b.value) == CellComparison::Less;
+  // Bins of one column share a kind, so their values always compare; two
+  // numbers held by their small keys compare without their cells. The bins
+  // are put in order by their places, which their small keys are kept by.
+  std::vector<std::size_t> order(table.bins.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (small_keys[a].denominator != 0 && small_keys[b].denominator != 0) {
+      return data_small_number_less(small_keys[a], small_keys[b]);
+    }
+    return data_compare_cell_values(*table.bins[a].value, *table.bins[b].value) == CellComparison::Less;
   });
+  std::vector<ColumnFrequencyBin> sorted;
+  sorted.reserve(order.size());
+  for (const std::size_t place : order) sorted.push_back(std::move(table.bins[place]));
+  table.bins = std::move(sorted);
   return table;
 }
 
