@@ -9,9 +9,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "core/json/codec.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
 #include "core/probability/errors.h"
@@ -32,39 +35,122 @@ struct DistributionValueOrder {
   bool operator()(const BoundedRational& a, const BoundedRational& b) const { return rational_compare(a, b) < 0; }
 };
 
+// Whether an integer part keeps within the bound of every exact value.
+bool distribution_part_fits(const mpz_class& part) {
+  return mpz_sizeinbase(part.get_mpz_t(), 2) <= kRationalBitLimit;
+}
+
+// An exact sum of many fractions, kept as a numerator over a common
+// multiple of the denominators met: a term whose denominator divides it
+// costs one division and one multiply-add, where a sum in lowest terms
+// would take greatest common divisors on every term. Parts within the bound
+// say the sum in lowest terms is within it too; only past the bound is the
+// sum brought to lowest terms to see whether it really leaves it, so a sum
+// leaves the bound on the very term where a sum kept in lowest terms does.
+class DistributionSum {
+ public:
+  // Adds numerator / denominator (the denominator positive). A sum that
+  // would leave the bound keeps the value it had.
+  MathOutcome<void> add(const mpz_class& numerator, const mpz_class& denominator) {
+    mpz_tdiv_qr(scale_.get_mpz_t(), spare_.get_mpz_t(), denominator_.get_mpz_t(), denominator.get_mpz_t());
+    if (sgn(spare_) != 0) {
+      // The common denominator grows to the least common multiple.
+      mpz_gcd(spare_.get_mpz_t(), denominator_.get_mpz_t(), denominator.get_mpz_t());
+      mpz_divexact(spare_.get_mpz_t(), denominator.get_mpz_t(), spare_.get_mpz_t());
+      numerator_ *= spare_;
+      denominator_ *= spare_;
+      mpz_divexact(scale_.get_mpz_t(), denominator_.get_mpz_t(), denominator.get_mpz_t());
+    }
+    mpz_addmul(numerator_.get_mpz_t(), numerator.get_mpz_t(), scale_.get_mpz_t());
+    if (distribution_part_fits(numerator_) && distribution_part_fits(denominator_)) return {};
+    auto reduced = rational_check_bound(mpq_class(numerator_, denominator_));
+    if (!reduced) {
+      // `scale_` still takes the term's denominator to the common one.
+      mpz_submul(numerator_.get_mpz_t(), numerator.get_mpz_t(), scale_.get_mpz_t());
+      return std::unexpected(std::move(reduced.error()));
+    }
+    numerator_ = reduced->numerator();
+    denominator_ = reduced->denominator();
+    return {};
+  }
+
+  // The sum in lowest terms.
+  MathOutcome<BoundedRational> value() const { return rational_check_bound(mpq_class(numerator_, denominator_)); }
+
+ private:
+  mpz_class numerator_ = 0;
+  mpz_class denominator_ = 1;
+  // Working values, reused from one term to the next.
+  mpz_class scale_;
+  mpz_class spare_;
+};
+
+// A member a value's row lists: a listed atom by its place in the list,
+// written only with the row, or any other outcome as it was written.
+using DistributionMember = std::variant<std::size_t, nlohmann::json>;
+
 // A value's mass and the members it lists, with the length of their JSON
 // text as one list, measured as each was kept.
 struct DistributionValueRow {
   BoundedRational mass = rational_zero();
-  std::vector<nlohmann::json> members;
+  std::vector<DistributionMember> members;
   std::size_t members_text_size = 2;
 };
 
 // What one scan of the space gathers.
 struct DistributionScan {
   std::uint64_t scanned = 0;
-  BoundedRational conditional_mass = rational_zero();
-  BoundedRational first_sum = rational_zero();
-  BoundedRational second_sum = rational_zero();
+  DistributionSum conditional_mass;
+  DistributionSum first_sum;
+  DistributionSum second_sum;
   std::map<BoundedRational, DistributionValueRow, DistributionValueOrder> values;
   bool exact = true;
   std::size_t member_bytes = 0;
   // Working values, reused from one outcome to the next so the scan does not
-  // allocate for each product and sum.
+  // allocate for each product.
   BoundedRational weighted;
   BoundedRational squared;
   BoundedRational squared_weighted;
-  BoundedRational sum;
+  mpz_class term_numerator;
+  mpz_class term_denominator;
 };
 
-// total += amount, computed in `sum`; total keeps its value when the sum
-// leaves the bound, as a stopped scan reports the mass it had examined. The sum
-// is copied back into the room `total` has, where a swap through a moved
-// temporary would allocate a fresh value's denominator every time.
-MathOutcome<void> distribution_accumulate(BoundedRational& total, const BoundedRational& amount, BoundedRational& sum) {
-  if (auto added = rational_add_into(sum, total, amount); !added) return added;
-  total = sum;
-  return {};
+// Whether value, value² and value² · mass are surely within the bound:
+// each part's limbs, counted whole, leave room for the product's. A value
+// or mass too large to tell is multiplied out in lowest terms instead.
+bool distribution_products_surely_fit(const BoundedRational& value, const BoundedRational& mass) {
+  const auto bits = [](const mpz_class& part) { return mpz_size(part.get_mpz_t()) * GMP_NUMB_BITS; };
+  return 2 * bits(value.numerator()) + bits(mass.numerator()) <= kRationalBitLimit &&
+         2 * bits(value.denominator()) + bits(mass.denominator()) <= kRationalBitLimit;
+}
+
+// The outcome's mass and its terms of the moments, value · mass and
+// value² · mass, added to their sums in that order, each product checked
+// within the bound as a product in lowest terms would be: a stopped scan
+// has the mass examined up to the sum that left the bound.
+MathOutcome<void> distribution_add_moments(DistributionScan& scan, const BoundedRational& value,
+                                           const BoundedRational& mass) {
+  if (!distribution_products_surely_fit(value, mass)) {
+    if (auto product = rational_multiply_into(scan.weighted, value, mass); !product) return product;
+    if (auto product = rational_multiply_into(scan.squared, value, value); !product) return product;
+    if (auto product = rational_multiply_into(scan.squared_weighted, scan.squared, mass); !product) return product;
+    if (auto added = scan.conditional_mass.add(mass.numerator(), mass.denominator()); !added) return added;
+    if (auto added = scan.first_sum.add(scan.weighted.numerator(), scan.weighted.denominator()); !added) {
+      return added;
+    }
+    return scan.second_sum.add(scan.squared_weighted.numerator(), scan.squared_weighted.denominator());
+  }
+  if (auto added = scan.conditional_mass.add(mass.numerator(), mass.denominator()); !added) return added;
+  // A whole value leaves the mass's denominator as the terms'.
+  const bool whole = value.denominator() == 1;
+  mpz_class& numerator = scan.term_numerator;
+  mpz_class& denominator = scan.term_denominator;
+  mpz_mul(numerator.get_mpz_t(), value.numerator().get_mpz_t(), mass.numerator().get_mpz_t());
+  if (!whole) mpz_mul(denominator.get_mpz_t(), value.denominator().get_mpz_t(), mass.denominator().get_mpz_t());
+  if (auto added = scan.first_sum.add(numerator, whole ? mass.denominator() : denominator); !added) return added;
+  mpz_mul(numerator.get_mpz_t(), numerator.get_mpz_t(), value.numerator().get_mpz_t());
+  if (!whole) mpz_mul(denominator.get_mpz_t(), denominator.get_mpz_t(), value.denominator().get_mpz_t());
+  return scan.second_sum.add(numerator, whole ? mass.denominator() : denominator);
 }
 
 // A value the variable takes where the condition holds, with the outcome's
@@ -73,24 +159,7 @@ MathOutcome<void> distribution_accumulate(BoundedRational& total, const BoundedR
 template <typename Value>
 MathOutcome<DistributionValueRow*> distribution_record_value(DistributionScan& scan, Value&& value,
                                                              const BoundedRational& mass) {
-  if (auto product = rational_multiply_into(scan.weighted, value, mass); !product) {
-    return std::unexpected(std::move(product.error()));
-  }
-  if (auto product = rational_multiply_into(scan.squared, value, value); !product) {
-    return std::unexpected(std::move(product.error()));
-  }
-  if (auto product = rational_multiply_into(scan.squared_weighted, scan.squared, mass); !product) {
-    return std::unexpected(std::move(product.error()));
-  }
-  if (auto added = distribution_accumulate(scan.conditional_mass, mass, scan.sum); !added) {
-    return std::unexpected(std::move(added.error()));
-  }
-  // A stopped scan reports only the mass it examined, so the moments and
-  // each value's mass are summed in their own room, with no copy.
-  if (auto added = rational_add_into(scan.first_sum, scan.first_sum, scan.weighted); !added) {
-    return std::unexpected(std::move(added.error()));
-  }
-  if (auto added = rational_add_into(scan.second_sum, scan.second_sum, scan.squared_weighted); !added) {
+  if (auto added = distribution_add_moments(scan, value, mass); !added) {
     return std::unexpected(std::move(added.error()));
   }
   if (!scan.exact) return nullptr;
@@ -110,19 +179,44 @@ MathOutcome<DistributionValueRow*> distribution_record_value(DistributionScan& s
   return &found->second;
 }
 
-// Whether the outcome is to be kept among the row's members, its text then
-// counted in the row's and the scan's measures; the caller puts it in.
-bool distribution_member_fits(DistributionScan& scan, DistributionValueRow& row, const nlohmann::json& outcome) {
+// Whether a member whose text is `size` bytes is to be kept among the row's
+// members, its text then counted in the row's and the scan's measures; the
+// caller puts it in.
+bool distribution_member_fits(DistributionScan& scan, DistributionValueRow& row, std::size_t size) {
   if (row.members.size() >= kProbabilityDistributionMembersPerValue) return false;
-  // A member kept takes its text and one byte more; the measure stops
-  // once the text cannot fit what is left.
+  // A member kept takes its text and one byte more.
   const std::size_t room = kProbabilityDistributionMemberByteLimit - scan.member_bytes;
-  const std::size_t bytes = room == 0 ? 1 : json_value_text_size_up_to(outcome, room - 1) + 1;
-  if (bytes > room) return false;
+  if (size >= room) return false;
+  const std::size_t bytes = size + 1;
   scan.member_bytes += bytes;
   // Its text and, after the first, the comma before it.
   row.members_text_size += row.members.empty() ? bytes - 1 : bytes;
   return true;
+}
+
+// The same for a written outcome, measured only as far as what is left.
+bool distribution_outcome_fits(DistributionScan& scan, DistributionValueRow& row, const nlohmann::json& outcome) {
+  if (row.members.size() >= kProbabilityDistributionMembersPerValue) return false;
+  const std::size_t room = kProbabilityDistributionMemberByteLimit - scan.member_bytes;
+  if (room == 0) return false;
+  return distribution_member_fits(scan, row, json_value_text_size_up_to(outcome, room - 1));
+}
+
+// The written outcome of a listed atom, {"id": ..., "kind": "atom"}, as the
+// model writes it.
+void distribution_write_atom_outcome(std::string_view id, JsonTextWriter& writer) {
+  writer.open('{');
+  writer.key("id");
+  writer.string(id);
+  writer.key("kind");
+  writer.string("atom");
+  writer.close('}');
+}
+
+std::size_t distribution_atom_outcome_text_size(std::string_view id) {
+  JsonTextWriter writer(JsonTextWriter::Output::SizeOnly);
+  distribution_write_atom_outcome(id, writer);
+  return writer.size();
 }
 
 // The value of the variable is computed on every outcome, the condition
@@ -140,24 +234,23 @@ MathOutcome<void> probability_distribution_scan_step(const ProbabilityModel& mod
   if (!*holds) return {};
   auto row = distribution_record_value(scan, std::move(*value), mass);
   if (!row) return std::unexpected(std::move(row.error()));
-  if (*row != nullptr && distribution_member_fits(scan, **row, outcome)) (*row)->members.push_back(outcome);
+  if (*row != nullptr && distribution_outcome_fits(scan, **row, outcome)) (*row)->members.emplace_back(outcome);
   return {};
 }
 
 // The same step on the listed atom at `rank`, with the same charges: its
 // value and the condition read by its place where they can be, its written
-// outcome made only once something reads it and then moved into the
-// members where it is kept.
+// outcome made only when something must read it; a member kept is kept by
+// its place.
 MathOutcome<void> probability_distribution_atom_step(const ProbabilityModel& model, const VariableExpr& definition,
                                                      const EventExpr& condition, DistributionScan& scan,
                                                      std::size_t rank, const BoundedRational& mass,
                                                      ComputationBudget& budget) {
   ++scan.scanned;
+  const std::string& id = std::get<space::Atoms>(model.specification->space).outcomes[rank].id;
   std::optional<nlohmann::json> written;
-  const auto outcome = [&]() -> nlohmann::json& {
-    if (!written) {
-      written = probability_atom_outcome(std::get<space::Atoms>(model.specification->space).outcomes[rank].id);
-    }
+  const auto outcome = [&]() -> const nlohmann::json& {
+    if (!written) written = probability_atom_outcome(id);
     return *written;
   };
   const BoundedRational* value = probability_variable_atom_value(model, definition, rank);
@@ -182,20 +275,69 @@ MathOutcome<void> probability_distribution_atom_step(const ProbabilityModel& mod
   auto row = computed ? distribution_record_value(scan, std::move(*computed), mass)
                       : distribution_record_value(scan, *value, mass);
   if (!row) return std::unexpected(std::move(row.error()));
-  if (*row != nullptr && distribution_member_fits(scan, **row, outcome())) {
-    (*row)->members.push_back(std::move(outcome()));
+  if (*row != nullptr && distribution_member_fits(scan, **row, distribution_atom_outcome_text_size(id))) {
+    (*row)->members.emplace_back(rank);
   }
   return {};
 }
 
-nlohmann::json distribution_partial_answer(const DistributionScan& scan, const MathError& stop) {
+nlohmann::json distribution_partial_answer(const DistributionScan& scan, const BoundedRational& examined,
+                                           const MathError& stop) {
   return json_object_of("diagnostic", json_object_of("code", stop.code, "message", stop.message),
-                        "distributionStatus", "unavailable", "examinedMass",
-                        wire_write_rational_value(scan.conditional_mass), "kind", "distribution", "momentsStatus",
-                        "unavailable", "scanned", scan.scanned, "status", "partial");
+                        "distributionStatus", "unavailable", "examinedMass", wire_write_rational_value(examined),
+                        "kind", "distribution", "momentsStatus", "unavailable", "scanned", scan.scanned, "status",
+                        "partial");
 }
 
-// The answer of both doors; `listed`, when given, takes the listed rows.
+// The row of a value as the answer lists it, with its members in key
+// order; a measuring writer takes the members' length the scan kept.
+void distribution_write_row(const ProbabilityModel& model, const BoundedRational& value,
+                            const BoundedRational& probability, const DistributionValueRow& row,
+                            JsonTextWriter& writer) {
+  writer.open('{');
+  writer.key("members");
+  if (writer.measures_only()) {
+    writer.raw_length(row.members_text_size);
+  } else {
+    const auto& atoms = std::get_if<space::Atoms>(&model.specification->space);
+    writer.open('[');
+    for (const DistributionMember& member : row.members) {
+      writer.comma_if_needed();
+      if (const std::size_t* rank = std::get_if<std::size_t>(&member)) {
+        distribution_write_atom_outcome(atoms->outcomes[*rank].id, writer);
+      } else {
+        JsonCodec<nlohmann::json>::write_text(std::get<nlohmann::json>(member), writer);
+      }
+    }
+    writer.close(']');
+  }
+  writer.key("membersExtent");
+  writer.string("prefix");
+  writer.key("probability");
+  JsonCodec<BoundedRational>::write_text(probability, writer);
+  writer.key("value");
+  JsonCodec<BoundedRational>::write_text(value, writer);
+  writer.close('}');
+}
+
+// The same row as a value.
+nlohmann::json distribution_row_value(const ProbabilityModel& model, const BoundedRational& value,
+                                      const BoundedRational& probability, DistributionValueRow& row) {
+  nlohmann::json members = nlohmann::json::array();
+  members.get_ref<nlohmann::json::array_t&>().reserve(row.members.size());
+  for (DistributionMember& member : row.members) {
+    if (const std::size_t* rank = std::get_if<std::size_t>(&member)) {
+      members.push_back(probability_atom_outcome(std::get<space::Atoms>(model.specification->space).outcomes[*rank].id));
+    } else {
+      members.push_back(std::move(std::get<nlohmann::json>(member)));
+    }
+  }
+  return json_object_of("members", std::move(members), "membersExtent", "prefix", "probability",
+                        wire_write_rational_value(probability), "value", wire_write_rational_value(value));
+}
+
+// The answer of both doors; `listed`, when given, takes the listed rows,
+// and the answer then carries its rows as their written text.
 MathOutcome<nlohmann::json> variable_distribution_answer(const ProbabilityModel& model, const EventExpr& condition,
                                                          const BoundedRational& denominator,
                                                          const ProbabilityArguments& arguments, ComputationBudget& budget,
@@ -222,11 +364,20 @@ MathOutcome<nlohmann::json> variable_distribution_answer(const ProbabilityModel&
                 [&](const nlohmann::json& outcome, const BoundedRational& mass, ComputationBudget& inner) {
                   return probability_distribution_scan_step(model, definition, condition, scan, outcome, mass, inner);
                 });
-  if (!walked) return distribution_partial_answer(scan, walked.error());
+  if (!walked) {
+    // The mass examined is a sum that stayed within the bound.
+    auto examined = scan.conditional_mass.value();
+    if (!examined) return std::unexpected(examined.error());
+    return distribution_partial_answer(scan, *examined, walked.error());
+  }
 
-  auto expectation = rational_divide(scan.first_sum, denominator);
+  auto first_sum = scan.first_sum.value();
+  if (!first_sum) return std::unexpected(first_sum.error());
+  auto second_sum = scan.second_sum.value();
+  if (!second_sum) return std::unexpected(second_sum.error());
+  auto expectation = rational_divide(*first_sum, denominator);
   if (!expectation) return std::unexpected(expectation.error());
-  auto second_moment = rational_divide(scan.second_sum, denominator);
+  auto second_moment = rational_divide(*second_sum, denominator);
   if (!second_moment) return std::unexpected(second_moment.error());
   auto expectation_squared = rational_multiply(*expectation, *expectation);
   if (!expectation_squared) return std::unexpected(expectation_squared.error());
@@ -240,7 +391,11 @@ MathOutcome<nlohmann::json> variable_distribution_answer(const ProbabilityModel&
   const std::size_t offset = page->offset.fits_ulong_p()
                                  ? static_cast<std::size_t>(std::min<unsigned long>(page->offset.get_ui(), value_count))
                                  : value_count;
+  // The rows as values, or, for the listing, as one text written row by
+  // row, each row's text made apart first to see whether it fits the page.
   nlohmann::json rows = nlohmann::json::array();
+  std::string rows_text = "[";
+  std::size_t row_count = 0;
   std::size_t row_bytes = 0;
   auto row = scan.values.begin();
   std::advance(row, static_cast<std::ptrdiff_t>(offset));
@@ -256,33 +411,33 @@ MathOutcome<nlohmann::json> variable_distribution_answer(const ProbabilityModel&
     if (auto divided = rational_divide_into(probability, row->second.mass, denominator); !divided) {
       return std::unexpected(divided.error());
     }
-    nlohmann::json written =
-        json_object_of("members", nlohmann::json::array(), "membersExtent", "prefix", "probability",
-                       wire_write_rational_value(probability), "value", wire_write_rational_value(row->first));
-    // Measured with its members' list empty ("[]"), whose length the scan
-    // kept, and then filled.
-    const std::size_t written_bytes = json_value_text_size(written) - 2 + row->second.members_text_size;
-    written["members"] = nlohmann::json(std::move(row->second.members));
-    row_bytes += written_bytes;
+    JsonTextWriter writer(listed != nullptr ? JsonTextWriter::Output::SortedText : JsonTextWriter::Output::SizeOnly);
+    distribution_write_row(model, row->first, probability, row->second, writer);
+    row_bytes += writer.size();
     if (row_bytes > kProbabilityPageByteLimit) break;
-    rows.push_back(std::move(written));
-    if (listed != nullptr) {
-      ProbabilityDistributionRow& made = listed->emplace_back();
-      made.value = row->first;
-      made.probability = probability;
-      made.text_size = written_bytes;
+    ++row_count;
+    if (listed == nullptr) {
+      rows.push_back(distribution_row_value(model, row->first, probability, row->second));
+      continue;
     }
+    if (row_count > 1) rows_text += ',';
+    rows_text += std::move(writer).take();
+    ProbabilityDistributionRow& made = listed->emplace_back();
+    made.value = row->first;
+    made.probability = probability;
   }
+  rows_text += ']';
   // Past the end, the offset reached is the end itself.
-  const std::size_t reached = offset + rows.size();
+  const std::size_t reached = offset + row_count;
   const bool exhausted = reached >= value_count;
   nlohmann::json next_cursor =
       exhausted ? nlohmann::json(nullptr)
-                : json_object_of("offset", mpz_class(page->offset + static_cast<unsigned long>(rows.size())).get_str());
+                : json_object_of("offset", mpz_class(page->offset + static_cast<unsigned long>(row_count)).get_str());
   return json_object_of("distributionStatus", scan.exact ? "exact" : "limitExceeded", "exhausted", exhausted,
                         "expectation", wire_write_rational_value(*expectation), "kind", "distribution",
-                        "momentsStatus", "exact", "nextCursor", std::move(next_cursor), "rows", std::move(rows),
-                        "secondMoment", wire_write_rational_value(*second_moment), "status", "exact", "valueCount",
+                        "momentsStatus", "exact", "nextCursor", std::move(next_cursor), "rows",
+                        listed != nullptr ? prepared_json_text(rows_text) : std::move(rows), "secondMoment",
+                        wire_write_rational_value(*second_moment), "status", "exact", "valueCount",
                         scan.exact ? nlohmann::json(value_count) : nlohmann::json(nullptr), "variableId",
                         *variable_id, "variance", wire_write_rational_value(*variance));
 }

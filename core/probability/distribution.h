@@ -32,16 +32,15 @@ MathOutcome<nlohmann::json> probability_variable_distribution(const ProbabilityM
                                                               const ProbabilityArguments& arguments,
                                                               ComputationBudget& budget);
 
-// One row the answer lists, as the exact numbers it is written from, and
-// the length of the row's JSON text (json_value_text_size), which the page
-// measured.
+// One row the answer lists, as the exact numbers it is written from.
 struct ProbabilityDistributionRow {
   BoundedRational value;
   BoundedRational probability;
-  std::size_t text_size = 0;
 };
 // The same answer, each row it lists also appended to `listed` in order, for
-// a caller that works on the numbers rather than reading them back.
+// a caller that works on the numbers rather than reading them back; the
+// answer carries its "rows" as their written text (a prepared text,
+// core/json/format.h), which a caller hands on as it is.
 MathOutcome<nlohmann::json> probability_variable_distribution_listing(
     const ProbabilityModel& model, const EventExpr& condition, const BoundedRational& denominator,
     const ProbabilityArguments& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed);

@@ -250,6 +250,63 @@ TEST(ProbabilityDistribution, AnswersAStoppedScanWithItsLowerBounds) {
   EXPECT_EQ(text(partial["given"]), R"({"kind":"whole"})");
 }
 
+// Three atoms of weight 1 valued near 2^128, where a square or a sum of
+// squares reaches the bound: the scan stops on the outcome whose product or
+// sum in lowest terms leaves it, with the mass examined up to that sum, and
+// a sum past the bound only before it is brought to lowest terms goes on.
+TEST(ProbabilityDistribution, StopsWhereAnExactSumInLowestTermsLeavesTheBound) {
+  using test_support::probability_model_fixture_atom;
+  using test_support::probability_model_fixture_exact;
+  // near and third are multiples of 3, whose squares over 3 are whole;
+  // the square of 2^128 - 2 over 3 is not.
+  const mpz_class past = mpz_class(1) << 128;
+  const mpz_class near = past - 1;
+  const mpz_class third = past - 4;
+  const mpz_class uneven = past - 2;
+  struct Case {
+    std::string name;
+    std::vector<mpz_class> values;
+    std::string status;
+    std::uint64_t scanned = 0;
+    std::string examined;
+  };
+  const Case cases[] = {
+      {"a square past the bound", {1, past, 0}, "partial", 2, fraction("1", "3")},
+      {"a sum of squares past the bound", {uneven, uneven, 0}, "partial", 2, fraction("2", "3")},
+      {"a sum of squares within it in lowest terms", {near, third, 0}, "exact", 0, ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ProbabilitySpecification weighted = test_support::probability_specification(
+        space::Atoms{{Member{"a", "A"}, Member{"b", "B"}, Member{"c", "C"}}},
+        law::RelativeWeights{{LawEntry{probability_model_fixture_atom("a"), "wa"},
+                              LawEntry{probability_model_fixture_atom("b"), "wb"},
+                              LawEntry{probability_model_fixture_atom("c"), "wc"}}});
+    weighted.variables = {Variable{"x", "X",
+                                   variable_expr::ValueTable{{LawEntry{probability_model_fixture_atom("a"), "va"},
+                                                              LawEntry{probability_model_fixture_atom("b"), "vb"},
+                                                              LawEntry{probability_model_fixture_atom("c"), "vc"}}}}};
+    json statuses = json::object();
+    for (const char* input : {"wa", "wb", "wc"}) statuses[input] = probability_model_fixture_exact("1");
+    const char* value_inputs[] = {"va", "vb", "vc"};
+    for (std::size_t at = 0; at < 3; ++at) {
+      statuses[value_inputs[at]] = probability_model_fixture_exact(test.values[at].get_str());
+    }
+    const json answer = run(weighted, statuses, "probability_distribution", {{"variableId", "x"}});
+    ASSERT_EQ(answer["status"], test.status) << text(answer);
+    if (test.status == "partial") {
+      EXPECT_EQ(answer["diagnostic"]["message"], "This operation exceeds the 256-bit exact integer limit.");
+      EXPECT_EQ(answer["scanned"], test.scanned);
+      EXPECT_EQ(text(answer["examinedMass"]), test.examined);
+      continue;
+    }
+    mpq_class second((near * near + third * third), 3);
+    second.canonicalize();
+    EXPECT_EQ(text(answer["secondMoment"]), fraction(second.get_num().get_str(), second.get_den().get_str()));
+    EXPECT_EQ(text(answer["expectation"]), fraction(mpz_class((near + third) / 3).get_str(), "1"));
+  }
+}
+
 TEST(ProbabilityDistribution, RefusesAnUnnamedOrUndeclaredVariable) {
   const ProbabilitySpecification die = test_support::probability_die_specification();
   const json statuses = test_support::probability_die_statuses();

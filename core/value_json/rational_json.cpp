@@ -38,11 +38,14 @@ bool JsonCodec<BoundedRational>::read(const JsonNode& node, JsonReadContext& con
 }
 
 void JsonCodec<BoundedRational>::write_text(const BoundedRational& value, JsonTextWriter& writer) {
+  // A writer in key order puts the denominator first, as the printed value
+  // has it.
+  const bool sorted = writer.sorts_keys();
   writer.open('{');
-  writer.key("numerator");
-  writer.string(integer_decimal_text(value.numerator()));
-  writer.key("denominator");
-  writer.string(integer_decimal_text(value.denominator()));
+  writer.key(sorted ? "denominator" : "numerator");
+  writer.string(integer_decimal_text(sorted ? value.denominator() : value.numerator()));
+  writer.key(sorted ? "numerator" : "denominator");
+  writer.string(integer_decimal_text(sorted ? value.numerator() : value.denominator()));
   writer.close('}');
 }
 

@@ -83,13 +83,11 @@ struct ComparisonObservedSide {
 };
 
 // The model's side as the probability engine worked it out, with the
-// engine's whole answer as evidence. A variable's distribution comes with
-// the JSON text length of the evidence's rows, which the engine measured
-// as it listed them.
+// engine's whole answer as evidence; a variable's distribution has its
+// rows there as their written text.
 struct ComparisonModelSide {
   ComparisonModelDistribution distribution;
   json evidence;
-  std::optional<std::size_t> evidence_rows_text_size;
 };
 
 AppError comparison_engine_error(const core::MathError& error) { return math_error_to_app_error(error); }
@@ -222,12 +220,6 @@ Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecifi
   }
   if (side.distribution.size() > kModelComparisonValueLimit) {
     return std::unexpected(invalid_request_error("The model comparison exceeds 256 values."));
-  }
-  if (!listed.empty() && rows.is_array() && rows.size() == listed.size()) {
-    // The list's brackets and a comma between rows, then each row.
-    std::size_t size = 2 + listed.size() - 1;
-    for (const core::ProbabilityDistributionRow& row : listed) size += row.text_size;
-    side.evidence_rows_text_size = size;
   }
   side.evidence = std::move(*result);
   return side;
@@ -613,12 +605,6 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
     return std::unexpected(invalid_data_error());
   }
   if (bins.too_deep()) return std::unexpected(invalid_data_error());
-  // The evidence's rows, when their length is known, are set aside while
-  // the rest is measured, as the comparison's own rows are.
-  json evidence_rows;
-  if (model_side->evidence_rows_text_size) {
-    evidence_rows = std::exchange(model_side->evidence["rows"], json::array());
-  }
   const std::string& unit = (*column)->unit_label;
   json answer = core::json_object_of(
       "bins", core::prepared_json_text(std::move(bins).take()), "counts", std::move(observed->counts),
@@ -626,10 +612,6 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
       "modelSpecification", core::prepared_json_text(written_specification), "offset", offset, "totalBins",
       compared.size(), "unitLabel", unit.empty() ? json() : json(unit));
   text_size = core::json_value_text_size(answer);
-  if (model_side->evidence_rows_text_size) {
-    text_size += *model_side->evidence_rows_text_size - 2;
-    answer["modelEvidence"]["rows"] = std::move(evidence_rows);
-  }
   return answer;
 }
 
