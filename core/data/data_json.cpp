@@ -77,32 +77,15 @@ bool JsonCodec<DataRational>::read(const JsonNode& node, JsonReadContext& contex
   return true;
 }
 
-namespace {
-
-// An integer's text as a JSON string: its decimal digits and sign need no
-// escape, so a measuring writer is given the text's length and two quotes,
-// found without writing a machine-word integer out.
-void write_data_integer_text(const mpz_class& integer, JsonTextWriter& writer) {
-  if (writer.measures_only() && mpz_fits_slong_p(integer.get_mpz_t()) != 0) {
-    char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof digits, mpz_get_si(integer.get_mpz_t())).ptr;
-    writer.raw_length(static_cast<std::size_t>(end - digits) + 2);
-    return;
-  }
-  writer.string(integer_decimal_text(integer));
-}
-
-}  // namespace
-
 // Both writers put the denominator first: the value form's sorted order.
 void JsonCodec<DataRational>::write_text(const DataRational& value, JsonTextWriter& writer) {
   static const std::size_t denominator_key_size = json_string_size("denominator");
   static const std::size_t numerator_key_size = json_string_size("numerator");
   writer.open('{');
   writer.key("denominator", denominator_key_size);
-  write_data_integer_text(value.value.get_den(), writer);
+  write_integer_decimal_string(value.value.get_den(), writer);
   writer.key("numerator", numerator_key_size);
-  write_data_integer_text(value.value.get_num(), writer);
+  write_integer_decimal_string(value.value.get_num(), writer);
   writer.close('}');
 }
 

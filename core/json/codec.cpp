@@ -175,9 +175,20 @@ void JsonTextWriter::key(std::string_view key) {
 }
 
 void JsonTextWriter::key(std::string_view key, std::size_t text_size) {
-  if (!size_only_) return this->key(key);
   comma_if_needed();
-  size_ += text_size + 1;  // and the colon
+  if (size_only_) {
+    size_ += text_size + 1;  // and the colon
+    return;
+  }
+  // A text only two quotes longer than the key escapes nothing in it.
+  if (text_size != key.size() + 2) {
+    string(key);
+  } else {
+    out_ += '"';
+    out_ += key;
+    out_ += '"';
+  }
+  put(':');
 }
 
 JsonError json_too_deep_error() {

@@ -205,11 +205,13 @@ bool distribution_outcome_fits(DistributionScan& scan, DistributionValueRow& row
 // The written outcome of a listed atom, {"id": ..., "kind": "atom"}, as the
 // model writes it.
 void distribution_write_atom_outcome(std::string_view id, JsonTextWriter& writer) {
+  static const std::size_t id_key_size = json_string_size("id");
+  static const std::size_t kind_key_size = json_string_size("kind");
   writer.open('{');
-  writer.key("id");
+  writer.key("id", id_key_size);
   writer.string(id);
-  writer.key("kind");
-  writer.string("atom");
+  writer.key("kind", kind_key_size);
+  writer.raw(R"("atom")");
   writer.close('}');
 }
 
@@ -294,8 +296,12 @@ nlohmann::json distribution_partial_answer(const DistributionScan& scan, const B
 void distribution_write_row(const ProbabilityModel& model, const BoundedRational& value,
                             const BoundedRational& probability, const DistributionValueRow& row,
                             JsonTextWriter& writer) {
+  static const std::size_t members_key_size = json_string_size("members");
+  static const std::size_t extent_key_size = json_string_size("membersExtent");
+  static const std::size_t probability_key_size = json_string_size("probability");
+  static const std::size_t value_key_size = json_string_size("value");
   writer.open('{');
-  writer.key("members");
+  writer.key("members", members_key_size);
   if (writer.measures_only()) {
     writer.raw_length(row.members_text_size);
   } else {
@@ -311,11 +317,11 @@ void distribution_write_row(const ProbabilityModel& model, const BoundedRational
     }
     writer.close(']');
   }
-  writer.key("membersExtent");
-  writer.string("prefix");
-  writer.key("probability");
+  writer.key("membersExtent", extent_key_size);
+  writer.raw(R"("prefix")");
+  writer.key("probability", probability_key_size);
   JsonCodec<BoundedRational>::write_text(probability, writer);
-  writer.key("value");
+  writer.key("value", value_key_size);
   JsonCodec<BoundedRational>::write_text(value, writer);
   writer.close('}');
 }

@@ -13,6 +13,8 @@
 
 namespace kelvra::core {
 
+class JsonTextWriter;
+
 // The digits of `value` with a leading "-" when it is negative: the text
 // mpz_class::get_str writes. Most integers of an answer fit a machine word,
 // and those are written without GMP's conversion and the two allocations
@@ -23,6 +25,10 @@ inline std::string integer_decimal_text(const mpz_class& value) {
   const char* end = std::to_chars(digits, digits + sizeof digits, mpz_get_si(value.get_mpz_t())).ptr;
   return std::string(digits, static_cast<std::size_t>(end - digits));
 }
+
+// The same digits as a JSON string, written (or measured) without a string
+// made for a machine-word integer: digits and a sign need no escape.
+void write_integer_decimal_string(const mpz_class& value, JsonTextWriter& writer);
 
 // {"denominator", "numerator"}, each as its decimal text. Filled member by
 // member: the nested-list form builds a two-element array per member first,

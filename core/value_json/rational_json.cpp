@@ -1,5 +1,9 @@
 #include "core/value_json/rational_json.h"
 
+#include <charconv>
+#include <cstddef>
+#include <string_view>
+
 #include "core/json/codec_value.h"
 #include "core/value_json/integer_text.h"
 
@@ -21,6 +25,15 @@ const JsonRecord<WireRationalText>& json_record(JsonType<WireRationalText>) {
 
 }  // namespace
 
+void write_integer_decimal_string(const mpz_class& value, JsonTextWriter& writer) {
+  if (mpz_fits_slong_p(value.get_mpz_t()) == 0) return writer.string(value.get_str());
+  char text[26];
+  text[0] = '"';
+  char* end = std::to_chars(text + 1, text + sizeof text - 1, mpz_get_si(value.get_mpz_t())).ptr;
+  *end++ = '"';
+  writer.raw(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
 nlohmann::json rational_parts_value(const mpz_class& numerator, const mpz_class& denominator) {
   nlohmann::json out(nlohmann::json::value_t::object);
   out.emplace("denominator", integer_decimal_text(denominator));
@@ -40,12 +53,20 @@ bool JsonCodec<BoundedRational>::read(const JsonNode& node, JsonReadContext& con
 void JsonCodec<BoundedRational>::write_text(const BoundedRational& value, JsonTextWriter& writer) {
   // A writer in key order puts the denominator first, as the printed value
   // has it.
+  static const std::size_t denominator_key_size = json_string_size("denominator");
+  static const std::size_t numerator_key_size = json_string_size("numerator");
   const bool sorted = writer.sorts_keys();
   writer.open('{');
-  writer.key(sorted ? "denominator" : "numerator");
-  writer.string(integer_decimal_text(sorted ? value.denominator() : value.numerator()));
-  writer.key(sorted ? "numerator" : "denominator");
-  writer.string(integer_decimal_text(sorted ? value.numerator() : value.denominator()));
+  if (sorted) {
+    writer.key("denominator", denominator_key_size);
+    write_integer_decimal_string(value.denominator(), writer);
+  }
+  writer.key("numerator", numerator_key_size);
+  write_integer_decimal_string(value.numerator(), writer);
+  if (!sorted) {
+    writer.key("denominator", denominator_key_size);
+    write_integer_decimal_string(value.denominator(), writer);
+  }
   writer.close('}');
 }
 

@@ -18,12 +18,19 @@ TEST(WireRational, WritesLowestTermsWithTheSignOnTheNumerator) {
   EXPECT_EQ(write_json_text(rational_zero()).value(), R"({"numerator":"0","denominator":"1"})");
 }
 
-// Either side of the machine word written without GMP, the same digits.
+// Either side of the machine word written without GMP, the same digits,
+// and a writer in key order writes the printed value's text.
 TEST(WireRational, IntegerTextsAsGmpWritesThem) {
   for (const char* text : {"0", "-1", "7", "-40", "9223372036854775807", "-9223372036854775808",
                            "9223372036854775808", "-9223372036854775809", "18446744073709551616",
                            "-340282366920938463463374607431768211456"}) {
     EXPECT_EQ(integer_decimal_text(mpz_class(text)), text);
+    const BoundedRational over = rational_from_parts("9223372036854775807", text).value_or(rational_zero());
+    for (const BoundedRational& value : {rational_from_parts(text, "1").value(), over}) {
+      const std::string printed = print_json_value(wire_write_rational_value(value));
+      EXPECT_EQ(write_json_sorted_text(value).value(), printed);
+      EXPECT_EQ(json_text_size(value).value(), printed.size());
+    }
   }
 }
 
