@@ -1,7 +1,11 @@
 #include "core/probability/entry.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "core/json/codec.h"
+#include "core/json/format.h"
 #include "core/json/member.h"
 #include "core/probability/check.h"
 #include "core/probability/distribution.h"
@@ -26,14 +30,23 @@ nlohmann::json probability_unavailable_status(const MathError& error) {
   return status;
 }
 
+// How the evidence carries the law: as a value, or as its written text
+// beside an answer's rows written as text.
+enum class EvidenceLaw { Value, Text };
+
 // Under which law, normalization and condition an answer was computed. The
 // condition is the top-level "given" exactly as sent, not its reading.
 nlohmann::json probability_operation_evidence(const ProbabilitySpecification& specification,
-                                              const ProbabilityModel& model, const ProbabilityArguments& arguments) {
+                                              const ProbabilityModel& model, const ProbabilityArguments& arguments,
+                                              EvidenceLaw law_form) {
+  std::optional<std::string> law_text;
+  if (law_form == EvidenceLaw::Text) {
+    if (auto written = write_json_sorted_text(specification.law)) law_text = std::move(*written);
+  }
   return json_object_of("checkerVersion", 1, "condition",
                         arguments.given ? **arguments.given : json_object_of("kind", "whole"), "law",
-                        wire_write_law_value(specification.law), "normalization",
-                        wire_write_rational_value(model.normalization), "rule", "exactFiniteLaw");
+                        law_text ? prepared_json_text(*law_text) : wire_write_law_value(specification.law),
+                        "normalization", wire_write_rational_value(model.normalization), "rule", "exactFiniteLaw");
 }
 
 }  // namespace
@@ -56,14 +69,14 @@ template <typename Evaluate>
 MathOutcome<nlohmann::json> evaluate_on_prepared_model(const ProbabilitySpecification& specification,
                                                        const nlohmann::json& input_statuses,
                                                        const ProbabilityArguments& arguments, ComputationBudget& budget,
-                                                       Evaluate&& evaluate) {
+                                                       EvidenceLaw law_form, Evaluate&& evaluate) {
   // The model refers to the specification and the statuses, both the
   // caller's, and is dropped before the answer leaves.
   auto model = prepare_validated_probability_model(specification, input_statuses, budget);
   if (!model) return probability_unavailable_status(model.error());
   auto answer = evaluate(*model);
   if (!answer) return probability_unavailable_status(answer.error());
-  (*answer)["evidence"] = probability_operation_evidence(specification, *model, arguments);
+  (*answer)["evidence"] = probability_operation_evidence(specification, *model, arguments, law_form);
   return answer;
 }
 
@@ -75,7 +88,7 @@ MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const Probabi
                                                                    const ProbabilityArguments& arguments,
                                                                    ComputationBudget& budget) {
   if (probability_find_operation(name) == nullptr) return std::unexpected(probability_unknown_operation_error());
-  return evaluate_on_prepared_model(specification, input_statuses, arguments, budget,
+  return evaluate_on_prepared_model(specification, input_statuses, arguments, budget, EvidenceLaw::Value,
                                     [&](const ProbabilityModel& model) {
                                       return probability_evaluate_on_model(model, name, arguments, budget);
                                     });
@@ -84,7 +97,7 @@ MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const Probabi
 MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
     const ProbabilitySpecification& specification, const nlohmann::json& input_statuses,
     const ProbabilityArguments& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed) {
-  return evaluate_on_prepared_model(specification, input_statuses, arguments, budget,
+  return evaluate_on_prepared_model(specification, input_statuses, arguments, budget, EvidenceLaw::Text,
                                     [&](const ProbabilityModel& model) {
                                       return probability_evaluate_distribution_on_model(model, arguments, budget,
                                                                                         listed);

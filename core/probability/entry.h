@@ -44,9 +44,9 @@ MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const Probabi
 // The same door's "probability_distribution" on a checked specification,
 // the rows its answer lists also appended to `listed` as their exact
 // numbers (core/probability/distribution.h), for a caller that works on
-// them rather than reading the answer's texts back; the answer's rows are
-// then their written text. Nothing is appended unless the answer lists
-// rows.
+// them rather than reading the answer's texts back; the answer's rows and
+// its evidence's law are then their written text. Nothing is appended
+// unless the answer lists rows.
 MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
     const ProbabilitySpecification& specification, const nlohmann::json& input_statuses,
     const ProbabilityArguments& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed);
