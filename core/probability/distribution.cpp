@@ -413,8 +413,12 @@ MathOutcome<nlohmann::json> variable_distribution_answer(const ProbabilityModel&
     listed->reserve(listed->size() + (page->count < left ? static_cast<std::size_t>(page->count) : left));
   }
   BoundedRational probability;
+  const bool whole_condition = rational_is_one(denominator);
   for (std::uint64_t built = 0; built < page->count && row != scan.values.end(); ++built, ++row) {
-    if (auto divided = rational_divide_into(probability, row->second.mass, denominator); !divided) {
+    // Over a condition of probability one, a value's probability is its mass.
+    if (whole_condition) {
+      probability = row->second.mass;
+    } else if (auto divided = rational_divide_into(probability, row->second.mass, denominator); !divided) {
       return std::unexpected(divided.error());
     }
     JsonTextWriter writer(listed != nullptr ? JsonTextWriter::Output::SortedText : JsonTextWriter::Output::SizeOnly);
