@@ -15,6 +15,7 @@
 #include "app/group_links/scalar_bindings.h"
 #include "core/json/member.h"
 #include "core/probability/values.h"
+#include "core/rational.h"
 
 namespace kelvra::app {
 
@@ -40,9 +41,7 @@ core::MathOutcome<core::BoundedRational> linked_probability_input(
   return rational->value;
 }
 
-// A typed input's value in its canonical text, which is all its status
-// keeps: a model's hundreds of typed values are not read into rationals only
-// to be written out again.
+// A typed input's value in its canonical text, which its status keeps.
 core::MathOutcome<std::string> typed_probability_input(const binding::Local& local) {
   if (!local.value) return std::unexpected(core::MathError{"missing_input", "This input has no value."});
   return core::probability_canonical_value_text(*local.value);
@@ -50,9 +49,9 @@ core::MathOutcome<std::string> typed_probability_input(const binding::Local& loc
 
 }  // namespace
 
-Result<nlohmann::json> evaluate_probability_inputs(const MathDocumentState& workspace,
-                                                   const ProbabilityContext& context,
-                                                   core::ComputationBudget& budget) {
+Result<core::ProbabilityInputs> evaluate_probability_input_values(const MathDocumentState& workspace,
+                                                                 const ProbabilityContext& context,
+                                                                 core::ComputationBudget& budget) {
   if (!core::json_strictly_equal(context.profile, probability_profile_value())) {
     return std::unexpected(invalid_request_error("This probability profile needs a compatible reader."));
   }
@@ -61,29 +60,39 @@ Result<nlohmann::json> evaluate_probability_inputs(const MathDocumentState& work
   if (context.scalar_scope) group = resolve_scalar_binding_by_symbol_id(workspace, *context.scalar_scope, budget);
   const bool group_removed = context_marked_group_removed(workspace, context.id);
   // The bindings in input order, the last of each input alone kept, so each
-  // status is added at the end of the object without a search: a model's
-  // hundreds of inputs would otherwise cost a search apiece.
+  // input is added at the end without a search: a model's hundreds of
+  // inputs would otherwise cost a search apiece.
   std::vector<const InputBinding*> ordered;
   ordered.reserve(context.bindings.size());
   for (const InputBinding& binding : context.bindings) ordered.push_back(&binding);
   std::ranges::stable_sort(ordered, std::less<>(), &InputBinding::input_id);
-  nlohmann::json statuses = nlohmann::json::object();
-  auto& members = statuses.get_ref<nlohmann::json::object_t&>();
+  core::ProbabilityInputs inputs;
+  inputs.inputs.reserve(ordered.size());
   for (std::size_t index = 0; index < ordered.size(); ++index) {
     const InputBinding& binding = *ordered[index];
     if (index + 1 < ordered.size() && ordered[index + 1]->input_id == binding.input_id) continue;
-    nlohmann::json status = std::visit(
-        [&](const auto& bound) {
+    core::MathOutcome<std::string> status = std::visit(
+        [&](const auto& bound) -> core::MathOutcome<std::string> {
           if constexpr (std::is_same_v<std::decay_t<decltype(bound)>, binding::Local>) {
-            return core::write_canonical_input_status(typed_probability_input(bound));
+            return typed_probability_input(bound);
           } else {
-            return core::write_input_status(linked_probability_input(group_removed, group, bound));
+            auto value = linked_probability_input(group_removed, group, bound);
+            if (!value) return std::unexpected(std::move(value.error()));
+            return core::format_fraction_text(*value);
           }
         },
         static_cast<const std::variant<binding::Local, binding::Scalar>&>(binding.binding));
-    members.emplace_hint(members.end(), binding.input_id, std::move(status));
+    inputs.inputs.push_back(core::probability_input_of(binding.input_id, std::move(status)));
   }
-  return statuses;
+  return inputs;
+}
+
+Result<nlohmann::json> evaluate_probability_inputs(const MathDocumentState& workspace,
+                                                   const ProbabilityContext& context,
+                                                   core::ComputationBudget& budget) {
+  auto inputs = evaluate_probability_input_values(workspace, context, budget);
+  if (!inputs) return std::unexpected(std::move(inputs.error()));
+  return core::write_probability_input_statuses(*inputs);
 }
 
 }  // namespace kelvra::app

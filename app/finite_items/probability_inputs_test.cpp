@@ -104,6 +104,27 @@ TEST(ProbabilityInputs, ALostGroupMakesEveryLinkedValueMissingAndLeavesTypedOnes
   }
 }
 
+TEST(ProbabilityInputs, TheValuesReadOnceAreTheValuesTheirStatusesRead) {
+  ProbabilityItemsBuilder notebook;
+  notebook.probability("w", weighted_outcomes_specification(),
+                       {{"wF", "@z"}, {"wA", "6/8"}, {"wB", ""}, {"wC", "abc"}, {"wD", "@b"}, {"wE", "@q"}});
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto inputs = evaluate_probability_input_values(notebook.workspace(), notebook.context("w"), budget);
+  ASSERT_TRUE(inputs.has_value());
+  auto statuses = evaluate_probability_inputs(notebook.workspace(), notebook.context("w"), budget);
+  ASSERT_TRUE(statuses.has_value());
+  EXPECT_EQ(core::write_probability_input_statuses(*inputs), *statuses);
+  const auto answer = [](const core::MathOutcome<core::BoundedRational>& read) {
+    return read ? "=" + core::format_fraction_text(*read) : read.error().code + ": " + read.error().message;
+  };
+  std::vector<std::string> ids;
+  for (const core::ProbabilityInput& input : inputs->inputs) {
+    ids.push_back(input.id);
+    EXPECT_EQ(answer(input.value), answer(core::probability_input_value(*statuses, input.id))) << input.id;
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"wA", "wB", "wC", "wD", "wE", "wF"}));
+}
+
 TEST(ProbabilityInputs, OnlyTheFiniteProbabilityProfileIsRead) {
   for (const json& profile : {json{{"id", "finite-probability-v1"}, {"version", 2}},
                               json{{"id", "finite-probability-v1"}, {"version", 1}, {"x", 0}}, json(nullptr)}) {

@@ -63,21 +63,46 @@ MathOutcome<nlohmann::json> probability_evaluate_operation(const ProbabilitySpec
 
 namespace {
 
-// The model prepared and `evaluate` run on it, either failing as the
-// unavailable status; the evidence is added to the answer.
-template <typename Evaluate>
+// The model prepared of the inputs (read once, or a statuses object) and
+// `evaluate` run on it, either failing as the unavailable status; the
+// evidence is added to the answer.
+template <typename Inputs, typename Evaluate>
 MathOutcome<nlohmann::json> evaluate_on_prepared_model(const ProbabilitySpecification& specification,
-                                                       const nlohmann::json& input_statuses,
-                                                       const ProbabilityArguments& arguments, ComputationBudget& budget,
-                                                       EvidenceLaw law_form, Evaluate&& evaluate) {
-  // The model refers to the specification and the statuses, both the
+                                                       const Inputs& inputs, const ProbabilityArguments& arguments,
+                                                       ComputationBudget& budget, EvidenceLaw law_form,
+                                                       Evaluate&& evaluate) {
+  // The model refers to the specification and the inputs, both the
   // caller's, and is dropped before the answer leaves.
-  auto model = prepare_validated_probability_model(specification, input_statuses, budget);
+  auto model = prepare_validated_probability_model(specification, inputs, budget);
   if (!model) return probability_unavailable_status(model.error());
   auto answer = evaluate(*model);
   if (!answer) return probability_unavailable_status(answer.error());
   (*answer)["evidence"] = probability_operation_evidence(specification, *model, arguments, law_form);
   return answer;
+}
+
+template <typename Inputs>
+MathOutcome<nlohmann::json> evaluate_checked_operation(const ProbabilitySpecification& specification,
+                                                       const Inputs& inputs, std::string_view name,
+                                                       const ProbabilityArguments& arguments,
+                                                       ComputationBudget& budget) {
+  if (probability_find_operation(name) == nullptr) return std::unexpected(probability_unknown_operation_error());
+  return evaluate_on_prepared_model(specification, inputs, arguments, budget, EvidenceLaw::Value,
+                                    [&](const ProbabilityModel& model) {
+                                      return probability_evaluate_on_model(model, name, arguments, budget);
+                                    });
+}
+
+template <typename Inputs>
+MathOutcome<nlohmann::json> evaluate_checked_distribution(const ProbabilitySpecification& specification,
+                                                          const Inputs& inputs, const ProbabilityArguments& arguments,
+                                                          ComputationBudget& budget,
+                                                          std::vector<ProbabilityDistributionRow>& listed) {
+  return evaluate_on_prepared_model(specification, inputs, arguments, budget, EvidenceLaw::Text,
+                                    [&](const ProbabilityModel& model) {
+                                      return probability_evaluate_distribution_on_model(model, arguments, budget,
+                                                                                        listed);
+                                    });
 }
 
 }  // namespace
@@ -87,21 +112,43 @@ MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const Probabi
                                                                    std::string_view name,
                                                                    const ProbabilityArguments& arguments,
                                                                    ComputationBudget& budget) {
-  if (probability_find_operation(name) == nullptr) return std::unexpected(probability_unknown_operation_error());
-  return evaluate_on_prepared_model(specification, input_statuses, arguments, budget, EvidenceLaw::Value,
-                                    [&](const ProbabilityModel& model) {
-                                      return probability_evaluate_on_model(model, name, arguments, budget);
-                                    });
+  return evaluate_checked_operation(specification, input_statuses, name, arguments, budget);
 }
 
 MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
     const ProbabilitySpecification& specification, const nlohmann::json& input_statuses,
     const ProbabilityArguments& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed) {
-  return evaluate_on_prepared_model(specification, input_statuses, arguments, budget, EvidenceLaw::Text,
-                                    [&](const ProbabilityModel& model) {
-                                      return probability_evaluate_distribution_on_model(model, arguments, budget,
-                                                                                        listed);
-                                    });
+  return evaluate_checked_distribution(specification, input_statuses, arguments, budget, listed);
+}
+
+MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const ProbabilitySpecification& specification,
+                                                                   const ProbabilityInputs& inputs,
+                                                                   std::string_view name,
+                                                                   const ProbabilityArguments& arguments,
+                                                                   ComputationBudget& budget) {
+  return evaluate_checked_operation(specification, inputs, name, arguments, budget);
+}
+
+MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
+    const ProbabilitySpecification& specification, const ProbabilityInputs& inputs,
+    const ProbabilityArguments& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed) {
+  return evaluate_checked_distribution(specification, inputs, arguments, budget, listed);
+}
+
+MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const ProbabilitySpecification& specification,
+                                                                   const ProbabilityInputs& inputs,
+                                                                   std::string_view name,
+                                                                   const nlohmann::json& arguments,
+                                                                   ComputationBudget& budget) {
+  return probability_evaluate_checked_operation(specification, inputs, name, read_probability_arguments(arguments),
+                                                budget);
+}
+
+MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
+    const ProbabilitySpecification& specification, const ProbabilityInputs& inputs, const nlohmann::json& arguments,
+    ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed) {
+  return probability_evaluate_checked_distribution(specification, inputs, read_probability_arguments(arguments),
+                                                   budget, listed);
 }
 
 MathOutcome<nlohmann::json> probability_evaluate_operation(const ProbabilitySpecification& specification,

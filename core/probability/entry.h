@@ -22,6 +22,7 @@ namespace kelvra::core {
 
 struct ProbabilitySpecification;
 struct ProbabilityDistributionRow;
+struct ProbabilityInputs;
 
 // One of "probability_law", "probability_tree", "probability_event",
 // "probability_relation", "check_probability_claim",
@@ -63,5 +64,22 @@ MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const Probabi
 MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
     const ProbabilitySpecification& specification, const nlohmann::json& input_statuses,
     const nlohmann::json& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed);
+// The checked doors on inputs read once where their statuses were made.
+MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const ProbabilitySpecification& specification,
+                                                                   const ProbabilityInputs& inputs,
+                                                                   std::string_view name,
+                                                                   const ProbabilityArguments& arguments,
+                                                                   ComputationBudget& budget);
+MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
+    const ProbabilitySpecification& specification, const ProbabilityInputs& inputs,
+    const ProbabilityArguments& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed);
+MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const ProbabilitySpecification& specification,
+                                                                   const ProbabilityInputs& inputs,
+                                                                   std::string_view name,
+                                                                   const nlohmann::json& arguments,
+                                                                   ComputationBudget& budget);
+MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
+    const ProbabilitySpecification& specification, const ProbabilityInputs& inputs, const nlohmann::json& arguments,
+    ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed);
 
 }  // namespace kelvra::core

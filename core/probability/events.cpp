@@ -145,7 +145,7 @@ MathOutcome<bool> probability_event_contains_outcome(const ProbabilityModel& mod
   if (!left) return std::unexpected(std::move(left.error()));
   auto right =
       std::holds_alternative<scalar_ref::Parameter>(compare.value)
-          ? probability_input_value(*model.input_statuses, std::get<scalar_ref::Parameter>(compare.value).parameter_id)
+          ? probability_model_input_value(model, std::get<scalar_ref::Parameter>(compare.value).parameter_id)
           : probability_read_value_text(std::get<scalar_ref::Literal>(compare.value).value);
   if (!right) return std::unexpected(std::move(right.error()));
   return probability_compare_values(*left, *right, compare.comparison);
@@ -179,15 +179,10 @@ MathOutcome<BoundedRational> probability_variable_value(const ProbabilityModel& 
     for (const nlohmann::json& element : **value) {
       const MemberValue* given = probability_member_sum_row(model, *sum, element);
       if (given == nullptr) return std::unexpected(invalid_probability_error("A member value is missing."));
-      // The input's kept value where it read, without a copy per member.
-      const auto kept = model.variable_input_values.find(given->input_id);
-      std::optional<BoundedRational> read;
-      if (kept == model.variable_input_values.end()) {
-        auto term = probability_input_value(*model.input_statuses, given->input_id);
-        if (!term) return term;
-        read = std::move(*term);
-      }
-      const BoundedRational& term = read ? *read : kept->second;
+      // The input's value as it was read, without a copy per member.
+      const ProbabilityInput* input = probability_model_input(model, given->input_id);
+      if (input == nullptr || !input->value) return probability_model_input_value(model, given->input_id);
+      const BoundedRational& term = *input->value;
       if (auto added = rational_add_into(total, total, term); !added) {
         return std::unexpected(std::move(added.error()));
       }
@@ -235,7 +230,7 @@ MathOutcome<bool> probability_predicate_holds(const ProbabilityModel& model, con
   }
   const auto& occurrences = std::get<predicate::Occurrences>(predicate);
   const std::uint64_t count = events_count_equal(value, occurrences.member);
-  auto bound = probability_occurrence_bound(*model.input_statuses, occurrences.bound);
+  auto bound = probability_occurrence_bound(model, occurrences.bound);
   if (!bound) return std::unexpected(std::move(bound.error()));
   if (occurrences.comparison == "eq") return count == *bound;
   if (occurrences.comparison == "ge") return count >= *bound;

@@ -1,6 +1,7 @@
 #include "core/probability/model.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,8 +56,7 @@ const ResolvedChoice* model_follow_step(const ResolvedChoice& node, const PathSt
 
 // The space of the model: its cardinality and, for a counting space, the
 // resolved root.
-MathOutcome<void> model_count_space(ProbabilityModel& model, const nlohmann::json& input_statuses,
-                                    ComputationBudget& budget) {
+MathOutcome<void> model_count_space(ProbabilityModel& model, ComputationBudget& budget) {
   const auto* counting = std::get_if<space::Counting>(&model.specification->space);
   if (counting == nullptr) {
     const auto& atoms = std::get<space::Atoms>(model.specification->space).outcomes;
@@ -64,7 +64,7 @@ MathOutcome<void> model_count_space(ProbabilityModel& model, const nlohmann::jso
     model.atom_ranks.reserve(atoms.size());
     for (std::size_t rank = 0; rank < atoms.size(); ++rank) model.atom_ranks.emplace(atoms[rank].id, rank);
   } else {
-    auto root = counting_validate_and_resolve(counting->specification, input_statuses);
+    auto root = counting_validate_and_resolve(counting->specification, *model.input_statuses);
     if (!root) return std::unexpected(std::move(root.error()));
     model.counting_root = std::move(*root);
     auto size = counting_choice_size(*model.counting_root, counting_count_cap(), budget);
@@ -102,7 +102,7 @@ MathOutcome<void> model_read_law(ProbabilityModel& model, const std::vector<LawE
   BoundedRational total = rational_zero();
   for (std::size_t row = 0; row < entries.size(); ++row) {
     const LawEntry& entry = entries[row];
-    auto value = probability_input_value(*model.input_statuses, entry.input_id);
+    auto value = probability_model_input_value(model, entry.input_id);
     if (!value) {
       // A later missing input is reported over an earlier one, and any other
       // fault of a later row over both.
@@ -146,12 +146,12 @@ MathOutcome<void> model_check_member(const ResolvedArrangement& node, const nloh
   return {};
 }
 
-// A variable's input kept by the model has read already.
 MathOutcome<void> model_check_exact_input(const ProbabilityModel& model, std::string_view input_id) {
-  if (model.variable_input_values.contains(input_id)) return {};
-  auto value = probability_input_value(*model.input_statuses, input_id);
-  if (!value) return std::unexpected(std::move(value.error()));
-  return {};
+  if (const ProbabilityInput* input = probability_model_input(model, input_id); input != nullptr && input->value) {
+    return {};
+  }
+  auto value = probability_model_input_value(model, input_id);
+  return std::unexpected(std::move(value.error()));
 }
 
 // Whether the outcome's "id" names a listed atom: by the model's index of
@@ -182,15 +182,12 @@ MathOutcome<const ResolvedArrangement*> model_member_sum_node(const ProbabilityM
   return &arrangement->arrangement;
 }
 
-// Keeps the value of a variable's input when it reads; the kept value, or
-// null when it does not read.
-const BoundedRational* model_keep_variable_input(ProbabilityModel& model, const std::string& input_id) {
-  // One search finds both whether it is kept and where it would go.
-  const auto place = model.variable_input_values.lower_bound(input_id);
-  if (place != model.variable_input_values.end() && place->first == input_id) return &place->second;
-  auto value = probability_input_value(*model.input_statuses, input_id);
-  if (!value) return nullptr;
-  return &model.variable_input_values.emplace_hint(place, input_id, std::move(*value))->second;
+// The value of a variable's input among the model's inputs, or null when
+// it does not read.
+const BoundedRational* model_read_variable_input(const ProbabilityModel& model, std::string_view input_id) {
+  const ProbabilityInput* input = probability_model_input(model, input_id);
+  if (input == nullptr || !input->value) return nullptr;
+  return &*input->value;
 }
 
 // The text that tells the members of one arrangement apart: the "index" of
@@ -209,6 +206,63 @@ void model_index_member_sum(ProbabilityModel& model, const variable_expr::Member
   for (std::size_t row = 0; row < sum.values.size(); ++row) {
     if (const auto key = model_member_sum_key(sum.values[row].member)) rows.emplace(std::string(*key), row);
   }
+}
+
+// The model made of its inputs: its space counted, its law read, its
+// variables' inputs found and its events checked.
+MathOutcome<ProbabilityModel> model_prepare(ProbabilityModel model, const ProbabilitySpecification& specification,
+                                            ComputationBudget& budget) {
+  model.specification = &specification;
+  if (auto counted = model_count_space(model, budget); !counted) {
+    return std::unexpected(std::move(counted.error()));
+  }
+  MathOutcome<void> law_read;
+  if (const auto* probabilities = std::get_if<law::Probabilities>(&specification.law)) {
+    law_read = model_read_law(model, probabilities->entries, true, budget);
+  } else if (const auto* weights = std::get_if<law::RelativeWeights>(&specification.law)) {
+    law_read = model_read_law(model, weights->entries, false, budget);
+  }
+  if (!law_read) return std::unexpected(std::move(law_read.error()));
+  // The variables' inputs are read before the events are checked, so the
+  // checks of the variables they compare find them read.
+  for (const Variable& variable : specification.variables) {
+    if (const auto* table = std::get_if<variable_expr::ValueTable>(&variable.definition)) {
+      auto& inputs = model.value_table_inputs[table];
+      std::vector<const BoundedRational*>* atom_values = nullptr;
+      // By each atom's place, whether a row of it came before.
+      std::vector<char> atom_met;
+      if (!model.atom_ranks.empty()) {
+        atom_values = &model.value_table_atom_values[table];
+        atom_values->assign(model.atom_ranks.size(), nullptr);
+        atom_met.assign(model.atom_ranks.size(), 0);
+      }
+      // Whether every row so far names a listed atom and its input reads.
+      bool covered = atom_values != nullptr && table->entries.size() <= kProbabilityRowLimit &&
+                     model.cardinality == table->entries.size();
+      for (const LawEntry& entry : table->entries) {
+        const BoundedRational* kept = model_read_variable_input(model, entry.input_id);
+        const auto rank = atom_values != nullptr ? probability_atom_rank(model, entry.outcome) : std::nullopt;
+        covered = covered && rank && kept != nullptr;
+        if (rank && std::exchange(atom_met[*rank], 1) != 0) continue;
+        // The first row of an atom whose input reads is found by its place
+        // alone, with no written key; any other first row by its key.
+        if (rank && kept != nullptr) {
+          (*atom_values)[*rank] = kept;
+          continue;
+        }
+        inputs.emplace(probability_outcome_key(entry.outcome), entry.input_id);
+      }
+      if (covered) model.covered_value_tables.insert(table);
+    } else if (const auto* sum = std::get_if<variable_expr::MemberSum>(&variable.definition)) {
+      model_index_member_sum(model, *sum);
+    }
+  }
+  for (const Event& event : specification.events) {
+    if (auto fits = probability_validate_event_in_model(model, event.expression, budget); !fits) {
+      return std::unexpected(std::move(fits.error()));
+    }
+  }
+  return model;
 }
 
 }  // namespace
@@ -244,66 +298,32 @@ MathOutcome<ProbabilityModel> prepare_validated_probability_model(const Probabil
                                                                   const nlohmann::json& input_statuses,
                                                                   ComputationBudget& budget) {
   ProbabilityModel model;
-  model.specification = &specification;
-  model.input_statuses = &input_statuses;
-  if (auto counted = model_count_space(model, input_statuses, budget); !counted) {
-    return std::unexpected(std::move(counted.error()));
+  model.read_inputs = std::make_unique<const ProbabilityInputs>(read_probability_input_statuses(input_statuses));
+  model.inputs = model.read_inputs.get();
+  if (std::holds_alternative<space::Counting>(specification.space)) model.input_statuses = &input_statuses;
+  return model_prepare(std::move(model), specification, budget);
+}
+
+MathOutcome<ProbabilityModel> prepare_validated_probability_model(const ProbabilitySpecification& specification,
+                                                                  const ProbabilityInputs& inputs,
+                                                                  ComputationBudget& budget) {
+  ProbabilityModel model;
+  model.inputs = &inputs;
+  if (std::holds_alternative<space::Counting>(specification.space)) {
+    model.written_statuses = std::make_unique<const nlohmann::json>(write_probability_input_statuses(inputs));
+    model.input_statuses = model.written_statuses.get();
   }
-  MathOutcome<void> law_read;
-  if (const auto* probabilities = std::get_if<law::Probabilities>(&specification.law)) {
-    law_read = model_read_law(model, probabilities->entries, true, budget);
-  } else if (const auto* weights = std::get_if<law::RelativeWeights>(&specification.law)) {
-    law_read = model_read_law(model, weights->entries, false, budget);
-  }
-  if (!law_read) return std::unexpected(std::move(law_read.error()));
-  // The variables' inputs are read before the events are checked, so the
-  // checks of the variables they compare find them read.
-  for (const Variable& variable : specification.variables) {
-    if (const auto* table = std::get_if<variable_expr::ValueTable>(&variable.definition)) {
-      auto& inputs = model.value_table_inputs[table];
-      std::vector<const BoundedRational*>* atom_values = nullptr;
-      // By each atom's place, whether a row of it came before.
-      std::vector<char> atom_met;
-      if (!model.atom_ranks.empty()) {
-        atom_values = &model.value_table_atom_values[table];
-        atom_values->assign(model.atom_ranks.size(), nullptr);
-        atom_met.assign(model.atom_ranks.size(), 0);
-      }
-      // Whether every row so far names a listed atom and its input reads.
-      bool covered = atom_values != nullptr && table->entries.size() <= kProbabilityRowLimit &&
-                     model.cardinality == table->entries.size();
-      for (const LawEntry& entry : table->entries) {
-        const BoundedRational* kept = model_keep_variable_input(model, entry.input_id);
-        const auto rank = atom_values != nullptr ? probability_atom_rank(model, entry.outcome) : std::nullopt;
-        covered = covered && rank && kept != nullptr;
-        if (rank && std::exchange(atom_met[*rank], 1) != 0) continue;
-        // The first row of an atom whose input reads is found by its place
-        // alone, with no written key; any other first row by its key.
-        if (rank && kept != nullptr) {
-          (*atom_values)[*rank] = kept;
-          continue;
-        }
-        inputs.emplace(probability_outcome_key(entry.outcome), entry.input_id);
-      }
-      if (covered) model.covered_value_tables.insert(table);
-    } else if (const auto* sum = std::get_if<variable_expr::MemberSum>(&variable.definition)) {
-      for (const MemberValue& value : sum->values) model_keep_variable_input(model, value.input_id);
-      model_index_member_sum(model, *sum);
-    }
-  }
-  for (const Event& event : specification.events) {
-    if (auto fits = probability_validate_event_in_model(model, event.expression, budget); !fits) {
-      return std::unexpected(std::move(fits.error()));
-    }
-  }
-  return model;
+  return model_prepare(std::move(model), specification, budget);
 }
 
 MathOutcome<BoundedRational> probability_model_input_value(const ProbabilityModel& model, std::string_view input_id) {
-  if (const auto kept = model.variable_input_values.find(input_id); kept != model.variable_input_values.end()) {
-    return kept->second;
-  }
-  return probability_input_value(*model.input_statuses, input_id);
+  if (const ProbabilityInput* input = probability_model_input(model, input_id)) return input->value;
+  return probability_inputs_value(ProbabilityInputs{}, input_id);
+}
+
+const ProbabilityInput* probability_model_input(const ProbabilityModel& model, std::string_view input_id) {
+  if (model.inputs == nullptr) return nullptr;
+  return probability_find_input(*model.inputs, input_id);
 }
 
 const MemberValue* probability_member_sum_row(const ProbabilityModel& model, const variable_expr::MemberSum& sum,
@@ -422,10 +442,10 @@ MathOutcome<const ResolvedArrangement*> probability_resolve_primitive_node(const
   return &arrangement->arrangement;
 }
 
-MathOutcome<std::uint64_t> probability_occurrence_bound(const nlohmann::json& input_statuses, const SizeRef& bound) {
+MathOutcome<std::uint64_t> probability_occurrence_bound(const ProbabilityModel& model, const SizeRef& bound) {
   auto value = std::holds_alternative<size_ref::Literal>(bound)
                    ? probability_read_value_text(std::get<size_ref::Literal>(bound).value)
-                   : probability_input_value(input_statuses, std::get<size_ref::Parameter>(bound).parameter_id);
+                   : probability_model_input_value(model, std::get<size_ref::Parameter>(bound).parameter_id);
   if (!value) return std::unexpected(std::move(value.error()));
   if (value->denominator() != 1 || rational_is_negative(*value)) {
     return std::unexpected(invalid_probability_error("Occurrence bounds must be nonnegative integers."));
@@ -493,7 +513,7 @@ MathOutcome<void> probability_validate_predicate_on_primitive(const ProbabilityM
   };
   if (const auto* occurrences = std::get_if<predicate::Occurrences>(&predicate)) {
     if (auto member = model_check_member(node, occurrences->member); !member) return member;
-    auto bound = probability_occurrence_bound(*model.input_statuses, occurrences->bound);
+    auto bound = probability_occurrence_bound(model, occurrences->bound);
     if (!bound) return std::unexpected(std::move(bound.error()));
     return {};
   }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,14 +27,15 @@
 #include "core/errors.h"
 #include "core/probability/event_expr.h"
 #include "core/probability/specification.h"
+#include "core/probability/values.h"
 #include "core/probability/variable_expr.h"
 #include "core/rational.h"
 
 namespace kelvra::core {
 
 // One model per computation. It refers to the specification and to the
-// input statuses it was made from and must not outlive them. It is moved,
-// never copied: its rows by atom point into its own tables.
+// inputs it was made from and must not outlive them. It is moved, never
+// copied: its rows by atom point into its own tables.
 struct ProbabilityModel {
   ProbabilityModel() = default;
   ProbabilityModel(const ProbabilityModel&) = delete;
@@ -54,8 +56,17 @@ struct ProbabilityModel {
   std::optional<ResolvedChoice> counting_root;
   // Not owned.
   const ProbabilitySpecification* specification = nullptr;
-  // Input identity -> its status object; not owned.
+  // Every input, read once; not owned.
+  const ProbabilityInputs* inputs = nullptr;
+  // A counting space only: the statuses object its sizes are resolved
+  // against, as the counting engine reads its inputs; not owned.
   const nlohmann::json* input_statuses = nullptr;
+  // What the two above point to when the model holds it: the inputs read
+  // from a statuses object, or the statuses written from the inputs for a
+  // counting space. Held apart, so they stay where they are as the model
+  // is moved.
+  std::unique_ptr<const ProbabilityInputs> read_inputs;
+  std::unique_ptr<const nlohmann::json> written_statuses;
   // For each declared variable given by a value table (by the table's
   // address in the specification): outcome key -> the input of its first
   // row, so valuing an outcome takes one key instead of a pass over up to
@@ -67,11 +78,6 @@ struct ProbabilityModel {
   // -> the first row whose member has that text, so valuing a position takes
   // one look-up and one comparison instead of a pass over the rows.
   std::map<const variable_expr::MemberSum*, std::map<std::string, std::size_t, std::less<>>> member_sum_rows;
-  // Input identity -> its exact value, for the inputs the declared
-  // variables value outcomes with, read once instead of once per outcome.
-  // An input that does not read is absent and is read where it is needed,
-  // so its failure shows there as before.
-  std::map<std::string, BoundedRational, std::less<>> variable_input_values;
   // A space of listed atoms only: each identity with its place in the list
   // (the first, for an identity listed twice), views into the
   // specification, so a coverage check over up to 256 rows takes one hashed
@@ -83,7 +89,8 @@ struct ProbabilityModel {
   std::vector<const BoundedRational*> atom_law_rows;
   // For each declared variable given by a value table, in a space of listed
   // atoms: by each atom's place, the kept value of the input of its first
-  // row; null where the value is found through value_table_inputs.
+  // row (in the model's inputs); null where the value is found through
+  // value_table_inputs.
   std::map<const variable_expr::ValueTable*, std::vector<const BoundedRational*>> value_table_atom_values;
   // The value tables, in a space of listed atoms, found while their inputs
   // were kept to have one row for each atom and every row's input read:
@@ -102,6 +109,8 @@ nlohmann::json probability_atom_outcome(std::string_view id);
 
 // The specification checked, the space counted, the law read from the
 // inputs and normalized, every declared event checked; the first failure.
+// The inputs come read once, or as a statuses object the model reads them
+// from once.
 MathOutcome<ProbabilityModel> prepare_probability_model(const ProbabilitySpecification& specification,
                                                         const nlohmann::json& input_statuses,
                                                         ComputationBudget& budget);
@@ -119,11 +128,21 @@ MathOutcome<ProbabilityModel> prepare_validated_probability_model(ProbabilitySpe
                                                                   ComputationBudget&) = delete;
 MathOutcome<ProbabilityModel> prepare_validated_probability_model(const ProbabilitySpecification&, nlohmann::json&&,
                                                                   ComputationBudget&) = delete;
+MathOutcome<ProbabilityModel> prepare_validated_probability_model(const ProbabilitySpecification& specification,
+                                                                  const ProbabilityInputs& inputs,
+                                                                  ComputationBudget& budget);
+MathOutcome<ProbabilityModel> prepare_validated_probability_model(ProbabilitySpecification&&,
+                                                                  const ProbabilityInputs&,
+                                                                  ComputationBudget&) = delete;
+MathOutcome<ProbabilityModel> prepare_validated_probability_model(const ProbabilitySpecification&,
+                                                                  ProbabilityInputs&&, ComputationBudget&) = delete;
 
 // The value of the input `input_id`, as probability_input_value reads it
-// from the model's statuses, taken from the variables' inputs read once
-// where it is one of them.
+// from the statuses the model's inputs were read from ("Input {id} is
+// unset." in a model made without inputs).
 MathOutcome<BoundedRational> probability_model_input_value(const ProbabilityModel& model, std::string_view input_id);
+// The model's input `input_id`, or null.
+const ProbabilityInput* probability_model_input(const ProbabilityModel& model, std::string_view input_id);
 
 // The first row of the member sum whose member equals `member` (strict JSON
 // equality), by the model's index of the sum where it has one; none when no
@@ -163,8 +182,9 @@ MathOutcome<void> probability_check_outcome_in_space(const ProbabilityModel& mod
 MathOutcome<const ResolvedArrangement*> probability_resolve_primitive_node(const ProbabilityModel& model,
                                                                            const std::vector<PathStep>& path);
 
-// An occurrence bound, literal or by input, as a nonnegative integer.
-MathOutcome<std::uint64_t> probability_occurrence_bound(const nlohmann::json& input_statuses, const SizeRef& bound);
+// An occurrence bound, literal or by the model's input, as a nonnegative
+// integer.
+MathOutcome<std::uint64_t> probability_occurrence_bound(const ProbabilityModel& model, const SizeRef& bound);
 
 // The fit of an event, a predicate on a primitive node, or a variable
 // definition to the model; the first problem. Each call, nested ones

@@ -1,6 +1,8 @@
 #include "core/probability/values.h"
 
+#include <algorithm>
 #include <charconv>
+#include <functional>
 #include <cstdint>
 #include <numeric>
 #include <optional>
@@ -10,6 +12,7 @@
 
 #include "core/json/format.h"
 #include "core/json/member.h"
+#include "core/json/member_lookups.h"
 #include "core/probability/errors.h"
 #include "core/probability/limits.h"
 #include "core/text/trim.h"
@@ -18,6 +21,7 @@ namespace kelvra::core {
 namespace {
 
 constexpr std::string_view kMissingInputCode = "missing_input";
+constexpr std::string_view kIncompatibleInputCode = "incompatible_input";
 
 bool probability_is_ascii_digits(std::string_view text) {
   for (const char c : text) {
@@ -98,6 +102,42 @@ std::optional<std::string> probability_small_canonical_text(std::string_view tex
   return std::string(digits, end);
 }
 
+MathOutcome<BoundedRational> probability_unset_input(std::string_view input_id) {
+  return std::unexpected(math_error_with_code(kMissingInputCode, "Input " + std::string(input_id) + " is unset."));
+}
+
+// The value one status reads to: an exact status must hold its value as a
+// text; any other status answers its own diagnostic message.
+MathOutcome<BoundedRational> probability_status_value(const nlohmann::json& status) {
+  const std::string* kind = json_text_member(status, "status");
+  if (kind != nullptr && *kind == "exact") {
+    const std::string* value = json_text_member(status, "value");
+    if (value == nullptr) return std::unexpected(invalid_probability_error("Use an exact input value."));
+    return probability_read_value_text(*value);
+  }
+  std::string message = "This input is unavailable.";
+  if (const nlohmann::json* diagnostic = json_member(status, "diagnostic")) {
+    if (const std::string* text = json_text_member(*diagnostic, "message")) message = *text;
+  }
+  const bool missing = kind != nullptr && *kind == "missingInput";
+  return std::unexpected(math_error_with_code(missing ? kMissingInputCode : kIncompatibleInputCode, message));
+}
+
+// What write_canonical_input_status is given to write one status: an exact
+// status's text, else its failure, named by its diagnostic's code where it
+// has one.
+MathOutcome<std::string> probability_written_status(const nlohmann::json& status,
+                                                    const MathOutcome<BoundedRational>& value) {
+  const std::string* kind = json_text_member(status, "status");
+  const std::string* text = json_text_member(status, "value");
+  if (kind != nullptr && *kind == "exact" && text != nullptr) return *text;
+  MathError failure = value ? invalid_probability_error("Use an exact input value.") : value.error();
+  if (const nlohmann::json* diagnostic = json_member(status, "diagnostic")) {
+    if (const std::string* code = json_text_member(*diagnostic, "code")) failure.code = *code;
+  }
+  return std::unexpected(std::move(failure));
+}
+
 nlohmann::json write_failed_input_status(const MathError& error) {
   return json_object_of("diagnostic", json_object_of("code", error.code, "message", error.message), "status",
                         error.code == kMissingInputCode ? "missingInput" : "incompatibleInput");
@@ -119,29 +159,51 @@ nlohmann::json write_canonical_input_status(MathOutcome<std::string> canonical) 
 
 MathOutcome<BoundedRational> probability_input_value(const nlohmann::json& statuses, std::string_view input_id) {
   const auto found = statuses.is_object() ? statuses.find(input_id) : statuses.end();
-  if (!statuses.is_object() || found == statuses.end()) {
-    return std::unexpected(math_error_with_code(kMissingInputCode, "Input " + std::string(input_id) + " is unset."));
+  if (!statuses.is_object() || found == statuses.end()) return probability_unset_input(input_id);
+  return probability_status_value(*found);
+}
+
+ProbabilityInput probability_input_of(std::string id, MathOutcome<std::string> status) {
+  MathOutcome<BoundedRational> value =
+      status ? probability_read_value_text(*status)
+             : std::unexpected(math_error_with_code(
+                   status.error().code == kMissingInputCode ? kMissingInputCode : kIncompatibleInputCode,
+                   status.error().message));
+  return {std::move(id), std::move(status), std::move(value)};
+}
+
+ProbabilityInputs read_probability_input_statuses(const nlohmann::json& statuses) {
+  ProbabilityInputs read;
+  if (!statuses.is_object()) return read;
+  read.inputs.reserve(statuses.size());
+  // The object's members come in key order, as the inputs are kept.
+  for (const auto& [id, status] : statuses.items()) {
+    auto value = probability_status_value(status);
+    auto written = probability_written_status(status, value);
+    read.inputs.push_back({id, std::move(written), std::move(value)});
   }
-  const nlohmann::json& status = *found;
-  const auto kind_member = status.is_object() ? status.find("status") : status.end();
-  const nlohmann::json* kind = kind_member != status.end() ? &*kind_member : nullptr;
-  if (kind != nullptr && kind->is_string() && kind->get_ref<const std::string&>() == "exact") {
-    const auto value = status.find("value");
-    if (value == status.end() || !value->is_string()) {
-      return std::unexpected(invalid_probability_error("Use an exact input value."));
-    }
-    return probability_read_value_text(value->get_ref<const std::string&>());
+  return read;
+}
+
+nlohmann::json write_probability_input_statuses(const ProbabilityInputs& inputs) {
+  nlohmann::json statuses = nlohmann::json::object();
+  auto& members = statuses.get_ref<nlohmann::json::object_t&>();
+  for (const ProbabilityInput& input : inputs.inputs) {
+    members.emplace_hint(members.end(), input.id, write_canonical_input_status(input.status));
   }
-  const bool missing = kind != nullptr && kind->is_string() && kind->get_ref<const std::string&>() == "missingInput";
-  std::string message = "This input is unavailable.";
-  if (status.is_object()) {
-    const auto diagnostic = status.find("diagnostic");
-    if (diagnostic != status.end() && diagnostic->is_object()) {
-      const auto text = diagnostic->find("message");
-      if (text != diagnostic->end() && text->is_string()) message = text->get<std::string>();
-    }
-  }
-  return std::unexpected(math_error_with_code(missing ? kMissingInputCode : "incompatible_input", message));
+  return statuses;
+}
+
+const ProbabilityInput* probability_find_input(const ProbabilityInputs& inputs, std::string_view input_id) {
+  const auto found = std::ranges::lower_bound(inputs.inputs, input_id, std::less<>(), &ProbabilityInput::id);
+  if (found == inputs.inputs.end() || found->id != input_id) return nullptr;
+  return &*found;
+}
+
+MathOutcome<BoundedRational> probability_inputs_value(const ProbabilityInputs& inputs, std::string_view input_id) {
+  const ProbabilityInput* input = probability_find_input(inputs, input_id);
+  if (input == nullptr) return probability_unset_input(input_id);
+  return input->value;
 }
 
 MathOutcome<BoundedRational> probability_read_value_text(std::string_view text) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/rational.h"
@@ -28,6 +29,36 @@ nlohmann::json write_canonical_input_status(MathOutcome<std::string> canonical);
 // unset." when it has no status; an exact status must hold its value as a
 // text; any other status answers its own diagnostic message.
 MathOutcome<BoundedRational> probability_input_value(const nlohmann::json& statuses, std::string_view input_id);
+
+// One input read once: its status as written (an exact value's canonical
+// text, or the failure its diagnostic names) and the value
+// probability_input_value reads from that status.
+struct ProbabilityInput {
+  std::string id;
+  MathOutcome<std::string> status;
+  MathOutcome<BoundedRational> value;
+};
+
+// The inputs of one item, each read once where its status is made rather
+// than looked up and parsed in a statuses object at every use: sorted by
+// identity, each identity once.
+struct ProbabilityInputs {
+  std::vector<ProbabilityInput> inputs;
+};
+
+// The input whose status write_canonical_input_status writes of `status`,
+// its value read from it.
+ProbabilityInput probability_input_of(std::string id, MathOutcome<std::string> status);
+// The inputs of a statuses object, each value as probability_input_value
+// reads it; statuses as write_canonical_input_status writes them are
+// written back byte for byte.
+ProbabilityInputs read_probability_input_statuses(const nlohmann::json& statuses);
+// The statuses object of `inputs`, keys sorted.
+nlohmann::json write_probability_input_statuses(const ProbabilityInputs& inputs);
+// The input `input_id`, or null when it has no status.
+const ProbabilityInput* probability_find_input(const ProbabilityInputs& inputs, std::string_view input_id);
+// probability_input_value's answer, over the inputs read once.
+MathOutcome<BoundedRational> probability_inputs_value(const ProbabilityInputs& inputs, std::string_view input_id);
 
 // A typed exact value: an integer, a fraction "n/d" (blanks allowed around
 // either part) or a terminating decimal ("+.50", "5.", "-0.25"), at most

@@ -95,6 +95,11 @@ TEST(ProbabilityValues, PlainFractionsReadAsTheGeneralReaderReadsThem) {
   for (const std::string_view text : texts) EXPECT_EQ(read_value_case(text), general(text)) << text;
 }
 
+// "=" and the value's canonical text, or "code: message".
+std::string input_value_case(const MathOutcome<BoundedRational>& read) {
+  return read ? "=" + format_fraction_text(*read) : read.error().code + ": " + read.error().message;
+}
+
 TEST(ProbabilityValues, StatusesRecordAndReadBack) {
   const auto half = probability_read_value_text("1/2");
   ASSERT_TRUE(half);
@@ -130,6 +135,44 @@ TEST(ProbabilityValues, StatusesRecordAndReadBack) {
   EXPECT_EQ(outcome("v"), "missing_input: This input is unavailable.");
   EXPECT_EQ(outcome("w"), "missing_input: Input w is unset.");
   EXPECT_EQ(probability_input_value(nlohmann::json::array(), "p").error().message, "Input p is unset.");
+
+  // Read once, well formed or not, each input answers what the object
+  // answers, an absent one too.
+  const ProbabilityInputs read = read_probability_input_statuses(statuses);
+  for (const std::string_view id : {"p", "q", "r", "s", "t", "u", "v", "w"}) {
+    EXPECT_EQ(input_value_case(probability_inputs_value(read, id)), outcome(id)) << id;
+  }
+  EXPECT_TRUE(read_probability_input_statuses(nlohmann::json::array()).inputs.empty());
+}
+
+TEST(ProbabilityValues, InputsReadOnceAnswerAsTheirStatusesAnswer) {
+  // Made from a status: written as that status, read as it reads.
+  const std::string long_text(170, '9');
+  const MathOutcome<std::string> made[] = {
+      "1/2",
+      "-7",
+      long_text,
+      std::unexpected(math_error_with_code("missing_input", "The linked value is unset.")),
+      std::unexpected(math_error_with_code("exact_rational_required", "The linked value is not an exact rational.")),
+      std::unexpected(math_error_with_code("invalid_probability", "Use one rational denominator.")),
+  };
+  for (const MathOutcome<std::string>& status : made) {
+    const ProbabilityInputs inputs{{probability_input_of("x", status)}};
+    const nlohmann::json written = write_probability_input_statuses(inputs);
+    EXPECT_EQ(written, nlohmann::json({{"x", write_canonical_input_status(status)}}));
+    EXPECT_EQ(input_value_case(probability_inputs_value(inputs, "x")),
+              input_value_case(probability_input_value(written, "x")))
+        << print_json_value(written);
+  }
+
+  // The statuses the makers write come back byte for byte.
+  const nlohmann::json well_formed = {
+      {"a", write_canonical_input_status("3/4")},
+      {"b", write_canonical_input_status(std::unexpected(math_error_with_code("missing_input", "No value.")))},
+      {"c", write_canonical_input_status(std::unexpected(math_error_with_code("integer_required", "Whole.")))},
+  };
+  EXPECT_EQ(print_json_value(write_probability_input_statuses(read_probability_input_statuses(well_formed))),
+            print_json_value(well_formed));
 }
 
 TEST(ProbabilityValues, OutcomeKeysIgnoreKeyOrderButNotTypes) {

@@ -114,7 +114,7 @@ json comparison_boolean_value(bool value) {
 // The model's distribution for the comparison's kind, from one page of at
 // most kModelComparisonValueLimit rows of the probability operation.
 Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecification& specification,
-                                                  const json& input_statuses, const json& model,
+                                                  const core::ProbabilityInputs& inputs, const json& model,
                                                   const core::data::Column& column, core::ComputationBudget& budget) {
   auto kind = require_text_field(model, "kind");
   if (!kind) return std::unexpected(std::move(kind.error()));
@@ -151,10 +151,10 @@ Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecifi
   // listed values and probabilities come as the engine's exact numbers.
   std::vector<core::ProbabilityDistributionRow> listed;
   auto result = operation == "probability_distribution"
-                    ? core::probability_evaluate_checked_distribution(specification, input_statuses, arguments,
-                                                                      budget, listed)
-                    : core::probability_evaluate_checked_operation(specification, input_statuses, operation,
-                                                                   arguments, budget);
+                    ? core::probability_evaluate_checked_distribution(specification, inputs, arguments, budget,
+                                                                      listed)
+                    : core::probability_evaluate_checked_operation(specification, inputs, operation, arguments,
+                                                                   budget);
   if (!result) return std::unexpected(comparison_engine_error(result.error()));
   // The engine answers a stop of the budget as an unavailable status; the
   // stop itself is what the student should hear.
@@ -552,9 +552,9 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
   }
   auto model_specification = find_probability_item_specification(workspace, **model_item);
   if (!model_specification) return std::unexpected(std::move(model_specification.error()));
-  auto input_statuses = evaluate_probability_inputs(workspace, **model_context, budget);
-  if (!input_statuses) return std::unexpected(std::move(input_statuses.error()));
-  auto model_side = comparison_model_side(**model_specification, *input_statuses, model, **column, budget);
+  auto inputs = evaluate_probability_input_values(workspace, **model_context, budget);
+  if (!inputs) return std::unexpected(std::move(inputs.error()));
+  auto model_side = comparison_model_side(**model_specification, *inputs, model, **column, budget);
   if (!model_side) return std::unexpected(std::move(model_side.error()));
 
   auto rows = view_captured_rows(workspace, **context);
