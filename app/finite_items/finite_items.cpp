@@ -15,12 +15,14 @@
 #include "core/json/argument_codecs.h"
 #include "core/probability/names.h"
 #include "core/probability/specification.h"
+#include "core/probability/values.h"
 
 namespace kelvra::app {
 
-template <typename FamilyContext, typename Specification>
-Result<nlohmann::json> write_finite_item_workspace(const MathDocumentState& workspace, const ItemRequest& request,
-                                                   const FiniteItemFamily<FamilyContext, Specification>& family) {
+template <typename FamilyContext, typename Specification, typename Values>
+Result<nlohmann::json> write_finite_item_workspace(
+    const MathDocumentState& workspace, const ItemRequest& request,
+    const FiniteItemFamily<FamilyContext, Specification, Values>& family) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = family.find_context(workspace, **item);
@@ -54,10 +56,10 @@ Result<nlohmann::json> write_finite_item_workspace(const MathDocumentState& work
   return state;
 }
 
-template <typename FamilyContext, typename Specification>
+template <typename FamilyContext, typename Specification, typename Values>
 Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& workspace, const ItemRequest& request,
                                                  core::ComputationBudget& budget,
-                                                 const FiniteItemFamily<FamilyContext, Specification>& family,
+                                                 const FiniteItemFamily<FamilyContext, Specification, Values>& family,
                                                  std::optional<nlohmann::json> captured) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
@@ -68,7 +70,7 @@ Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& worksp
   if (!specification) return std::unexpected(std::move(specification.error()));
   auto context = family.find_context(workspace, **item);
   if (!context) return std::unexpected(std::move(context.error()));
-  auto values = family.evaluate_inputs(workspace, **context, budget);
+  auto values = family.evaluate_input_values(workspace, **context, budget);
   if (!values) return std::unexpected(std::move(values.error()));
   if (auto named = check_requested_context_id(request, (*context)->id); !named) {
     return std::unexpected(std::move(named.error()));
@@ -122,12 +124,13 @@ template Result<nlohmann::json> write_finite_item_workspace(
     const FiniteItemFamily<CountingContext, core::CountingSpecification>&);
 template Result<nlohmann::json> write_finite_item_workspace(
     const MathDocumentState&, const ItemRequest&,
-    const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification>&);
+    const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification, core::ProbabilityInputs>&);
 template Result<nlohmann::json> run_finite_item_operation(
     const MathDocumentState&, const ItemRequest&, core::ComputationBudget&,
     const FiniteItemFamily<CountingContext, core::CountingSpecification>&, std::optional<nlohmann::json>);
 template Result<nlohmann::json> run_finite_item_operation(
     const MathDocumentState&, const ItemRequest&, core::ComputationBudget&,
-    const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification>&, std::optional<nlohmann::json>);
+    const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification, core::ProbabilityInputs>&,
+    std::optional<nlohmann::json>);
 
 }  // namespace kelvra::app

@@ -24,7 +24,8 @@
 
 namespace kelvra::app {
 
-template <typename FamilyContext, typename Specification>
+// `Values` is the form in which the engine takes the item's input values.
+template <typename FamilyContext, typename Specification, typename Values = nlohmann::json>
 struct FiniteItemFamily {
   Result<const FamilyContext*> (*find_context)(const MathDocumentState&, const Item&);
   // The item's checked specification, which the workspace may keep.
@@ -32,6 +33,8 @@ struct FiniteItemFamily {
   // Input id -> its value record; fails only for a context of another
   // profile.
   Result<nlohmann::json> (*evaluate_inputs)(const MathDocumentState&, const FamilyContext&, core::ComputationBudget&);
+  // The same values as the engine takes them, made once for an operation.
+  Result<Values> (*evaluate_input_values)(const MathDocumentState&, const FamilyContext&, core::ComputationBudget&);
   Result<nlohmann::json> (*load_captured_context)(const MathDocumentState&, const ItemRequest& request);
   nlohmann::json (*write_context)(const FamilyContext&);
   nlohmann::json (*write_specification)(const Specification&);
@@ -43,7 +46,7 @@ struct FiniteItemFamily {
                                      const ItemRequest& request);
   // The engine run on the operation's own members, read with the request;
   // `offset`, when given, stands for the request's own (its text, or none).
-  core::MathOutcome<nlohmann::json> (*evaluate)(const Specification&, const nlohmann::json& values,
+  core::MathOutcome<nlohmann::json> (*evaluate)(const Specification&, const Values& values,
                                                 std::string_view operation, const ItemRequest& request,
                                                 const std::optional<std::optional<std::string>>& offset,
                                                 core::ComputationBudget&);
@@ -58,9 +61,10 @@ struct FiniteItemFamily {
 // interpretation diagnostic. A specification that does not read gives the
 // reduced state of write_unreadable_linked_item_state. The item and context
 // lookups' and the captured context's refusals fail the call.
-template <typename FamilyContext, typename Specification>
-Result<nlohmann::json> write_finite_item_workspace(const MathDocumentState& workspace, const ItemRequest& request,
-                                                   const FiniteItemFamily<FamilyContext, Specification>& family);
+template <typename FamilyContext, typename Specification, typename Values>
+Result<nlohmann::json> write_finite_item_workspace(
+    const MathDocumentState& workspace, const ItemRequest& request,
+    const FiniteItemFamily<FamilyContext, Specification, Values>& family);
 
 
 // One operation on the request's item, answered as {arguments (the request
@@ -76,10 +80,10 @@ Result<nlohmann::json> write_finite_item_workspace(const MathDocumentState& work
 // the result is partial; the captured context; result_limit past 262,144
 // bytes. `captured`, when given, is the request's captured context as
 // `load_captured_context` answered it, made already by the caller.
-template <typename FamilyContext, typename Specification>
+template <typename FamilyContext, typename Specification, typename Values>
 Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& workspace, const ItemRequest& request,
                                                  core::ComputationBudget& budget,
-                                                 const FiniteItemFamily<FamilyContext, Specification>& family,
+                                                 const FiniteItemFamily<FamilyContext, Specification, Values>& family,
                                                  std::optional<nlohmann::json> captured = std::nullopt);
 
 }  // namespace kelvra::app

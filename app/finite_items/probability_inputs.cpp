@@ -47,52 +47,72 @@ core::MathOutcome<std::string> typed_probability_input(const binding::Local& loc
   return core::probability_canonical_value_text(*local.value);
 }
 
+// Each input's status, as write_canonical_input_status takes it, handed to
+// `take` with its id in input order; the last binding of an input alone is
+// taken. The group is evaluated once for every linked input.
+template <typename Take>
+Result<void> each_probability_input_status(const MathDocumentState& workspace, const ProbabilityContext& context,
+                                           core::ComputationBudget& budget, Take&& take) {
+  if (!core::json_strictly_equal(context.profile, probability_profile_value())) {
+    return std::unexpected(invalid_request_error("This probability profile needs a compatible reader."));
+  }
+  std::optional<Result<core::FunctionBindings>> group;
+  if (context.scalar_scope) group = resolve_scalar_binding_by_symbol_id(workspace, *context.scalar_scope, budget);
+  const bool group_removed = context_marked_group_removed(workspace, context.id);
+  // The bindings in input order, so each input is added at the end without
+  // a search: a model's hundreds of inputs would otherwise cost a search
+  // apiece.
+  std::vector<const InputBinding*> ordered;
+  ordered.reserve(context.bindings.size());
+  for (const InputBinding& binding : context.bindings) ordered.push_back(&binding);
+  std::ranges::stable_sort(ordered, std::less<>(), &InputBinding::input_id);
+  for (std::size_t index = 0; index < ordered.size(); ++index) {
+    const InputBinding& binding = *ordered[index];
+    if (index + 1 < ordered.size() && ordered[index + 1]->input_id == binding.input_id) continue;
+    take(binding.input_id,
+         std::visit(
+             [&](const auto& bound) -> core::MathOutcome<std::string> {
+               if constexpr (std::is_same_v<std::decay_t<decltype(bound)>, binding::Local>) {
+                 return typed_probability_input(bound);
+               } else {
+                 auto value = linked_probability_input(group_removed, group, bound);
+                 if (!value) return std::unexpected(std::move(value.error()));
+                 return core::format_fraction_text(*value);
+               }
+             },
+             static_cast<const std::variant<binding::Local, binding::Scalar>&>(binding.binding)));
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<core::ProbabilityInputs> evaluate_probability_input_values(const MathDocumentState& workspace,
                                                                  const ProbabilityContext& context,
                                                                  core::ComputationBudget& budget) {
-  if (!core::json_strictly_equal(context.profile, probability_profile_value())) {
-    return std::unexpected(invalid_request_error("This probability profile needs a compatible reader."));
-  }
-  // One evaluation of the group serves every linked input.
-  std::optional<Result<core::FunctionBindings>> group;
-  if (context.scalar_scope) group = resolve_scalar_binding_by_symbol_id(workspace, *context.scalar_scope, budget);
-  const bool group_removed = context_marked_group_removed(workspace, context.id);
-  // The bindings in input order, the last of each input alone kept, so each
-  // input is added at the end without a search: a model's hundreds of
-  // inputs would otherwise cost a search apiece.
-  std::vector<const InputBinding*> ordered;
-  ordered.reserve(context.bindings.size());
-  for (const InputBinding& binding : context.bindings) ordered.push_back(&binding);
-  std::ranges::stable_sort(ordered, std::less<>(), &InputBinding::input_id);
   core::ProbabilityInputs inputs;
-  inputs.inputs.reserve(ordered.size());
-  for (std::size_t index = 0; index < ordered.size(); ++index) {
-    const InputBinding& binding = *ordered[index];
-    if (index + 1 < ordered.size() && ordered[index + 1]->input_id == binding.input_id) continue;
-    core::MathOutcome<std::string> status = std::visit(
-        [&](const auto& bound) -> core::MathOutcome<std::string> {
-          if constexpr (std::is_same_v<std::decay_t<decltype(bound)>, binding::Local>) {
-            return typed_probability_input(bound);
-          } else {
-            auto value = linked_probability_input(group_removed, group, bound);
-            if (!value) return std::unexpected(std::move(value.error()));
-            return core::format_fraction_text(*value);
-          }
-        },
-        static_cast<const std::variant<binding::Local, binding::Scalar>&>(binding.binding));
-    inputs.inputs.push_back(core::probability_input_of(binding.input_id, std::move(status)));
-  }
+  inputs.inputs.reserve(context.bindings.size());
+  auto taken = each_probability_input_status(
+      workspace, context, budget, [&](const std::string& id, core::MathOutcome<std::string> status) {
+        inputs.inputs.push_back(core::probability_input_of(id, std::move(status)));
+      });
+  if (!taken) return std::unexpected(std::move(taken.error()));
   return inputs;
 }
 
 Result<nlohmann::json> evaluate_probability_inputs(const MathDocumentState& workspace,
                                                    const ProbabilityContext& context,
                                                    core::ComputationBudget& budget) {
-  auto inputs = evaluate_probability_input_values(workspace, context, budget);
-  if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return core::write_probability_input_statuses(*inputs);
+  // Written straight from each status: an answer that shows the statuses
+  // has no use for their values.
+  nlohmann::json statuses = nlohmann::json::object();
+  auto& members = statuses.get_ref<nlohmann::json::object_t&>();
+  auto taken = each_probability_input_status(
+      workspace, context, budget, [&](const std::string& id, core::MathOutcome<std::string> status) {
+        members.emplace_hint(members.end(), id, core::write_canonical_input_status(std::move(status)));
+      });
+  if (!taken) return std::unexpected(std::move(taken.error()));
+  return statuses;
 }
 
 }  // namespace kelvra::app

@@ -62,6 +62,7 @@ const FiniteItemFamily<CountingContext, core::CountingSpecification>& counting_i
       .find_context = find_item_counting_context,
       .read_specification = read_shared_counting_specification,
       .evaluate_inputs = evaluate_counting_inputs,
+      .evaluate_input_values = evaluate_counting_inputs,
       .load_captured_context = load_counting_item_context,
       .write_context = wire_write_counting_context_value,
       .write_specification = [](const core::CountingSpecification& specification) -> nlohmann::json {

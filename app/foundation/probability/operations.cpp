@@ -58,11 +58,13 @@ Result<std::string> probability_view_fingerprint(const nlohmann::json& written_c
   return digest.finish();
 }
 
-const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification>& probability_item_family() {
-  static const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification> family{
+const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification, core::ProbabilityInputs>&
+probability_item_family() {
+  static const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification, core::ProbabilityInputs> family{
       .find_context = find_item_probability_context,
       .read_specification = find_probability_item_specification,
       .evaluate_inputs = evaluate_probability_inputs,
+      .evaluate_input_values = evaluate_probability_input_values,
       .load_captured_context = load_probability_item_context,
       .write_context = wire_write_probability_context_value,
       .write_specification = core::wire_write_probability_specification_value,
@@ -79,7 +81,7 @@ const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification>& prob
       // The specification comes from read_probability_item_specification,
       // which checked it.
       .evaluate =
-          [](const core::ProbabilitySpecification& specification, const nlohmann::json& values,
+          [](const core::ProbabilitySpecification& specification, const core::ProbabilityInputs& values,
              std::string_view operation, const ItemRequest& request,
              const std::optional<std::optional<std::string>>& offset, core::ComputationBudget& budget) {
             core::ProbabilityArguments arguments = request.probability_arguments;

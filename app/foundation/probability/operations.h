@@ -19,6 +19,7 @@
 #include "app/json/probability_context_json.h"
 #include "core/budget.h"
 #include "core/probability/specification.h"
+#include "core/probability/values.h"
 
 namespace kelvra::app {
 
@@ -35,7 +36,8 @@ Result<std::string> probability_view_fingerprint(const nlohmann::json& written_c
 
 // The probability items' readers, values and engine on the road of every
 // finite model.
-const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification>& probability_item_family();
+const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification, core::ProbabilityInputs>&
+probability_item_family();
 
 // One probability operation on the request's item, answered as the
 // sorted-key object {arguments (the request as received), inputs (the
