@@ -212,7 +212,7 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
   for (auto _ : state) {
     const auto start = Clock::now();
     core::ComputationBudget budget = core::start_computation_budget();
-    auto values = evaluate_probability_inputs(workspace, context, budget);
+    auto values = evaluate_probability_input_values(workspace, context, budget);
     const auto valued = Clock::now();
     auto inputs = load_probability_item_context(workspace, read_item_request(request));
     const auto captured = Clock::now();
