@@ -156,10 +156,8 @@ const bool kComparisonBenchFilesWritten = [] {
 }();
 
 // The model's items beside "d", all in one in-memory review input. As the
-// service loads it, the input holds the model's checked specification, its
-// text and the model's captured inputs, which the store connection keeps
-// from the first request on; only the chunks differ between the two
-// foundation benchmarks.
+// service loads it, the input holds the model's checked specification and
+// its text, which the store connection keeps from the first request on.
 DataDocumentBuilder comparison_bench_notebook() {
   ProbabilityItemsBuilder models = comparison_bench_model();
   DataDocumentBuilder notebook;
@@ -173,12 +171,6 @@ DataDocumentBuilder comparison_bench_notebook() {
     }
     notebook.state.probability_specifications.insert_or_assign(
         model.id, std::make_shared<const core::ProbabilitySpecification>(std::move(*specification)));
-  }
-  const json model_item = comparison_bench_request().at("model").at("item");
-  auto captured = load_probability_item_context_written(notebook.state, read_item_request(json{{"item", model_item}}));
-  if (auto text = captured ? core::print_json_reply(*captured) : std::unexpected(std::string("not captured"))) {
-    notebook.state.kept_model_inputs.insert_or_assign(core::print_json_value(model_item),
-                                                      std::make_shared<const std::string>(std::move(*text)));
   }
   return notebook;
 }
@@ -212,7 +204,19 @@ KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_data_model_comparison_foundation_10000_rows_
 // loaded chunks between requests, and each chunk keeps the tally of a column
 // once it has been counted.
 void BM_data_model_comparison_foundation_10000_rows_200_values_chunks_counted(benchmark::State& state) {
-  static const DataDocumentBuilder notebook = comparison_bench_notebook();
+  // As the service keeps them from the first request on, the model's
+  // captured inputs are kept too.
+  static const DataDocumentBuilder notebook = [] {
+    DataDocumentBuilder made = comparison_bench_notebook();
+    const json model_item = comparison_bench_request().at("model").at("item");
+    auto captured = load_probability_item_context_written(made.state, read_item_request(json{{"item", model_item}}));
+    auto text = captured ? core::print_json_reply(*captured) : std::unexpected(std::string("not captured"));
+    if (text) {
+      made.state.kept_model_inputs.insert_or_assign(core::print_json_value(model_item),
+                                                    std::make_shared<const std::string>(std::move(*text)));
+    }
+    return made;
+  }();
   time_foundation_comparison(state, notebook);
 }
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_data_model_comparison_foundation_10000_rows_200_values_chunks_counted);
