@@ -157,13 +157,18 @@ const bool kComparisonBenchFilesWritten = [] {
 
 // The model's items beside "d", all in one in-memory review input. As the
 // service loads it, the input holds the model's checked specification and
-// its text, which the store connection keeps from the first request on.
+// the texts of the specification, its item and its context, which the store
+// connection keeps from the first request that names the model on.
 DataDocumentBuilder comparison_bench_notebook() {
   ProbabilityItemsBuilder models = comparison_bench_model();
   DataDocumentBuilder notebook;
   notebook.state = models.workspace();
   notebook.data_item("d", comparison_bench_specification(), comparison_bench_records(), kComparisonBenchChunkRows);
   const Item model = models.item("w");
+  if (auto text = core::write_json_sorted_text(model)) {
+    notebook.state.probability_item_texts.insert_or_assign(model.id,
+                                                           std::make_shared<const std::string>(std::move(*text)));
+  }
   if (auto specification = read_probability_item_specification(model)) {
     if (auto text = core::write_json_sorted_text(*specification)) {
       notebook.state.probability_specification_texts.insert_or_assign(
@@ -171,6 +176,12 @@ DataDocumentBuilder comparison_bench_notebook() {
     }
     notebook.state.probability_specifications.insert_or_assign(
         model.id, std::make_shared<const core::ProbabilitySpecification>(std::move(*specification)));
+  }
+  for (const ProbabilityContext& context : notebook.state.probability_contexts) {
+    if (auto text = core::write_json_sorted_text(context)) {
+      notebook.state.probability_context_texts.insert_or_assign(context.id,
+                                                                std::make_shared<const std::string>(std::move(*text)));
+    }
   }
   return notebook;
 }

@@ -199,6 +199,13 @@ struct MathDocumentState {
   // written once as it was kept: the answer that carries a specification
   // whole (the data model comparison's) copies it rather than writing it.
   std::map<std::string, std::shared_ptr<const std::string>, std::less<>> probability_specification_texts;
+  // The sorted JSON text of the probability contexts those items record, by
+  // context version id, kept the same way: a context version is never
+  // changed either, and a captured context copies it.
+  std::map<std::string, std::shared_ptr<const std::string>, std::less<>> probability_context_texts;
+  // The sorted JSON text of each kept specification's item version, by its
+  // id, kept the same way, which a captured context copies too.
+  std::map<std::string, std::shared_ptr<const std::string>, std::less<>> probability_item_texts;
   // The captured contexts of the probability items data comparisons name as
   // their models, as their texts, by the item reference as sent (its sorted
   // text), where the store connection kept them from an earlier request on

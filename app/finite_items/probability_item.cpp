@@ -67,39 +67,62 @@ Result<const ProbabilityContext*> find_item_probability_context(const MathDocume
 
 namespace {
 
-// The captured context of the request's item, its context as `write` gives it.
-template <typename WriteContext>
+// The captured context of the request's item, its item and context as
+// `write_item` and `write` give them.
+template <typename WriteItem, typename WriteContext>
 Result<nlohmann::json> probability_item_context_with(const MathDocumentState& workspace, const ItemRequest& request,
-                                                     WriteContext write) {
+                                                     WriteItem write_item, WriteContext write) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_item_probability_context(workspace, **item);
   if (!context) return std::unexpected(std::move(context.error()));
   Result<nlohmann::json> written = write(**context);
   if (!written) return written;
-  return write_linked_inputs_snapshot(workspace, **item, std::move(*written), (*context)->scalar_scope,
-                                      probability_profile_value());
+  return write_linked_inputs_snapshot(workspace, **item, write_item(**item), std::move(*written),
+                                      (*context)->scalar_scope, probability_profile_value());
+}
+
+// A record as its sorted text, carried as a prepared text; one whose text
+// cannot be written stays a value, for the reply writer to refuse as it
+// refuses any other.
+template <typename Record, typename WriteValue>
+nlohmann::json written_or_value(const Record& record, WriteValue write_value) {
+  auto text = core::write_json_sorted_text(record);
+  if (!text) return write_value(record);
+  return core::prepared_json_text(*text);
 }
 
 }  // namespace
 
 Result<nlohmann::json> load_probability_item_context(const MathDocumentState& workspace, const ItemRequest& request) {
-  return probability_item_context_with(workspace, request,
-                                       [](const ProbabilityContext& context) -> Result<nlohmann::json> {
-                                         return wire_write_probability_context_value(context);
-                                       });
+  return probability_item_context_with(
+      workspace, request, [](const Item& item) { return wire_write_item_value(item); },
+      [](const ProbabilityContext& context) -> Result<nlohmann::json> {
+        return wire_write_probability_context_value(context);
+      });
 }
 
 Result<nlohmann::json> load_probability_item_context_written(const MathDocumentState& workspace,
                                                              const ItemRequest& request) {
-  return probability_item_context_with(workspace, request,
-                                       [](const ProbabilityContext& context) -> Result<nlohmann::json> {
-                                         // A context whose text cannot be written stays a value, for
-                                         // the reply writer to refuse as it refuses any other.
-                                         auto text = core::write_json_sorted_text(context);
-                                         if (!text) return wire_write_probability_context_value(context);
-                                         return core::prepared_json_text(*text);
-                                       });
+  return probability_item_context_with(
+      workspace, request,
+      [&](const Item& item) {
+        // So is an item version kept with the connection.
+        if (const auto kept = workspace.probability_item_texts.find(item.id);
+            kept != workspace.probability_item_texts.end()) {
+          return core::prepared_json_text(*kept->second);
+        }
+        return written_or_value(item, [](const Item& value) { return wire_write_item_value(value); });
+      },
+      [&](const ProbabilityContext& context) -> Result<nlohmann::json> {
+        // A context version kept with the connection was written as it was kept.
+        if (const auto kept = workspace.probability_context_texts.find(context.id);
+            kept != workspace.probability_context_texts.end()) {
+          return core::prepared_json_text(*kept->second);
+        }
+        return written_or_value(
+            context, [](const ProbabilityContext& value) { return wire_write_probability_context_value(value); });
+      });
 }
 
 Result<MathDocumentState> read_captured_probability_context(const nlohmann::json& captured) {

@@ -29,6 +29,14 @@ Result<nlohmann::json> write_linked_inputs_snapshot(const MathDocumentState& wor
                                                     nlohmann::json context,
                                                     const std::optional<ScopeRef>& linked_group,
                                                     nlohmann::json profile) {
+  return write_linked_inputs_snapshot(workspace, item, wire_write_item_value(item), std::move(context), linked_group,
+                                      std::move(profile));
+}
+
+Result<nlohmann::json> write_linked_inputs_snapshot(const MathDocumentState& workspace, const Item& item,
+                                                    nlohmann::json written_item, nlohmann::json context,
+                                                    const std::optional<ScopeRef>& linked_group,
+                                                    nlohmann::json profile) {
   nlohmann::json members = nlohmann::json::array();
   nlohmann::json scalar_context;
   nlohmann::json scope;
@@ -48,7 +56,7 @@ Result<nlohmann::json> write_linked_inputs_snapshot(const MathDocumentState& wor
   nlohmann::json snapshot = nlohmann::json::object();
   snapshot["context"] = std::move(context);
   snapshot["documentId"] = workspace.document ? nlohmann::json(workspace.document->id) : nlohmann::json();
-  snapshot["item"] = wire_write_item_value(item);
+  snapshot["item"] = std::move(written_item);
   snapshot["members"] = std::move(members);
   snapshot["profile"] = std::move(profile);
   snapshot["scalarContext"] = std::move(scalar_context);

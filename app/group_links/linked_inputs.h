@@ -104,6 +104,12 @@ Result<nlohmann::json> write_linked_inputs_snapshot(const MathDocumentState& wor
                                                     nlohmann::json context,
                                                     const std::optional<ScopeRef>& linked_group,
                                                     nlohmann::json profile);
+// The same with the item given as the snapshot is to hold it (the prepared
+// text of its record, say) rather than as wire_write_item_value writes it.
+Result<nlohmann::json> write_linked_inputs_snapshot(const MathDocumentState& workspace, const Item& item,
+                                                    nlohmann::json written_item, nlohmann::json context,
+                                                    const std::optional<ScopeRef>& linked_group,
+                                                    nlohmann::json profile);
 
 // The state of such an item whose payload does not read, as its workspace
 // still shows it: {capability {diagnostic (the failure), status

@@ -398,10 +398,21 @@ TEST(DataComparisonThroughTheService, TheComparedModelsSpecificationIsKeptForThe
   };
   EXPECT_NE(model_inputs(before).find("\"w@1\""), std::string::npos);
   EXPECT_EQ(model_inputs(before).find("edited"), std::string::npos);
-  auto captured = load_probability_item_context_written(
-      first->state, read_item_request(json{{"item", {{"itemId", "w"}, {"versionId", "w@2"}}}}));
+  // Written from the kept texts of the item and its context, they print as
+  // the captured context's tree does.
+  const auto& item_texts = first->state.probability_item_texts;
+  const auto& context_texts = first->state.probability_context_texts;
+  ASSERT_TRUE(item_texts.contains("w@2"));
+  ASSERT_EQ(context_texts.size(), 1U);
+  const ItemRequest model_request = read_item_request(json{{"item", {{"itemId", "w"}, {"versionId", "w@2"}}}});
+  auto captured = load_probability_item_context(first->state, model_request);
   ASSERT_TRUE(captured) << captured.error().message;
   EXPECT_EQ(model_inputs(first), core::print_json_reply(*captured).value());
+  EXPECT_EQ(*item_texts.at("w@2"), core::print_json_value(captured->at("item")));
+  EXPECT_EQ(*context_texts.begin()->second, core::print_json_value(captured->at("context")));
+  auto written = load_probability_item_context_written(first->state, model_request);
+  ASSERT_TRUE(written) << written.error().message;
+  EXPECT_EQ(model_inputs(first), core::print_json_reply(*written).value());
   EXPECT_EQ(again->state.kept_model_inputs.begin()->second, first->state.kept_model_inputs.begin()->second);
   EXPECT_TRUE(unnamed->state.kept_model_inputs.empty());
 }

@@ -28,6 +28,8 @@ namespace {
 struct KeptProbabilitySpecification {
   std::shared_ptr<const core::ProbabilitySpecification> specification;
   std::shared_ptr<const std::string> sorted_text;
+  // The item version's own sorted text, likewise.
+  std::shared_ptr<const std::string> item_text;
 };
 
 }  // namespace
@@ -46,15 +48,33 @@ void add_kept_probability_specification(StoreConnection& connection, MathDocumen
     if (auto text = core::write_json_sorted_text(*made->specification)) {
       made->sorted_text = std::make_shared<const std::string>(std::move(*text));
     }
-    // The specification and its text, each about as long as the meaning.
+    if (auto text = core::write_json_sorted_text(*item)) {
+      made->item_text = std::make_shared<const std::string>(std::move(*text));
+    }
+    // The specification and the two texts, each about as long as the meaning.
     const std::size_t bytes = item->meaning ? core::json_value_text_size(*item->meaning) : 0;
     kept = made;
-    store_keep_derived(connection, {"math_items"}, std::move(key), std::move(made), 2 * bytes);
+    store_keep_derived(connection, {"math_items"}, std::move(key), std::move(made), 3 * bytes);
   }
   state.probability_specifications.insert_or_assign(std::string(version_id), kept->specification);
   if (kept->sorted_text) {
     state.probability_specification_texts.insert_or_assign(std::string(version_id), kept->sorted_text);
   }
+  if (kept->item_text) state.probability_item_texts.insert_or_assign(std::string(version_id), kept->item_text);
+  if (!item->context_version_id) return;
+  const auto context =
+      std::ranges::find(state.probability_contexts, *item->context_version_id, &ProbabilityContext::id);
+  if (context == state.probability_contexts.end()) return;
+  std::string context_key = store_kept_key("probabilityContextText", state.notebook_id + '\x1f' + context->id);
+  auto context_text = store_find_derived_as<std::string>(connection, context_key);
+  if (context_text == nullptr) {
+    auto written = core::write_json_sorted_text(*context);
+    if (!written) return;
+    const std::size_t bytes = written->size();
+    context_text = std::make_shared<const std::string>(std::move(*written));
+    store_keep_derived(connection, {"probability_contexts"}, std::move(context_key), context_text, bytes);
+  }
+  state.probability_context_texts.insert_or_assign(context->id, std::move(context_text));
 }
 
 void add_kept_probability_model_inputs(StoreConnection& connection, MathDocumentState& state,
