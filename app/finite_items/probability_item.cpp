@@ -1,5 +1,9 @@
 #include "app/finite_items/probability_item.h"
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "app/document/item_family_ids.h"
@@ -82,11 +86,14 @@ Result<nlohmann::json> probability_item_context_with(const MathDocumentState& wo
                                       (*context)->scalar_scope, probability_profile_value());
 }
 
-// A record as its sorted text, carried as a prepared text; one whose text
-// cannot be written stays a value, for the reply writer to refuse as it
-// refuses any other.
+// A record version as its sorted text, carried as a prepared text: the text
+// kept with the connection under its id when there is one, else written
+// now. One whose text cannot be written stays a value, for the reply writer
+// to refuse as it refuses any other.
 template <typename Record, typename WriteValue>
-nlohmann::json written_or_value(const Record& record, WriteValue write_value) {
+nlohmann::json kept_or_written(const std::map<std::string, std::shared_ptr<const std::string>, std::less<>>& kept,
+                               const Record& record, WriteValue write_value) {
+  if (const auto found = kept.find(record.id); found != kept.end()) return core::prepared_json_text(*found->second);
   auto text = core::write_json_sorted_text(record);
   if (!text) return write_value(record);
   return core::prepared_json_text(*text);
@@ -107,21 +114,13 @@ Result<nlohmann::json> load_probability_item_context_written(const MathDocumentS
   return probability_item_context_with(
       workspace, request,
       [&](const Item& item) {
-        // So is an item version kept with the connection.
-        if (const auto kept = workspace.probability_item_texts.find(item.id);
-            kept != workspace.probability_item_texts.end()) {
-          return core::prepared_json_text(*kept->second);
-        }
-        return written_or_value(item, [](const Item& value) { return wire_write_item_value(value); });
+        return kept_or_written(workspace.probability_item_texts, item,
+                               [](const Item& value) { return wire_write_item_value(value); });
       },
       [&](const ProbabilityContext& context) -> Result<nlohmann::json> {
-        // A context version kept with the connection was written as it was kept.
-        if (const auto kept = workspace.probability_context_texts.find(context.id);
-            kept != workspace.probability_context_texts.end()) {
-          return core::prepared_json_text(*kept->second);
-        }
-        return written_or_value(
-            context, [](const ProbabilityContext& value) { return wire_write_probability_context_value(value); });
+        return kept_or_written(workspace.probability_context_texts, context, [](const ProbabilityContext& value) {
+          return wire_write_probability_context_value(value);
+        });
       });
 }
 

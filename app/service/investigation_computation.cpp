@@ -141,18 +141,12 @@ Result<InvestigationRequest> load_domain_request(StoreConnection& connection, co
 void keep_investigation_inputs(StoreConnection& connection, const InvestigationDomain& domain,
                                InvestigationRequest& loaded) {
   if (domain.context_table.empty() || loaded.inputs != nullptr) return;
-  const MathDocumentState& state = loaded.state;
-  const std::optional<std::string>& context_version = loaded.request.context_version_id;
-  std::string identity(domain.profile);
-  identity.append(1, '\x1f').append(state.notebook_id);
-  identity.append(1, '\x1f').append(core::print_json_value(loaded.request.item_as_sent()));
-  identity.append(1, '\x1f').append(context_version ? core::print_json_value(json(*context_version)) : "");
-  identity.append(1, '\x1f').append(state.document ? state.document->id : "\x1e");
-  identity.append(1, '\x1f').append(state.source_revision_id);
-  std::string key = store_kept_key("investigationInputs", identity);
+  std::string key = store_kept_key(
+      "investigationInputs", investigation_inputs_identity(domain.profile, loaded.state, loaded.request.item_as_sent(),
+                                                           loaded.request.context_version_id));
   auto kept = store_find_derived_as<InvestigationInputs>(connection, key);
   if (kept == nullptr) {
-    auto captured = domain.context(state, loaded.request);
+    auto captured = domain.context(loaded.state, loaded.request);
     if (!captured) return;
     auto inputs = investigation_inputs_of(std::move(*captured));
     if (!inputs) return;
@@ -163,6 +157,18 @@ void keep_investigation_inputs(StoreConnection& connection, const InvestigationD
                        std::move(key), kept, bytes);
   }
   loaded.inputs = std::move(kept);
+}
+
+std::string investigation_inputs_identity(std::string_view profile, const MathDocumentState& state,
+                                          const json& item_as_sent,
+                                          const std::optional<std::string>& context_version) {
+  std::string identity(profile);
+  identity.append(1, '\x1f').append(state.notebook_id);
+  identity.append(1, '\x1f').append(core::print_json_value(item_as_sent));
+  identity.append(1, '\x1f').append(context_version ? core::print_json_value(json(*context_version)) : "");
+  identity.append(1, '\x1f').append(state.document ? state.document->id : "\x1e");
+  identity.append(1, '\x1f').append(state.source_revision_id);
+  return identity;
 }
 
 std::optional<InvestigationInputs> investigation_inputs_of(json value) {

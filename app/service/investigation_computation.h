@@ -132,6 +132,13 @@ struct InvestigationDomain {
 // its refusal. Nothing is kept for a domain without a context table.
 void keep_investigation_inputs(StoreConnection& connection, const InvestigationDomain& domain,
                                InvestigationRequest& loaded);
+// What captured inputs kept with the connection are kept under, beside the
+// kind of value kept: the profile, the notebook, the item as the request sent
+// it, the context version it names, the document version and the ink
+// revision, which are all a capture of versioned records depends on.
+std::string investigation_inputs_identity(std::string_view profile, const MathDocumentState& state,
+                                          const nlohmann::json& item_as_sent,
+                                          const std::optional<std::string>& context_version);
 
 // {"arguments": the request less requestId, "inputs", "profile", "version"}
 // as compact text with sorted keys.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -79,13 +80,8 @@ void add_kept_probability_specification(StoreConnection& connection, MathDocumen
 
 void add_kept_probability_model_inputs(StoreConnection& connection, MathDocumentState& state,
                                        const nlohmann::json& item) {
-  std::string sent = core::print_json_value(item);
-  std::string identity(kFiniteProbabilityProfileId);
-  identity.append(1, '\x1f').append(state.notebook_id);
-  identity.append(1, '\x1f').append(sent);
-  identity.append(1, '\x1f').append(state.document ? state.document->id : "\x1e");
-  identity.append(1, '\x1f').append(state.source_revision_id);
-  std::string key = store_kept_key("probabilityModelInputs", identity);
+  std::string key = store_kept_key(
+      "probabilityModelInputs", investigation_inputs_identity(kFiniteProbabilityProfileId, state, item, std::nullopt));
   auto kept = store_find_derived_as<std::string>(connection, key);
   if (kept == nullptr) {
     auto captured = load_probability_item_context_written(state, read_item_request(core::json_object_of("item", item)));
@@ -99,7 +95,7 @@ void add_kept_probability_model_inputs(StoreConnection& connection, MathDocument
                         "probability_contexts"},
                        std::move(key), kept, bytes);
   }
-  state.kept_model_inputs.insert_or_assign(std::move(sent), std::move(kept));
+  state.kept_model_inputs.insert_or_assign(core::print_json_value(item), std::move(kept));
 }
 
 namespace {
