@@ -42,6 +42,11 @@ TEST(UpdateCommands, WithoutTheUpdaterNothingIsOfferedOrDownloaded) {
   EXPECT_EQ(update_fetch(service, run_time).error().code, "update_unavailable");
 }
 
+// How long the stall tests let a download sit still before it fails; every
+// other test keeps the program's own wait, so a busy machine's pause in a
+// healthy download is not taken for a stall.
+constexpr std::chrono::milliseconds kTestStallTimeout{600};
+
 // The program in a scratch folder, the fake offering a signed package of
 // a stand-in program.
 struct Released {
@@ -54,7 +59,7 @@ struct Released {
   app::ServiceRunTime run_time{1, 2};
   UpdateServiceHandle service = std::make_shared<UpdateService>();
 
-  Released() {
+  explicit Released(std::chrono::milliseconds stall_timeout = kUpdateStallTimeout) {
     fs::create_directories(program_folder);
     testing::write_test_file(program_folder / "kelvra", "#!/bin/sh\necho \"old $1\" > '" + said.string() + "'\n");
     fs::permissions(program_folder / "kelvra", fs::perms::owner_all);
@@ -66,7 +71,7 @@ struct Released {
     registration.cache_folder = scratch.path() / "cache";
     registration.program = program_folder / "kelvra";
     registration.client = app::build_provider_http_client(app::ProviderHttpClientOptions{.allow_plain_loopback = true});
-    registration.stall_timeout = std::chrono::milliseconds(600);
+    registration.stall_timeout = stall_timeout;
     service->registration = std::move(registration);
   }
 
@@ -141,7 +146,7 @@ TEST(UpdateCommands, ADownloadEndsReadyAndTheRestartStartsTheNewProgram) {
 }
 
 TEST(UpdateCommands, AStalledDownloadFailsKeepsItsProgressAndResumes) {
-  Released test;
+  Released test(kTestStallTimeout);
   test.check();
   test.fake.set_update_fault(FakeUpdateFault::Stall);
   ASSERT_TRUE(update_fetch(test.service, test.run_time));
@@ -176,7 +181,7 @@ TEST(UpdateCommands, ATamperedPackageFailsTheCheckAndNothingIsUnpacked) {
 }
 
 TEST(UpdateCommands, ADownloadWhoseOfferWasReplacedIsDropped) {
-  Released test;
+  Released test(kTestStallTimeout);
   test.check();
   test.fake.set_update_fault(FakeUpdateFault::Stall);
   ASSERT_TRUE(update_fetch(test.service, test.run_time));
