@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -93,6 +94,19 @@ Result<std::invoke_result_t<Job&>> run_job_catching(Job& job) {
 // own executor with the job's value, or with the failure of ended_job_error
 // when the job ended by an exception. The job is submitted before the task
 // suspends; dropping the awaiting task does not stop the job.
+namespace run_time_detail {
+
+// What a job on a blocking thread handed to free_on_blocking_pool, freed on
+// that thread once the job's answer is on its way; null outside such a job.
+using SpentAfterAnswer = std::vector<std::shared_ptr<void>>;
+
+inline SpentAfterAnswer*& spent_after_answer() {
+  thread_local SpentAfterAnswer* spent = nullptr;
+  return spent;
+}
+
+}  // namespace run_time_detail
+
 template <typename Job>
 Task<Result<std::invoke_result_t<Job&>>> run_on_blocking_pool(boost::asio::thread_pool& pool, Job job) {
   using Outcome = Result<std::invoke_result_t<Job&>>;
@@ -101,10 +115,14 @@ Task<Result<std::invoke_result_t<Job&>>> run_on_blocking_pool(boost::asio::threa
     // Keeps the task's run time alive until the answer is delivered.
     auto work = boost::asio::make_work_guard(resume_on);
     boost::asio::post(pool, [handler = std::move(handler), job = std::move(job), work = std::move(work)]() mutable {
+      // Declared first, so freed last: after the answer has been posted.
+      run_time_detail::SpentAfterAnswer spent_trees;
+      run_time_detail::spent_after_answer() = &spent_trees;
       Outcome outcome = run_job_catching(job);
       // The job (and whatever permit it owns) is gone before the task
       // sees the answer.
       { [[maybe_unused]] Job spent = std::move(job); }
+      run_time_detail::spent_after_answer() = nullptr;
       auto resume = work.get_executor();
       boost::asio::post(resume, [handler = std::move(handler), outcome = std::move(outcome)]() mutable {
         handler(std::move(outcome));
@@ -117,9 +135,15 @@ Task<Result<std::invoke_result_t<Job&>>> run_on_blocking_pool(boost::asio::threa
 }
 
 // Frees `spent` on a blocking thread: a large tree takes about as long to
-// free as to build, and the answer that is done with it need not wait.
+// free as to build, and the answer that is done with it need not wait. A
+// job already on a blocking thread frees it there after its answer is
+// posted, which spares the answer the wake-up of another thread.
 template <typename Spent>
 void free_on_blocking_pool(boost::asio::thread_pool& pool, Spent spent) {
+  if (run_time_detail::SpentAfterAnswer* after = run_time_detail::spent_after_answer()) {
+    after->push_back(std::make_shared<Spent>(std::move(spent)));
+    return;
+  }
   boost::asio::post(pool, [spent = std::move(spent)]() mutable { [[maybe_unused]] Spent freed = std::move(spent); });
 }
 
@@ -131,9 +155,13 @@ void free_on_blocking_pool(boost::asio::thread_pool& pool, Spent spent) {
 template <typename T>
 Task<Result<T>> run_on_private_lane(boost::asio::thread_pool& pool, Task<T> task) {
   auto job = [task = std::move(task)]() mutable {
+    // A lane's many steps free what they are done with as they go, not all
+    // at the lane's end.
+    run_time_detail::SpentAfterAnswer* const outer = std::exchange(run_time_detail::spent_after_answer(), nullptr);
     boost::asio::io_context lane;
     auto answer = boost::asio::co_spawn(lane, std::move(task), boost::asio::use_future);
     lane.run();
+    run_time_detail::spent_after_answer() = outer;
     return answer.get();
   };
   co_return co_await run_on_blocking_pool(pool, std::move(job));
