@@ -190,6 +190,10 @@ struct MathDocumentState {
   std::vector<DataContext> data_contexts;
   std::vector<DataVersion> data_versions;
   std::map<std::string, DataChunkRows> data_chunks;
+  // The checked specifications of the data items a request names, by item
+  // version id, where its loader found or kept them with the store
+  // connection, as the probability items' below are.
+  std::map<std::string, std::shared_ptr<const core::data::DataSpecification>, std::less<>> data_specifications;
   // The checked specifications of the probability items a request names,
   // by item version id, where its loader found or kept them with the store
   // connection: an item version is written once and never changed, so what

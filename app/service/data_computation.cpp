@@ -1,9 +1,15 @@
 #include "app/service/data_computation.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/json/data_request.h"
 
+#include "app/foundation/data/captured.h"
 #include "app/foundation/data/operations.h"
 #include "app/foundation/data/views.h"
 #include "app/identity/data.h"
@@ -11,6 +17,9 @@
 #include "app/service/investigation_computation.h"
 #include "app/service/probability_computation.h"
 #include "app/store/domains/data.h"
+#include "app/store/sql.h"
+#include "core/data/records.h"
+#include "core/json/format.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -18,6 +27,25 @@ namespace kelvra::app {
 namespace {
 
 using nlohmann::json;
+
+// The checked specification of the state's data item `version_id`, kept with
+// the store connection in its state: an item version is never changed, so
+// its meaning is read as a specification once per connection. An item that
+// does not read as one is left to the step that reads it, which refuses it.
+void add_kept_data_specification(StoreConnection& connection, MathDocumentState& state, std::string_view version_id) {
+  const auto item = std::ranges::find(state.items, version_id, &Item::id);
+  if (item == state.items.end() || !is_data_investigation(*item)) return;
+  std::string key = store_kept_key("dataSpecification", state.notebook_id + '\x1f' + std::string(version_id));
+  auto kept = store_find_derived_as<core::data::DataSpecification>(connection, key);
+  if (kept == nullptr) {
+    auto read = read_data_item_specification(*item);
+    if (!read) return;
+    kept = std::make_shared<const core::data::DataSpecification>(std::move(*read));
+    const std::size_t bytes = item->meaning ? core::json_value_text_size(*item->meaning) : 0;
+    store_keep_derived(connection, {"math_items"}, std::move(key), kept, bytes);
+  }
+  state.data_specifications.insert_or_assign(std::string(version_id), std::move(kept));
+}
 
 bool runs_short_summary(const MathDocumentState& state, const ItemRequest& request) {
   return request.data != nullptr && data_operation_runs_short(state, *request.data);
@@ -38,8 +66,12 @@ constexpr InvestigationDomain kDataDomain{
     // A short summary reads only its item, the dataset version it captured
     // and that version's rows.
     .collect_item =
-        [](StoreConnection& connection, MathDocumentState& state, const ItemRef& ref) {
-          return store_collect_data_item_context(connection, state, ref, true);
+        [](StoreConnection& connection, MathDocumentState& state, const ItemRef& ref) -> Result<void> {
+          if (auto collected = store_collect_data_item_context(connection, state, ref, true); !collected) {
+            return collected;
+          }
+          add_kept_data_specification(connection, state, ref.version_id);
+          return {};
         },
     .reads_item_alone = runs_short_summary,
     .names_found_item = false,
@@ -51,6 +83,7 @@ Result<InvestigationRequest> load_data_request(StoreConnection& connection, cons
                                                const ReviewLoadRequest& load) {
   auto review = store_load_data_item_review(connection, load);
   if (!review) return std::unexpected(std::move(review.error()));
+  if (request.item) add_kept_data_specification(connection, review->state, request.item->version_id);
   // A comparison with a model finds the model's specification kept, as the
   // probability road does: the model names its item version by its `item`'s
   // `versionId`, else its own.

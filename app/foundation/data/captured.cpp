@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +62,16 @@ Result<core::data::DataSpecification> read_data_item_specification(const Item& i
     return std::unexpected(math_error_to_app_error(valid.error()));
   }
   return std::move(*specification);
+}
+
+Result<std::shared_ptr<const core::data::DataSpecification>> find_data_item_specification(
+    const MathDocumentState& workspace, const Item& item) {
+  if (const auto kept = workspace.data_specifications.find(item.id); kept != workspace.data_specifications.end()) {
+    return kept->second;
+  }
+  auto specification = read_data_item_specification(item);
+  if (!specification) return std::unexpected(std::move(specification.error()));
+  return std::make_shared<const core::data::DataSpecification>(std::move(*specification));
 }
 
 Result<const DataContext*> find_item_data_context(const MathDocumentState& workspace, const Item& item) {

@@ -10,6 +10,7 @@
 // value or the refusal.
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -41,6 +42,10 @@ bool is_data_investigation(const Item& item);
 // invalid_data for a payload (null when absent) that does not read as a
 // specification; then the engine's check of it, code and message kept.
 Result<core::data::DataSpecification> read_data_item_specification(const Item& item);
+// The item's specification as the workspace keeps it by the item version's
+// id, else read_data_item_specification's.
+Result<std::shared_ptr<const core::data::DataSpecification>> find_data_item_specification(
+    const MathDocumentState& workspace, const Item& item);
 
 // The first data context of the workspace, in list order, whose id is the
 // item's `contextVersionId` and whose notebook is the workspace's;

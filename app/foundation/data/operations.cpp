@@ -47,7 +47,7 @@ Result<nlohmann::json> run_data_operation_with(const MathDocumentState& workspac
   if ((*item)->interpretation_diagnostic) return std::unexpected(*(*item)->interpretation_diagnostic);
   auto context = find_item_data_context(workspace, **item);
   if (!context) return std::unexpected(std::move(context.error()));
-  auto specification = read_data_item_specification(**item);
+  auto specification = find_data_item_specification(workspace, **item);
   if (!specification) return std::unexpected(std::move(specification.error()));
   if (!names_captured_id(request.context_id, (*context)->id)) {
     return std::unexpected(invalid_request_error("Choose the captured context."));
@@ -97,7 +97,7 @@ Result<nlohmann::json> run_data_operation_with(const MathDocumentState& workspac
     result = compare_data_with_model(workspace, run, budget, result_text_size.emplace());
   } else if (*operation == "check_data_claim" && is_model_comparison_claim(run.claim)) {
     result = check_data_comparison_claim(workspace, run, budget);
-  } else if (auto analysed = core::data::data_evaluate_operation(*specification, rows->rows, *operation,
+  } else if (auto analysed = core::data::data_evaluate_operation(**specification, rows->rows, *operation,
                                                                  run.operation_json, budget)) {
     result = std::move(*analysed);
   } else {
