@@ -100,18 +100,20 @@ ItemRequest read_item_request(std::shared_ptr<const nlohmann::json> arguments) {
   ItemRequest request(std::move(arguments));
   // An array would be read by position as the record's fields; it names none.
   if (!kept->is_object()) return request;
+  // Every record below is read of one reading tree of the arguments.
+  const core::JsonNode node = core::json_node_from_value(*kept);
   // The members' codecs never fail, so neither does the reading.
-  auto members = core::read_json_value<ItemRequestMembers>(*kept);
+  auto members = core::read_json_node<ItemRequestMembers>(node, core::JsonRoad::Value);
   if (!members) return request;
   request.item = std::move(members->item);
   request.context_version_id = std::move(members->context_version_id);
   request.operation = std::move(members->operation);
   // A record of their own, so that a naming reads none of them.
-  auto command = core::read_json_value<ItemCommandMembers>(*kept);
+  auto command = core::read_json_node<ItemCommandMembers>(node, core::JsonRoad::Value);
   if (command) static_cast<ItemCommandMembers&>(request) = std::move(*command);
-  request.integer_arguments = core::read_integer_operation_arguments(*kept);
-  request.sequence_arguments = core::read_sequence_arguments(*kept);
-  request.probability_arguments = core::read_probability_arguments(*kept);
+  request.integer_arguments = core::read_integer_operation_arguments(node);
+  request.sequence_arguments = core::read_sequence_arguments(node);
+  request.probability_arguments = core::read_probability_arguments(node);
   request.counting_arguments = request.probability_arguments.counting;
   return request;
 }

@@ -39,5 +39,7 @@ const JsonRecord<CountingArguments>& json_record(JsonType<CountingArguments>);
 
 // The members of `request`; a request that is no object gives none.
 CountingArguments read_counting_arguments(const nlohmann::json& request);
+// The same, of the request's reading tree.
+CountingArguments read_counting_arguments(const JsonNode& request);
 
 }  // namespace kelvra::core

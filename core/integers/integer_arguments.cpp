@@ -1,5 +1,6 @@
 #include "core/integers/integer_arguments.h"
 
+#include "core/json/argument_codecs.h"
 #include "core/json/codec.h"
 
 namespace kelvra::core {
@@ -25,5 +26,7 @@ const JsonRecord<IntegerOperationArguments>& json_record(JsonType<IntegerOperati
 IntegerOperationArguments read_integer_operation_arguments(const nlohmann::json& request) {
   return read_json_record_or_empty<IntegerOperationArguments>(request);
 }
+
+IntegerOperationArguments read_integer_operation_arguments(const JsonNode& request) { return read_json_record_or_empty<IntegerOperationArguments>(request); }
 
 }  // namespace kelvra::core

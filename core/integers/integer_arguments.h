@@ -42,5 +42,7 @@ const JsonRecord<IntegerOperationArguments>& json_record(JsonType<IntegerOperati
 
 // The members of `request`; a request that is no object gives none.
 IntegerOperationArguments read_integer_operation_arguments(const nlohmann::json& request);
+// The same, of the request's reading tree.
+IntegerOperationArguments read_integer_operation_arguments(const JsonNode& request);
 
 }  // namespace kelvra::core

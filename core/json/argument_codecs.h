@@ -146,11 +146,17 @@ struct JsonRecordOrEmptyCodec {
 // are looked at through their reading tree, so that a file that reads them
 // needs only the library's declarations.
 template <JsonDeclaredRecord T>
-T read_json_record_or_empty(const nlohmann::json& arguments) {
-  const JsonNode node = json_node_from_value(arguments);
-  if (node.kind() != JsonNode::Kind::Object) return T{};
-  auto read = read_json_node<T>(node, JsonRoad::Value);
+T read_json_record_or_empty(const JsonNode& arguments) {
+  if (arguments.kind() != JsonNode::Kind::Object) return T{};
+  auto read = read_json_node<T>(arguments, JsonRoad::Value);
   return read ? std::move(*read) : T{};
+}
+
+// The same, of arguments not yet read into a tree. A reader of several
+// records of the same arguments makes the tree once and reads each of it.
+template <JsonDeclaredRecord T>
+T read_json_record_or_empty(const nlohmann::json& arguments) {
+  return read_json_record_or_empty<T>(json_node_from_value(arguments));
 }
 
 }  // namespace kelvra::core

@@ -21,6 +21,10 @@ const JsonRecord<ProbabilityArguments>& json_record(JsonType<ProbabilityArgument
 }
 
 ProbabilityArguments read_probability_arguments(const nlohmann::json& request) {
+  return read_probability_arguments(json_node_from_value(request));
+}
+
+ProbabilityArguments read_probability_arguments(const JsonNode& request) {
   ProbabilityArguments arguments = read_json_record_or_empty<ProbabilityArguments>(request);
   arguments.counting = read_counting_arguments(request);
   return arguments;

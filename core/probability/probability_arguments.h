@@ -44,5 +44,7 @@ const JsonRecord<ProbabilityArguments>& json_record(JsonType<ProbabilityArgument
 
 // The members of `request`; a request that is no object gives none.
 ProbabilityArguments read_probability_arguments(const nlohmann::json& request);
+// The same, of the request's reading tree.
+ProbabilityArguments read_probability_arguments(const JsonNode& request);
 
 }  // namespace kelvra::core

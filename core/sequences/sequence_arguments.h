@@ -32,5 +32,7 @@ const JsonRecord<SequenceArguments>& json_record(JsonType<SequenceArguments>);
 
 // The members of `request`; a request that is no object gives none.
 SequenceArguments read_sequence_arguments(const nlohmann::json& request);
+// The same, of the request's reading tree.
+SequenceArguments read_sequence_arguments(const JsonNode& request);
 
 }  // namespace kelvra::core
