@@ -7,7 +7,12 @@ namespace kelvra::app {
 
 ServiceRunTime::ServiceRunTime(unsigned task_threads, unsigned blocking_threads)
     : keep_running_(boost::asio::make_work_guard(tasks_)), blocking_(blocking_threads) {
-  for (unsigned i = 0; i < task_threads; ++i) task_threads_.emplace_back([this] { tasks_.run(); });
+  for (unsigned i = 0; i < task_threads; ++i) {
+    task_threads_.emplace_back([this] {
+      run_time_detail::served_tasks() = &tasks_;
+      tasks_.run();
+    });
+  }
 }
 
 ServiceRunTime::~ServiceRunTime() {

@@ -10,6 +10,7 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/defer.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -105,6 +106,13 @@ inline SpentAfterAnswer*& spent_after_answer() {
   return spent;
 }
 
+// The task io_context a thread serves, on the run time's task threads; null
+// on any other thread.
+inline boost::asio::io_context*& served_tasks() {
+  thread_local boost::asio::io_context* tasks = nullptr;
+  return tasks;
+}
+
 }  // namespace run_time_detail
 
 template <typename Job>
@@ -134,17 +142,23 @@ Task<Result<std::invoke_result_t<Job&>>> run_on_blocking_pool(boost::asio::threa
       initiate, boost::asio::use_awaitable, std::move(job));
 }
 
-// Frees `spent` on a blocking thread: a large tree takes about as long to
-// free as to build, and the answer that is done with it need not wait. A
-// job already on a blocking thread frees it there after its answer is
-// posted, which spares the answer the wake-up of another thread.
+// Frees `spent` once the answer that is done with it need not wait: a large
+// tree takes about as long to free as to build. A job on a blocking thread
+// frees it there after its answer is posted, and a task thread after the
+// step it is running (which hands on the answer of a short computation),
+// neither waking another thread for it; any other thread hands it to a
+// blocking thread.
 template <typename Spent>
 void free_on_blocking_pool(boost::asio::thread_pool& pool, Spent spent) {
+  auto free = [spent = std::move(spent)]() mutable { [[maybe_unused]] Spent freed = std::move(spent); };
   if (run_time_detail::SpentAfterAnswer* after = run_time_detail::spent_after_answer()) {
-    after->push_back(std::make_shared<Spent>(std::move(spent)));
-    return;
+    after->push_back(std::make_shared<decltype(free)>(std::move(free)));
+  } else if (boost::asio::io_context* tasks = run_time_detail::served_tasks()) {
+    // Deferred from its own thread, the step is queued on that thread alone.
+    boost::asio::defer(*tasks, std::move(free));
+  } else {
+    boost::asio::post(pool, std::move(free));
   }
-  boost::asio::post(pool, [spent = std::move(spent)]() mutable { [[maybe_unused]] Spent freed = std::move(spent); });
 }
 
 // Runs `task` to its end on a private io_context served by one blocking
