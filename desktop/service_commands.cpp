@@ -3,8 +3,6 @@
 #include <optional>
 #include <utility>
 
-#include <boost/asio/post.hpp>
-#include <boost/asio/this_coro.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -99,11 +97,8 @@ app::Task<IpcReply> run_ipc_service_command(RuntimeSlot slot, std::string name, 
   auto answer = co_await app::run_service_command(std::move(*service), std::move(name), std::move(args));
   IpcReply reply = ipc_reply(answer);
   // A large answer's tree takes about as long to free as to write: it is
-  // freed from the task threads' queue, after the reply is on its way. (The
-  // executor is awaited in a statement of its own: a temporary beside a
-  // suspension in one expression is not safe with every compiler.)
-  const auto executor = co_await boost::asio::this_coro::executor;
-  boost::asio::post(executor, [spent = std::move(answer)] {});
+  // freed after the reply is on its way.
+  if (answer) app::free_on_blocking_pool(slot->run_time.blocking(), std::move(*answer));
   co_return reply;
 }
 
