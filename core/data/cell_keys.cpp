@@ -311,6 +311,22 @@ std::uint64_t data_cell_key_hash(const CellValue* value, std::uint64_t seed) {
   return seed;
 }
 
+DataCellKey data_cell_key(const CellValue* value) {
+  DataCellKey key{0, data_small_number_key(value)};
+  if (key.small.denominator == 0) {
+    key.hash = data_cell_key_hash(value, 0);
+    return key;
+  }
+  // As data_cell_key_hash hashes the number: each integer by its sign, then
+  // its limbs, of which a zero numerator has none and a denominator one.
+  std::uint64_t seed = mix_key_hash(0, static_cast<std::uint64_t>(CellKeyClass::Number) + 1);
+  seed = mix_key_hash(seed, static_cast<std::uint64_t>(key.small.sign + 1));
+  if (key.small.sign != 0) seed = mix_key_hash(seed, key_limb_hash(static_cast<std::uint64_t>(key.small.numerator)));
+  seed = mix_key_hash(seed, 2);
+  key.hash = mix_key_hash(seed, key_limb_hash(static_cast<std::uint64_t>(key.small.denominator)));
+  return key;
+}
+
 DataRowCellGatherer::DataRowCellGatherer(const std::vector<std::string_view>& column_ids) {
   sorted_ids_.reserve(column_ids.size());
   for (std::size_t place = 0; place < column_ids.size(); ++place) {

@@ -48,6 +48,14 @@ struct DataSmallNumberKey {
   friend bool operator==(const DataSmallNumberKey&, const DataSmallNumberKey&) = default;
 };
 DataSmallNumberKey data_small_number_key(const CellValue* value);
+// A value's key hash (data_cell_key_hash with seed 0) and small number key,
+// found together for a walk that files many values: a held number's hash is
+// worked out from the limbs its key holds, without going back to them.
+struct DataCellKey {
+  std::uint64_t hash = 0;
+  DataSmallNumberKey small;
+};
+DataCellKey data_cell_key(const CellValue* value);
 // data_cell_keys_equal(a, b) for values whose small number keys are given:
 // a held number equals only the same held number (values are reduced), and
 // only values holding nothing are looked at.

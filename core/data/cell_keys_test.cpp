@@ -85,6 +85,32 @@ TEST(DataCellKeyText, EqualityAndHashAgreeWithTheTexts) {
   }
 }
 
+// The hash a walk works out from a number's small key is the one worked out
+// from its limbs, so its bins meet those hashed from the cells (a zero
+// numerator has no limb, a negative one its sign); any other value is hashed
+// from the cell.
+TEST(DataCellKey, IsTheKeyHashBesideTheSmallKey) {
+  std::vector<std::optional<CellValue>> values;
+  for (const char* text : {"0", "1", "-1", "-3/4", "7/2", "18446744073709551615",
+                           "-18446744073709551615/18446744073709551614", "1/18446744073709551615",
+                           "18446744073709551616/3", "-1/18446744073709551617"}) {
+    values.push_back(number(text));
+  }
+  for (CellValue other : {CellValue{cell_value::Categorical{"x"}}, CellValue{cell_value::Text{"x"}},
+                          CellValue{cell_value::Boolean{true}}, CellValue{cell_value::Missing{"blank"}},
+                          CellValue{cell_value::Invalid{"invalid_number"}}}) {
+    values.push_back(std::move(other));
+  }
+  values.push_back(std::nullopt);  // a row without the cell
+  for (const auto& value : values) {
+    const CellValue* at = value ? &*value : nullptr;
+    const DataCellKey key = data_cell_key(at);
+    const std::string text = value ? data_cell_key_text(*value) : std::string("missing");
+    EXPECT_EQ(key.hash, data_cell_key_hash(at, 0)) << text;
+    EXPECT_EQ(key.small, data_small_number_key(at)) << text;
+  }
+}
+
 TEST(DataCompareCellValues, SameKindsOnly) {
   using enum CellComparison;
   struct Case {

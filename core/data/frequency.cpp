@@ -173,7 +173,7 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
   // copied once, straight into its place.
   struct OpenBin {
     const CellValue* cell = nullptr;
-    std::uint64_t key_hash = 0;
+    DataCellKey key;
     std::size_t count = 0;
   };
   struct ListedRow {
@@ -188,8 +188,9 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
   std::vector<ListedRow> listed;
   listed.reserve(row_count);
   // Bins are found by the value's key hash and key equality, so a row's key
-  // text is never written; the hash is worked out once per row and kept with
-  // the bin. The bins point at the rows' cells.
+  // text is never written; the hash and small number key are worked out once
+  // per row and kept with the bin, and two numbers held by their small keys
+  // are told apart without their cells. The bins point at the rows' cells.
   HashedPlaces bin_places(row_count);
   for (std::size_t index = 0; index < row_count; ++index) {
     const CellValue* cell = cell_at(index);
@@ -202,11 +203,11 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
       continue;
     }
     ++tally.contributing;
-    const std::uint64_t hash = data_cell_key_hash(cell, 0);
-    const std::size_t bin = bin_places.find_or_add(hash, open.size(), [&](std::size_t place) {
-      return data_cell_keys_equal(open[place].cell, cell);
+    const DataCellKey key = data_cell_key(cell);
+    const std::size_t bin = bin_places.find_or_add(key.hash, open.size(), [&](std::size_t place) {
+      return data_cell_keys_equal(open[place].cell, open[place].key.small, cell, key.small);
     });
-    if (bin == open.size()) open.push_back(OpenBin{cell, hash, 0});
+    if (bin == open.size()) open.push_back(OpenBin{cell, key, 0});
     if (++open[bin].count <= kBinRowIdLimit) listed.push_back(ListedRow{bin, index});
   }
   // Each bin's ids follow the ids of the bins made before it in the one
@@ -218,7 +219,7 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
   std::size_t start = 0;
   for (const OpenBin& bin : open) {
     const std::size_t ids = std::min(bin.count, kBinRowIdLimit);
-    tally.bins.emplace_back(bin.cell, bin.key_hash, data_small_number_key(bin.cell), bin.count,
+    tally.bins.emplace_back(bin.cell, bin.key.hash, bin.key.small, bin.count,
                             std::span<const std::string>(tally.row_ids).subspan(start, ids));
     next.push_back(start);
     start += ids;
