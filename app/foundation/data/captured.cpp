@@ -11,6 +11,7 @@
 #include "app/document/item_family_ids.h"
 #include "app/foundation/data/versions.h"
 #include "app/identity/data.h"
+#include "core/data/cells.h"
 #include "core/data/data_json.h"
 #include "core/data/specification.h"
 #include "core/json/member.h"
@@ -88,6 +89,8 @@ Result<CapturedRowView> view_captured_rows(const MathDocumentState& workspace, c
   if (!version) return std::unexpected(std::move(version.error()));
   const std::uint64_t row_count = (*version)->row_count;
   CapturedRowView view;
+  // Room for the listed rows at once, up to a dataset's most.
+  view.rows.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(row_count, core::data::kDatasetRowLimit)));
   for (const std::string& chunk_id : (*version)->chunks) {
     const auto chunk = workspace.data_chunks.find(chunk_id);
     if (chunk == workspace.data_chunks.end()) {

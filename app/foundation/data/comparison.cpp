@@ -518,14 +518,13 @@ bool data_is_estimated_from_same_data(const DataContext& context, const core::da
          core::json_strictly_equal(core::json_member_or_null(source, "recipe"), request.recipe.value_or(nullptr));
 }
 
-Result<json> compare_data_with_model(const MathDocumentState& workspace, const DataRequest& request,
-                                     core::ComputationBudget& budget) {
-  std::size_t text_size = 0;
-  return compare_data_with_model(workspace, request, budget, text_size);
-}
+namespace {
 
-Result<json> compare_data_with_model(const MathDocumentState& workspace, const DataRequest& request,
-                                     core::ComputationBudget& budget, std::size_t& text_size) {
+// The comparison on the rows the caller viewed of the item's captured
+// context, else on those viewed here once the model's distribution is known.
+Result<json> compare_data_with_model_on(const MathDocumentState& workspace, const DataRequest& request,
+                                        const CapturedRowView* viewed, core::ComputationBudget& budget,
+                                        std::size_t& text_size) {
   auto item = find_document_item(workspace, request.naming);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_item_data_context(workspace, **item);
@@ -557,9 +556,13 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
   auto model_side = comparison_model_side(**model_specification, *inputs, model, **column, budget);
   if (!model_side) return std::unexpected(std::move(model_side.error()));
 
-  auto rows = view_captured_rows(workspace, **context);
-  if (!rows) return std::unexpected(std::move(rows.error()));
-  auto observed = comparison_observed_side(*specification, *rows, **column, request.recipe, model,
+  std::optional<CapturedRowView> viewed_here;
+  if (viewed == nullptr) {
+    auto rows = view_captured_rows(workspace, **context);
+    if (!rows) return std::unexpected(std::move(rows.error()));
+    viewed = &viewed_here.emplace(std::move(*rows));
+  }
+  auto observed = comparison_observed_side(*specification, *viewed, **column, request.recipe, model,
                                            model_side->distribution, budget);
   if (!observed) return std::unexpected(std::move(observed.error()));
   const std::vector<ComparisonRowParts> compared = comparison_rows(model_side->distribution, *observed);
@@ -613,6 +616,20 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
       compared.size(), "unitLabel", unit.empty() ? json() : json(unit));
   text_size = core::json_value_text_size(answer);
   return answer;
+}
+
+}  // namespace
+
+Result<json> compare_data_with_model(const MathDocumentState& workspace, const DataRequest& request,
+                                     core::ComputationBudget& budget) {
+  std::size_t text_size = 0;
+  return compare_data_with_model_on(workspace, request, nullptr, budget, text_size);
+}
+
+Result<json> compare_data_with_model(const MathDocumentState& workspace, const DataRequest& request,
+                                     const CapturedRowView& rows, core::ComputationBudget& budget,
+                                     std::size_t& text_size) {
+  return compare_data_with_model_on(workspace, request, &rows, budget, text_size);
 }
 
 Result<std::vector<std::size_t>> comparison_value_order(const std::vector<const json*>& shown) {

@@ -26,6 +26,8 @@
 
 namespace kelvra::app {
 
+struct CapturedRowView;
+
 // Outcomes either side may hold: the model's page asked of the probability
 // engine, and the observed bins of four frequency pages.
 inline constexpr std::size_t kModelComparisonValueLimit = 256;
@@ -64,12 +66,15 @@ bool data_is_estimated_from_same_data(const DataContext& context, const core::da
 Result<nlohmann::json> compare_data_with_model(const MathDocumentState& workspace, const DataRequest& request,
                                                core::ComputationBudget& budget);
 
-// The same, with the length of its JSON text (json_value_text_size) in
+// The same on `rows`, the rows view_captured_rows gave of the item's
+// captured context (a data operation views them before it knows its
+// kind), with the length of its JSON text (json_value_text_size) in
 // `text_size`, counted from the lengths of its written members and of the
 // evidence's rows, so the answer's size is checked without a walk over
 // every row id it lists.
 Result<nlohmann::json> compare_data_with_model(const MathDocumentState& workspace, const DataRequest& request,
-                                               core::ComputationBudget& budget, std::size_t& text_size);
+                                               const CapturedRowView& rows, core::ComputationBudget& budget,
+                                               std::size_t& text_size);
 
 // The places of the shown values (each {kind, value}) in ascending exact
 // value, equal values (0.5 and 1/2) in their given order. Each number is

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/finite_items/probability_item.h"
+#include "app/foundation/data/captured.h"
 #include "app/foundation/data/operations.h"
 #include "app/foundation/data/views.h"
 #include "app/testing/data_documents.h"
@@ -310,7 +311,11 @@ TEST(DataModelComparison, CountsTheLengthOfItsAnswerAsItWritesIt) {
       request["offset"] = offset;
       core::ComputationBudget budget = core::start_computation_budget();
       std::size_t text_size = 0;
-      auto answer = compare_data_with_model(notebook.state, read_data_request(request), budget, text_size);
+      auto context = find_item_data_context(notebook.state, notebook.state.items.back());
+      ASSERT_TRUE(context) << context.error().message;
+      auto rows = view_captured_rows(notebook.state, **context);
+      ASSERT_TRUE(rows) << rows.error().message;
+      auto answer = compare_data_with_model(notebook.state, read_data_request(request), *rows, budget, text_size);
       ASSERT_TRUE(answer) << answer.error().message;
       EXPECT_EQ(text_size, core::json_value_text_size(*answer));
     }

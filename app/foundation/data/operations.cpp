@@ -94,7 +94,7 @@ Result<nlohmann::json> run_data_operation_with(const MathDocumentState& workspac
   // The result's JSON text length where it was counted as it was made.
   std::optional<std::size_t> result_text_size;
   if (model_comparison) {
-    result = compare_data_with_model(workspace, run, budget, result_text_size.emplace());
+    result = compare_data_with_model(workspace, run, *rows, budget, result_text_size.emplace());
   } else if (*operation == "check_data_claim" && is_model_comparison_claim(run.claim)) {
     result = check_data_comparison_claim(workspace, run, budget);
   } else if (auto analysed = core::data::data_evaluate_operation(**specification, rows->rows, *operation,
