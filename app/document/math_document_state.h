@@ -48,6 +48,18 @@ struct ColumnValueTally;
 
 namespace kelvra::app {
 
+// A probability item version as the store connection keeps it: its checked
+// specification, with the sorted JSON texts of the specification and of the
+// item version, each written once as it was kept (null when it cannot be
+// written, and then written by whoever needs it). An answer that carries
+// the specification whole (the data model comparison's) or a captured
+// context that carries the item copies the text rather than writing it.
+struct KeptProbabilityVersion {
+  std::shared_ptr<const core::ProbabilitySpecification> specification;
+  std::shared_ptr<const std::string> specification_text;
+  std::shared_ptr<const std::string> item_text;
+};
+
 // Kept identity checks (app/operations/registered_operations.h).
 struct KeptIdentityChecks;
 
@@ -194,22 +206,15 @@ struct MathDocumentState {
   // version id, where its loader found or kept them with the store
   // connection, as the probability items' below are.
   std::map<std::string, std::shared_ptr<const core::data::DataSpecification>, std::less<>> data_specifications;
-  // The checked specifications of the probability items a request names,
-  // by item version id, where its loader found or kept them with the store
-  // connection: an item version is written once and never changed, so what
-  // its meaning reads as is read once per connection, not once per request.
-  std::map<std::string, std::shared_ptr<const core::ProbabilitySpecification>, std::less<>> probability_specifications;
-  // The sorted JSON text of each of those specifications, by the same id,
-  // written once as it was kept: the answer that carries a specification
-  // whole (the data model comparison's) copies it rather than writing it.
-  std::map<std::string, std::shared_ptr<const std::string>, std::less<>> probability_specification_texts;
+  // What the probability items a request names read as, by item version
+  // id, where its loader found or kept it with the store connection: an item
+  // version is written once and never changed, so its meaning is read once
+  // per connection, not once per request.
+  std::map<std::string, std::shared_ptr<const KeptProbabilityVersion>, std::less<>> probability_versions;
   // The sorted JSON text of the probability contexts those items record, by
   // context version id, kept the same way: a context version is never
   // changed either, and a captured context copies it.
   std::map<std::string, std::shared_ptr<const std::string>, std::less<>> probability_context_texts;
-  // The sorted JSON text of each kept specification's item version, by its
-  // id, kept the same way, which a captured context copies too.
-  std::map<std::string, std::shared_ptr<const std::string>, std::less<>> probability_item_texts;
   // The captured contexts of the probability items data comparisons name as
   // their models, as their texts, by the item reference as sent (its sorted
   // text), where the store connection kept them from an earlier request on

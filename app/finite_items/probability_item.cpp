@@ -47,9 +47,8 @@ Result<core::ProbabilitySpecification> read_probability_item_specification(const
 
 Result<std::shared_ptr<const core::ProbabilitySpecification>> find_probability_item_specification(
     const MathDocumentState& workspace, const Item& item) {
-  if (const auto kept = workspace.probability_specifications.find(item.id);
-      kept != workspace.probability_specifications.end()) {
-    return kept->second;
+  if (const auto kept = workspace.probability_versions.find(item.id); kept != workspace.probability_versions.end()) {
+    return kept->second->specification;
   }
   auto specification = read_probability_item_specification(item);
   if (!specification) return std::unexpected(std::move(specification.error()));
@@ -87,13 +86,12 @@ Result<nlohmann::json> probability_item_context_with(const MathDocumentState& wo
 }
 
 // A record version as its sorted text, carried as a prepared text: the text
-// kept with the connection under its id when there is one, else written
-// now. One whose text cannot be written stays a value, for the reply writer
-// to refuse as it refuses any other.
+// kept with the connection for it when there is one, else written now. One
+// whose text cannot be written stays a value, for the reply writer to
+// refuse as it refuses any other.
 template <typename Record, typename WriteValue>
-nlohmann::json kept_or_written(const std::map<std::string, std::shared_ptr<const std::string>, std::less<>>& kept,
-                               const Record& record, WriteValue write_value) {
-  if (const auto found = kept.find(record.id); found != kept.end()) return core::prepared_json_text(*found->second);
+nlohmann::json kept_or_written(const std::string* kept, const Record& record, WriteValue write_value) {
+  if (kept != nullptr) return core::prepared_json_text(*kept);
   auto text = core::write_json_sorted_text(record);
   if (!text) return write_value(record);
   return core::prepared_json_text(*text);
@@ -114,11 +112,14 @@ Result<nlohmann::json> load_probability_item_context_written(const MathDocumentS
   return probability_item_context_with(
       workspace, request,
       [&](const Item& item) {
-        return kept_or_written(workspace.probability_item_texts, item,
-                               [](const Item& value) { return wire_write_item_value(value); });
+        const auto kept = workspace.probability_versions.find(item.id);
+        const std::string* text = kept != workspace.probability_versions.end() ? kept->second->item_text.get() : nullptr;
+        return kept_or_written(text, item, [](const Item& value) { return wire_write_item_value(value); });
       },
       [&](const ProbabilityContext& context) -> Result<nlohmann::json> {
-        return kept_or_written(workspace.probability_context_texts, context, [](const ProbabilityContext& value) {
+        const auto kept = workspace.probability_context_texts.find(context.id);
+        const std::string* text = kept != workspace.probability_context_texts.end() ? kept->second.get() : nullptr;
+        return kept_or_written(text, context, [](const ProbabilityContext& value) {
           return wire_write_probability_context_value(value);
         });
       });

@@ -381,14 +381,16 @@ TEST(DataComparisonThroughTheService, TheComparedModelsSpecificationIsKeptForThe
   auto again = load(comparison("w@2"));
   auto unnamed = load({{"notebookId", id}, {"item", data_item}, {"operation", "data_summary"}});
   ASSERT_TRUE(before && first && again && unnamed);
-  ASSERT_EQ(before->state.probability_specifications.size(), 1U);
-  EXPECT_EQ(before->state.probability_specifications.at("w@1")->name, "Weighted outcomes");
-  ASSERT_EQ(first->state.probability_specifications.size(), 1U);
-  const auto& kept = first->state.probability_specifications.at("w@2");
+  ASSERT_EQ(before->state.probability_versions.size(), 1U);
+  EXPECT_EQ(before->state.probability_versions.at("w@1")->specification->name, "Weighted outcomes");
+  ASSERT_EQ(first->state.probability_versions.size(), 1U);
+  const auto& kept_version = first->state.probability_versions.at("w@2");
+  const auto& kept = kept_version->specification;
   EXPECT_EQ(kept->name, "Weighted outcomes, edited");
-  EXPECT_EQ(again->state.probability_specifications.at("w@2"), kept);
-  EXPECT_TRUE(unnamed->state.probability_specifications.empty());
-  EXPECT_EQ(*first->state.probability_specification_texts.at("w@2"), core::write_json_sorted_text(*kept).value());
+  EXPECT_EQ(again->state.probability_versions.at("w@2"), kept_version);
+  EXPECT_TRUE(unnamed->state.probability_versions.empty());
+  ASSERT_NE(kept_version->specification_text, nullptr);
+  EXPECT_EQ(*kept_version->specification_text, core::write_json_sorted_text(*kept).value());
 
   // The captured inputs are what the comparison would capture, for the
   // version named.
@@ -400,15 +402,14 @@ TEST(DataComparisonThroughTheService, TheComparedModelsSpecificationIsKeptForThe
   EXPECT_EQ(model_inputs(before).find("edited"), std::string::npos);
   // Written from the kept texts of the item and its context, they print as
   // the captured context's tree does.
-  const auto& item_texts = first->state.probability_item_texts;
   const auto& context_texts = first->state.probability_context_texts;
-  ASSERT_TRUE(item_texts.contains("w@2"));
+  ASSERT_NE(kept_version->item_text, nullptr);
   ASSERT_EQ(context_texts.size(), 1U);
   const ItemRequest model_request = read_item_request(json{{"item", {{"itemId", "w"}, {"versionId", "w@2"}}}});
   auto captured = load_probability_item_context(first->state, model_request);
   ASSERT_TRUE(captured) << captured.error().message;
   EXPECT_EQ(model_inputs(first), core::print_json_reply(*captured).value());
-  EXPECT_EQ(*item_texts.at("w@2"), core::print_json_value(captured->at("item")));
+  EXPECT_EQ(*kept_version->item_text, core::print_json_value(captured->at("item")));
   EXPECT_EQ(*context_texts.begin()->second, core::print_json_value(captured->at("context")));
   auto written = load_probability_item_context_written(first->state, model_request);
   ASSERT_TRUE(written) << written.error().message;

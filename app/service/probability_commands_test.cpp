@@ -60,9 +60,9 @@ TEST(ProbabilityWorkspaceCommands, TheNamedItemsSpecificationIsKeptWithTheConnec
   auto first = load_probability_request(guard->connection(), read_item_request(request), read_review_load_request(request));
   auto again = load_probability_request(guard->connection(), read_item_request(request), read_review_load_request(request));
   ASSERT_TRUE(first && again);
-  ASSERT_EQ(first->state.probability_specifications.size(), 1U);
-  const auto& kept = first->state.probability_specifications.at(version_id);
-  EXPECT_EQ(again->state.probability_specifications.at(version_id), kept);
+  ASSERT_EQ(first->state.probability_versions.size(), 1U);
+  const auto& kept = first->state.probability_versions.at(version_id)->specification;
+  EXPECT_EQ(again->state.probability_versions.at(version_id)->specification, kept);
   const auto loaded = std::ranges::find(first->state.items, version_id, &Item::id);
   ASSERT_NE(loaded, first->state.items.end());
   EXPECT_EQ(*kept, read_probability_item_specification(*loaded).value());

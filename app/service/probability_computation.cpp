@@ -22,32 +22,19 @@
 
 namespace kelvra::app {
 
-namespace {
-
-// A checked specification as the connection keeps it, with its sorted text
-// (null when it cannot be written, and then written by whoever needs it).
-struct KeptProbabilitySpecification {
-  std::shared_ptr<const core::ProbabilitySpecification> specification;
-  std::shared_ptr<const std::string> sorted_text;
-  // The item version's own sorted text, likewise.
-  std::shared_ptr<const std::string> item_text;
-};
-
-}  // namespace
-
 void add_kept_probability_specification(StoreConnection& connection, MathDocumentState& state,
                                         std::string_view version_id) {
   const auto item = std::ranges::find(state.items, version_id, &Item::id);
   if (item == state.items.end() || !is_probability_investigation(*item)) return;
   std::string key = store_kept_key("probabilitySpecification", state.notebook_id + '\x1f' + std::string(version_id));
-  auto kept = store_find_derived_as<KeptProbabilitySpecification>(connection, key);
+  auto kept = store_find_derived_as<KeptProbabilityVersion>(connection, key);
   if (kept == nullptr) {
     auto read = read_probability_item_specification(*item);
     if (!read) return;
-    auto made = std::make_shared<KeptProbabilitySpecification>();
+    auto made = std::make_shared<KeptProbabilityVersion>();
     made->specification = std::make_shared<const core::ProbabilitySpecification>(std::move(*read));
     if (auto text = core::write_json_sorted_text(*made->specification)) {
-      made->sorted_text = std::make_shared<const std::string>(std::move(*text));
+      made->specification_text = std::make_shared<const std::string>(std::move(*text));
     }
     if (auto text = core::write_json_sorted_text(*item)) {
       made->item_text = std::make_shared<const std::string>(std::move(*text));
@@ -57,11 +44,7 @@ void add_kept_probability_specification(StoreConnection& connection, MathDocumen
     kept = made;
     store_keep_derived(connection, {"math_items"}, std::move(key), std::move(made), 3 * bytes);
   }
-  state.probability_specifications.insert_or_assign(std::string(version_id), kept->specification);
-  if (kept->sorted_text) {
-    state.probability_specification_texts.insert_or_assign(std::string(version_id), kept->sorted_text);
-  }
-  if (kept->item_text) state.probability_item_texts.insert_or_assign(std::string(version_id), kept->item_text);
+  state.probability_versions.insert_or_assign(std::string(version_id), kept);
   if (!item->context_version_id) return;
   const auto context =
       std::ranges::find(state.probability_contexts, *item->context_version_id, &ProbabilityContext::id);

@@ -30,15 +30,13 @@ extern const DomainComputationMember kProbabilityOperationMember;
 Result<InvestigationRequest> load_probability_request(StoreConnection& connection, const ItemRequest& request,
                                                       const ReviewLoadRequest& load);
 
-// The checked specification of the probability item version `version_id`,
-// found kept with the connection or read now and kept, goes into the state's
-// probability_specifications, its sorted text into
-// probability_specification_texts, the item version's into
-// probability_item_texts and the sorted text of the context it records
-// (when the state holds it) into probability_context_texts: an item
-// version and a context version are written once and never changed. An item the state does not hold, of another family or whose
-// specification does not read adds nothing, and the operation answers its
-// refusal.
+// The checked specification of the probability item version `version_id`
+// with its texts, found kept with the connection or read now and kept, goes
+// into the state's probability_versions, and the sorted text of the context
+// it records (when the state holds it) into probability_context_texts: an
+// item version and a context version are written once and never changed.
+// An item the state does not hold, of another family or whose specification
+// does not read adds nothing, and the operation answers its refusal.
 void add_kept_probability_specification(StoreConnection& connection, MathDocumentState& state,
                                         std::string_view version_id);
 

@@ -598,9 +598,9 @@ Result<json> compare_data_with_model_on(const MathDocumentState& workspace, cons
   // A specification kept with the connection was written once as it was kept.
   std::string written_here;
   std::string_view written_specification;
-  if (const auto kept = workspace.probability_specification_texts.find((*model_item)->id);
-      kept != workspace.probability_specification_texts.end()) {
-    written_specification = *kept->second;
+  if (const auto kept = workspace.probability_versions.find((*model_item)->id);
+      kept != workspace.probability_versions.end() && kept->second->specification_text != nullptr) {
+    written_specification = *kept->second->specification_text;
   } else if (auto written = core::write_json_sorted_text(**model_specification)) {
     written_here = std::move(*written);
     written_specification = written_here;
