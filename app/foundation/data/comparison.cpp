@@ -529,11 +529,11 @@ Result<json> compare_data_with_model_on(const MathDocumentState& workspace, cons
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_item_data_context(workspace, **item);
   if (!context) return std::unexpected(std::move(context.error()));
-  auto specification = read_data_item_specification(**item);
+  auto specification = find_data_item_specification(workspace, **item);
   if (!specification) return std::unexpected(std::move(specification.error()));
   auto column_id = require_text_member(request.column_id, "columnId");
   if (!column_id) return std::unexpected(std::move(column_id.error()));
-  auto column = core::data::find_schema_column(*specification, *column_id);
+  auto column = core::data::find_schema_column(**specification, *column_id);
   if (!column) return std::unexpected(comparison_engine_error(column.error()));
 
   const json& model = request.model;
@@ -562,7 +562,7 @@ Result<json> compare_data_with_model_on(const MathDocumentState& workspace, cons
     if (!rows) return std::unexpected(std::move(rows.error()));
     viewed = &viewed_here.emplace(std::move(*rows));
   }
-  auto observed = comparison_observed_side(*specification, *viewed, **column, request.recipe, model,
+  auto observed = comparison_observed_side(**specification, *viewed, **column, request.recipe, model,
                                            model_side->distribution, budget);
   if (!observed) return std::unexpected(std::move(observed.error()));
   const std::vector<ComparisonRowParts> compared = comparison_rows(model_side->distribution, *observed);
