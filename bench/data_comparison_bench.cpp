@@ -211,8 +211,8 @@ void BM_data_model_comparison_foundation_10000_rows_200_values__goal_25ms(benchm
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_data_model_comparison_foundation_10000_rows_200_values__goal_25ms);
 
 // Every call but the first on chunks already counted: the service keeps the
-// loaded chunks between requests, and each chunk keeps the tally of a column
-// once it has been counted.
+// loaded chunks between requests, and the chunks keep the tally of a column
+// over their rows once it has been counted.
 void BM_data_model_comparison_foundation_10000_rows_200_values_chunks_counted(benchmark::State& state) {
   // As the service keeps them from the first request on, the model's
   // captured inputs are kept too.

@@ -1,5 +1,7 @@
 #include "app/document/math_document_state.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "core/data/frequency.h"
@@ -18,12 +20,22 @@ void StateItems::push_back(Item item) { items_.push_back(std::make_shared<const 
 
 LoadedDataChunk::LoadedDataChunk(std::vector<core::data::Row> chunk_rows) : rows(std::move(chunk_rows)) {}
 
-std::shared_ptr<const core::data::ColumnValueTally> LoadedDataChunk::column_values(std::string_view column_id) const {
+std::shared_ptr<const core::data::ColumnValueTally> LoadedDataChunk::view_column_values(
+    std::span<const DataChunkRows> chunks, std::span<const core::data::Row* const> rows,
+    std::string_view column_id) const {
   const std::lock_guard lock(tallies_mutex_);
-  if (const auto kept = tallies_.find(column_id); kept != tallies_.end()) return kept->second;
-  auto made = std::make_shared<const core::data::ColumnValueTally>(core::data::data_tally_column_values(rows, column_id));
-  tallies_.emplace(std::string(column_id), made);
-  return made;
+  auto kept = tallies_.find(column_id);
+  if (kept != tallies_.end() &&
+      std::ranges::equal(kept->second.chunks, chunks, [](const auto& held, const DataChunkRows& chunk) {
+        return held.lock() == chunk;
+      })) {
+    return kept->second.tally;
+  }
+  if (kept == tallies_.end()) kept = tallies_.emplace(std::string(column_id), KeptViewTally{}).first;
+  kept->second.chunks.assign(chunks.begin(), chunks.end());
+  kept->second.tally =
+      std::make_shared<const core::data::ColumnValueTally>(core::data::data_tally_column_values(rows, column_id));
+  return kept->second.tally;
 }
 
 }  // namespace kelvra::app

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -144,26 +145,43 @@ class StateItems {
 // when the rows could not be written). Loaded chunks are shared between
 // requests, so the measure is kept atomically; two requests measuring at
 // once store the same number. Likewise the tally of a column's values over
-// the chunk's rows is made once, by the first request that asks for it, and
-// kept for every later one: walking ten thousand rows scattered in memory
-// cost more than all the rest of a frequency table.
+// the rows of a dataset version is made once, by the first request that
+// asks for it, and kept by the version's first chunk for every later
+// request that views the same chunks: walking ten thousand rows scattered
+// in memory cost more than all the rest of a frequency table, and one walk
+// over all of them costs less than one tally per chunk joined afterwards.
+struct LoadedDataChunk;
+using DataChunkRows = std::shared_ptr<const LoadedDataChunk>;
+
 struct LoadedDataChunk {
   static constexpr std::uint64_t kUnmeasured = std::numeric_limits<std::uint64_t>::max();
   static constexpr std::uint64_t kUnwritable = kUnmeasured - 1;
 
   explicit LoadedDataChunk(std::vector<core::data::Row> chunk_rows);
 
-  // core::data::data_tally_column_values of the column over `rows`.
-  std::shared_ptr<const core::data::ColumnValueTally> column_values(std::string_view column_id) const;
+  // core::data::data_tally_column_values of the column over `rows`, the
+  // rows of `chunks` in order, the first of which is this chunk. One tally
+  // a column is kept, for the chunks it was made over: a view of other
+  // chunks makes its own and keeps it in its place.
+  std::shared_ptr<const core::data::ColumnValueTally> view_column_values(std::span<const DataChunkRows> chunks,
+                                                                         std::span<const core::data::Row* const> rows,
+                                                                         std::string_view column_id) const;
 
   std::vector<core::data::Row> rows;
   mutable std::atomic<std::uint64_t> list_text_size{kUnmeasured};
 
  private:
+  // A kept tally points at the cells of every chunk it was made over, so it
+  // is answered only while each of them is the same live chunk; it holds
+  // them weakly, as the first chunk must not keep the others alive.
+  struct KeptViewTally {
+    std::vector<std::weak_ptr<const LoadedDataChunk>> chunks;
+    std::shared_ptr<const core::data::ColumnValueTally> tally;
+  };
   mutable std::mutex tallies_mutex_;
-  mutable std::map<std::string, std::shared_ptr<const core::data::ColumnValueTally>, std::less<>> tallies_;
+  mutable std::map<std::string, KeptViewTally, std::less<>> tallies_;
 };
-using DataChunkRows = std::shared_ptr<const LoadedDataChunk>;
+
 
 struct MathDocumentState {
   std::string notebook_id;

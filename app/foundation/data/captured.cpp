@@ -102,7 +102,7 @@ Result<CapturedRowView> view_captured_rows(const MathDocumentState& workspace, c
       return std::unexpected(invalid_request_error("Dataset row count differs from its chunks."));
     }
     for (const core::data::Row& row : chunk->second->rows) view.rows.push_back(&row);
-    view.chunks.push_back(chunk->second.get());
+    view.chunks.push_back(chunk->second);
   }
   if (view.rows.size() != row_count) {
     return std::unexpected(invalid_request_error("Dataset row count differs from its chunks."));

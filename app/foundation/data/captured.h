@@ -81,9 +81,8 @@ struct CapturedRowView {
   // missing "sourceRemoved", and those a patch changed or inserted.
   std::deque<core::data::Row> copies;
   // The loaded chunks in order when `rows` are exactly their rows (no row
-  // copied), so that what is kept of each chunk stands for its rows; else
-  // empty.
-  std::vector<const LoadedDataChunk*> chunks;
+  // copied), so that what the chunks keep stands for the rows; else empty.
+  std::vector<DataChunkRows> chunks;
 };
 Result<CapturedRowView> view_captured_rows(const MathDocumentState& workspace, const DataContext& context);
 

@@ -72,10 +72,11 @@ struct ComparisonObservedOutcome {
   std::optional<DataRational> number;
 };
 
-// The frequency table points at the tallies it was made of: each loaded
-// chunk's kept one, or one made here of the rows a filter kept.
+// The frequency table points at the tally it was made of: the one the
+// loaded chunks keep of all their rows, or one made here of the rows a
+// filter kept.
 struct ComparisonObservedSide {
-  std::vector<std::shared_ptr<const core::data::ColumnValueTally>> tallies;
+  std::shared_ptr<const core::data::ColumnValueTally> tally;
   core::data::ColumnFrequency table;
   std::map<std::string, ComparisonObservedOutcome> outcomes;
   json counts;
@@ -266,7 +267,8 @@ Result<std::pair<std::string, json>> comparison_observed_key(const core::data::C
 // The observed outcomes of the compared column: its frequency table over
 // the rows the recipe keeps, each bin filed under its canonical key. Where
 // the recipe keeps every row of the loaded chunks, the table is made of the
-// tallies the chunks keep; the charges are a walk's either way.
+// tally the version's first chunk keeps of them all; the charges are a
+// walk's either way.
 Result<ComparisonObservedSide> comparison_observed_side(const core::data::DataSpecification& specification,
                                                         const CapturedRowView& rows, const core::data::Column& column,
                                                         const std::optional<json>& recipe, const json& model,
@@ -284,17 +286,12 @@ Result<ComparisonObservedSide> comparison_observed_side(const core::data::DataSp
     return std::unexpected(comparison_engine_error(charged.error()));
   }
   std::size_t chunk_rows = 0;
-  for (const LoadedDataChunk* chunk : rows.chunks) chunk_rows += chunk->rows.size();
-  if (!kept->filtered && rows.copies.empty() && !rows.chunks.empty() && chunk_rows == rows.rows.size()) {
-    side.tallies.reserve(rows.chunks.size());
-    for (const LoadedDataChunk* chunk : rows.chunks) side.tallies.push_back(chunk->column_values(column.id));
-  } else {
-    side.tallies.push_back(std::make_shared<const core::data::ColumnValueTally>(
-        core::data::data_tally_column_values(kept->included, column.id)));
-  }
-  std::vector<const core::data::ColumnValueTally*> parts;
-  parts.reserve(side.tallies.size());
-  for (const auto& tally : side.tallies) parts.push_back(tally.get());
+  for (const DataChunkRows& chunk : rows.chunks) chunk_rows += chunk->rows.size();
+  side.tally = !kept->filtered && rows.copies.empty() && !rows.chunks.empty() && chunk_rows == rows.rows.size()
+                   ? rows.chunks.front()->view_column_values(rows.chunks, rows.rows, column.id)
+                   : std::make_shared<const core::data::ColumnValueTally>(
+                         core::data::data_tally_column_values(kept->included, column.id));
+  const core::data::ColumnValueTally* parts[] = {side.tally.get()};
   auto table = core::data::data_column_frequency(parts, column, core::data::data_excludes_missing(kept->recipe));
   if (!table) return std::unexpected(comparison_engine_error(table.error()));
   // Tallying and merging charge nothing of their own, but they take time:

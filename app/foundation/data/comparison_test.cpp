@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -245,11 +246,11 @@ TEST(DataModelComparison, PagesRowsAndBoundsTheObservedValues) {
             "invalid_request: The observed comparison exceeds 256 values.");
 }
 
-// The observed side is made of what each loaded chunk keeps of its rows: it
-// answers as one walk over all the rows, however the rows are chunked, when
-// the same chunks are asked again, and beside the walk over the rows a
+// The observed side is made of what the loaded chunks keep of their rows:
+// it answers as one walk over all the rows, however the rows are chunked,
+// when the same chunks are asked again, and beside the walk over the rows a
 // filter keeps. The value 2 is met in more rows than a bin names.
-TEST(DataModelComparison, KeptChunkTalliesAnswerAsOneWalkOverTheRows) {
+TEST(DataModelComparison, KeptTalliesAnswerAsOneWalkOverTheRows) {
   ProbabilityItemsBuilder models = weighted_model({"10", "7", "2"});
   std::vector<std::vector<std::string>> records;
   for (int row = 0; row < 310; ++row) records.push_back({row % 31 == 0 ? "10" : row % 31 == 1 ? "7" : "2"});
@@ -283,6 +284,45 @@ TEST(DataModelComparison, KeptChunkTalliesAnswerAsOneWalkOverTheRows) {
       EXPECT_EQ(answer->at("counts"), whole->at("counts"));
     }
   }
+}
+
+// A tally kept by a version's first chunk stands for that version's chunks
+// alone: another version that begins with the same chunk, as an edit of a
+// later row makes, is counted over its own rows, also once the chunks the
+// tally was made over are gone, and either version asked again answers as
+// it did.
+TEST(DataModelComparison, AKeptTallyAnswersOnlyForTheChunksItWasMadeOver) {
+  ProbabilityItemsBuilder models = weighted_model({"10", "7", "2"});
+  const auto chunked = [&](const std::vector<std::string>& values, std::size_t chunk_rows) {
+    std::vector<std::vector<std::string>> records;
+    for (const std::string& value : values) records.push_back({value});
+    DataDocumentBuilder notebook;
+    notebook.state = models.workspace();
+    notebook.data_item("d", test_support::data_specification({data_column("n", ColumnKind::Numeric)}), records,
+                       chunk_rows);
+    return notebook;
+  };
+  const std::vector<std::string> before = {"2", "7", "2", "10", "2", "7"};
+  const std::vector<std::string> edited = {"2", "7", "2", "10", "10", "10"};
+  const json request = comparison_request("n", variable_model());
+  const auto bins_of = [&](const DataDocumentBuilder& notebook) {
+    auto answer = compare(notebook, request);
+    EXPECT_TRUE(answer) << answer.error().message;
+    return answer ? answer->at("bins") : json();
+  };
+  const json before_bins = bins_of(chunked(before, 1000));
+  const json edited_bins = bins_of(chunked(edited, 1000));
+  ASSERT_NE(before_bins, edited_bins);
+
+  auto first = std::make_unique<DataDocumentBuilder>(chunked(before, 3));
+  EXPECT_EQ(bins_of(*first), before_bins);
+  DataDocumentBuilder second = chunked(edited, 3);
+  second.state.data_chunks.at("d-chunk-0") = first->state.data_chunks.at("d-chunk-0");
+  EXPECT_EQ(bins_of(second), edited_bins);
+  EXPECT_EQ(bins_of(*first), before_bins);
+  EXPECT_EQ(bins_of(second), edited_bins);
+  first.reset();
+  EXPECT_EQ(bins_of(second), edited_bins);
 }
 
 // The length the comparison counts as it writes its rows is its answer's
