@@ -236,13 +236,13 @@ struct ProviderTransfer : std::enable_shared_from_this<ProviderTransfer> {
       state = State::Failed;
       failure = classify_curl_failure(result, easy);
     }
-    core->remove(*this);
+    if (auto owner = core.lock()) owner->remove(*this);
     serve();
   }
 
   void abandon() {
     if (state == State::Abandoned) return;
-    if (state == State::Running) core->remove(*this);
+    if (auto owner = core.lock(); owner != nullptr && state == State::Running) owner->remove(*this);
     state = State::Abandoned;
     chunks.clear();
     serve();
@@ -300,7 +300,10 @@ struct ProviderTransfer : std::enable_shared_from_this<ProviderTransfer> {
     serve();
   }
 
-  std::shared_ptr<ProviderHttpClient::Core> core;
+  // The client's table holds its running transfers, so a transfer holds
+  // the client only weakly: a run time that stops before the client's last
+  // work has run then frees both, and curl closes the connection.
+  std::weak_ptr<ProviderHttpClient::Core> core;
   Strand strand;
   CURL* easy = nullptr;
   curl_slist* header_list = nullptr;
@@ -314,8 +317,15 @@ struct ProviderTransfer : std::enable_shared_from_this<ProviderTransfer> {
   // The await in progress: answers true once it has been given its value.
   std::move_only_function<bool()> parked;
 
-  ProviderTransfer(std::shared_ptr<ProviderHttpClient::Core> core, Strand strand)
-      : core(std::move(core)), strand(std::move(strand)) {}
+  ProviderTransfer(const std::shared_ptr<ProviderHttpClient::Core>& core, Strand strand)
+      : core(core), strand(std::move(strand)) {}
+
+  // Fails a transfer that never started, for the await that waits on it.
+  void fail_to_start() {
+    state = State::Failed;
+    failure = build_failure();
+    serve();
+  }
 };
 
 std::size_t ProviderTransfer::on_header(char* data, std::size_t size, std::size_t count, void* self) {
@@ -384,9 +394,7 @@ void ProviderHttpClient::Core::add(const std::shared_ptr<ProviderTransfer>& tran
   transfer->state = ProviderTransfer::State::Running;
   if (curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
     transfers.erase(transfer->easy);
-    transfer->state = ProviderTransfer::State::Failed;
-    transfer->failure = build_failure();
-    transfer->serve();
+    transfer->fail_to_start();
   }
 }
 
@@ -665,7 +673,13 @@ Task<ProviderOutcome<ProviderExchange>> ProviderHttpClient::start(ProviderHttpRe
   if (!set) co_return fail_build();
 
   ProviderExchange exchange(transfer, std::move(cancel));
-  asio::post(strand, [transfer] { transfer->core->add(transfer); });
+  asio::post(strand, [transfer] {
+    if (auto core = transfer->core.lock()) {
+      core->add(transfer);
+    } else if (transfer->state == ProviderTransfer::State::Waiting) {
+      transfer->fail_to_start();
+    }
+  });
   co_return exchange;
 }
 

@@ -4,11 +4,15 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
 #include "app/providers/chat_stream.h"
@@ -331,6 +335,37 @@ TEST_F(ProviderTransportTest, ACancelDropsTheTransferAtOnceBeforeTheHeadAndInsid
     EXPECT_LT(std::chrono::steady_clock::now() - canceled_at, kPrompt);
     EXPECT_TRUE(fake.wait_for_disconnects(++disconnects, kPrompt));
   }
+}
+
+// A client dropped, with a transfer it was running, where its run time
+// will run nothing more (a run time stops without running what is left for
+// it): the transfer's connection is closed all the same once the run time
+// is gone, and nothing of the client is kept alive.
+TEST_F(ProviderTransportTest, AClientDroppedAsItsRunTimeStopsLeavesNoTransferBehind) {
+  FakeResponse stalled = answer(200, {"first piece", "never sent"});
+  stalled.stall_after = 1;
+  fake.respond(stalled);
+  {
+    boost::asio::io_context stopping;
+    ProviderSettings own = testing::loopback_provider_settings(fake);
+    std::optional<ProviderExchange> running;
+    bool headed = false;
+    boost::asio::co_spawn(
+        stopping,
+        [&]() -> Task<void> {
+          auto started = co_await start_provider_request(own, post(), {});
+          if (!started) co_return;
+          headed = static_cast<bool>(co_await started->head());
+          running.emplace(std::move(*started));
+        },
+        boost::asio::detached);
+    while (!running && stopping.run_one() > 0) {
+    }
+    ASSERT_TRUE(headed);
+    running.reset();
+    own.http_client.reset();
+  }
+  EXPECT_TRUE(fake.wait_for_disconnects(1, kPrompt));
 }
 
 TEST_F(ProviderTransportTest, AnUntrustedCertificateFailsTheConnection) {
