@@ -163,8 +163,14 @@ MathOutcome<DistributionValueRow*> distribution_record_value(DistributionScan& s
     return std::unexpected(std::move(added.error()));
   }
   if (!scan.exact) return nullptr;
-  auto found = scan.values.find(value);
-  if (found == scan.values.end()) {
+  // Values often come in increasing order: a value past the greatest so far
+  // has its place at the end, found with one comparison; any other's place
+  // is found once, for the look-up and the insertion both.
+  auto found = scan.values.end();
+  if (!scan.values.empty() && rational_compare(std::prev(found)->first, value) >= 0) {
+    found = scan.values.lower_bound(value);
+  }
+  if (found == scan.values.end() || rational_compare(found->first, value) != 0) {
     if (scan.values.size() >= kProbabilityDistributionValueLimit) {
       scan.values.clear();
       scan.exact = false;
@@ -172,7 +178,7 @@ MathOutcome<DistributionValueRow*> distribution_record_value(DistributionScan& s
     }
     // A value met first takes the outcome's mass as it is, the sum of it
     // alone.
-    found = scan.values.emplace(std::forward<Value>(value), DistributionValueRow{mass, {}}).first;
+    found = scan.values.emplace_hint(found, std::forward<Value>(value), DistributionValueRow{mass, {}});
   } else if (auto added = rational_add_into(found->second.mass, found->second.mass, mass); !added) {
     return std::unexpected(std::move(added.error()));
   }
@@ -215,10 +221,15 @@ void distribution_write_atom_outcome(std::string_view id, JsonTextWriter& writer
   writer.close('}');
 }
 
+// Measured once with an empty id: an outcome's text is that with the id's
+// own text in place of the empty one.
 std::size_t distribution_atom_outcome_text_size(std::string_view id) {
-  JsonTextWriter writer(JsonTextWriter::Output::SizeOnly);
-  distribution_write_atom_outcome(id, writer);
-  return writer.size();
+  static const std::size_t around_id = [] {
+    JsonTextWriter writer(JsonTextWriter::Output::SizeOnly);
+    distribution_write_atom_outcome("", writer);
+    return writer.size() - json_string_size("");
+  }();
+  return around_id + json_string_size(id);
 }
 
 // The value of the variable is computed on every outcome, the condition
@@ -412,15 +423,16 @@ MathOutcome<nlohmann::json> variable_distribution_answer(const ProbabilityModel&
     const std::size_t left = value_count - offset;
     listed->reserve(listed->size() + (page->count < left ? static_cast<std::size_t>(page->count) : left));
   }
-  BoundedRational probability;
+  BoundedRational divided;
   const bool whole_condition = rational_is_one(denominator);
-  for (std::uint64_t built = 0; built < page->count && row != scan.values.end(); ++built, ++row) {
+  while (row_count < page->count && row != scan.values.end()) {
     // Over a condition of probability one, a value's probability is its mass.
-    if (whole_condition) {
-      probability = row->second.mass;
-    } else if (auto divided = rational_divide_into(probability, row->second.mass, denominator); !divided) {
-      return std::unexpected(divided.error());
+    if (!whole_condition) {
+      if (auto made = rational_divide_into(divided, row->second.mass, denominator); !made) {
+        return std::unexpected(made.error());
+      }
     }
+    BoundedRational& probability = whole_condition ? row->second.mass : divided;
     JsonTextWriter writer(listed != nullptr ? JsonTextWriter::Output::SortedText : JsonTextWriter::Output::SizeOnly);
     distribution_write_row(model, row->first, probability, row->second, writer);
     row_bytes += writer.size();
@@ -428,13 +440,16 @@ MathOutcome<nlohmann::json> variable_distribution_answer(const ProbabilityModel&
     ++row_count;
     if (listed == nullptr) {
       rows.push_back(distribution_row_value(model, row->first, probability, row->second));
+      ++row;
       continue;
     }
     if (row_count > 1) rows_text += ',';
     rows_text += std::move(writer).take();
+    // The scan's values are not read again: each listed one is moved out.
     ProbabilityDistributionRow& made = listed->emplace_back();
-    made.value = row->first;
-    made.probability = probability;
+    made.probability = std::move(probability);
+    auto value = scan.values.extract(row++);
+    made.value = std::move(value.key());
   }
   rows_text += ']';
   // Past the end, the offset reached is the end itself.

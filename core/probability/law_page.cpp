@@ -21,12 +21,17 @@ namespace kelvra::core {
 namespace {
 
 // Outcomes of nonzero mass: every outcome under a uniform law, else the
-// table's rows that are not zero.
+// law's rows that are not zero.
 mpz_class law_page_support_cardinality(const ProbabilityModel& model) {
-  if (!model.law_table) return model.cardinality;
+  if (!probability_model_has_law(model)) return model.cardinality;
   std::uint64_t support = 0;
-  for (const auto& [key, mass] : *model.law_table) {
-    if (!rational_is_zero(mass)) ++support;
+  if (model.law_table) {
+    for (const auto& [key, mass] : *model.law_table) {
+      if (!rational_is_zero(mass)) ++support;
+    }
+  }
+  for (const BoundedRational* mass : model.atom_law_rows) {
+    if (mass != nullptr && !rational_is_zero(*mass)) ++support;
   }
   return mpz_class(static_cast<unsigned long>(support));
 }

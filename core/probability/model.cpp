@@ -81,8 +81,10 @@ MathOutcome<void> model_count_space(ProbabilityModel& model, ComputationBudget& 
   return {};
 }
 
-// The law's rows read from the inputs, checked and normalized into the
-// model's table.
+// The law's rows read from the inputs, checked and normalized: into the
+// model's masses by place in a space of listed atoms, else into its table by
+// key. Each row's input is read where it is kept, and an atom's row is
+// normalized straight into its place, with no written key and no copy.
 MathOutcome<void> model_read_law(ProbabilityModel& model, const std::vector<LawEntry>& entries, bool probabilities,
                                  ComputationBudget& budget) {
   // In a space of listed atoms, each row's place, found by the coverage
@@ -94,30 +96,26 @@ MathOutcome<void> model_read_law(ProbabilityModel& model, const std::vector<LawE
       !covered) {
     return covered;
   }
-  std::map<std::string, BoundedRational, std::less<>> table;
-  // The table's nodes stay where they are as it is moved into the model.
-  std::vector<const BoundedRational*> atom_rows;
-  if (!model.atom_ranks.empty()) atom_rows.resize(model.atom_ranks.size());
+  // By row, its input's value; null for a row whose input is missing.
+  std::vector<const BoundedRational*> values(entries.size(), nullptr);
   std::optional<MathError> missing;
   BoundedRational total = rational_zero();
   for (std::size_t row = 0; row < entries.size(); ++row) {
-    const LawEntry& entry = entries[row];
-    auto value = probability_model_input_value(model, entry.input_id);
-    if (!value) {
+    const ProbabilityInput* input = probability_model_input(model, entries[row].input_id);
+    if (input == nullptr || !input->value) {
+      auto value = probability_model_input_value(model, entries[row].input_id);
       // A later missing input is reported over an earlier one, and any other
       // fault of a later row over both.
       if (value.error().code != "missing_input") return std::unexpected(std::move(value.error()));
       missing = std::move(value.error());
       continue;
     }
-    if (rational_is_negative(*value)) {
+    const BoundedRational& value = *input->value;
+    if (rational_is_negative(value)) {
       return std::unexpected(math_error_with_code("negative_weight", "Probabilities and weights must be nonnegative."));
     }
-    // Summed and, below, normalised in place: a rational moved out of a
-    // result costs an allocation for what it leaves.
-    if (auto added = rational_add_into(total, total, *value); !added) return std::unexpected(std::move(added.error()));
-    const auto kept = table.insert_or_assign(probability_outcome_key(entry.outcome), std::move(*value)).first;
-    if (by_rank) atom_rows[ranks[row]] = &kept->second;
+    if (auto added = rational_add_into(total, total, value); !added) return std::unexpected(std::move(added.error()));
+    values[row] = &value;
   }
   if (missing) return std::unexpected(std::move(*missing));
   if (rational_is_zero(total)) {
@@ -128,14 +126,34 @@ MathOutcome<void> model_read_law(ProbabilityModel& model, const std::vector<LawE
         "probabilities_not_normalized",
         "The exact sum is " + format_fraction_text(total) + "; individual probabilities must sum to 1."));
   }
-  for (auto& [key, value] : table) {
-    if (auto normalized = rational_divide_into(value, value, total); !normalized) {
-      return std::unexpected(std::move(normalized.error()));
+  // Of rows naming one outcome, the last is the outcome's row.
+  if (by_rank) {
+    std::vector<BoundedRational> masses(model.atom_ranks.size());
+    std::vector<const BoundedRational*> rows(model.atom_ranks.size(), nullptr);
+    for (std::size_t row = 0; row < entries.size(); ++row) rows[ranks[row]] = values[row];
+    for (std::size_t rank = 0; rank < rows.size(); ++rank) {
+      if (rows[rank] == nullptr) continue;
+      if (auto normalized = rational_divide_into(masses[rank], *rows[rank], total); !normalized) {
+        return std::unexpected(std::move(normalized.error()));
+      }
+      rows[rank] = &masses[rank];
     }
+    // The masses stay where they are as they are moved into the model.
+    model.atom_law_masses = std::move(masses);
+    model.atom_law_rows = std::move(rows);
+  } else {
+    std::map<std::string, BoundedRational, std::less<>> table;
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+      table.insert_or_assign(probability_outcome_key(entries[row].outcome), *values[row]);
+    }
+    for (auto& [key, value] : table) {
+      if (auto normalized = rational_divide_into(value, value, total); !normalized) {
+        return std::unexpected(std::move(normalized.error()));
+      }
+    }
+    model.law_table = std::move(table);
   }
   model.normalization = std::move(total);
-  model.law_table = std::move(table);
-  model.atom_law_rows = std::move(atom_rows);
   return {};
 }
 
@@ -345,8 +363,12 @@ const MemberValue* probability_member_sum_row(const ProbabilityModel& model, con
   return nullptr;
 }
 
+bool probability_model_has_law(const ProbabilityModel& model) {
+  return model.law_table.has_value() || !model.atom_law_rows.empty();
+}
+
 MathOutcome<BoundedRational> probability_outcome_mass(const ProbabilityModel& model, const nlohmann::json& outcome) {
-  if (!model.law_table) return rational_from_parts("1", model.cardinality.get_str());
+  if (!probability_model_has_law(model)) return rational_from_parts("1", model.cardinality.get_str());
   auto row = probability_law_row_mass(model, outcome);
   if (!row) return std::unexpected(std::move(row.error()));
   return **row;
@@ -357,11 +379,13 @@ MathOutcome<const BoundedRational*> probability_law_row_mass(const ProbabilityMo
   if (const auto rank = probability_atom_rank(model, outcome); rank && *rank < model.atom_law_rows.size()) {
     if (const BoundedRational* row = model.atom_law_rows[*rank]) return row;
   }
-  const auto row = model.law_table->find(probability_outcome_key(outcome));
-  if (row == model.law_table->end()) {
-    return std::unexpected(math_error_with_code("law_coverage_mismatch", "This outcome has no probability row."));
+  if (model.law_table) {
+    if (const auto row = model.law_table->find(probability_outcome_key(outcome)); row != model.law_table->end()) {
+      return &row->second;
+    }
   }
-  return &row->second;
+  // Over listed atoms, an outcome without a row by its place has none.
+  return std::unexpected(math_error_with_code("law_coverage_mismatch", "This outcome has no probability row."));
 }
 
 MathOutcome<void> probability_check_law_coverage(const ProbabilityModel& model, const std::vector<LawEntry>& entries,

@@ -44,8 +44,10 @@ struct ProbabilityModel {
   ProbabilityModel& operator=(ProbabilityModel&&) = default;
   ~ProbabilityModel() = default;
 
-  // Outcome key -> exact probability, already normalized; absent for a
-  // uniform law, whatever the size of the space.
+  // Outcome key -> exact probability, already normalized, for a law over a
+  // counting space; absent for a uniform law, whatever the size of the
+  // space, and for a law over listed atoms, kept by place below
+  // (probability_model_has_law tells whether there is a law at all).
   std::optional<std::map<std::string, BoundedRational, std::less<>>> law_table;
   // The number of outcomes, below 2^256.
   mpz_class cardinality;
@@ -84,8 +86,12 @@ struct ProbabilityModel {
   // look-up per row instead of a pass over the atoms, and an atom's rows
   // below are found by its place instead of its written key.
   std::unordered_map<std::string_view, std::size_t> atom_ranks;
-  // A space of listed atoms with a law table only: by each atom's place, its
-  // row of the table; null where the row is found by the outcome's key.
+  // A space of listed atoms with a law only: by each atom's place, its exact
+  // probability, already normalized, where the law has a row of it; an
+  // atom's row is found by its place, with no written key.
+  std::vector<BoundedRational> atom_law_masses;
+  // By the same places, the mass of the atom's row, null where the law has
+  // no row of it; empty without a law over listed atoms.
   std::vector<const BoundedRational*> atom_law_rows;
   // For each declared variable given by a value table, in a space of listed
   // atoms: by each atom's place, the kept value of the input of its first
@@ -98,6 +104,10 @@ struct ProbabilityModel {
   // charges are counted.
   std::set<const variable_expr::ValueTable*> covered_value_tables;
 };
+
+// Whether the model has a law of its own, a table of rows by key or by
+// place, rather than a uniform one.
+bool probability_model_has_law(const ProbabilityModel& model);
 
 // The place among the listed atoms of the atom outcome {"id": id, "kind":
 // "atom"}, whose key is the one its law row and value rows are filed
@@ -153,7 +163,7 @@ const MemberValue* probability_member_sum_row(const ProbabilityModel& model, con
 // The exact probability of one outcome: 1 / cardinality under a uniform law,
 // else its row of the law table (law_coverage_mismatch without one).
 MathOutcome<BoundedRational> probability_outcome_mass(const ProbabilityModel& model, const nlohmann::json& outcome);
-// The row itself, kept in the model, for a model with a law table: a walk
+// The row itself, kept in the model, for a model with a law: a walk
 // reads each outcome's mass without a copy of it.
 MathOutcome<const BoundedRational*> probability_law_row_mass(const ProbabilityModel& model,
                                                              const nlohmann::json& outcome);

@@ -130,7 +130,7 @@ MathOutcome<TrialSampler> choose_trial_sampler(const ProbabilityModel& model, co
                                                TrialSamplingRoad road, ComputationBudget& budget) {
   const bool addressed_by_rank =
       !model.counting_root || !std::holds_alternative<resolved_choice::Constrained>(*model.counting_root);
-  if (!model.law_table && std::holds_alternative<event_expr::Whole>(condition) && addressed_by_rank) {
+  if (!probability_model_has_law(model) && std::holds_alternative<event_expr::Whole>(condition) && addressed_by_rank) {
     return TrialSampler{RankSampler{model.cardinality}};
   }
   std::vector<ProbabilitySamplingPair> list;

@@ -43,7 +43,7 @@ class WalkMasses {
  public:
   static MathOutcome<WalkMasses> start(const ProbabilityModel& model) {
     WalkMasses masses(model);
-    if (!model.law_table) {
+    if (!probability_model_has_law(model)) {
       auto uniform = probability_outcome_mass(model, nlohmann::json());
       if (!uniform) return std::unexpected(std::move(uniform.error()));
       masses.uniform_ = std::move(*uniform);
