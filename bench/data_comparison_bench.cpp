@@ -165,16 +165,8 @@ DataDocumentBuilder comparison_bench_notebook() {
   notebook.state = models.workspace();
   notebook.data_item("d", comparison_bench_specification(), comparison_bench_records(), kComparisonBenchChunkRows);
   const Item model = models.item("w");
-  if (auto specification = read_probability_item_specification(model)) {
-    auto kept = std::make_shared<KeptProbabilityVersion>();
-    if (auto text = core::write_json_sorted_text(*specification)) {
-      kept->specification_text = std::make_shared<const std::string>(std::move(*text));
-    }
-    if (auto text = core::write_json_sorted_text(model)) {
-      kept->item_text = std::make_shared<const std::string>(std::move(*text));
-    }
-    kept->specification = std::make_shared<const core::ProbabilitySpecification>(std::move(*specification));
-    notebook.state.probability_versions.insert_or_assign(model.id, std::move(kept));
+  if (auto kept = keep_probability_item_version(model)) {
+    notebook.state.probability_versions.insert_or_assign(model.id, std::move(*kept));
   }
   for (const ProbabilityContext& context : notebook.state.probability_contexts) {
     if (auto text = core::write_json_sorted_text(context)) {

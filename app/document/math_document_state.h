@@ -50,14 +50,16 @@ struct ColumnValueTally;
 namespace kelvra::app {
 
 // A probability item version as the store connection keeps it: its checked
-// specification, with the sorted JSON texts of the specification and of the
-// item version, each written once as it was kept (null when it cannot be
-// written, and then written by whoever needs it). An answer that carries
-// the specification whole (the data model comparison's) or a captured
-// context that carries the item copies the text rather than writing it.
+// specification, with the sorted JSON texts of the specification, of its
+// law and of the item version, each written once as it was kept (null when
+// it cannot be written, and then written by whoever needs it). An answer
+// that carries the specification whole (the data model comparison's), an
+// answer whose evidence carries the law as text, or a captured context that
+// carries the item copies the text rather than writing it.
 struct KeptProbabilityVersion {
   std::shared_ptr<const core::ProbabilitySpecification> specification;
   std::shared_ptr<const std::string> specification_text;
+  std::shared_ptr<const std::string> law_text;
   std::shared_ptr<const std::string> item_text;
 };
 

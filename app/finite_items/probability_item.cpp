@@ -45,6 +45,23 @@ Result<core::ProbabilitySpecification> read_probability_item_specification(const
   return std::move(*specification);
 }
 
+Result<std::shared_ptr<KeptProbabilityVersion>> keep_probability_item_version(const Item& item) {
+  auto read = read_probability_item_specification(item);
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto made = std::make_shared<KeptProbabilityVersion>();
+  made->specification = std::make_shared<const core::ProbabilitySpecification>(std::move(*read));
+  if (auto text = core::write_json_sorted_text(*made->specification)) {
+    made->specification_text = std::make_shared<const std::string>(std::move(*text));
+  }
+  if (auto text = core::write_json_sorted_text(made->specification->law)) {
+    made->law_text = std::make_shared<const std::string>(std::move(*text));
+  }
+  if (auto text = core::write_json_sorted_text(item)) {
+    made->item_text = std::make_shared<const std::string>(std::move(*text));
+  }
+  return made;
+}
+
 Result<std::shared_ptr<const core::ProbabilitySpecification>> find_probability_item_specification(
     const MathDocumentState& workspace, const Item& item) {
   if (const auto kept = workspace.probability_versions.find(item.id); kept != workspace.probability_versions.end()) {

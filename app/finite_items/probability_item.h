@@ -40,6 +40,11 @@ bool is_probability_investigation(const Item& item);
 // its code and message kept.
 Result<core::ProbabilitySpecification> read_probability_item_specification(const Item& item);
 
+// The item's version as the store connection keeps it: its specification
+// read as read_probability_item_specification reads it, and the texts
+// written once.
+Result<std::shared_ptr<KeptProbabilityVersion>> keep_probability_item_version(const Item& item);
+
 // The checked specification of a loaded item: the one the workspace keeps
 // for the item's version, else read_probability_item_specification's.
 Result<std::shared_ptr<const core::ProbabilitySpecification>> find_probability_item_specification(

@@ -391,6 +391,8 @@ TEST(DataComparisonThroughTheService, TheComparedModelsSpecificationIsKeptForThe
   EXPECT_TRUE(unnamed->state.probability_versions.empty());
   ASSERT_NE(kept_version->specification_text, nullptr);
   EXPECT_EQ(*kept_version->specification_text, core::write_json_sorted_text(*kept).value());
+  ASSERT_NE(kept_version->law_text, nullptr);
+  EXPECT_EQ(*kept_version->law_text, core::write_json_sorted_text(kept->law).value());
 
   // The captured inputs are what the comparison would capture, for the
   // version named.

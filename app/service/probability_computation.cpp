@@ -17,8 +17,6 @@
 #include "core/json/codec.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
-#include "core/probability/specification.h"
-#include "core/probability/specification_json.h"
 
 namespace kelvra::app {
 
@@ -29,20 +27,13 @@ void add_kept_probability_specification(StoreConnection& connection, MathDocumen
   std::string key = store_kept_key("probabilitySpecification", state.notebook_id + '\x1f' + std::string(version_id));
   auto kept = store_find_derived_as<KeptProbabilityVersion>(connection, key);
   if (kept == nullptr) {
-    auto read = read_probability_item_specification(*item);
-    if (!read) return;
-    auto made = std::make_shared<KeptProbabilityVersion>();
-    made->specification = std::make_shared<const core::ProbabilitySpecification>(std::move(*read));
-    if (auto text = core::write_json_sorted_text(*made->specification)) {
-      made->specification_text = std::make_shared<const std::string>(std::move(*text));
-    }
-    if (auto text = core::write_json_sorted_text(*item)) {
-      made->item_text = std::make_shared<const std::string>(std::move(*text));
-    }
-    // The specification and the two texts, each about as long as the meaning.
+    auto made = keep_probability_item_version(*item);
+    if (!made) return;
+    // The specification and the texts of it and of the item, each about as
+    // long as the meaning; the law's text is a part of the specification's.
     const std::size_t bytes = item->meaning ? core::json_value_text_size(*item->meaning) : 0;
-    kept = made;
-    store_keep_derived(connection, {"math_items"}, std::move(key), std::move(made), 3 * bytes);
+    kept = *made;
+    store_keep_derived(connection, {"math_items"}, std::move(key), std::move(*made), 3 * bytes);
   }
   state.probability_versions.insert_or_assign(std::string(version_id), kept);
   if (!item->context_version_id) return;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/json/codec.h"
@@ -35,17 +36,24 @@ nlohmann::json probability_unavailable_status(const MathError& error) {
 enum class EvidenceLaw { Value, Text };
 
 // Under which law, normalization and condition an answer was computed. The
-// condition is the top-level "given" exactly as sent, not its reading.
+// condition is the top-level "given" exactly as sent, not its reading. A law
+// written as text is the caller's `kept_law_text` where it has one.
 nlohmann::json probability_operation_evidence(const ProbabilitySpecification& specification,
                                               const ProbabilityModel& model, const ProbabilityArguments& arguments,
-                                              EvidenceLaw law_form) {
-  std::optional<std::string> law_text;
-  if (law_form == EvidenceLaw::Text) {
-    if (auto written = write_json_sorted_text(specification.law)) law_text = std::move(*written);
+                                              EvidenceLaw law_form, std::string_view kept_law_text) {
+  std::string written;
+  std::string_view law_text = kept_law_text;
+  if (law_form == EvidenceLaw::Text && law_text.empty()) {
+    if (auto text = write_json_sorted_text(specification.law)) {
+      written = std::move(*text);
+      law_text = written;
+    }
   }
+  // A law text is never empty.
+  const bool as_text = law_form == EvidenceLaw::Text && !law_text.empty();
   return json_object_of("checkerVersion", 1, "condition",
                         arguments.given ? **arguments.given : json_object_of("kind", "whole"), "law",
-                        law_text ? prepared_json_text(*law_text) : wire_write_law_value(specification.law),
+                        as_text ? prepared_json_text(law_text) : wire_write_law_value(specification.law),
                         "normalization", wire_write_rational_value(model.normalization), "rule", "exactFiniteLaw");
 }
 
@@ -70,14 +78,14 @@ template <typename Inputs, typename Evaluate>
 MathOutcome<nlohmann::json> evaluate_on_prepared_model(const ProbabilitySpecification& specification,
                                                        const Inputs& inputs, const ProbabilityArguments& arguments,
                                                        ComputationBudget& budget, EvidenceLaw law_form,
-                                                       Evaluate&& evaluate) {
+                                                       std::string_view kept_law_text, Evaluate&& evaluate) {
   // The model refers to the specification and the inputs, both the
   // caller's, and is dropped before the answer leaves.
   auto model = prepare_validated_probability_model(specification, inputs, budget);
   if (!model) return probability_unavailable_status(model.error());
   auto answer = evaluate(*model);
   if (!answer) return probability_unavailable_status(answer.error());
-  (*answer)["evidence"] = probability_operation_evidence(specification, *model, arguments, law_form);
+  (*answer)["evidence"] = probability_operation_evidence(specification, *model, arguments, law_form, kept_law_text);
   return answer;
 }
 
@@ -87,7 +95,7 @@ MathOutcome<nlohmann::json> evaluate_checked_operation(const ProbabilitySpecific
                                                        const ProbabilityArguments& arguments,
                                                        ComputationBudget& budget) {
   if (probability_find_operation(name) == nullptr) return std::unexpected(probability_unknown_operation_error());
-  return evaluate_on_prepared_model(specification, inputs, arguments, budget, EvidenceLaw::Value,
+  return evaluate_on_prepared_model(specification, inputs, arguments, budget, EvidenceLaw::Value, {},
                                     [&](const ProbabilityModel& model) {
                                       return probability_evaluate_on_model(model, name, arguments, budget);
                                     });
@@ -97,8 +105,9 @@ template <typename Inputs>
 MathOutcome<nlohmann::json> evaluate_checked_distribution(const ProbabilitySpecification& specification,
                                                           const Inputs& inputs, const ProbabilityArguments& arguments,
                                                           ComputationBudget& budget,
-                                                          std::vector<ProbabilityDistributionRow>& listed) {
-  return evaluate_on_prepared_model(specification, inputs, arguments, budget, EvidenceLaw::Text,
+                                                          std::vector<ProbabilityDistributionRow>& listed,
+                                                          std::string_view kept_law_text = {}) {
+  return evaluate_on_prepared_model(specification, inputs, arguments, budget, EvidenceLaw::Text, kept_law_text,
                                     [&](const ProbabilityModel& model) {
                                       return probability_evaluate_distribution_on_model(model, arguments, budget,
                                                                                         listed);
@@ -131,8 +140,9 @@ MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const Probabi
 
 MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
     const ProbabilitySpecification& specification, const ProbabilityInputs& inputs,
-    const ProbabilityArguments& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed) {
-  return evaluate_checked_distribution(specification, inputs, arguments, budget, listed);
+    const ProbabilityArguments& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed,
+    std::string_view law_text) {
+  return evaluate_checked_distribution(specification, inputs, arguments, budget, listed, law_text);
 }
 
 MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const ProbabilitySpecification& specification,
@@ -146,9 +156,9 @@ MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const Probabi
 
 MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
     const ProbabilitySpecification& specification, const ProbabilityInputs& inputs, const nlohmann::json& arguments,
-    ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed) {
+    ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed, std::string_view law_text) {
   return probability_evaluate_checked_distribution(specification, inputs, read_probability_arguments(arguments),
-                                                   budget, listed);
+                                                   budget, listed, law_text);
 }
 
 MathOutcome<nlohmann::json> probability_evaluate_operation(const ProbabilitySpecification& specification,

@@ -64,7 +64,10 @@ MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const Probabi
 MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
     const ProbabilitySpecification& specification, const nlohmann::json& input_statuses,
     const nlohmann::json& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed);
-// The checked doors on inputs read once where their statuses were made.
+// The checked doors on inputs read once where their statuses were made. A
+// caller that keeps the law's text as write_json_sorted_text writes it
+// hands it to the distribution's door as `law_text`, which the evidence then
+// carries instead of writing it again; empty, it is written here.
 MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const ProbabilitySpecification& specification,
                                                                    const ProbabilityInputs& inputs,
                                                                    std::string_view name,
@@ -72,7 +75,8 @@ MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const Probabi
                                                                    ComputationBudget& budget);
 MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
     const ProbabilitySpecification& specification, const ProbabilityInputs& inputs,
-    const ProbabilityArguments& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed);
+    const ProbabilityArguments& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed,
+    std::string_view law_text = {});
 MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const ProbabilitySpecification& specification,
                                                                    const ProbabilityInputs& inputs,
                                                                    std::string_view name,
@@ -80,6 +84,6 @@ MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const Probabi
                                                                    ComputationBudget& budget);
 MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
     const ProbabilitySpecification& specification, const ProbabilityInputs& inputs, const nlohmann::json& arguments,
-    ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed);
+    ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed, std::string_view law_text = {});
 
 }  // namespace kelvra::core

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/json/codec.h"
 #include "core/json/format.h"
 #include "core/probability/check.h"
 #include "core/probability/distribution.h"
+#include "core/probability/specification_json.h"
+#include "core/probability/values.h"
 #include "core/value_json/rational_json.h"
 #include "core/probability/testing/probability_builders.h"
 
@@ -154,7 +157,8 @@ TEST(ProbabilityEntry, AnswersAModelOrComputationFailureAsAnUnavailableStatus) {
 
 // The distribution's door with its numbers answers what the named door
 // answers, and lists the numbers of exactly the rows on the page, under a
-// condition too; an unavailable answer lists none.
+// condition too; an unavailable answer lists none. Handed the law's text
+// kept written, on inputs read once, it answers the same bytes.
 TEST(ProbabilityEntry, ADistributionsListedNumbersAreItsRows) {
   const ProbabilitySpecification hundred = test_support::probability_indexed_sum_specification(100, 1);
   const json hundred_statuses =
@@ -185,6 +189,15 @@ TEST(ProbabilityEntry, ADistributionsListedNumbersAreItsRows) {
         probability_evaluate_checked_distribution(specification, statuses, arguments, listing_budget, listed);
     ASSERT_TRUE(named.has_value() && listing.has_value());
     EXPECT_EQ(print_json_value(*listing), print_json_value(*named));
+    const ProbabilityInputs inputs = read_probability_input_statuses(statuses);
+    const std::string law_text = write_json_sorted_text(specification.law).value();
+    ComputationBudget kept_budget = start_computation_budget(clock);
+    std::vector<ProbabilityDistributionRow> kept_listed;
+    auto kept = probability_evaluate_checked_distribution(specification, inputs, arguments, kept_budget,
+                                                          kept_listed, law_text);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(print_json_value(*kept), print_json_value(*named));
+    EXPECT_EQ(kept_listed.size(), listed.size());
     const json rows = named->value("rows", json::array());
     ASSERT_EQ(listed.size(), rows.size());
     for (std::size_t row = 0; row < rows.size(); ++row) {

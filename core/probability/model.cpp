@@ -257,9 +257,11 @@ MathOutcome<ProbabilityModel> model_prepare(ProbabilityModel model, const Probab
       // Whether every row so far names a listed atom and its input reads.
       bool covered = atom_values != nullptr && table->entries.size() <= kProbabilityRowLimit &&
                      model.cardinality == table->entries.size();
-      for (const LawEntry& entry : table->entries) {
+      for (std::size_t row = 0; row < table->entries.size(); ++row) {
+        const LawEntry& entry = table->entries[row];
         const BoundedRational* kept = model_read_variable_input(model, entry.input_id);
-        const auto rank = atom_values != nullptr ? probability_atom_rank(model, entry.outcome) : std::nullopt;
+        const auto rank =
+            atom_values != nullptr ? probability_atom_rank(model, entry.outcome, row) : std::nullopt;
         covered = covered && rank && kept != nullptr;
         if (rank && std::exchange(atom_met[*rank], 1) != 0) continue;
         // The first row of an atom whose input reads is found by its place
@@ -286,6 +288,11 @@ MathOutcome<ProbabilityModel> model_prepare(ProbabilityModel model, const Probab
 }  // namespace
 
 std::optional<std::size_t> probability_atom_rank(const ProbabilityModel& model, const nlohmann::json& outcome) {
+  return probability_atom_rank(model, outcome, static_cast<std::size_t>(-1));
+}
+
+std::optional<std::size_t> probability_atom_rank(const ProbabilityModel& model, const nlohmann::json& outcome,
+                                                 std::size_t likely) {
   // The outcomes probability_outcome_key writes from their id alone.
   if (model.atom_ranks.empty() || !outcome.is_object() || outcome.size() != 2) return std::nullopt;
   const auto id = outcome.find("id");
@@ -294,7 +301,12 @@ std::optional<std::size_t> probability_atom_rank(const ProbabilityModel& model, 
       kind->get_ref<const std::string&>() != "atom") {
     return std::nullopt;
   }
-  const auto found = model.atom_ranks.find(id->get_ref<const std::string&>());
+  const std::string& text = id->get_ref<const std::string&>();
+  // Where every identity is listed once, an atom found at `likely` has its
+  // first place there: one comparison instead of a hashed look-up.
+  const auto& atoms = std::get<space::Atoms>(model.specification->space).outcomes;
+  if (likely < atoms.size() && model.atom_ranks.size() == atoms.size() && atoms[likely].id == text) return likely;
+  const auto found = model.atom_ranks.find(text);
   if (found == model.atom_ranks.end()) return std::nullopt;
   return found->second;
 }
@@ -407,11 +419,11 @@ MathOutcome<void> probability_check_atom_law_coverage(const ProbabilityModel& mo
     return probability_check_law_coverage(model, entries, budget);
   }
   ranks.reserve(ranks.size() + entries.size());
-  for (const LawEntry& entry : entries) {
+  for (std::size_t row = 0; row < entries.size(); ++row) {
     // Where atoms are listed, an outcome is in the space exactly when it has
     // a place among them.
     if (auto charged = count_integer_operations(budget, 1); !charged) return charged;
-    const auto rank = probability_atom_rank(model, entry.outcome);
+    const auto rank = probability_atom_rank(model, entries[row].outcome, row);
     if (!rank) return std::unexpected(model_outside_space_error());
     ranks.push_back(*rank);
   }

@@ -113,6 +113,10 @@ bool probability_model_has_law(const ProbabilityModel& model);
 // "atom"}, whose key is the one its law row and value rows are filed
 // under; none for any other outcome or a space of another kind.
 std::optional<std::size_t> probability_atom_rank(const ProbabilityModel& model, const nlohmann::json& outcome);
+// The same place, looked for first at `likely`, where a table of one row
+// for each atom in the atoms' order names it.
+std::optional<std::size_t> probability_atom_rank(const ProbabilityModel& model, const nlohmann::json& outcome,
+                                                 std::size_t likely);
 
 // The outcome of the listed atom `id`: {"id": id, "kind": "atom"}.
 nlohmann::json probability_atom_outcome(std::string_view id);

@@ -113,10 +113,13 @@ json comparison_boolean_value(bool value) {
 }
 
 // The model's distribution for the comparison's kind, from one page of at
-// most kModelComparisonValueLimit rows of the probability operation.
+// most kModelComparisonValueLimit rows of the probability operation;
+// `law_text`, the law's text where the workspace keeps it written, else
+// empty.
 Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecification& specification,
                                                   const core::ProbabilityInputs& inputs, const json& model,
-                                                  const core::data::Column& column, core::ComputationBudget& budget) {
+                                                  const core::data::Column& column, std::string_view law_text,
+                                                  core::ComputationBudget& budget) {
   auto kind = require_text_field(model, "kind");
   if (!kind) return std::unexpected(std::move(kind.error()));
   json arguments = core::json_object_of("given", core::json_member_or_null(model, "given"), "count",
@@ -153,7 +156,7 @@ Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecifi
   std::vector<core::ProbabilityDistributionRow> listed;
   auto result = operation == "probability_distribution"
                     ? core::probability_evaluate_checked_distribution(specification, inputs, arguments, budget,
-                                                                      listed)
+                                                                      listed, law_text)
                     : core::probability_evaluate_checked_operation(specification, inputs, operation, arguments,
                                                                    budget);
   if (!result) return std::unexpected(comparison_engine_error(result.error()));
@@ -550,7 +553,14 @@ Result<json> compare_data_with_model_on(const MathDocumentState& workspace, cons
   if (!model_specification) return std::unexpected(std::move(model_specification.error()));
   auto inputs = evaluate_probability_input_values(workspace, **model_context, budget);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  auto model_side = comparison_model_side(**model_specification, *inputs, model, **column, budget);
+  // The texts of a specification kept with the connection, written once as
+  // it was kept.
+  const auto kept = workspace.probability_versions.find((*model_item)->id);
+  const KeptProbabilityVersion* kept_version =
+      kept != workspace.probability_versions.end() ? kept->second.get() : nullptr;
+  const std::string_view law_text =
+      kept_version != nullptr && kept_version->law_text != nullptr ? std::string_view(*kept_version->law_text) : "";
+  auto model_side = comparison_model_side(**model_specification, *inputs, model, **column, law_text, budget);
   if (!model_side) return std::unexpected(std::move(model_side.error()));
 
   std::optional<CapturedRowView> viewed_here;
@@ -592,12 +602,10 @@ Result<json> compare_data_with_model_on(const MathDocumentState& workspace, cons
     ++listed;
   }
   bins.close(']');
-  // A specification kept with the connection was written once as it was kept.
   std::string written_here;
   std::string_view written_specification;
-  if (const auto kept = workspace.probability_versions.find((*model_item)->id);
-      kept != workspace.probability_versions.end() && kept->second->specification_text != nullptr) {
-    written_specification = *kept->second->specification_text;
+  if (kept_version != nullptr && kept_version->specification_text != nullptr) {
+    written_specification = *kept_version->specification_text;
   } else if (auto written = core::write_json_sorted_text(**model_specification)) {
     written_here = std::move(*written);
     written_specification = written_here;
