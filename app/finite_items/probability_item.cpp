@@ -130,7 +130,8 @@ Result<nlohmann::json> load_probability_item_context_written(const MathDocumentS
       workspace, request,
       [&](const Item& item) {
         const auto kept = workspace.probability_versions.find(item.id);
-        const std::string* text = kept != workspace.probability_versions.end() ? kept->second->item_text.get() : nullptr;
+        const std::string* text =
+            kept != workspace.probability_versions.end() ? kept->second->item_text.get() : nullptr;
         return kept_or_written(text, item, [](const Item& value) { return wire_write_item_value(value); });
       },
       [&](const ProbabilityContext& context) -> Result<nlohmann::json> {

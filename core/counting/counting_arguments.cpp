@@ -24,6 +24,8 @@ CountingArguments read_counting_arguments(const nlohmann::json& request) {
   return read_json_record_or_empty<CountingArguments>(request);
 }
 
-CountingArguments read_counting_arguments(const JsonNode& request) { return read_json_record_or_empty<CountingArguments>(request); }
+CountingArguments read_counting_arguments(const JsonNode& request) {
+  return read_json_record_or_empty<CountingArguments>(request);
+}
 
 }  // namespace kelvra::core

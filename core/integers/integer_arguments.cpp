@@ -27,6 +27,8 @@ IntegerOperationArguments read_integer_operation_arguments(const nlohmann::json&
   return read_json_record_or_empty<IntegerOperationArguments>(request);
 }
 
-IntegerOperationArguments read_integer_operation_arguments(const JsonNode& request) { return read_json_record_or_empty<IntegerOperationArguments>(request); }
+IntegerOperationArguments read_integer_operation_arguments(const JsonNode& request) {
+  return read_json_record_or_empty<IntegerOperationArguments>(request);
+}
 
 }  // namespace kelvra::core

@@ -109,7 +109,8 @@ MathOutcome<nlohmann::json> probability_order_groups(const ProbabilityModel& mod
   const nlohmann::json no_groups = nlohmann::json::array();
   const nlohmann::json& group_rows = groups != nullptr && groups->is_array() ? *groups : no_groups;
 
-  const bool by_multiplicity = !probability_model_has_law(model) && std::holds_alternative<event_expr::Whole>(condition);
+  const bool by_multiplicity =
+      !probability_model_has_law(model) && std::holds_alternative<event_expr::Whole>(condition);
   auto probabilities = by_multiplicity ? order_groups_by_multiplicity(model, group_rows)
                                        : order_groups_by_scan(model, condition, denominator, group_rows, budget);
   if (!probabilities) return std::unexpected(probabilities.error());

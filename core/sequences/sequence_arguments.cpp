@@ -24,6 +24,8 @@ SequenceArguments read_sequence_arguments(const nlohmann::json& request) {
   return read_json_record_or_empty<SequenceArguments>(request);
 }
 
-SequenceArguments read_sequence_arguments(const JsonNode& request) { return read_json_record_or_empty<SequenceArguments>(request); }
+SequenceArguments read_sequence_arguments(const JsonNode& request) {
+  return read_json_record_or_empty<SequenceArguments>(request);
+}
 
 }  // namespace kelvra::core
