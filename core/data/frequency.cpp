@@ -169,8 +169,8 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
   ColumnValueTally tally;
   // The walk finds each row's bin and counts the bins, noting the rows its
   // bin will list; the bins are made once their number and sizes are known,
-  // so each allocates its list of row ids once, and each listed id is then
-  // copied once, straight into its place.
+  // so the one list of row ids is allocated once, and each listed id is
+  // then pointed at once, straight from its place.
   struct OpenBin {
     const CellValue* cell = nullptr;
     DataCellKey key;
@@ -220,19 +220,19 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
   for (const OpenBin& bin : open) {
     const std::size_t ids = std::min(bin.count, kBinRowIdLimit);
     tally.bins.emplace_back(bin.cell, bin.key.hash, bin.key.small, bin.count,
-                            std::span<const std::string>(tally.row_ids).subspan(start, ids));
+                            std::span<const std::string* const>(tally.row_ids).subspan(start, ids));
     next.push_back(start);
     start += ids;
   }
-  for (const ListedRow& row : listed) tally.row_ids[next[row.bin]++] = row_at(row.row).id;
+  for (const ListedRow& row : listed) tally.row_ids[next[row.bin]++] = &row_at(row.row).id;
   return tally;
 }
 
 void append_bin_row_ids(const ColumnFrequencyBin& bin, nlohmann::json::array_t& ids) {
   for (const ColumnValueBin* part : bin.parts) {
-    for (const std::string& id : part->row_ids) {
+    for (const std::string* id : part->row_ids) {
       if (ids.size() >= kBinRowIdLimit) return;
-      ids.emplace_back(id);
+      ids.emplace_back(*id);
     }
   }
 }
@@ -356,16 +356,27 @@ nlohmann::json data_frequency_bins_row_ids(std::span<const ColumnFrequencyBin* c
   return ids;
 }
 
+namespace {
+
+// How many ids ahead of the one written a bin's row ids are fetched.
+constexpr std::size_t kRowIdFetchDistance = 8;
+
+}  // namespace
+
 void data_write_frequency_bins_row_ids_text(std::span<const ColumnFrequencyBin* const> bins, JsonTextWriter& writer) {
   // The ids as append_bin_row_ids takes them: in order, up to the limit.
   std::size_t listed = 0;
   writer.open('[');
   for (const ColumnFrequencyBin* bin : bins) {
     for (const ColumnValueBin* part : bin->parts) {
-      for (const std::string& id : part->row_ids) {
+      // The ids lie in their rows, far apart in the order of a bin: each is
+      // fetched a few ids ahead of its writing, so the waits overlap.
+      const std::span<const std::string* const> ids = part->row_ids;
+      for (std::size_t index = 0; index < ids.size(); ++index) {
         if (listed == kBinRowIdLimit) break;
+        if (index + kRowIdFetchDistance < ids.size()) __builtin_prefetch(ids[index + kRowIdFetchDistance]);
         writer.comma_if_needed();
-        writer.string(id);
+        writer.string(*ids[index]);
         ++listed;
       }
     }

@@ -36,25 +36,23 @@ inline constexpr std::size_t kHistogramEdgeLimit = 65;
 
 // One distinct value of a column over a run of rows: the cell that first
 // held it, its key hash (data_cell_key_hash with seed 0) and small number
-// key, how many rows hold it and the ids of the
-// first kBinRowIdLimit of them in order, copied as the tally is made: a
-// table's rows lie far apart, and going back to each for its id when an
-// answer is written waited on memory once per row. The value is the tallied
-// rows' own cell, not a copy: a tally made once for a loaded chunk is kept
-// beside the chunk's rows, and any other lives no longer than the rows it
-// was made of. The ids lie in their tally's one list of them.
+// key, how many rows hold it and the ids of the first kBinRowIdLimit of them
+// in order. The value and the ids are the tallied rows' own, not copies: a
+// tally made once for a loaded chunk is kept beside the chunk's rows, and
+// any other lives no longer than the rows it was made of. The pointers to
+// the ids lie in their tally's one list of them.
 struct ColumnValueBin {
   const CellValue* value = nullptr;
   std::uint64_t key_hash = 0;
   DataSmallNumberKey small_key;
   std::size_t count = 0;
-  std::span<const std::string> row_ids;
+  std::span<const std::string* const> row_ids;
 };
 
 // One walk over a run of rows for one column: its distinct values in the
 // order first met, and the cells set aside (absent cells count as missing).
-// The ids its bins list are held in one list, each bin's together, so a
-// tally allocates once for them however many bins it has; the bins point
+// The pointers to the ids its bins list are held in one list, each bin's
+// together, so a tally allocates once for them however many bins it has; the bins point
 // into it, so a tally is moved, never copied.
 struct ColumnValueTally {
   ColumnValueTally() = default;
@@ -64,7 +62,7 @@ struct ColumnValueTally {
   ColumnValueTally& operator=(const ColumnValueTally&) = delete;
 
   std::vector<ColumnValueBin> bins;
-  std::vector<std::string> row_ids;
+  std::vector<const std::string*> row_ids;
   std::size_t contributing = 0;
   std::size_t missing = 0;
   std::size_t invalid = 0;

@@ -157,8 +157,9 @@ TEST(DataFrequency, ManyValuesKeepTheirCountsAndFirstRows) {
   std::vector<std::string> heights;
   for (std::size_t row = 0; row < 900; ++row) heights.push_back(row % 2 == 0 ? "7" : std::to_string(1000 + row));
   const std::vector<Row> rows = test_support::data_rows_of(specification, pets(heights, {}));
-  std::vector<std::string> sevens;
-  for (std::size_t row = 0; sevens.size() < kBinRowIdLimit; row += 2) sevens.push_back(rows[row].id);
+  // The bins name the rows' own ids.
+  std::vector<const std::string*> sevens;
+  for (std::size_t row = 0; sevens.size() < kBinRowIdLimit; row += 2) sevens.push_back(&rows[row].id);
 
   const ColumnValueTally whole = data_tally_column_values(rows, "height");
   ASSERT_EQ(whole.bins.size(), 451u);
@@ -170,7 +171,7 @@ TEST(DataFrequency, ManyValuesKeepTheirCountsAndFirstRows) {
     const std::size_t row = 2 * bin - 1;
     ASSERT_EQ(data_cell_key_text(*whole.bins[bin].value), "n:" + std::to_string(1000 + row));
     EXPECT_EQ(whole.bins[bin].count, 1u);
-    EXPECT_TRUE(std::ranges::equal(whole.bins[bin].row_ids, std::vector<std::string>{rows[row].id}));
+    EXPECT_TRUE(std::ranges::equal(whole.bins[bin].row_ids, std::vector{&rows[row].id}));
   }
 
   const ColumnValueTally first = data_tally_column_values(std::span(rows).first(301), "height");
@@ -182,7 +183,9 @@ TEST(DataFrequency, ManyValuesKeepTheirCountsAndFirstRows) {
   EXPECT_EQ(table->bins[0].key, "n:7");
   EXPECT_EQ(table->bins[0].count, 450u);
   EXPECT_EQ(table->bins[0].parts.size(), 2u);
-  EXPECT_EQ(data_frequency_bin_row_ids(table->bins[0]), json(sevens));
+  json seven_ids = json::array();
+  for (const std::string* id : sevens) seven_ids.push_back(*id);
+  EXPECT_EQ(data_frequency_bin_row_ids(table->bins[0]), seven_ids);
   EXPECT_EQ(table->bins[450].key, "n:1899");
   EXPECT_EQ(data_frequency_bin_row_ids(table->bins[450]), json({rows[899].id}));
 }
