@@ -229,11 +229,10 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
 }
 
 void append_bin_row_ids(const ColumnFrequencyBin& bin, nlohmann::json::array_t& ids) {
-  for (const ColumnValueBin* part : bin.parts) {
-    for (const std::string* id : part->row_ids) {
-      if (ids.size() >= kBinRowIdLimit) return;
-      ids.emplace_back(*id);
-    }
+  if (bin.tallied == nullptr) return;
+  for (const std::string* id : bin.tallied->row_ids) {
+    if (ids.size() >= kBinRowIdLimit) return;
+    ids.emplace_back(*id);
   }
 }
 
@@ -262,16 +261,12 @@ MathOutcome<void> data_check_frequency_column(const Column& column) {
   return {};
 }
 
-MathOutcome<ColumnFrequency> data_column_frequency(std::span<const ColumnValueTally* const> tallies,
-                                                   const Column& column, bool exclude_missing) {
+MathOutcome<ColumnFrequency> data_column_frequency(const ColumnValueTally& tally, const Column& column,
+                                                   bool exclude_missing) {
   ColumnFrequency table;
-  std::size_t part_total = 0;
-  for (const ColumnValueTally* tally : tallies) {
-    part_total += tally->bins.size();
-    table.contributing += tally->contributing;
-    table.missing += tally->missing;
-    table.invalid += tally->invalid;
-  }
+  table.contributing = tally.contributing;
+  table.missing = tally.missing;
+  table.invalid = tally.invalid;
   if (table.invalid > 0) {
     return std::unexpected(math_error_with_code("invalid_cell", "Correct or explicitly exclude invalid values."));
   }
@@ -285,43 +280,31 @@ MathOutcome<ColumnFrequency> data_column_frequency(std::span<const ColumnValueTa
   } else if (column.kind == ColumnKind::Boolean) {
     table.seeded = {cell_value::Boolean{false}, cell_value::Boolean{true}};
   }
-  // The seeded values stay where they are put: the bins point at them.
-  // Each part's bin is found first and the parts of every bin counted, so
-  // each bin's list of parts is allocated once.
-  HashedPlaces bin_places(table.seeded.size() + part_total);
-  std::vector<std::size_t> part_counts;
+  // The seeded values stay where they are put: the bins point at them. The
+  // tally's values are distinct, so a tallied value shares a bin only with a
+  // seeded one.
+  HashedPlaces bin_places(table.seeded.size() + tally.bins.size());
   std::vector<DataSmallNumberKey> small_keys;
+  table.bins.reserve(table.seeded.size() + tally.bins.size());
+  small_keys.reserve(table.seeded.size() + tally.bins.size());
   const auto bin_for = [&](std::uint64_t hash, const DataSmallNumberKey& small_key,
-                           const CellValue& value) -> std::size_t {
+                           const CellValue& value) -> ColumnFrequencyBin& {
     const std::size_t place = bin_places.find_or_add(hash, table.bins.size(), [&](std::size_t found) {
       return data_cell_keys_equal(table.bins[found].value, small_keys[found], &value, small_key);
     });
     if (place == table.bins.size()) {
-      table.bins.push_back(ColumnFrequencyBin{&value, {}, 0, {}});
-      part_counts.push_back(0);
+      table.bins.push_back(ColumnFrequencyBin{&value, {}, 0, nullptr});
       small_keys.push_back(small_key);
     }
-    return place;
+    return table.bins[place];
   };
   for (const CellValue& value : table.seeded) bin_for(data_cell_key_hash(&value, 0), {}, value);
-  std::vector<std::size_t> part_bins;
-  part_bins.reserve(part_total);
-  for (const ColumnValueTally* tally : tallies) {
-    for (const ColumnValueBin& part : tally->bins) {
-      const std::size_t place = bin_for(part.key_hash, part.small_key, *part.value);
-      table.bins[place].count += part.count;
-      ++part_counts[place];
-      part_bins.push_back(place);
-    }
+  for (const ColumnValueBin& part : tally.bins) {
+    ColumnFrequencyBin& bin = bin_for(part.key_hash, part.small_key, *part.value);
+    bin.count = part.count;
+    bin.tallied = &part;
   }
-  for (std::size_t place = 0; place < table.bins.size(); ++place) {
-    table.bins[place].key = data_cell_key_text(*table.bins[place].value);
-    table.bins[place].parts.reserve(part_counts[place]);
-  }
-  std::size_t next_part = 0;
-  for (const ColumnValueTally* tally : tallies) {
-    for (const ColumnValueBin& part : tally->bins) table.bins[part_bins[next_part++]].parts.push_back(&part);
-  }
+  for (ColumnFrequencyBin& bin : table.bins) bin.key = data_cell_key_text(*bin.value);
 
   // Bins of one column share a kind, so their values always compare; two
   // numbers held by their small keys compare without their cells. The bins
@@ -368,17 +351,16 @@ void data_write_frequency_bins_row_ids_text(std::span<const ColumnFrequencyBin* 
   std::size_t listed = 0;
   writer.open('[');
   for (const ColumnFrequencyBin* bin : bins) {
-    for (const ColumnValueBin* part : bin->parts) {
-      // The ids lie in their rows, far apart in the order of a bin: each is
-      // fetched a few ids ahead of its writing, so the waits overlap.
-      const std::span<const std::string* const> ids = part->row_ids;
-      for (std::size_t index = 0; index < ids.size(); ++index) {
-        if (listed == kBinRowIdLimit) break;
-        if (index + kRowIdFetchDistance < ids.size()) __builtin_prefetch(ids[index + kRowIdFetchDistance]);
-        writer.comma_if_needed();
-        writer.string(*ids[index]);
-        ++listed;
-      }
+    if (bin->tallied == nullptr) continue;
+    // The ids lie in their rows, far apart in the order of a bin: each is
+    // fetched a few ids ahead of its writing, so the waits overlap.
+    const std::span<const std::string* const> ids = bin->tallied->row_ids;
+    for (std::size_t index = 0; index < ids.size(); ++index) {
+      if (listed == kBinRowIdLimit) break;
+      if (index + kRowIdFetchDistance < ids.size()) __builtin_prefetch(ids[index + kRowIdFetchDistance]);
+      writer.comma_if_needed();
+      writer.string(*ids[index]);
+      ++listed;
     }
   }
   writer.close(']');
@@ -394,8 +376,7 @@ MathOutcome<nlohmann::json> data_frequency_table(const std::vector<const Row*>& 
     return std::unexpected(std::move(charged.error()));
   }
   const ColumnValueTally tally = data_tally_column_values(rows, column.id);
-  const ColumnValueTally* tallies[] = {&tally};
-  auto table = data_column_frequency(tallies, column, exclude_missing);
+  auto table = data_column_frequency(tally, column, exclude_missing);
   if (!table) return std::unexpected(std::move(table.error()));
 
   const std::size_t offset = data_size_argument(arguments, "offset", 0);

@@ -74,19 +74,16 @@ struct ColumnValueTally {
 ColumnValueTally data_tally_column_values(std::span<const Row* const> rows, std::string_view column_id);
 ColumnValueTally data_tally_column_values(std::span<const Row> rows, std::string_view column_id);
 
-// A column's frequency table over runs of rows tallied apart and taken in
-// order (the rows of a dataset's chunks, or all of them at once): bins of
-// one key joined, their counts summed and their parts kept in order, the
-// declared categories or both truth values seeded first, then every bin in
-// ascending value, equal values in the order first met. The bins point at
-// the tallies (and at the seeded values this holds), which must outlive it.
-// Only a joined bin's key text is written: a table of many small chunks
-// holds nearly as many tallied bins as rows.
+// A column's frequency table over a tally of its rows: the declared
+// categories or both truth values seeded first, then every bin in ascending
+// value, equal values in the order first met. Each bin points at the tally's
+// bin of its value, null for a seeded value no row holds; the bins point at
+// the tally (and at the seeded values this holds), which must outlive it.
 struct ColumnFrequencyBin {
   const CellValue* value = nullptr;
   std::string key;
   std::size_t count = 0;
-  std::vector<const ColumnValueBin*> parts;
+  const ColumnValueBin* tallied = nullptr;
 };
 struct ColumnFrequency {
   std::vector<ColumnFrequencyBin> bins;
@@ -99,10 +96,10 @@ struct ColumnFrequency {
 // A text column is refused before its rows are walked.
 MathOutcome<void> data_check_frequency_column(const Column& column);
 
-// The table of the tallies, refused as data_frequency_table refuses invalid
+// The table of the tally, refused as data_frequency_table refuses invalid
 // and (unless `exclude_missing`) missing values.
-MathOutcome<ColumnFrequency> data_column_frequency(std::span<const ColumnValueTally* const> tallies,
-                                                   const Column& column, bool exclude_missing);
+MathOutcome<ColumnFrequency> data_column_frequency(const ColumnValueTally& tally, const Column& column,
+                                                   bool exclude_missing);
 
 // The ids of the bin's first kBinRowIdLimit rows, in row order.
 nlohmann::json data_frequency_bin_row_ids(const ColumnFrequencyBin& bin);

@@ -151,7 +151,7 @@ TEST(DataFrequency, WholeTableIsItsPagesInOnePass) {
 
 // Hundreds of values in one tally, and one value held by more rows than a
 // bin names: every bin keeps its count and its first rows in order, in the
-// tally and in the table joined from two tallies of the rows' halves.
+// tally and in the table made of it.
 TEST(DataFrequency, ManyValuesKeepTheirCountsAndFirstRows) {
   const DataSpecification specification = frequency_specification();
   std::vector<std::string> heights;
@@ -174,15 +174,11 @@ TEST(DataFrequency, ManyValuesKeepTheirCountsAndFirstRows) {
     EXPECT_TRUE(std::ranges::equal(whole.bins[bin].row_ids, std::vector{&rows[row].id}));
   }
 
-  const ColumnValueTally first = data_tally_column_values(std::span(rows).first(301), "height");
-  const ColumnValueTally rest = data_tally_column_values(std::span(rows).subspan(301), "height");
-  const ColumnValueTally* halves[] = {&first, &rest};
-  auto table = data_column_frequency(halves, specification.columns[0], false);
+  auto table = data_column_frequency(whole, specification.columns[0], false);
   ASSERT_TRUE(table) << table.error().message;
   ASSERT_EQ(table->bins.size(), 451u);
   EXPECT_EQ(table->bins[0].key, "n:7");
   EXPECT_EQ(table->bins[0].count, 450u);
-  EXPECT_EQ(table->bins[0].parts.size(), 2u);
   json seven_ids = json::array();
   for (const std::string* id : sevens) seven_ids.push_back(*id);
   EXPECT_EQ(data_frequency_bin_row_ids(table->bins[0]), seven_ids);
@@ -190,18 +186,16 @@ TEST(DataFrequency, ManyValuesKeepTheirCountsAndFirstRows) {
   EXPECT_EQ(data_frequency_bin_row_ids(table->bins[450]), json({rows[899].id}));
 }
 
-// Tallies joined by value: a number of one limb is told from its negative,
-// its reciprocal and a number past one limb, and a number past one limb
-// found in both tallies is one bin.
-TEST(DataFrequency, TalliesJoinEqualValuesOnly) {
+// Bins by value: a number of one limb is told from its negative, its
+// reciprocal and a number past one limb, and a number past one limb met
+// twice is one bin.
+TEST(DataFrequency, BinsHoldEqualValuesOnly) {
   const DataSpecification specification = frequency_specification();
   const std::string big = "18446744073709551617";  // 2^64 + 1
   const std::vector<Row> rows =
       test_support::data_rows_of(specification, pets({"7", "-7", "1/7", big, "7", big, "-" + big, "1/7"}, {}));
-  const ColumnValueTally first = data_tally_column_values(std::span(rows).first(4), "height");
-  const ColumnValueTally rest = data_tally_column_values(std::span(rows).subspan(4), "height");
-  const ColumnValueTally* halves[] = {&first, &rest};
-  auto table = data_column_frequency(halves, specification.columns[0], false);
+  const ColumnValueTally tally = data_tally_column_values(rows, "height");
+  auto table = data_column_frequency(tally, specification.columns[0], false);
   ASSERT_TRUE(table) << table.error().message;
   std::vector<std::pair<std::string, std::size_t>> bins;
   for (const ColumnFrequencyBin& bin : table->bins) bins.emplace_back(bin.key, bin.count);

@@ -294,8 +294,7 @@ Result<ComparisonObservedSide> comparison_observed_side(const core::data::DataSp
                    ? rows.chunks.front()->view_column_values(rows.chunks, rows.rows, column.id)
                    : std::make_shared<const core::data::ColumnValueTally>(
                          core::data::data_tally_column_values(kept->included, column.id));
-  const core::data::ColumnValueTally* parts[] = {side.tally.get()};
-  auto table = core::data::data_column_frequency(parts, column, core::data::data_excludes_missing(kept->recipe));
+  auto table = core::data::data_column_frequency(*side.tally, column, core::data::data_excludes_missing(kept->recipe));
   if (!table) return std::unexpected(comparison_engine_error(table.error()));
   // Tallying and merging charge nothing of their own, but they take time:
   // the run's clock is looked at once they are done.
@@ -433,7 +432,7 @@ void write_comparison_rational_text(const DataRational& value, core::JsonTextWri
 }
 
 // The row as the answer lists it, written as its text with its members in
-// key order: its row ids, most of the row, go from the tallies to the text
+// key order: its row ids, most of the row, go from the tally to the text
 // with no list of values made and measured on the way.
 void write_comparison_row_text(const ComparisonRowParts& parts, const ComparisonRowNumbers& numbers,
                                core::JsonTextWriter& writer) {
