@@ -184,7 +184,6 @@ struct LoadedDataChunk {
   mutable std::map<std::string, KeptViewTally, std::less<>> tallies_;
 };
 
-
 struct MathDocumentState {
   std::string notebook_id;
   std::optional<Document> document;  // absent before the notebook's first math item

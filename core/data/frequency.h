@@ -52,8 +52,8 @@ struct ColumnValueBin {
 // One walk over a run of rows for one column: its distinct values in the
 // order first met, and the cells set aside (absent cells count as missing).
 // The pointers to the ids its bins list are held in one list, each bin's
-// together, so a tally allocates once for them however many bins it has; the bins point
-// into it, so a tally is moved, never copied.
+// together, so a tally allocates once for them however many bins it has;
+// the bins point into it, so a tally is moved, never copied.
 struct ColumnValueTally {
   ColumnValueTally() = default;
   ColumnValueTally(ColumnValueTally&&) = default;

@@ -296,7 +296,7 @@ Result<ComparisonObservedSide> comparison_observed_side(const core::data::DataSp
                          core::data::data_tally_column_values(kept->included, column.id));
   auto table = core::data::data_column_frequency(*side.tally, column, core::data::data_excludes_missing(kept->recipe));
   if (!table) return std::unexpected(comparison_engine_error(table.error()));
-  // Tallying and merging charge nothing of their own, but they take time:
+  // Tallying and making the table charge nothing of their own, but they take time:
   // the run's clock is looked at once they are done.
   if (auto checked = core::check_computation_budget(budget, 0); !checked) {
     return std::unexpected(comparison_engine_error(checked.error()));
