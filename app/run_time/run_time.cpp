@@ -3,6 +3,8 @@
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include "app/run_time/idle_spell.h"
+
 namespace kelvra::app {
 
 ServiceRunTime::ServiceRunTime(unsigned task_threads, unsigned blocking_threads)
@@ -10,7 +12,7 @@ ServiceRunTime::ServiceRunTime(unsigned task_threads, unsigned blocking_threads)
   for (unsigned i = 0; i < task_threads; ++i) {
     task_threads_.emplace_back([this] {
       run_time_detail::served_tasks() = &tasks_;
-      tasks_.run();
+      run_looking_before_sleeping(tasks_, kIdleSpell, [] { return true; });
     });
   }
 }

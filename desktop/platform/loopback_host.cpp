@@ -30,6 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/run_time/idle_spell.h"
 #include "core/json/format.h"
 #include "core/json/parse.h"
 #include "core/text/hex.h"
@@ -363,7 +364,9 @@ int LoopbackHost::run(ShellHandlers handlers) {
   wait_for_signal();
   accept_next();
   keep_events_alive();
-  io_.run();
+  // A call's answer comes from another thread; looking for it while a call
+  // is waiting spares the host the wake-up when it comes.
+  app::run_looking_before_sleeping(io_, app::kIdleSpell, [this] { return !pending_.empty(); });
 
   // Let go of the signals and close every connection now rather than when
   // the host is destroyed, so that no page waits on a server that is gone.
