@@ -84,7 +84,8 @@ const JsonRecord<Greek>& json_record(JsonType<Greek>) {
 const JsonRecord<Answers>& json_record(JsonType<Answers>) {
   static const JsonRecord<Answers> record("Answers", JsonUnknownKeys::Refuse,
                                           {json_field<&Answers::or_word>("or"), json_field<&Answers::and_word>("and"),
-                                           json_field<&Answers::no_solution>("noSolution")});
+                                           json_field<&Answers::no_solution>("noSolution"),
+                                           json_field<&Answers::integer_word>("integer")});
   return record;
 }
 

@@ -67,12 +67,15 @@ struct Words {
 };
 
 // How an answer is written in the row's language: the words that join
-// relations (x = 2 or x = 3) and the sentences that say an equation has no
-// solution, matched whole and without regard to case.
+// relations (x = 2 or x = 3), the sentences that say an equation has no
+// solution, matched whole and without regard to case, and the word that
+// says a parameter is an integer.
 struct Answers {
   std::string or_word;
   std::string and_word;
   std::vector<std::string> no_solution;
+  // Written after a general solution's parameter: x = π/2 + kπ, k integer.
+  std::string integer_word;
 };
 
 struct Keys {

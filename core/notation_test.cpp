@@ -130,7 +130,7 @@ constexpr std::string_view kRowBody =
        "squareRoot": {"name": "sqrt", "sign": "√"},
        "truth": {"true": "V", "false": "F"}, "greek": {"alpha": "alfa", "beta": "beta"},
        "words": {"of": "de", "remainder": "resto"},
-       "answers": {"or": "ou", "and": "e", "noSolution": ["sem solução"]})";
+       "answers": {"or": "ou", "and": "e", "noSolution": ["sem solução"], "integer": "inteiro"})";
 
 std::string row_text(std::string_view keys, std::string_view tail) {
   return "{" + std::string(kRowBody) + ", \"keys\": " + std::string(keys) + std::string(tail) + "}";

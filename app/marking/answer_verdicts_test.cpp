@@ -18,20 +18,6 @@ namespace {
 
 using nlohmann::json;
 
-json marked_lines(testing::TestService& test, const std::vector<const char*>& working, std::string_view notation) {
-  auto marked = test.run("mark_lines", {{"lines", testing::written_lines_of(working)}, {"notation", notation}});
-  EXPECT_TRUE(marked) << marked.error().message;
-  if (!marked) return json();
-  EXPECT_EQ((*marked)["lines"].size(), working.size());
-  return *marked;
-}
-
-std::string trace_of(const std::vector<const char*>& working) {
-  std::string text;
-  for (const char* line : working) text += std::string(text.empty() ? "" : " → ") + line;
-  return text;
-}
-
 struct LostRootCase {
   const char* notation;
   std::vector<const char*> working;
@@ -60,8 +46,8 @@ TEST(AnswerVerdicts, AnAnswerThatDropsACaseWrittenOutIsWrong) {
       {"pt", {"x = ±√18", "x = 3√2"}, "3√2", "-3√2"},
   };
   for (const LostRootCase& c : cases) {
-    SCOPED_TRACE(trace_of(c.working));
-    const json marked = marked_lines(test, c.working, c.notation);
+    SCOPED_TRACE(testing::working_trace(c.working));
+    const json marked = testing::mark_working(test, c.working, c.notation);
     const json& last = marked["lines"].back();
     EXPECT_EQ(last["verdict"], "wrong") << last.dump();
     EXPECT_EQ(last["against"], c.working.size() - 2);
@@ -81,24 +67,25 @@ TEST(AnswerVerdicts, AnAnswerThatDropsACaseWrittenOutIsWrong) {
 TEST(AnswerVerdicts, AnswersThatKeepEveryRootOrAWrongOneAreJudgedAsBefore) {
   testing::TestService test;
   {
-    const json marked = marked_lines(test, {"(y + 2)(3y − 1) = 0", "y + 2 = 0 or 3y − 1 = 0", "y = −2 or y = 1/3"}, "en");
+    const json marked =
+        testing::mark_working(test, {"(y + 2)(3y − 1) = 0", "y + 2 = 0 or 3y − 1 = 0", "y = −2 or y = 1/3"}, "en");
     EXPECT_EQ(marked["lines"][2]["verdict"], "ok");
   }
   {
-    const json marked = marked_lines(test, {"x² = 13", "x = ±√13"}, "en");
+    const json marked = testing::mark_working(test, {"x² = 13", "x = ±√13"}, "en");
     EXPECT_EQ(marked["lines"][1]["verdict"], "ok");
   }
   for (const std::vector<const char*>& working : {std::vector<const char*>{"x² = 13", "x = √7"},
                                                   std::vector<const char*>{"x − 2 = √3", "x = 2 − √3"}}) {
-    SCOPED_TRACE(trace_of(working));
-    const json marked = marked_lines(test, working, "en");
+    SCOPED_TRACE(testing::working_trace(working));
+    const json marked = testing::mark_working(test, working, "en");
     EXPECT_EQ(marked["lines"][1]["verdict"], "wrong");
     EXPECT_TRUE(marked["lines"][1]["witness"].is_object());
     EXPECT_TRUE(marked["lines"][1]["slip"].is_null()) << marked["lines"][1].dump();
     EXPECT_TRUE(marked["lines"][1]["code"].is_null());
   }
   {
-    const json marked = marked_lines(test, {"(a − 2)(a + 6) = 0", "a − 2 = 0", "a = 2"}, "en");
+    const json marked = testing::mark_working(test, {"(a − 2)(a + 6) = 0", "a − 2 = 0", "a = 2"}, "en");
     EXPECT_EQ(marked["lines"][1]["verdict"], "ok");
     EXPECT_EQ(marked["lines"][1]["case"], 0);
     EXPECT_EQ(marked["lines"][2]["verdict"], "ok");
@@ -128,8 +115,8 @@ TEST(AnswerVerdicts, AValueACancelledOrClearedDenominatorExcludesIsOneRule) {
       {{"(x² − 9)/(x − 3) = 6", "(x − 3)(x + 5) = 0"}, {"wrong"}, std::nullopt},
   };
   for (const ExcludedCase& c : cases) {
-    SCOPED_TRACE(trace_of(c.working));
-    const json marked = marked_lines(test, c.working, "en");
+    SCOPED_TRACE(testing::working_trace(c.working));
+    const json marked = testing::mark_working(test, c.working, "en");
     for (std::size_t k = 0; k < c.verdicts.size(); ++k) {
       const json& line = marked["lines"][k + 1];
       EXPECT_EQ(line["verdict"], c.verdicts[k]) << "line " << k + 1 << ": " << line.dump();
@@ -148,7 +135,8 @@ TEST(AnswerVerdicts, AValueACancelledOrClearedDenominatorExcludesIsOneRule) {
 // on from the mistake before it.
 TEST(AnswerVerdicts, ALineThatGoesBackPastAWrongLineIsJudgedAgainstTheLineItFollows) {
   testing::TestService test;
-  const json marked = marked_lines(test, {"3(x − 2) = 9", "3x − 2 = 9", "3x = 11", "x = 33", "x = 11/3"}, "en");
+  const json marked =
+      testing::mark_working(test, {"3(x − 2) = 9", "3x − 2 = 9", "3x = 11", "x = 33", "x = 11/3"}, "en");
   const json& lines = marked["lines"];
   EXPECT_EQ(lines[1]["verdict"], "wrong");
   EXPECT_EQ(lines[2]["verdict"], "ok");
@@ -159,7 +147,7 @@ TEST(AnswerVerdicts, ALineThatGoesBackPastAWrongLineIsJudgedAgainstTheLineItFoll
   EXPECT_EQ(lines[4]["carried"], true);
 
   // Back to the line before the first mistake, as before: right, not carried.
-  const json back = marked_lines(test, {"5(x + 1) = 20", "5x + 1 = 20", "x + 1 = 4"}, "en");
+  const json back = testing::mark_working(test, {"5(x + 1) = 20", "5x + 1 = 20", "x + 1 = 4"}, "en");
   EXPECT_EQ(back["lines"][2]["verdict"], "ok");
   EXPECT_EQ(back["lines"][2]["against"], 0);
   EXPECT_EQ(back["lines"][2]["carried"], false);
@@ -194,8 +182,8 @@ TEST(AnswerVerdicts, AnAnswerThatCutsAPeriodicFamilyToSomeValuesLosesSolutions) 
   for (const std::vector<const char*>& working :
        {std::vector<const char*>{"cos(x) = 1", "x = 0"}, std::vector<const char*>{"sin(x) = 0", "x = π"},
         std::vector<const char*>{"sin(2x) = 0", "x = 0 or x = π/2"}}) {
-    SCOPED_TRACE(trace_of(working));
-    const json marked = marked_lines(test, working, "en");
+    SCOPED_TRACE(testing::working_trace(working));
+    const json marked = testing::mark_working(test, working, "en");
     const json& answer = marked["lines"][1];
     EXPECT_EQ(answer["verdict"], "wrong") << answer.dump();
     EXPECT_EQ(answer["slip"]["kind"], "solution-lost") << answer.dump();
@@ -204,11 +192,11 @@ TEST(AnswerVerdicts, AnAnswerThatCutsAPeriodicFamilyToSomeValuesLosesSolutions) 
   }
   for (const std::vector<const char*>& working :
        {std::vector<const char*>{"cos(x) = 1", "x = 2kπ, k ∈ ℤ"}, std::vector<const char*>{"sin(x) = 0", "x = kπ"}}) {
-    SCOPED_TRACE(trace_of(working));
-    EXPECT_EQ(marked_lines(test, working, "en")["lines"][1]["verdict"], "ok");
+    SCOPED_TRACE(testing::working_trace(working));
+    EXPECT_EQ(testing::mark_working(test, working, "en")["lines"][1]["verdict"], "ok");
   }
   // A value outside the family is wrong, and no solution was lost.
-  const json outside = marked_lines(test, {"cos(x) = 1", "x = π"}, "en");
+  const json outside = testing::mark_working(test, {"cos(x) = 1", "x = π"}, "en");
   EXPECT_EQ(outside["lines"][1]["verdict"], "wrong");
   EXPECT_FALSE(outside["lines"][1]["slip"].is_object() && outside["lines"][1]["slip"]["kind"] == "solution-lost");
 }
@@ -231,8 +219,8 @@ TEST(AnswerVerdicts, LinesOfASequenceAreCheckedAgainstTheSequence) {
       {{"u_n = n² − n", "u_4 = 12", "u_5 = 25"}, {"ok", "wrong"}, 5},
   };
   for (const SequenceCase& c : cases) {
-    SCOPED_TRACE(trace_of(c.working));
-    const json marked = marked_lines(test, c.working, "en");
+    SCOPED_TRACE(testing::working_trace(c.working));
+    const json marked = testing::mark_working(test, c.working, "en");
     EXPECT_EQ(marked["lines"][0]["verdict"], "given");
     for (std::size_t k = 0; k < c.verdicts.size(); ++k) {
       EXPECT_EQ(marked["lines"][k + 1]["verdict"], c.verdicts[k]) << marked["lines"][k + 1].dump();
@@ -243,11 +231,11 @@ TEST(AnswerVerdicts, LinesOfASequenceAreCheckedAgainstTheSequence) {
     }
   }
   // A closed form in another letter is not decided, and says so.
-  const json other = marked_lines(test, {"b_0 = 3; b_{n+1} = 2b_n", "b_k = 3·2^k"}, "en");
+  const json other = testing::mark_working(test, {"b_0 = 3; b_{n+1} = 2b_n", "b_k = 3·2^k"}, "en");
   EXPECT_EQ(other["lines"][1]["verdict"], "unjudged");
   EXPECT_EQ(other["lines"][1]["code"], "sequence_unavailable");
   // Roots written with subscripts are no sequence.
-  const json roots = marked_lines(test, {"x² − 5x + 6 = 0", "x_1 = 2"}, "en");
+  const json roots = testing::mark_working(test, {"x² − 5x + 6 = 0", "x_1 = 2"}, "en");
   EXPECT_NE(roots["lines"][1]["code"], "sequence_unavailable");
 }
 
@@ -279,8 +267,8 @@ TEST(AnswerVerdicts, EveryDayFormsAreJudged) {
       {"en", {"x² − 7x + 10 = 0", "x = 5 and x = 3"}, {"wrong"}},
   };
   for (const FormCase& c : cases) {
-    SCOPED_TRACE(trace_of(c.working));
-    const json marked = marked_lines(test, c.working, c.notation);
+    SCOPED_TRACE(testing::working_trace(c.working));
+    const json marked = testing::mark_working(test, c.working, c.notation);
     EXPECT_EQ(marked["lines"][0]["verdict"], "given");
     for (std::size_t k = 0; k < c.verdicts.size(); ++k) {
       const json& line = marked["lines"][k + 1];
@@ -309,17 +297,20 @@ TEST(AnswerVerdicts, AnAnswerPutIntoALogarithmIsWeighedApproximately) {
       {{"ln(x) = 0", "x = 1"}, "ok"},
   };
   for (const LogCase& c : cases) {
-    SCOPED_TRACE(trace_of(c.working));
-    const json last = marked_lines(test, c.working, "en")["lines"].back();
+    SCOPED_TRACE(testing::working_trace(c.working));
+    const json last = testing::mark_working(test, c.working, "en")["lines"].back();
     EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
     EXPECT_EQ(last["against"], 0);
     EXPECT_EQ(last.value("approximate", false), true) << last.dump();
   }
-  const json outside = marked_lines(test, {"log_2(x) = 5", "x = -32"}, "en")["lines"].back();
-  EXPECT_EQ(outside["verdict"], "unjudged") << outside.dump();
-  EXPECT_EQ(outside["code"], "real_value");
+  // A logarithm of a negative number has no value: the answer lies outside
+  // the first line, and is wrong there.
+  const json outside = testing::mark_working(test, {"log_2(x) = 5", "x = -32"}, "en")["lines"].back();
+  EXPECT_EQ(outside["verdict"], "wrong") << outside.dump();
+  EXPECT_EQ(outside["against"], 0);
+  EXPECT_TRUE(outside["witness"]["above"].value("undefined", false)) << outside.dump();
   // Exact values are weighed exactly, as before.
-  const json exact = marked_lines(test, {"2^x = 8", "x = 3"}, "en")["lines"].back();
+  const json exact = testing::mark_working(test, {"2^x = 8", "x = 3"}, "en")["lines"].back();
   EXPECT_EQ(exact["verdict"], "ok");
   EXPECT_FALSE(exact.contains("approximate"));
 }

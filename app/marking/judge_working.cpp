@@ -169,6 +169,19 @@ std::optional<std::vector<SequenceStatement>> sequence_line_of(const JudgingStat
   return std::nullopt;
 }
 
+// Every real number, x = x, after an inequality: the inequality checks
+// compare sets of values of inequalities, so the answer is put to them as
+// x ≤ x, which holds everywhere as well.
+std::string every_real_relation(const JudgingState& state, const std::string& expression) {
+  for (std::size_t k = 0; k < state.index; ++k) {
+    if (!inequality_pattern_matches(written_line_to_expression(state.lines[k].text, state.context.notation))) continue;
+    const auto equals = expression.find(" = ");
+    if (equals == std::string::npos) return expression;
+    return expression.substr(0, equals) + " \xE2\x89\xA4 " + expression.substr(equals + 3);  // ≤
+  }
+  return expression;
+}
+
 bool document_full(const JudgingState& state) {
   return state.context.document.item_count() >= kMarkerItemLimit;
 }
@@ -212,6 +225,8 @@ Task<Result<void>> judge_line(JudgingState& state) {
   // nothing the student would recognise.
   if (state.expression != line.text && !state.context.says_no_solution) fresh.reading = state.expression;
   state.verdicts.push_back(std::move(fresh));
+  if (written.answer && written.answer->every_real) state.expression = every_real_relation(state, state.expression);
+  if (judge_rounded_answer(state)) co_return Result<void>{};
   if (state.system_pair) {
     auto settled = co_await run_system_stage(state);
     if (!settled) co_return std::unexpected(std::move(settled.error()));

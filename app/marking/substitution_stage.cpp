@@ -1,5 +1,9 @@
 #include "app/marking/substitution_stage.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,7 +23,9 @@
 #include "core/expression/plain_text.h"
 #include "core/json/member.h"
 #include "core/latex.h"
+#include "core/numeric.h"
 #include "core/parser/item_reader.h"
+#include "core/rational_forms/approximate.h"
 #include "core/rational_forms/rational_form.h"
 #include "core/value_json/rational_json.h"
 #include "core/weigh.h"
@@ -32,11 +38,27 @@ namespace {
 // the same letter is the same symbol in each.
 constexpr std::string_view kSubstitutionPrefix = "substitution";
 
-// One way the line gives values: a value for each letter it names.
-using Assignment = std::map<std::string, core::BoundedRational, std::less<>>;
+// A nonzero sum of square roots of numbers whose floating-point value is
+// within this of zero, relative to its size, is left to the approximate
+// weighing rather than given a sign.
+constexpr double kSurdSignMargin = 1e-9;
 
-// How a line fares at an assignment. `unknown`: it could not be evaluated
-// exactly (a side with an irrational value, a power past the bounds).
+// A number rounded to the places written may sit this far, in units of its
+// last place, beyond half a unit from the value: floating point's share.
+constexpr double kRoundingSlack = 1e-9;
+
+// A value a line gives a letter: its expression, and its exact rational
+// value when it has one (ln 4 + 2 has none).
+struct GivenValue {
+  core::Expr expression;
+  std::optional<core::BoundedRational> rational;
+};
+
+// One way the line gives values: a value for each letter it names.
+using Assignment = std::map<std::string, GivenValue, std::less<>>;
+
+// How a line fares at an assignment. `unknown`: it could not be weighed
+// (a side whose value could not be worked out, a power past the bounds).
 enum class Fit { holds, fails, unknown };
 
 std::set<std::string> item_letters(const core::ScalarItem& item) {
@@ -45,9 +67,11 @@ std::set<std::string> item_letters(const core::ScalarItem& item) {
   return letters;
 }
 
-// letter = value or value = letter, the value an exact rational.
-std::optional<std::pair<std::string, core::BoundedRational>> letter_value(const std::string& op, const core::Expr& left,
-                                                                          const core::Expr& right) {
+// letter = value or value = letter, the value a number: an exact rational,
+// or a real number with a value (ln 4 + 2, log_3(11)) that is weighed in
+// floating point where it is put in.
+std::optional<std::pair<std::string, GivenValue>> letter_value(const std::string& op, const core::Expr& left,
+                                                               const core::Expr& right) {
   if (op != "eq") return std::nullopt;
   const core::Expr* letter = &left;
   const core::Expr* value = &right;
@@ -56,8 +80,13 @@ std::optional<std::pair<std::string, core::BoundedRational>> letter_value(const 
   if (symbol == nullptr) return std::nullopt;
   core::ComputationBudget budget = core::start_computation_budget();
   auto constant = core::evaluate_expr_at(*value, {}, budget);
-  if (!constant || !*constant) return std::nullopt;
-  return std::pair(symbol->id, std::move(**constant));
+  if (constant && *constant) {
+    return std::pair(symbol->id, GivenValue{core::make_rational(**constant), std::move(**constant)});
+  }
+  std::set<std::string> letters;
+  core::collect_expr_symbols(*value, letters);
+  if (!letters.empty() || !core::approximate_expr_value(*value, budget)) return std::nullopt;
+  return std::pair(symbol->id, GivenValue{*value, std::nullopt});
 }
 
 // The assignments a line gives: one for x = a or x = a ∧ y = b (distinct
@@ -87,40 +116,74 @@ std::optional<std::vector<Assignment>> read_assignments(const core::ScalarItem& 
 
 core::SymbolValues symbol_values(const Assignment& assignment) {
   core::SymbolValues values;
-  for (const auto& [id, value] : assignment) values.emplace(id, core::make_rational(value));
+  for (const auto& [id, value] : assignment) values.emplace(id, value.expression);
   return values;
 }
 
-// A relation weighed at the values, and whether it was weighed in floating
-// point.
+bool all_rational(const Assignment& assignment) {
+  return std::ranges::all_of(assignment, [](const auto& entry) { return entry.second.rational.has_value(); });
+}
+
+// A relation weighed at the values, whether it was weighed in floating
+// point, and why a side has no value there when it has none.
 struct Weighed {
   Fit fit = Fit::unknown;
   bool approximate = false;
+  std::optional<core::DomainFault> fault;
 };
 
-// One relation at the values: a side undefined there fails it (the value
-// lies outside where the line means anything). A side with a value that is
-// not rational (log_2(32), √2·√2) is weighed in floating point, within the
-// tolerance the numeric line comparison uses.
+// The sign of left − right when both sides are exact numbers, square roots
+// of numbers included (√5 − 5 is not zero, and is negative); none when a side
+// is no such number.
+std::optional<int> exact_sign(const core::RationalForm& left, const core::RationalForm& right,
+                              const core::Expr& difference, core::ComputationBudget& budget) {
+  auto gap = core::rational_form_subtract(left, right, budget);
+  if (!gap) return std::nullopt;
+  if (auto constant = core::rational_form_constant_value(*gap); constant && *constant) {
+    return core::rational_sign(**constant);
+  }
+  if (!core::rational_form_mentions_surd(*gap)) return std::nullopt;
+  if (gap->numerator.is_zero()) return 0;
+  // A nonzero combination of square roots of numbers is a nonzero number:
+  // its sign is sure once its floating-point value is clear of zero.
+  const std::optional<double> value = core::approximate_expr_value(difference, budget);
+  if (!value || std::abs(*value) <= kSurdSignMargin * std::max(1.0, std::abs(*value))) return std::nullopt;
+  return *value < 0 ? -1 : 1;
+}
+
+// One relation at the values. A side undefined there fails it (the value
+// lies outside where the line means anything), with the reason. Sides that
+// are exact numbers, square roots of numbers among them, are compared
+// exactly; a side with a value that is not such a number (log_2(32),
+// e^(ln 4 + 2)) is weighed in floating point, within the tolerance the
+// numeric line comparison uses.
 Weighed relation_fit(const std::string& op, const core::Expr& left, const core::Expr& right,
                      const core::SymbolValues& values, core::ComputationBudget& budget) {
-  std::optional<core::BoundedRational> sides[2];
-  const core::Expr* expressions[2] = {&left, &right};
-  for (int k = 0; k < 2; ++k) {
-    auto form = core::expr_form_at(*expressions[k], values, budget);
-    if (!form) {
-      if (form.error().code != core::kCodeRealValue) return {};
-      const std::optional<bool> holds = core::relation_holds_approximately(op, left, right, values, budget);
-      if (!holds) return {};
-      return {*holds ? Fit::holds : Fit::fails, true};
-    }
-    if (!*form) return {Fit::fails};
-    auto constant = core::rational_form_constant_value(**form);
-    if (!constant || !*constant) return {};
-    sides[k] = std::move(**constant);
+  const core::Expr sides[2] = {core::substitute_expr_symbols(left, values),
+                               core::substitute_expr_symbols(right, values)};
+  for (const core::Expr& side : sides) {
+    if (auto fault = core::constant_domain_fault(side, budget)) return {Fit::fails, false, fault};
   }
-  const int sign = core::rational_compare(*sides[0], *sides[1]) < 0 ? -1 : (*sides[0] == *sides[1] ? 0 : 1);
-  return {core::relation_holds_for_sign(sign, op) ? Fit::holds : Fit::fails};
+  std::optional<core::RationalForm> forms[2];
+  bool approximate = false;
+  for (int k = 0; k < 2; ++k) {
+    auto form = core::expr_form_at(sides[k], {}, budget);
+    if (!form) {
+      if (form.error().code != core::kCodeRealValue && form.error().code != core::kCodeRootUnavailable) return {};
+      approximate = true;
+      continue;
+    }
+    if (!*form) return {Fit::fails, false, core::DomainFault::denominator};
+    forms[k] = std::move(**form);
+  }
+  if (!approximate) {
+    if (auto sign = exact_sign(*forms[0], *forms[1], core::expr_difference(sides[0], sides[1]), budget)) {
+      return {core::relation_holds_for_sign(*sign, op) ? Fit::holds : Fit::fails};
+    }
+  }
+  const std::optional<bool> holds = core::relation_holds_approximately(op, sides[0], sides[1], {}, budget);
+  if (!holds) return {};
+  return {*holds ? Fit::holds : Fit::fails, true};
 }
 
 Weighed item_fit(const core::ScalarItem& item, const Assignment& assignment) {
@@ -136,6 +199,8 @@ Weighed item_fit(const core::ScalarItem& item, const Assignment& assignment) {
   bool approximate = false;
   for (const core::ScalarRelation& relation : joined->relations) {
     const Weighed weighed = relation_fit(relation.op, relation.left, relation.right, values, budget);
+    // A value outside where a relation means anything is outside the line.
+    if (weighed.fault) return weighed;
     if (weighed.fit == Fit::unknown) return {};
     approximate = approximate || weighed.approximate;
     holds = all ? holds && weighed.fit == Fit::holds : holds || weighed.fit == Fit::holds;
@@ -150,28 +215,78 @@ bool gives_every_letter(const Assignment& assignment, const std::set<std::string
   return !letters.empty();
 }
 
+// A value as a witness carries it: the exact rational, else its text.
+nlohmann::json witness_value(const GivenValue& value) {
+  if (value.rational) return core::wire_write_rational_value(*value.rational);
+  return core::expr_text(value.expression);
+}
+
+// The value's text as a slip names it.
+std::string value_text(const GivenValue& value) {
+  return value.rational ? core::rational_text(*value.rational) : core::expr_text(value.expression);
+}
+
 // The witness of a value that solves the line ("here") and not the line it
 // was put into ("above"), both lines evaluated at it as the notebook's
-// counter-examples are.
+// counter-examples are. `weighed` says how the line above fared there: a
+// side with no value, or a value weighed only in floating point, which the
+// exact evaluation cannot show.
 WitnessReport substitution_witness(const core::ScalarItem& above, const core::ScalarItem& here,
-                                   const Assignment& assignment) {
+                                   const Assignment& assignment, const Weighed& weighed) {
   const core::SymbolValues values = symbol_values(assignment);
   core::ComputationBudget budget = core::start_computation_budget();
-  const auto at_above = core::evaluate_item_at(above, values, budget);
-  const auto at_here = core::evaluate_item_at(here, values, budget);
   const auto& [target, value] = *assignment.begin();
-  nlohmann::json witness{{"targetSymbolId", target}, {"value", core::wire_write_rational_value(value)},
-                         {"solves", "conclusion"}};
-  if (assignment.size() >= 2) witness["values"] = given_values_map_to_json(assignment);
-  if (at_above) {
-    witness["premiseSides"] = wire_write_item_value_at_value(*at_above);
-    witness["premiseResidual"] = wire_write_item_residual_value(*at_above);
+  nlohmann::json witness{{"targetSymbolId", target}, {"value", witness_value(value)}, {"solves", "conclusion"}};
+  if (assignment.size() >= 2) {
+    nlohmann::json listed = nlohmann::json::array();
+    for (const auto& [id, given] : assignment) listed.push_back({{"symbolId", id}, {"value", witness_value(given)}});
+    witness["values"] = std::move(listed);
   }
-  if (at_here) {
-    witness["conclusionSides"] = wire_write_item_value_at_value(*at_here);
-    witness["conclusionResidual"] = wire_write_item_residual_value(*at_here);
+  if (all_rational(assignment)) {
+    const auto at_above = core::evaluate_item_at(above, values, budget);
+    const auto at_here = core::evaluate_item_at(here, values, budget);
+    if (at_above) {
+      witness["premiseSides"] = wire_write_item_value_at_value(*at_above);
+      witness["premiseResidual"] = wire_write_item_residual_value(*at_above);
+    }
+    if (at_here) {
+      witness["conclusionSides"] = wire_write_item_value_at_value(*at_here);
+      witness["conclusionResidual"] = wire_write_item_residual_value(*at_here);
+    }
   }
-  return read_witness_report(witness, nullptr, nullptr);
+  WitnessReport report = read_witness_report(witness, nullptr, nullptr);
+  if (weighed.fault) {
+    report.above.undefined = true;
+    return report;
+  }
+  if (!all_rational(assignment)) {
+    report.above.holds = false;
+    return report;
+  }
+  // A side worth a square root of a number has no rational value to show:
+  // it is written as the number it is, and the line fails there.
+  const auto* relation = std::get_if<core::item::Relation>(&above);
+  if (relation != nullptr && !weighed.approximate && (report.above.left->is_null() || report.above.right->is_null())) {
+    report.above.left = nlohmann::json(core::expr_text(core::substitute_expr_symbols(relation->left, values)));
+    report.above.right = nlohmann::json(core::expr_text(core::substitute_expr_symbols(relation->right, values)));
+    report.above.undefined = false;
+    report.above.holds = false;
+  }
+  return report;
+}
+
+// The codes of the reasons a value lies outside a line, as the slip names
+// them.
+std::string_view domain_fault_code(core::DomainFault fault) {
+  switch (fault) {
+    case core::DomainFault::logarithm:
+      return "logarithm";
+    case core::DomainFault::radicand:
+      return "radicand";
+    case core::DomainFault::denominator:
+      break;
+  }
+  return "denominator";
 }
 
 // A line put in: its index and item.
@@ -186,6 +301,7 @@ struct PutInto {
 struct Outcome {
   bool decided = false;
   std::optional<std::pair<std::size_t, std::size_t>> failed;  // the line put into, the assignment
+  Weighed failure;
   // Some value was weighed in floating point.
   bool approximate = false;
 };
@@ -198,11 +314,79 @@ Outcome put_in(const std::vector<PutInto>& lines, const std::vector<Assignment>&
       // The first line decides; a later one only adds a refutation.
       if (weighed.fit == Fit::unknown && k == 0) return outcome;
       outcome.approximate = outcome.approximate || weighed.approximate;
-      if (weighed.fit == Fit::fails && !outcome.failed) outcome.failed = std::pair(k, a);
+      if (weighed.fit == Fit::fails && !outcome.failed) {
+        outcome.failed = std::pair(k, a);
+        outcome.failure = weighed;
+      }
     }
   }
   outcome.decided = true;
   return outcome;
+}
+
+// The line's item as the substitution reads it, none for a check line or a
+// line that does not read.
+std::optional<core::ScalarItem> written_line_item(const JudgingState& state, std::size_t line) {
+  if (read_check_line(state.lines[line].text)) return std::nullopt;
+  return read_line_item(written_line_to_expression(state.lines[line].text, state.context.notation));
+}
+
+// Whether the first line, an equation, holds at the values once both its
+// sides are squared: a root that squaring both sides brought in does, a
+// value a wrong step gave does not.
+bool squared_first_line_holds(const core::ScalarItem& first, const Assignment& assignment) {
+  const auto* relation = std::get_if<core::item::Relation>(&first);
+  if (relation == nullptr || relation->op != "eq") return false;
+  const core::Expr left = core::expr::IntegerPower{relation->left, 2};
+  const core::Expr right = core::expr::IntegerPower{relation->right, 2};
+  core::ComputationBudget budget = core::start_computation_budget();
+  return relation_fit("eq", left, right, symbol_values(assignment), budget).fit == Fit::holds;
+}
+
+// The slip of an answer whose values the first line refutes, when every
+// value it gives solves the line it follows: the first value that fails the
+// first line was brought in by a step the first line does not allow. It
+// lies outside where the first line is defined ("excluded-kept", with the
+// reason), or it is defined there and fails it, as squaring both sides
+// brings in a root ("root-extraneous"). None for any other answer.
+std::optional<nlohmann::json> brought_in_value_slip(const JudgingState& state, const core::ScalarItem& first,
+                                                    const std::vector<Assignment>& assignments) {
+  if (state.index < 2) return std::nullopt;
+  const std::size_t before = state.index - 1;
+  if (state.verdicts[before].verdict == "wrong") return std::nullopt;
+  const std::optional<core::ScalarItem> above = written_line_item(state, before);
+  if (!above) return std::nullopt;
+  std::optional<std::pair<const Assignment*, Weighed>> failing;
+  for (const Assignment& assignment : assignments) {
+    if (assignment.size() != 1) return std::nullopt;
+    if (item_fit(*above, assignment).fit != Fit::holds) return std::nullopt;
+    const Weighed in_first = item_fit(first, assignment);
+    if (in_first.fit == Fit::unknown) return std::nullopt;
+    if (in_first.fit == Fit::fails && !failing) failing = std::pair(&assignment, in_first);
+  }
+  if (!failing) return std::nullopt;
+  const auto& [id, value] = *failing->first->begin();
+  nlohmann::json values{{"excluded", value_text(value)}, {"letter", std::string(core::symbol_display_name(id))}};
+  if (failing->second.fault) {
+    values["why"] = std::string(domain_fault_code(*failing->second.fault));
+    return nlohmann::json{{"kind", "excluded-kept"}, {"values", std::move(values)}};
+  }
+  if (!squared_first_line_holds(first, *failing->first)) return std::nullopt;
+  return nlohmann::json{{"kind", "root-extraneous"}, {"values", std::move(values)}};
+}
+
+// An answer held against the first line and refuted there, by the check of
+// the two lines rather than by putting values in: the slip of the value the
+// step before brought in, when it is one.
+void name_brought_in_value(JudgingState& state) {
+  LineVerdict& mark = state.verdict();
+  if (mark.verdict != "wrong" || mark.against != 0u || !mark.slip->is_null() || mark.substituted) return;
+  const std::optional<core::ScalarItem> here = read_line_item(state.expression);
+  const std::optional<core::ScalarItem> first = here ? written_line_item(state, 0) : std::nullopt;
+  if (!first) return;
+  const std::optional<std::vector<Assignment>> assignments = read_assignments(*here);
+  if (!assignments || assignments->empty()) return;
+  if (auto slip = brought_in_value_slip(state, *first, *assignments)) mark.slip = std::move(*slip);
 }
 
 }  // namespace
@@ -221,7 +405,10 @@ void check_values_by_substitution(JudgingState& state) {
   if (!unjudged && mark.verdict != "ok" && mark.verdict != "wrong") return;
   if (mark.code == kTooLongCode || mark.carried || mark.returns) return;
   // An answer held against the first line itself already says how it fares.
-  if (!unjudged && mark.against == 0u) return;
+  if (!unjudged && mark.against == 0u) {
+    name_brought_in_value(state);
+    return;
+  }
   const LineVerdict& first = state.verdicts.front();
   if (first.verdict != "given" && !(first.verdict == "ok" && first.problem == true)) return;
 
@@ -248,8 +435,8 @@ void check_values_by_substitution(JudgingState& state) {
   if (!assignments || assignments->empty()) return;
   std::vector<PutInto> lines;
   for (const std::optional<std::size_t> line : {std::optional<std::size_t>(0), last_judged}) {
-    if (!line || read_check_line(state.lines[*line].text)) continue;
-    auto item = read_line_item(written_line_to_expression(state.lines[*line].text, state.context.notation));
+    if (!line) continue;
+    auto item = written_line_item(state, *line);
     if (!item) continue;
     if (*line == 0) {
       const std::set<std::string> letters = item_letters(*item);
@@ -263,6 +450,13 @@ void check_values_by_substitution(JudgingState& state) {
 
   const Outcome outcome = put_in(lines, *assignments);
   if (!outcome.decided) return;
+  // A line refuted by its step from a line judged right keeps that
+  // refutation when its values fail the first line too: the step is the
+  // mistake.
+  if (outcome.failed && mark.verdict == "wrong" && mark.against && *mark.against > 0 &&
+      state.verdicts[*mark.against].verdict == "ok") {
+    return;
+  }
   // A case of a product keeps the case it is; only a value that fails the
   // problem overrules it.
   if (!outcome.failed && mark.case_line && mark.verdict == "ok") return;
@@ -277,12 +471,86 @@ void check_values_by_substitution(JudgingState& state) {
   if (outcome.approximate) mark.approximate = true;
   if (outcome.failed) {
     mark.verdict = "wrong";
-    mark.witness = substitution_witness(lines[outcome.failed->first].item, *here, (*assignments)[outcome.failed->second]);
+    const Assignment& failing = (*assignments)[outcome.failed->second];
+    mark.witness = substitution_witness(lines[outcome.failed->first].item, *here, failing, outcome.failure);
+    if (against == 0) {
+      if (auto slip = brought_in_value_slip(state, lines.front().item, *assignments)) mark.slip = std::move(*slip);
+    }
   } else {
     mark.verdict = "ok";
     mark.witness.reset();
     mark.worth = nullptr;
   }
+}
+
+bool judge_rounded_answer(JudgingState& state) {
+  if (state.index == 0 || state.verdicts.size() != state.index + 1) return false;
+  const std::optional<RoundedAnswer> rounded = read_rounded_answer(state.line().text, state.context.notation);
+  if (!rounded) return false;
+  core::ComputationBudget budget = core::start_computation_budget();
+  // The nearest line above that gives the letter one value.
+  std::optional<std::pair<std::size_t, double>> found;
+  for (std::size_t k = state.index; k-- > 0 && !found;) {
+    const std::optional<core::ScalarItem> item = written_line_item(state, k);
+    const std::optional<std::vector<Assignment>> assignments = item ? read_assignments(*item) : std::nullopt;
+    if (!assignments || assignments->size() != 1 || assignments->front().size() != 1) continue;
+    const auto& [id, value] = *assignments->front().begin();
+    if (core::symbol_display_name(id) != rounded->letter) continue;
+    const std::optional<double> approximate = core::approximate_expr_value(value.expression, budget);
+    if (!approximate) return false;
+    found = std::pair(k, *approximate);
+  }
+  if (!found) return false;
+  const double written = std::strtod(rounded->number.c_str(), nullptr);
+  const double unit = std::pow(10.0, -static_cast<double>(rounded->places));
+  const double value = found->second;
+  const bool right = std::abs(value - written) <= 0.5 * unit * (1 + kRoundingSlack) + kRoundingSlack * unit;
+  LineVerdict& mark = state.verdict();
+  mark.code.reset();
+  mark.against = found->first;
+  mark.approximate = true;
+  const LineVerdict& source = state.verdicts[found->first];
+  if (right) {
+    mark.verdict = "ok";
+    mark.carried = source.verdict == "wrong" || source.carried;
+    return true;
+  }
+  mark.verdict = "wrong";
+  const std::string digits = core::write_decimal_mark(
+      state.context.notation, core::fixed_decimal_text(value, static_cast<int>(rounded->places)));
+  nlohmann::json values{{"written", core::write_decimal_mark(state.context.notation, rounded->number)},
+                        {"right", digits}};
+  mark.slip = nlohmann::json{{"kind", "rounding-wrong"},
+                             {"right", rounded->letter + " \xE2\x89\x88 " + digits},  // ≈
+                             {"values", std::move(values)}};
+  return true;
+}
+
+std::optional<WitnessReport> disjunction_point_witness(std::string_view system, std::string_view expression) {
+  const std::optional<core::ScalarItem> above = read_line_item(system);
+  const std::optional<core::ScalarItem> here = read_line_item(expression);
+  if (!above || !here) return std::nullopt;
+  const auto* joined = std::get_if<core::item::Joined>(&*here);
+  if (joined == nullptr || joined->joiner != "or") return std::nullopt;
+  const std::set<std::string> letters = item_letters(*above);
+  if (letters.size() < 2) return std::nullopt;
+  for (const core::ScalarRelation& relation : joined->relations) {
+    auto value = letter_value(relation.op, relation.left, relation.right);
+    if (!value || !value->second.rational) continue;
+    // The letter at its value, every other letter at 0, else at 1: a point
+    // of this equation, which a system of one point holds at most once.
+    for (const std::int64_t other : {0, 1}) {
+      Assignment point{{value->first, value->second}};
+      for (const std::string& letter : letters) {
+        if (letter == value->first) continue;
+        point.emplace(letter, GivenValue{core::make_integer(other), core::rational_from_integer(other)});
+      }
+      if (item_fit(*here, point).fit != Fit::holds) break;
+      const Weighed in_system = item_fit(*above, point);
+      if (in_system.fit == Fit::fails) return substitution_witness(*above, *here, point, in_system);
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<GivenValues> values_given_by(std::string_view expression) {
@@ -295,9 +563,9 @@ std::optional<GivenValues> values_given_by(std::string_view expression) {
     if (assignment.size() != 1) return std::nullopt;
     const auto& [id, value] = *assignment.begin();
     const std::string symbol(core::symbol_display_name(id));
-    if (!given.symbol.empty() && given.symbol != symbol) return std::nullopt;
+    if (!value.rational || (!given.symbol.empty() && given.symbol != symbol)) return std::nullopt;
     given.symbol = symbol;
-    given.values.push_back(core::rational_text(value));
+    given.values.push_back(core::rational_text(*value.rational));
   }
   return given;
 }
@@ -314,7 +582,10 @@ std::optional<nlohmann::json> excluded_value_brought_in(std::string_view above_e
   for (const std::string& letter : item_letters(*here)) {
     if (core::symbol_display_name(letter) == witness.symbol) unknown = letter;
   }
-  if (!unknown || item_fit(*here, Assignment{{*unknown, *excluded}}).fit != Fit::holds) return std::nullopt;
+  if (!unknown || item_fit(*here, Assignment{{*unknown, GivenValue{core::make_rational(*excluded), *excluded}}}).fit !=
+                      Fit::holds) {
+    return std::nullopt;
+  }
   core::ComputationBudget budget = core::start_computation_budget();
   auto agree = core::lines_agree_but_at(*above, *here, *unknown, *excluded, budget);
   if (!agree || !*agree) return std::nullopt;
@@ -327,7 +598,8 @@ void clear_rejected_excluded_values(JudgingState& state) {
   for (std::size_t i = 0; i < verdicts.size(); ++i) {
     LineVerdict& mark = verdicts[i];
     const std::string* kind = core::json_text_member(mark.slip, "kind");
-    if (mark.verdict != "wrong" || kind == nullptr || *kind != "excluded-kept") continue;
+    const bool brought_in = kind != nullptr && (*kind == "excluded-kept" || *kind == "root-extraneous");
+    if (mark.verdict != "wrong" || !brought_in) continue;
     const nlohmann::json& values = core::json_member_or_null(mark.slip, "values");
     const std::string* excluded = core::json_text_member(values, "excluded");
     const std::string* letter = core::json_text_member(values, "letter");

@@ -35,6 +35,21 @@ void check_values_by_substitution(JudgingState& state);
 // side. None when it does not read.
 std::optional<core::ScalarItem> read_line_item(std::string_view text);
 
+// A rounded answer, x ≈ 2.18, judged against the nearest line above that
+// gives the letter one value (x = log_3(11)): right when that value rounds
+// to the number at the places written, else wrong with the "rounding-wrong"
+// slip, whose right line is the value so rounded. Run on the current line
+// before the step stages; false, the line left to them, when it is no such
+// answer or no line above gives the letter a value.
+bool judge_rounded_answer(JudgingState& state);
+
+// The witness of a line of equations joined by "or" in the letters of a
+// system (x = 3 ∨ y = −1), which holds at every point of each equation: a
+// point where the line holds and the system does not, the equation's letter
+// at its value and every other letter at 0 or 1. None for any other line,
+// or when no such point is found.
+std::optional<WitnessReport> disjunction_point_witness(std::string_view system, std::string_view expression);
+
 // The letter's name and the values, as plain rational texts, an expression
 // text gives one letter (x = 2, x = 2 ∨ x = 3); none for any other text.
 struct GivenValues {

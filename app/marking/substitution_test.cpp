@@ -149,13 +149,14 @@ TEST(Substitution, AValueWhereTheFirstLineIsUndefinedIsNeverRight) {
   const struct {
     std::vector<const char*> lines;
     const char* verdict;
+    const char* witness = "3";
   } cases[] = {
       {{"2^x + 2^x = 16·(x − 3)/(x − 3)", "x = 3"}, "wrong"},
       {{"2^x + 2^x = 16·(x − 3)/(x − 3)", "2^(2x) = 16", "x = 3"}, "wrong"},
       {{"(2^x + 2^x)/(x − 3) = 16/(x − 3)", "x = 3"}, "wrong"},
-      // Below 5 the root has no real value, and the line is not weighed there;
-      // at 5 it is, and holds.
-      {{"√(x − 5) + 2^x + 2^x = 2^(x + 1)", "x = 4"}, "unjudged"},
+      // Below 5 the root has no real value, so 4 lies outside the line; at 5
+      // it is weighed, and holds.
+      {{"√(x − 5) + 2^x + 2^x = 2^(x + 1)", "x = 4"}, "wrong", "4"},
       {{"√(x − 5) + 2^x + 2^x = 2^(x + 1)", "x = 5"}, "ok"},
   };
   for (const auto& c : cases) {
@@ -166,7 +167,8 @@ TEST(Substitution, AValueWhereTheFirstLineIsUndefinedIsNeverRight) {
     if (std::string_view(c.verdict) != "wrong") continue;
     EXPECT_EQ(last["against"], 0);
     EXPECT_TRUE(last.value("substituted", false));
-    EXPECT_EQ(witness_value(last), integer("3")) << last.dump();
+    EXPECT_EQ(witness_value(last), integer(c.witness)) << last.dump();
+    EXPECT_TRUE(last["witness"]["above"].value("undefined", false)) << last.dump();
   }
 }
 

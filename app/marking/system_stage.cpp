@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,11 +15,13 @@
 #include "app/marking/document_items.h"
 #include "app/marking/document_questions.h"
 #include "app/marking/step_evidence.h"
+#include "app/marking/substitution_stage.h"
 #include "app/marking/witness_report.h"
 #include "app/reading/written_lines.h"
 #include "core/comparison/system_lines.h"
 #include "core/drawing/curve_fits.h"
 #include "core/json/member.h"
+#include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/slips/candidate_checks.h"
 
@@ -163,7 +166,18 @@ Task<Result<std::optional<nlohmann::json>>> carried_on_evidence(JudgingState& st
 // 4x + 2y = 10 holds there and says less.
 bool is_system_line(std::string_view expression) {
   const auto reading = core::read_scalar_item(expression, "s");
-  return reading && core::is_equation_system(reading->item);
+  if (!reading) return false;
+  if (core::is_equation_system(reading->item)) return true;
+  // x = 3 ∨ y = −1 holds for every pair with x = 3 and every pair with
+  // y = −1: as an answer it names that set, which the system must equal,
+  // not a fact the system implies.
+  const auto* joined = std::get_if<core::item::Joined>(&reading->item);
+  if (joined == nullptr || joined->joiner != "or") return false;
+  std::set<std::string> letters;
+  for (const core::Expr* side : core::scalar_item_expressions(reading->item)) {
+    core::collect_expr_symbols(*side, letters);
+  }
+  return letters.size() >= 2;
 }
 
 // The slip behind a line the system does not imply: first as a step from
@@ -208,6 +222,14 @@ Task<Result<std::optional<nlohmann::json>>> system_line_slip(JudgingState& state
 // system, say the same)? False when the check does not decide.
 Task<Result<bool>> judge_system_implication(JudgingState& state) {
   SystemPair& pair = *state.system_pair;
+  if (auto witness = disjunction_point_witness(system_text_of_pair(pair.first, pair.second, state.context.notation),
+                                               state.expression)) {
+    LineVerdict& verdict = state.verdict();
+    mark_as_system_line(verdict);
+    verdict.verdict = "wrong";
+    verdict.witness = std::move(*witness);
+    co_return true;
+  }
   const std::string relation = is_system_line(state.expression) ? "equivalent" : "implies";
   RelationAnswer implied = co_await check_relation(state.context, pair.item, state.expression, relation);
   if (!system_outcome_decides(implied.outcome)) co_return false;

@@ -54,16 +54,6 @@ bool is_relation_sign(char32_t c) {
 
 bool holds_relation(std::u32string_view text) { return std::ranges::any_of(text, is_relation_sign); }
 
-// The table's words against a text, ASCII letters compared without case.
-bool equal_but_ascii_case(std::string_view table, std::string_view text) {
-  if (table.size() != text.size()) return false;
-  for (std::size_t k = 0; k < table.size(); ++k) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(table[k]) != lower(text[k])) return false;
-  }
-  return true;
-}
-
 bool is_opening(char32_t c) { return c == U'(' || c == U'[' || c == U'{'; }
 bool is_closing(char32_t c) { return c == U')' || c == U']' || c == U'}'; }
 
@@ -193,7 +183,7 @@ AnswerLineReading every_real(std::u32string_view unknown) {
   std::u32string text(unknown);
   text.append(U" = ");
   text.append(unknown);
-  return AnswerLineReading{core::scalars_to_utf8(text), true, false};
+  return AnswerLineReading{core::scalars_to_utf8(text), true, false, true};
 }
 
 // ℝ, or R alone, names the real numbers.
@@ -544,6 +534,16 @@ std::optional<std::u32string> read_parting_commas(std::u32string_view line, cons
 }
 
 }  // namespace
+
+bool equal_but_ascii_case(std::string_view table, std::string_view text) {
+  if (table.size() != text.size()) return false;
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(table[k]) != lower(text[k])) return false;
+  }
+  return true;
+}
+
 
 std::optional<std::string> single_unknown_of(std::string_view text) {
   const std::u32string letters = lone_letters(core::utf8_to_scalars(text));

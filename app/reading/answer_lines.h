@@ -30,8 +30,14 @@ struct AnswerLineReading {
   bool whole_answer = false;
   // The line says there is no solution; its relation x ≠ x holds nowhere.
   bool empty = false;
+  // The line says every real number is a solution; its relation x = x holds
+  // everywhere.
+  bool every_real = false;
   friend bool operator==(const AnswerLineReading&, const AnswerLineReading&) = default;
 };
+
+// The table's words against a text, ASCII letters compared without case.
+bool equal_but_ascii_case(std::string_view table, std::string_view text);
 
 // The one letter that stands alone in a line (x in x² − 5x + 6 = 0), or none
 // when the line has none or several.

@@ -239,6 +239,32 @@ std::u32string with_one_sign(std::u32string_view chars, bool plus) {
   return out;
 }
 
+// A general solution's parameter clause at the end of a line, ", k ∈ ℤ",
+// "; n ∈ Z" or ", k integer" in the notation's word: the text before it and
+// the parameter's letter.
+struct ParameterTail {
+  std::string head;
+  std::string letter;
+  bool in_words = false;
+};
+
+std::optional<ParameterTail> read_parameter_tail(std::string_view text, const core::Notation& notation) {
+  // Most lines hold no set sign and no word after their last comma.
+  if (text.find_first_of(",;") == std::string_view::npos) return std::nullopt;
+  static const re2::RE2 pattern(
+      R"((?s)^(.*\S)\s*[,;]\s*([a-z])\s*(?:\x{2208}\s*(?:\x{2124}|Z|\\mathbb\s*\{?Z\}?)|(\pL+))\s*$)");
+  std::string head;
+  std::string letter;
+  std::string word;
+  if (!re2::RE2::FullMatch(text, compiled_line_pattern(pattern, "the pattern of a parameter clause"), &head, &letter,
+                           &word)) {
+    return std::nullopt;
+  }
+  if (!word.empty() && !equal_but_ascii_case(notation.answers.integer_word, word)) return std::nullopt;
+  if (head.find(letter) == std::string::npos) return std::nullopt;
+  return ParameterTail{std::move(head), std::move(letter), !word.empty()};
+}
+
 }  // namespace
 
 std::string point_relations_text(std::string_view x, std::string_view y) {
@@ -255,6 +281,16 @@ std::string written_line_to_expression(std::string_view text, const core::Notati
 }
 
 WrittenExpression read_written_line(std::string_view text, const core::Notation& notation, std::string_view unknown) {
+  // The parameter clause is the whole line's: x = π/4 + 2kπ ∨ x = −π/4 + 2kπ,
+  // k ∈ ℤ, and x = ±π/4 + 2kπ, k ∈ ℤ, are read without it, their families
+  // joined, and it is written once after them.
+  if (auto tail = read_parameter_tail(text, notation)) {
+    WrittenExpression head = read_written_line(tail->head, notation, unknown);
+    if (tail->in_words || head.expression.find(kOrSignText) != std::string::npos) {
+      head.expression += ", " + tail->letter + " \xE2\x88\x88 \xE2\x84\xA4";  // ∈ ℤ
+      return head;
+    }
+  }
   if (const auto point = read_point_text(text, notation)) {
     std::string x = point->x;
     std::string y = point->y;
@@ -285,6 +321,25 @@ std::optional<PointReading> read_point_text(std::string_view text, const core::N
   if (!re2::RE2::FullMatch(text, point_pattern(notation), &name, &point.x, &point.y)) return std::nullopt;
   if (!name.empty()) point.name = std::move(name);
   return point;
+}
+
+std::optional<RoundedAnswer> read_rounded_answer(std::string_view text, const core::Notation& notation) {
+  // ≈ or ≃ between a letter and a number.
+  if (text.find("\xE2\x89") == std::string_view::npos) return std::nullopt;
+  static const re2::RE2 pattern(R"(\s*(\pL)\s*(?:\x{2248}|\x{2243})\s*([-\x{2212}]?)(\d+)(?:([.,])(\d+))?\s*)");
+  RoundedAnswer answer;
+  std::string sign;
+  std::string whole;
+  std::string mark;
+  std::string places;
+  if (!re2::RE2::FullMatch(text, compiled_line_pattern(pattern, "the pattern of a rounded answer"), &answer.letter,
+                           &sign, &whole, &mark, &places)) {
+    return std::nullopt;
+  }
+  if (!mark.empty() && mark != notation.decimal) return std::nullopt;
+  answer.number = (sign.empty() ? "" : "-") + whole + (places.empty() ? "" : "." + places);
+  answer.places = places.size();
+  return answer;
 }
 
 std::optional<CheckLineReading> read_check_line(std::string_view text) {

@@ -76,6 +76,18 @@ struct WrittenExpression {
 };
 WrittenExpression read_written_line(std::string_view text, const core::Notation& notation, std::string_view unknown);
 
+// An answer rounded: x ≈ 2.18 (x ≈ 2,18 where the decimal mark is a comma),
+// the letter, the number as written with a decimal point, and the places
+// after the mark.
+struct RoundedAnswer {
+  std::string letter;
+  std::string number;
+  std::size_t places = 0;
+
+  friend bool operator==(const RoundedAnswer&, const RoundedAnswer&) = default;
+};
+std::optional<RoundedAnswer> read_rounded_answer(std::string_view text, const core::Notation& notation);
+
 // The letter a set of values gives values to when the working names none.
 inline constexpr std::string_view kAnswerUnknown = "x";
 

@@ -4,18 +4,22 @@
 
 namespace kelvra::app::testing {
 
-nlohmann::json mark_texts(TestService& test, const std::vector<std::string_view>& texts, std::string_view notation) {
+nlohmann::json mark_texts(TestService &test,
+                          const std::vector<std::string_view> &texts,
+                          std::string_view notation) {
   nlohmann::json lines = nlohmann::json::array();
-  for (const std::string_view text : texts) lines.push_back(nlohmann::json{{"text", std::string(text)}});
-  nlohmann::json args{{"lines", std::move(lines)}, {"notation", std::string(notation)}};
+  for (const std::string_view text : texts)
+    lines.push_back(nlohmann::json{{"text", std::string(text)}});
+  nlohmann::json args{{"lines", std::move(lines)},
+                      {"notation", std::string(notation)}};
   auto marked = test.run("mark_lines", std::move(args));
   EXPECT_TRUE(marked) << marked.error().message;
   return marked ? std::move(*marked) : nlohmann::json();
 }
 
-nlohmann::json written_lines_of(const std::vector<const char*>& texts) {
+nlohmann::json written_lines_of(const std::vector<const char *> &texts) {
   nlohmann::json lines = nlohmann::json::array();
-  for (const char* text : texts) {
+  for (const char *text : texts) {
     if (text[0] == '+') {
       lines.push_back(nlohmann::json{{"text", text + 1}, {"joined", true}});
     } else {
@@ -25,4 +29,23 @@ nlohmann::json written_lines_of(const std::vector<const char*>& texts) {
   return lines;
 }
 
-}  // namespace kelvra::app::testing
+nlohmann::json mark_working(TestService &test,
+                            const std::vector<const char *> &working,
+                            std::string_view notation) {
+  auto marked = test.run("mark_lines", {{"lines", written_lines_of(working)},
+                                        {"notation", notation}});
+  EXPECT_TRUE(marked) << marked.error().message;
+  if (!marked)
+    return nlohmann::json();
+  EXPECT_EQ((*marked)["lines"].size(), working.size());
+  return std::move(*marked);
+}
+
+std::string working_trace(const std::vector<const char *> &working) {
+  std::string text;
+  for (const char *line : working)
+    text += std::string(text.empty() ? "" : " → ") + line;
+  return text;
+}
+
+} // namespace kelvra::app::testing

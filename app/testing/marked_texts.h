@@ -23,4 +23,12 @@ nlohmann::json mark_texts(TestService& test, const std::vector<std::string_view>
 // next step of an expression).
 nlohmann::json written_lines_of(const std::vector<const char*>& texts);
 
+// The marking of a working's lines (written_lines_of) in the notation; the
+// test fails unless every line has its mark, and on a failure the answer is
+// null.
+nlohmann::json mark_working(TestService& test, const std::vector<const char*>& working, std::string_view notation);
+
+// The working's lines joined by arrows, for a test's trace.
+std::string working_trace(const std::vector<const char*>& working);
+
 }  // namespace kelvra::app::testing

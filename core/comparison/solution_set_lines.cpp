@@ -16,6 +16,7 @@
 #include "core/algebra/relation_sets.h"
 #include "core/algebra/root_latex.h"
 #include "core/algebra/solving_helpers.h"
+#include "core/comparison/equation_line_roots.h"
 #include "core/comparison/expression_lines.h"
 #include "core/comparison/surd_values.h"
 #include "core/comparison/value_set_lines.h"
@@ -183,6 +184,34 @@ MathOutcome<std::optional<std::vector<RealRoot>>> surd_case_values(const Relatio
     auto known = root_listed(values, *root, budget);
     if (!known) return std::unexpected(std::move(known.error()));
     if (!*known) values.push_back(std::move(*root));
+  }
+  return Values(std::move(values));
+}
+
+// x² = 1 ∨ x² = 16: equations joined by "or", each of degree at most two in
+// the unknown and defined everywhere, solved one by one to the values they
+// give together. None unless every relation is such an equation with
+// finitely many solutions.
+MathOutcome<std::optional<std::vector<RealRoot>>> solved_case_values(const RelationValueSets& sets,
+                                                                     std::string_view unknown,
+                                                                     ComputationBudget& budget) {
+  using Values = std::optional<std::vector<RealRoot>>;
+  if (sets.all_required || sets.relations.size() < 2) return Values();
+  std::vector<RealRoot> values;
+  for (const RelationSet& relation : sets.relations) {
+    const RationalForm& form = relation.form;
+    if (relation.op != "eq" || !form.conditions.empty() || !polynomial_constant_value(form.denominator) ||
+        polynomial_degree_in(form.numerator, unknown) > kExactSolveDegreeLimit) {
+      return Values();
+    }
+    auto roots = admissible_equation_roots(form, unknown, false, budget);
+    if (!roots) return std::unexpected(std::move(roots.error()));
+    if (roots->every_value()) return Values();
+    for (RealRoot& root : *roots->roots) {
+      auto known = root_listed(values, root, budget);
+      if (!known) return std::unexpected(std::move(known.error()));
+      if (!*known) values.push_back(std::move(root));
+    }
   }
   return Values(std::move(values));
 }
@@ -503,6 +532,15 @@ std::optional<MathOutcome<LineComparison>> compare_surd_case_lines(const ScalarI
   if (!refusal) return Comparison(std::unexpected(std::move(refusal.error())));
   // The sign chart gives its own refusals.
   if (*refusal) return std::nullopt;
+  // Cases of a product of squares beyond the sign chart's degree, x² = 1 ∨
+  // x² = 16 after (x² − 1)(x² − 16) = 0, are the values they solve to.
+  for (SolutionSetLine* line : {&previous_line, &next_line}) {
+    if (previous_line.values || next_line.values) break;
+    if (total_numerator_degree(line->sets, unknown) <= kExactSolveDegreeLimit) continue;
+    auto solved = solved_case_values(line->sets, unknown, budget);
+    if (!solved) return Comparison(std::unexpected(std::move(solved.error())));
+    if (*solved) line->values = std::move(**solved);
+  }
   if (!previous_line.values && !next_line.values) return std::nullopt;
   return compare_read_lines(previous, next, unknown, previous_line, next_line, budget);
 }

@@ -137,7 +137,45 @@ std::optional<double> value_of(const Expr& node, ComputationBudget& budget) {
   return kept(*value);
 }
 
+// Values this close to zero are no sure sign of a part's value: only an
+// exact value decides there.
+constexpr double kDomainSignMargin = 1e-9;
+
+// -1, 0 or 1 when the sign of a constant part is sure: from its exact value,
+// else from a floating-point value clear of zero.
+std::optional<int> sure_sign(const Expr& node, ComputationBudget& budget) {
+  if (auto exact = exact_constant(node, budget)) return rational_sign(*exact);
+  auto value = unkept_value_of(node, budget);
+  if (!value || !std::isfinite(*value) || std::fabs(*value) <= kDomainSignMargin) return std::nullopt;
+  return *value < 0 ? -1 : 1;
+}
+
+std::optional<DomainFault> own_domain_fault(const Expr& node, ComputationBudget& budget) {
+  if (const auto* divide = node.as<expr::Divide>()) {
+    if (sure_sign(*divide->denominator, budget) == 0) return DomainFault::denominator;
+  } else if (const auto* power = node.as<expr::IntegerPower>()) {
+    if (power->exponent < 0 && sure_sign(*power->base, budget) == 0) return DomainFault::denominator;
+  } else if (const auto* root = node.as<expr::Root>()) {
+    if (sure_sign(*root->radicand, budget) == -1) return DomainFault::radicand;
+  } else if (const auto* nth = node.as<expr::NthRoot>()) {
+    if (nth->index % 2 == 0 && sure_sign(*nth->radicand, budget) == -1) return DomainFault::radicand;
+  } else if (const auto* real = node.as<expr::Real>()) {
+    if (real->function == "ln" || real->function == "log") {
+      const std::optional<int> sign = sure_sign(*real->argument, budget);
+      if (sign && *sign <= 0) return DomainFault::logarithm;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<DomainFault> constant_domain_fault(const Expr& expression, ComputationBudget& budget) {
+  for (const Expr* child : expr_children(expression)) {
+    if (auto fault = constant_domain_fault(*child, budget)) return fault;
+  }
+  return own_domain_fault(expression, budget);
+}
 
 double real_power(double base, double exponent, const std::optional<BoundedRational>& exact_exponent) {
   if (base >= 0 || exponent == std::trunc(exponent)) return std::pow(base, exponent);

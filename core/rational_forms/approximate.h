@@ -21,4 +21,16 @@ std::optional<double> approximate_expr_value(const Expr& expression, Computation
 // (−8)^(1/3) is −2. `exact_exponent` is the exponent's exact value when known.
 double real_power(double base, double exponent, const std::optional<BoundedRational>& exact_exponent);
 
+// Why an expression without free symbols has no real value: a denominator
+// (or the base of a negative power) that is zero, a logarithm of a number
+// that is not positive, or a negative number under a square root (or a root
+// of another even index).
+enum class DomainFault { denominator, logarithm, radicand };
+
+// The first part of the expression, innermost first, that is surely
+// undefined; none when no part is (or none could be weighed surely: a value
+// within rounding of zero is decided only when it is exact). The budget
+// serves the exact sub-steps.
+std::optional<DomainFault> constant_domain_fault(const Expr& expression, ComputationBudget& budget);
+
 }  // namespace kelvra::core

@@ -85,6 +85,8 @@ const std::array<std::string_view, kSlipCount> kSlipCodes = {
     "solution-lost",            // 75
     "period-not-divided",       // 76
     "angle-swapped",            // 77
+    "root-extraneous",          // 78
+    "rounding-wrong",           // 79
 };
 
 std::string_view slip_code(Slip slip) { return kSlipCodes[static_cast<std::size_t>(slip)]; }

@@ -101,10 +101,12 @@ enum class Slip : std::uint8_t {
   SolutionLost,
   PeriodNotDivided,
   AngleSwapped,
+  RootExtraneous,
+  RoundingWrong,
 };
 
 // How many slips the catalogue holds (numbers 0 to kSlipCount - 1).
-inline constexpr std::size_t kSlipCount = 78;
+inline constexpr std::size_t kSlipCount = 80;
 
 // The code texts by number: lowercase ASCII words joined by hyphens, unique.
 extern const std::array<std::string_view, kSlipCount> kSlipCodes;

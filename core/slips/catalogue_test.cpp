@@ -100,6 +100,8 @@ constexpr NumberedCode kExpectedCodes[] = {
     {75, "solution-lost"},
     {76, "period-not-divided"},
     {77, "angle-swapped"},
+    {78, "root-extraneous"},
+    {79, "rounding-wrong"},
 };
 
 bool is_code_shape(std::string_view code) {

@@ -20,8 +20,9 @@ export interface NotationRow {
   greek: { alpha: string; beta: string };
   counting: { combinations: string; arrangements: string };
   words: { of: string; remainder: string };
-  // The words that join relations and the sentences that say "no solution".
-  answers: { or: string; and: string; noSolution: string[] };
+  // The words that join relations, the sentences that say "no solution" and
+  // the word that says a parameter is an integer.
+  answers: { or: string; and: string; noSolution: string[]; integer: string };
   keys: { of: string | null };
   truth: { true: string; false: string };
 }

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/testing/marked_texts.h"
+#include "app/testing/service_fixture.h"
+
+// Answers after steps the checker cannot weigh (squaring, taking a
+// logarithm) held against the exercise's first line, and the forms the pages
+// of radicals, logarithms, inequalities and trigonometric equations end on.
+
+namespace kelvra::app::answer_forms_test {
+namespace {
+
+using nlohmann::json;
+
+json last_of(const json &marked) { return marked["lines"].back(); }
+
+std::string slip_kind(const json &mark) {
+  return mark["slip"].is_object() ? mark["slip"].value("kind", "")
+                                  : std::string();
+}
+
+struct HeldCase {
+  const char *notation;
+  std::vector<const char *> working;
+  const char *verdict; // of the last line, held against line 1
+  bool approximate;
+};
+
+// Whatever the unweighed step, the answer's values are put into the first
+// line: square roots of numbers exactly, logarithms and exponentials of the
+// values in floating point.
+TEST(AnswerForms, AnAnswerIsHeldAgainstTheFirstLineWhereSubstitutionDecides) {
+  testing::TestService test;
+  const HeldCase cases[] = {
+      {"en",
+       {"√(2x + 1) = 5", "2x + 1 = 5", "2x = 4", "x = 2"},
+       "wrong",
+       false},
+      {"en",
+       {"√(2x + 1) = 5", "2x + 1 = 25", "2x = 24", "x = 12"},
+       "ok",
+       false},
+      {"pt", {"√(3x − 2) = 4", "3x − 2 = 8", "x = 10/3"}, "wrong", false},
+      {"en", {"e^x − 2 = 4", "x − 2 = ln 4", "x = ln 4 + 2"}, "wrong", true},
+      {"en", {"e^x − 2 = 4", "e^x = 6", "x = ln 6"}, "ok", true},
+      {"en", {"2^x = 13", "x ln 2 = ln 13", "x = ln 13/ln 2"}, "ok", true},
+      {"pt", {"3^x = 11", "x = log_3(11)"}, "ok", true},
+      {"pt", {"3^x = 11", "x = log_3(12)"}, "wrong", true},
+  };
+  for (const HeldCase &c : cases) {
+    SCOPED_TRACE(testing::working_trace(c.working));
+    const json last =
+        last_of(testing::mark_working(test, c.working, c.notation));
+    EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
+    EXPECT_EQ(last["against"], 0);
+    EXPECT_EQ(last.value("approximate", false), c.approximate) << last.dump();
+    if (std::string_view(c.verdict) == "wrong") {
+      // The first line fails there, and the witness says so; it is defined.
+      EXPECT_FALSE(last["witness"]["above"].value("undefined", false))
+          << last.dump();
+      EXPECT_EQ(last["witness"]["above"]["holds"], false) << last.dump();
+    }
+  }
+}
+
+struct DomainCase {
+  std::vector<const char *> working;
+  const char *why;      // the reason the value lies outside line 1
+  const char *excluded; // the value kept
+};
+
+// A value where a side of the first line is undefined is no solution: the
+// answer that keeps it is wrong, the slip naming the reason, whatever the
+// lines between say.
+TEST(AnswerForms, AValueOutsideTheFirstLinesDomainIsNeverRight) {
+  testing::TestService test;
+  const DomainCase cases[] = {
+      {{"ln(x) + ln(x − 2) = ln(8)", "x(x − 2) = 8", "(x − 4)(x + 2) = 0",
+        "x = 4 or x = −2"},
+       "logarithm",
+       "-2"},
+      {{"ln(x) + ln(x − 2) = ln(8)", "x(x − 2) = 8", "(x − 4)(x + 2) = 0",
+        "x = −2"},
+       "logarithm",
+       "-2"},
+      {{"√(2 − x) = √(x − 4)", "2 − x = x − 4", "x = 3"}, "radicand", "3"},
+  };
+  for (const DomainCase &c : cases) {
+    SCOPED_TRACE(testing::working_trace(c.working));
+    const json last = last_of(testing::mark_working(test, c.working, "en"));
+    EXPECT_EQ(last["verdict"], "wrong") << last.dump();
+    EXPECT_EQ(last["against"], 0);
+    EXPECT_TRUE(last["witness"]["above"].value("undefined", false))
+        << last.dump();
+    EXPECT_EQ(slip_kind(last), "excluded-kept") << last.dump();
+    EXPECT_EQ(last["slip"]["values"]["why"], c.why);
+    EXPECT_EQ(last["slip"]["values"]["excluded"], c.excluded);
+  }
+  // Set aside by the next line, the value was a candidate rightly listed.
+  const json marked =
+      testing::mark_working(test,
+                            {"ln(x) + ln(x − 2) = ln(8)", "x(x − 2) = 8",
+                             "(x − 4)(x + 2) = 0", "x = 4 or x = −2", "x = 4"},
+                            "en");
+  EXPECT_EQ(marked["lines"][3]["verdict"], "ok") << marked["lines"][3].dump();
+  EXPECT_EQ(last_of(marked)["verdict"], "ok") << last_of(marked).dump();
+}
+
+// The values a squaring gives are candidates, as a cleared denominator's
+// are: right when a later line keeps only those that solve the exercise; an
+// answer that keeps an extraneous root is wrong with that root.
+TEST(AnswerForms,
+     CandidatesAfterSquaringAreRightWhenALaterLineRejectsTheExtraneousRoot) {
+  testing::TestService test;
+  {
+    const json marked = testing::mark_working(
+        test, {"√(x + 30) = x", "x + 30 = x^2", "x = 6 or x = −5", "x = 6"},
+        "en");
+    EXPECT_EQ(marked["lines"][2]["verdict"], "ok") << marked["lines"][2].dump();
+    EXPECT_EQ(last_of(marked)["verdict"], "ok");
+    EXPECT_EQ(last_of(marked)["against"], 0);
+  }
+  {
+    const json last = last_of(testing::mark_working(
+        test, {"√(x + 30) = x", "x + 30 = x^2", "x = 6 or x = −5"}, "en"));
+    EXPECT_EQ(last["verdict"], "wrong") << last.dump();
+    EXPECT_EQ(last["witness"]["value"]["numerator"], "-5") << last.dump();
+    EXPECT_EQ(slip_kind(last), "root-extraneous") << last.dump();
+    EXPECT_EQ(last["slip"]["values"]["excluded"], "-5");
+  }
+  {
+    // Keeping the extraneous root and dropping the other: wrong, and the
+    // candidates stay wrong with it.
+    const json marked = testing::mark_working(
+        test, {"√(x + 30) = x", "x + 30 = x^2", "x = 6 or x = −5", "x = −5"},
+        "en");
+    EXPECT_EQ(marked["lines"][2]["verdict"], "wrong");
+    EXPECT_EQ(last_of(marked)["verdict"], "wrong") << last_of(marked).dump();
+  }
+  // A value a wrong squaring gave is no root squaring brought in.
+  const json wrong = last_of(testing::mark_working(
+      test, {"√(2x + 1) = 5", "2x + 1 = 5", "2x = 4", "x = 2"}, "en"));
+  EXPECT_EQ(slip_kind(wrong), "") << wrong.dump();
+}
+
+struct FormCase {
+  const char *notation;
+  std::vector<const char *> working;
+  const char *verdict; // of the last line
+};
+
+void expect_last_verdicts(testing::TestService &test,
+                          const std::vector<FormCase> &cases) {
+  for (const FormCase &c : cases) {
+    SCOPED_TRACE(std::string(c.notation) + ": " +
+                 testing::working_trace(c.working));
+    const json last =
+        last_of(testing::mark_working(test, c.working, c.notation));
+    EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
+    if (std::string_view(c.verdict) == "wrong") {
+      EXPECT_TRUE(last["witness"].is_object() || last["slip"].is_object());
+    }
+  }
+}
+
+// Every real number after an inequality, a general solution whose parameter
+// clause follows "or" or "±", each case of a product of squares, and "or"
+// between equations in two letters.
+TEST(AnswerForms, TheFormsThesePagesEndOnAreJudged) {
+  testing::TestService test;
+  expect_last_verdicts(
+      test,
+      {
+          {"en", {"x^2 + 2x + 7 > 0", "(x + 1)^2 + 6 > 0", "x ∈ ℝ"}, "ok"},
+          {"en", {"|x − 2| ≥ −1", "x ∈ ℝ"}, "ok"},
+          {"pt", {"x^2 + 2x + 7 > 0", "S = ℝ"}, "ok"},
+          {"en", {"(x + 5)^2 > 0", "x ∈ ℝ"}, "wrong"},
+          {"en", {"x^2 − 4 = x^2 − 4", "x ∈ ℝ"}, "ok"},
+          {"en",
+           {"2cos(x) = √2", "cos(x) = √2/2",
+            "x = π/4 + 2kπ or x = −π/4 + 2kπ, k ∈ ℤ"},
+           "ok"},
+          {"en",
+           {"2cos(x) = √2", "cos(x) = √2/2", "x = ±π/4 + 2kπ, k ∈ ℤ"},
+           "ok"},
+          {"en",
+           {"2cos(x) = √2", "cos(x) = √2/2",
+            "x = π/4 + 2kπ or x = 3π/4 + 2kπ, k ∈ ℤ"},
+           "wrong"},
+          {"pt",
+           {"2cos(x) = √2", "cos(x) = √2/2",
+            "x = π/4 + 2kπ ou x = −π/4 + 2kπ, k inteiro"},
+           "ok"},
+          {"fr",
+           {"2cos(x) = √2", "cos(x) = √2/2",
+            "x = π/4 + 2kπ ou x = −π/4 + 2kπ, k entier"},
+           "ok"},
+          {"en",
+           {"x^4 − 17x^2 + 16 = 0", "(x^2 − 1)(x^2 − 16) = 0",
+            "x^2 = 1 or x^2 = 16"},
+           "ok"},
+          {"en",
+           {"x^4 − 17x^2 + 16 = 0", "(x^2 − 1)(x^2 − 16) = 0",
+            "x^2 = 1 or x^2 = 15"},
+           "wrong"},
+          {"en",
+           {"x + y = 2 and x − y = 4", "x = 3 and y = −1", "x = 3 or y = −1"},
+           "wrong"},
+          {"en", {"x + y = 2 and x − y = 4", "x = 3 and y = −1"}, "ok"},
+      });
+  // x = 3 ∨ y = −1 holds all along x = 3: the witness is such a point.
+  const json either = last_of(testing::mark_working(
+      test, {"x + y = 2 and x − y = 4", "x = 3 or y = −1"}, "en"));
+  ASSERT_EQ(either["witness"]["values"].size(), 2u) << either.dump();
+  EXPECT_EQ(either["witness"]["values"][0]["value"]["numerator"], "3");
+  EXPECT_EQ(either["witness"]["values"][1]["value"]["numerator"], "0");
+}
+
+struct RoundedCase {
+  const char *notation;
+  const char *answer;
+  std::optional<const char *>
+      right; // the rounded value when the answer is wrong
+};
+
+// x ≈ 2.18 is judged by the places written, against the line that gives
+// the value it rounds.
+TEST(AnswerForms, ARoundedAnswerIsJudgedByThePlacesWritten) {
+  testing::TestService test;
+  const RoundedCase cases[] = {
+      {"en", "x ≈ 2.18", std::nullopt},  {"pt", "x ≈ 2,18", std::nullopt},
+      {"en", "x ≈ 2.183", std::nullopt}, {"en", "x ≈ 2.19", "2.18"},
+      {"pt", "x ≈ 2,1", "2,2"},          {"en", "x ≈ 2", std::nullopt},
+  };
+  for (const RoundedCase &c : cases) {
+    SCOPED_TRACE(c.answer);
+    const json last = last_of(testing::mark_working(
+        test, {"3^x = 11", "x = log_3(11)", c.answer}, c.notation));
+    EXPECT_EQ(last["verdict"], c.right ? "wrong" : "ok") << last.dump();
+    EXPECT_EQ(last["against"], 1);
+    if (c.right) {
+      EXPECT_EQ(slip_kind(last), "rounding-wrong");
+      EXPECT_EQ(last["slip"]["values"]["right"], *c.right);
+    }
+  }
+}
+
+} // namespace
+} // namespace kelvra::app::answer_forms_test
