@@ -421,9 +421,10 @@ TEST(MarkLines, AFullPageWrittenForAnExerciseIsJudgedToItsLastLine) {
   EXPECT_EQ(last["verdict"], (*alone)["lines"].back()["verdict"]);
 }
 
-// A line too deep for the marker to record is unjudged with its reason, at
-// every length on each side of that depth; the lines around it are judged.
-TEST(MarkLines, ALineTooDeepToRecordIsUnjudgedAndTheRestJudged) {
+// A sum written out is read and judged up to the reader's node bound
+// whatever its length, at every length on each side of that bound; a line
+// past it is unjudged with its reason, and the lines around it are judged.
+TEST(MarkLines, ALongSumIsJudgedToTheNodeBoundAndTheRestJudged) {
   testing::TestService test;
   for (std::size_t operands = 60; operands <= 66; ++operands) {
     SCOPED_TRACE(operands);
@@ -434,11 +435,55 @@ TEST(MarkLines, ALineTooDeepToRecordIsUnjudgedAndTheRestJudged) {
                                           {"notation", "en"}});
     ASSERT_TRUE(marked) << marked.error().message;
     const json& deep = (*marked)["lines"][1];
-    if (deep["verdict"] != "ok") {
+    // x and the operands with their signs: 2·operands nodes of at most 128.
+    if (operands <= 64) {
+      EXPECT_EQ(deep["verdict"], "ok") << deep.dump();
+    } else {
       EXPECT_EQ(deep["verdict"], "unjudged") << deep.dump();
       EXPECT_EQ(deep["code"], "syntax_limit") << deep.dump();
     }
     EXPECT_EQ((*marked)["lines"][2]["verdict"], "ok") << (*marked)["lines"][2].dump();
+  }
+}
+
+// A flat sum is no nesting: 1 | = 1 + 1 + … is judged (wrong, with its
+// value) at every length the reader reads; what nests past the reader's
+// levels, a sum inside a product inside a sum at each bracket, is unjudged.
+TEST(MarkLines, AFlatSumIsJudgedAndOnlyNestingIsRefused) {
+  testing::TestService test;
+  const auto ones = [](int count) {
+    std::string text = "= 1";
+    for (int k = 1; k < count; ++k) text += "+1";
+    return text;
+  };
+  const auto nested = [](int brackets, std::string_view inner) {
+    std::string text(inner);
+    for (int k = 0; k < brackets; ++k) text = "1 + 2(" + text + ")";
+    return "y = " + text;
+  };
+  const struct {
+    std::string first;
+    std::string then;
+    const char* verdict;
+    const char* code;
+  } cases[] = {
+      {"1", ones(48), "wrong", nullptr},
+      {"1", ones(49), "wrong", nullptr},
+      {"1", ones(63), "wrong", nullptr},
+      {"1", ones(64), "wrong", nullptr},
+      {"y = 1", nested(23, "-1"), "wrong", nullptr},  // 48 levels
+      {"y = 1", nested(24, "1"), "unjudged", "syntax_limit"},  // 49 levels
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.then);
+    auto marked = test.run("mark_lines", {{"lines", {{{"text", c.first}}, {{"text", c.then}, {"joined", true}}}},
+                                          {"notation", "en"}});
+    ASSERT_TRUE(marked) << marked.error().message;
+    const json& last = (*marked)["lines"][1];
+    EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
+    if (c.code != nullptr) {
+      EXPECT_EQ(last["code"], c.code) << last.dump();
+    }
   }
 }
 
