@@ -371,33 +371,51 @@ TEST(MarkLines, AnAnswerAfterSquaringIsHeldAgainstTheProblem) {
   }
 }
 
-// Every line a page can keep is marked, and no more: past the page's line
-// bound and a line's length bound the request is refused before any line
-// is read, with a sentence that names the bound.
-TEST(MarkLines, RefusesPastThePagesBoundsBeforeReading) {
+// The first lines a page can keep are judged and every later one is
+// answered unjudged with its reason, with or without a statement to judge
+// them from: a working is never refused for its last lines. Only past the
+// bound of a request's lines, or a line's length bound, is the request
+// refused before any line is read, with a sentence that names the bound.
+TEST(MarkLines, JudgesThePagesLinesAndAnswersTheRestUnjudged) {
   testing::TestService test;
-  json full = json::array();
-  for (std::size_t k = 0; k < kPageLineLimit; ++k) full.push_back(line("x = 1"));
-  json over = full;
-  over.push_back(line("x = 1"));
+  const auto lines_of_one = [](std::size_t count) {
+    json lines = json::array();
+    for (std::size_t k = 0; k < count; ++k) lines.push_back(line("x = 1"));
+    return lines;
+  };
   const std::string longest(kRowReadingCharacterLimit, '1');
   const struct {
     json lines;
+    const char* given;    // null: no statement
     const char* refusal;  // null: marked
   } cases[] = {
-      {full, nullptr},
-      {over, "A page holds at most 100 lines."},
-      {json::array({{{"text", "x = " + longest.substr(4)}}}), nullptr},
-      {json::array({{{"text", "x = " + longest.substr(3)}}}), "A line to mark holds at most 1,024 characters."},
+      {lines_of_one(kMarkedLineLimit), nullptr, nullptr},
+      {lines_of_one(kMarkedLineLimit + 1), nullptr, nullptr},
+      {lines_of_one(kMarkedLineLimit + 1), "x + 1 = 2", nullptr},
+      {lines_of_one(kLinesToMarkLimit), nullptr, nullptr},
+      {lines_of_one(kLinesToMarkLimit + 1), nullptr, "A request to mark holds at most 1,000 lines."},
+      {json::array({{{"text", "x = " + longest.substr(4)}}}), nullptr, nullptr},
+      {json::array({{{"text", "x = " + longest.substr(3)}}}), nullptr,
+       "A line to mark holds at most 1,024 characters."},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.lines.size());
-    auto marked = test.run("mark_lines", {{"lines", c.lines}, {"notation", "en"}});
-    if (c.refusal == nullptr) {
-      ASSERT_TRUE(marked) << marked.error().message;
-      EXPECT_EQ((*marked)["lines"].size(), c.lines.size());
-    } else {
+    SCOPED_TRACE(std::to_string(c.lines.size()) + (c.given != nullptr ? " from a statement" : ""));
+    json args = {{"lines", c.lines}, {"notation", "en"}};
+    if (c.given != nullptr) args["given"] = c.given;
+    auto marked = test.run("mark_lines", args);
+    if (c.refusal != nullptr) {
       testing::expect_command_error(marked, "invalid_request", c.refusal);
+      continue;
+    }
+    ASSERT_TRUE(marked) << marked.error().message;
+    const json& marks = (*marked)["lines"];
+    ASSERT_EQ(marks.size(), c.lines.size());
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+      const bool unsent = k >= kMarkedLineLimit;
+      EXPECT_EQ(marks[k]["code"] == "too_long", unsent) << k << ": " << marks[k].dump();
+      if (unsent) {
+        EXPECT_EQ(marks[k]["verdict"], "unjudged") << k;
+      }
     }
   }
 }
