@@ -125,6 +125,30 @@ TEST(MathItemArms, ReviewAcceptReadAndEditThroughTheService) {
   EXPECT_EQ(again.error().code, "stale_document");
 }
 
+// A typed sum written out is read however many terms it has, up to the
+// reader's node bound: it is no nesting.
+TEST(MathItemArms, ATypedSumIsReadToTheNodeBound) {
+  const json choices = json::array({{{"mode", "acceptMeaning"}}});
+  for (const int ones : {48, 49, 63, 64}) {
+    SCOPED_TRACE(ones);
+    std::string typed = "y = 1";
+    for (int k = 1; k < ones; ++k) typed += "+1";
+    ReviewedNotebook notebook(typed);
+    auto review = notebook.test.run("review_math_items",
+                                    {{"notebookId", notebook.id}, {"batchId", notebook.batch_id}, {"choices", choices}});
+    ASSERT_TRUE(review) << review.error().message;
+    ASSERT_EQ((*review)["items"].size(), 1u);
+    const json& item = (*review)["items"][0];
+    EXPECT_FALSE(item.contains("diagnostic") && !item["diagnostic"].is_null()) << item["diagnostic"].dump();
+    EXPECT_TRUE(item["meaning"].is_object());
+    if (ones == 49) {
+      EXPECT_TRUE(notebook.test.run("accept_math_items", notebook.test.edit(notebook.id, {{"batchId", notebook.batch_id},
+                                                                                          {"choices", choices}})));
+      EXPECT_EQ(notebook.list().size(), 1u);
+    }
+  }
+}
+
 TEST(MathItemArms, ItemEditsAndReadsAreRefusedWhileEveryPermitIsHeld) {
   ReviewedNotebook notebook;
   TestService& test = notebook.test;

@@ -130,6 +130,10 @@ Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohm
   // The lines of an exercise Kelvra set are judged from its statement.
   const std::optional<std::string> statement = exercise_statement_of(args);
   const bool from_statement = statement && statement_comes_first(group, *statement, notation);
+  // As on a page, the student's first lines are judged and the others
+  // answered unjudged; the statement they are judged from is never cut.
+  const std::size_t count = group.size();
+  if (group.size() > kMarkedLineLimit) group.resize(kMarkedLineLimit);
   if (from_statement) group = lines_after_statement(std::move(group), *statement);
   std::vector<std::vector<WrittenLine>> groups;
   groups.push_back(std::move(group));
@@ -137,6 +141,7 @@ Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohm
   if (!marked) co_return std::unexpected(std::move(marked.error()));
   GroupMarking marking = std::move(marked->front());
   if (from_statement) marking = marking_without_statement(std::move(marking));
+  mark_unsent(marking.lines, count);
   // The answer is written once; a marking nested too deep to send is
   // refused by a walk of that value that writes no text.
   nlohmann::json answer = wire_write_marker_answer_value(marking);

@@ -371,33 +371,51 @@ TEST(MarkLines, AnAnswerAfterSquaringIsHeldAgainstTheProblem) {
   }
 }
 
-// Every line a page can keep is marked, and no more: past the page's line
-// bound and a line's length bound the request is refused before any line
-// is read, with a sentence that names the bound.
-TEST(MarkLines, RefusesPastThePagesBoundsBeforeReading) {
+// The first lines a page can keep are judged and every later one is
+// answered unjudged with its reason, with or without a statement to judge
+// them from: a working is never refused for its last lines. Only past the
+// bound of a request's lines, or a line's length bound, is the request
+// refused before any line is read, with a sentence that names the bound.
+TEST(MarkLines, JudgesThePagesLinesAndAnswersTheRestUnjudged) {
   testing::TestService test;
-  json full = json::array();
-  for (std::size_t k = 0; k < kPageLineLimit; ++k) full.push_back(line("x = 1"));
-  json over = full;
-  over.push_back(line("x = 1"));
+  const auto lines_of_one = [](std::size_t count) {
+    json lines = json::array();
+    for (std::size_t k = 0; k < count; ++k) lines.push_back(line("x = 1"));
+    return lines;
+  };
   const std::string longest(kRowReadingCharacterLimit, '1');
   const struct {
     json lines;
+    const char* given;    // null: no statement
     const char* refusal;  // null: marked
   } cases[] = {
-      {full, nullptr},
-      {over, "A page holds at most 100 lines."},
-      {json::array({{{"text", "x = " + longest.substr(4)}}}), nullptr},
-      {json::array({{{"text", "x = " + longest.substr(3)}}}), "A line to mark holds at most 1,024 characters."},
+      {lines_of_one(kMarkedLineLimit), nullptr, nullptr},
+      {lines_of_one(kMarkedLineLimit + 1), nullptr, nullptr},
+      {lines_of_one(kMarkedLineLimit + 1), "x + 1 = 2", nullptr},
+      {lines_of_one(kLinesToMarkLimit), nullptr, nullptr},
+      {lines_of_one(kLinesToMarkLimit + 1), nullptr, "A request to mark holds at most 1,000 lines."},
+      {json::array({{{"text", "x = " + longest.substr(4)}}}), nullptr, nullptr},
+      {json::array({{{"text", "x = " + longest.substr(3)}}}), nullptr,
+       "A line to mark holds at most 1,024 characters."},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.lines.size());
-    auto marked = test.run("mark_lines", {{"lines", c.lines}, {"notation", "en"}});
-    if (c.refusal == nullptr) {
-      ASSERT_TRUE(marked) << marked.error().message;
-      EXPECT_EQ((*marked)["lines"].size(), c.lines.size());
-    } else {
+    SCOPED_TRACE(std::to_string(c.lines.size()) + (c.given != nullptr ? " from a statement" : ""));
+    json args = {{"lines", c.lines}, {"notation", "en"}};
+    if (c.given != nullptr) args["given"] = c.given;
+    auto marked = test.run("mark_lines", args);
+    if (c.refusal != nullptr) {
       testing::expect_command_error(marked, "invalid_request", c.refusal);
+      continue;
+    }
+    ASSERT_TRUE(marked) << marked.error().message;
+    const json& marks = (*marked)["lines"];
+    ASSERT_EQ(marks.size(), c.lines.size());
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+      const bool unsent = k >= kMarkedLineLimit;
+      EXPECT_EQ(marks[k]["code"] == "too_long", unsent) << k << ": " << marks[k].dump();
+      if (unsent) {
+        EXPECT_EQ(marks[k]["verdict"], "unjudged") << k;
+      }
     }
   }
 }
@@ -421,9 +439,10 @@ TEST(MarkLines, AFullPageWrittenForAnExerciseIsJudgedToItsLastLine) {
   EXPECT_EQ(last["verdict"], (*alone)["lines"].back()["verdict"]);
 }
 
-// A line too deep for the marker to record is unjudged with its reason, at
-// every length on each side of that depth; the lines around it are judged.
-TEST(MarkLines, ALineTooDeepToRecordIsUnjudgedAndTheRestJudged) {
+// A sum written out is read and judged up to the reader's node bound
+// whatever its length, at every length on each side of that bound; a line
+// past it is unjudged with its reason, and the lines around it are judged.
+TEST(MarkLines, ALongSumIsJudgedToTheNodeBoundAndTheRestJudged) {
   testing::TestService test;
   for (std::size_t operands = 60; operands <= 66; ++operands) {
     SCOPED_TRACE(operands);
@@ -434,11 +453,55 @@ TEST(MarkLines, ALineTooDeepToRecordIsUnjudgedAndTheRestJudged) {
                                           {"notation", "en"}});
     ASSERT_TRUE(marked) << marked.error().message;
     const json& deep = (*marked)["lines"][1];
-    if (deep["verdict"] != "ok") {
+    // x and the operands with their signs: 2·operands nodes of at most 128.
+    if (operands <= 64) {
+      EXPECT_EQ(deep["verdict"], "ok") << deep.dump();
+    } else {
       EXPECT_EQ(deep["verdict"], "unjudged") << deep.dump();
       EXPECT_EQ(deep["code"], "syntax_limit") << deep.dump();
     }
     EXPECT_EQ((*marked)["lines"][2]["verdict"], "ok") << (*marked)["lines"][2].dump();
+  }
+}
+
+// A flat sum is no nesting: 1 | = 1 + 1 + … is judged (wrong, with its
+// value) at every length the reader reads; what nests past the reader's
+// levels, a sum inside a product inside a sum at each bracket, is unjudged.
+TEST(MarkLines, AFlatSumIsJudgedAndOnlyNestingIsRefused) {
+  testing::TestService test;
+  const auto ones = [](int count) {
+    std::string text = "= 1";
+    for (int k = 1; k < count; ++k) text += "+1";
+    return text;
+  };
+  const auto nested = [](int brackets, std::string_view inner) {
+    std::string text(inner);
+    for (int k = 0; k < brackets; ++k) text = "1 + 2(" + text + ")";
+    return "y = " + text;
+  };
+  const struct {
+    std::string first;
+    std::string then;
+    const char* verdict;
+    const char* code;
+  } cases[] = {
+      {"1", ones(48), "wrong", nullptr},
+      {"1", ones(49), "wrong", nullptr},
+      {"1", ones(63), "wrong", nullptr},
+      {"1", ones(64), "wrong", nullptr},
+      {"y = 1", nested(23, "-1"), "wrong", nullptr},  // 48 levels
+      {"y = 1", nested(24, "1"), "unjudged", "syntax_limit"},  // 49 levels
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.then);
+    auto marked = test.run("mark_lines", {{"lines", {{{"text", c.first}}, {{"text", c.then}, {"joined", true}}}},
+                                          {"notation", "en"}});
+    ASSERT_TRUE(marked) << marked.error().message;
+    const json& last = (*marked)["lines"][1];
+    EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
+    if (c.code != nullptr) {
+      EXPECT_EQ(last["code"], c.code) << last.dump();
+    }
   }
 }
 

@@ -31,6 +31,8 @@ static_assert(kRowReadingCharacterLimit == 1'024, "the sentence names the bound"
 constexpr std::string_view kMarkedLineTooLong = "A line to mark holds at most 1,024 characters.";
 constexpr std::string_view kPageTooLong = "A page holds at most 100 lines.";
 static_assert(kPageLineLimit == 100, "the sentence names the bound");
+constexpr std::string_view kTooManyLinesToMark = "A request to mark holds at most 1,000 lines.";
+static_assert(kLinesToMarkLimit == 1'000, "the sentence names the bound");
 
 // A pen style: thickness (fine, medium, bold), then colour (ink, blue,
 // green, violet).
@@ -229,8 +231,8 @@ Result<void> check_page_line_count(const nlohmann::json& lines) {
 }
 
 Result<void> check_lines_to_mark(const nlohmann::json& lines) {
-  if (auto counted = check_page_line_count(lines); !counted) return counted;
   if (!lines.is_array()) return {};
+  if (lines.size() > kLinesToMarkLimit) return std::unexpected(invalid_request_error(kTooManyLinesToMark));
   for (const nlohmann::json& line : lines) {
     const std::string* text = core::json_text_member(line, "text");
     if (text != nullptr && core::count_scalars(*text) > kRowReadingCharacterLimit) {
@@ -238,6 +240,10 @@ Result<void> check_lines_to_mark(const nlohmann::json& lines) {
     }
   }
   return {};
+}
+
+void mark_unsent(std::vector<LineVerdict>& marks, std::size_t lines) {
+  while (marks.size() < lines) marks.push_back(verdict_with_code(std::string(kTooLongCode)));
 }
 
 Result<PageInk> read_page_ink(const nlohmann::json& ink, bool drawing) {

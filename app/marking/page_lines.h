@@ -41,15 +41,25 @@ static_assert(kMarkerLineLimit == kMarkedLineLimit + 1, "a full page is judged f
 inline constexpr std::size_t kWrittenLineCharacterLimit = 240;
 inline constexpr std::size_t kRowReadingCharacterLimit = 1'024;
 
+// A request to mark lines holds at most this many: the first
+// kMarkedLineLimit are judged and each later one is answered "too_long", so
+// a working is never refused for its last lines; a request past this bound
+// is no working a student wrote, and its answer would outgrow the request.
+inline constexpr std::size_t kLinesToMarkLimit = 1'000;
+
 // At most kPageLineLimit lines, or invalid_request "A page holds at most
 // 100 lines."; `lines` that is no array is the reader's to refuse.
 Result<void> check_page_line_count(const nlohmann::json& lines);
 
-// The lines sent to be marked, as a page could keep them: at most
-// kPageLineLimit, each at most kRowReadingCharacterLimit characters (the
-// longest line a page keeps), or invalid_request with the sentence of the
-// bound passed. Checked before any line is read.
+// The lines sent to be marked: at most kLinesToMarkLimit, each at most
+// kRowReadingCharacterLimit characters (the longest line a page keeps), or
+// invalid_request with the sentence of the bound passed. Checked before any
+// line is read.
 Result<void> check_lines_to_mark(const nlohmann::json& lines);
+
+// The marks of `lines` lines of which the first `marks.size()` were judged:
+// each line the marker was not sent is "too_long".
+void mark_unsent(std::vector<LineVerdict>& marks, std::size_t lines);
 
 // The ink of a drawing or of a handwritten row: one text per stroke, whole
 // pairs "x y" relative to the ink's box; `styles` one pen style per stroke

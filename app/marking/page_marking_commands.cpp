@@ -46,12 +46,6 @@ double rational_member(const nlohmann::json& rational) {
   return std::strtod(numerator->c_str(), nullptr) / std::strtod(denominator->c_str(), nullptr);
 }
 
-// The first `limit` lines go to the marker; the marks of the others say why
-// they were not judged.
-void mark_unsent(std::vector<LineVerdict>& marks, std::size_t lines) {
-  while (marks.size() < lines) marks.push_back(verdict_with_code(std::string(kTooLongCode)));
-}
-
 // ---- write_page ----
 
 GroupMarking unjudged_group(std::size_t lines, const std::string& code) {

@@ -194,21 +194,33 @@ TEST(PageMarkingCommands, WritePageRefusesWhatAPageCannotHold) {
   EXPECT_TRUE(test.run("write_page", test.edit(notebook, {{"lines", lines}})));
 }
 
-// A line the marker cannot judge never costs the page: a sum too long to
-// record is unjudged with its reason and the page is kept with every line.
-TEST(PageMarkingCommands, APageWithALineTooDeepToJudgeIsKept) {
-  testing::TestService test;
-  const std::string notebook = test.create_notebook();
-  std::string sum = "= 1";
-  for (int k = 1; k < 63; ++k) sum += "+1";
-  const json marking = answered(test.run("write_page", test.edit(notebook, {{"lines", {"1", sum, "x = 2"}}})));
-  const json& lines = marking["exercises"][0]["lines"];
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1]["text"], sum);
-  EXPECT_EQ(lines[1]["mark"]["verdict"], "unjudged");
-  EXPECT_EQ(lines[1]["mark"]["code"], "syntax_limit");
-  const json read = answered(test.run("read_page_marking", {{"notebookId", notebook}}));
-  EXPECT_EQ(read["id"], marking["id"]);
+// A line the marker cannot judge never costs the page: a sum past the
+// reader's node bound is unjudged with its reason and the page is kept with
+// every line, while a sum inside the bound is judged however long it is.
+TEST(PageMarkingCommands, APageWithALineTooLongToJudgeIsKept) {
+  const struct {
+    int ones;
+    const char* verdict;
+    const char* code;
+  } cases[] = {
+      {63, "wrong", nullptr},
+      {65, "unjudged", "syntax_limit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ones);
+    testing::TestService test;
+    const std::string notebook = test.create_notebook();
+    std::string sum = "= 1";
+    for (int k = 1; k < c.ones; ++k) sum += "+1";
+    const json marking = answered(test.run("write_page", test.edit(notebook, {{"lines", {"1", sum, "x = 2"}}})));
+    const json& lines = marking["exercises"][0]["lines"];
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1]["text"], sum);
+    EXPECT_EQ(lines[1]["mark"]["verdict"], c.verdict) << lines[1]["mark"].dump();
+    EXPECT_EQ(lines[1]["mark"]["code"], c.code == nullptr ? json(nullptr) : json(c.code));
+    const json read = answered(test.run("read_page_marking", {{"notebookId", notebook}}));
+    EXPECT_EQ(read["id"], marking["id"]);
+  }
 }
 
 // A page whose marking fails is kept with every line the student wrote,

@@ -72,6 +72,15 @@ TEST(TypedSymbols, EverySignAndItsWordIsReadAsTheNotationSays) {
       {"en", "x² = 2", "x = sqrt(2) or x = -sqrt(2)", "ok"},
       {"en", "x² = 4", "x = ±2", "ok"},
       {"en", "x² = 4", "x = ±3", "wrong"},
+      // ± typed as "+-", and the absolute value typed as abs(…).
+      {"en", "x^2 = 49", "x = +-7", "ok"},
+      {"en", "x^2 = 49", "x = +-6", "wrong"},
+      {"pt", "x² = 2,25", "x = +-1,5", "ok"},
+      {"fr", "x² − 2x = 1", "x = 1 +- √2", "ok"},
+      {"en", "|2x + 1| = 7", "abs(2x + 1) = 7", "ok"},
+      {"en", "abs(2x + 1) = 7", "2x + 1 = 7 or 2x + 1 = -7", "ok"},
+      {"fr", "abs(2x + 1) = 7", "x = 3 ou x = -4", "ok"},
+      {"pt", "abs(2x + 1) = 7", "x = 3 ou x = -3", "wrong"},
       // ·, ×, ÷ and the minus sign.
       {"en", "2 · x = 6", "x = 3", "ok"},
       {"en", "2 × x = 6", "x = 6 ÷ 2", "ok"},
@@ -87,6 +96,34 @@ TEST(TypedSymbols, EverySignAndItsWordIsReadAsTheNotationSays) {
     const nlohmann::json marked = testing::mark_texts(test, {c.given, c.typed}, c.notation);
     ASSERT_TRUE(marked.contains("lines")) << marked.dump();
     EXPECT_EQ(marked["lines"].back()["verdict"], c.verdict) << marked["lines"].back().dump();
+  }
+}
+
+// A working typed with "+-" and abs(…) is marked, line for line, as the same
+// working written with ± and bars.
+TEST(TypedSymbols, TypedPlusMinusAndAbsoluteValueAreMarkedAsTheSigns) {
+  testing::TestService test;
+  const struct {
+    std::string_view notation;
+    std::vector<std::string> typed;
+    std::vector<std::string> signs;
+  } cases[] = {
+      {"en", {"abs(2x + 1) = 7", "2x + 1 = 7 or 2x + 1 = -7", "x = 3 or x = -4"},
+       {"|2x + 1| = 7", "2x + 1 = 7 or 2x + 1 = -7", "x = 3 or x = -4"}},
+      {"pt", {"abs(x - 2) = 5", "x - 2 = 5", "x = 7"}, {"|x - 2| = 5", "x - 2 = 5", "x = 7"}},
+      {"en", {"x^2 = 49", "x = +-7"}, {"x^2 = 49", "x = ±7"}},
+      {"fr", {"x² − 6x + 4 = 0", "x = (6 +- √20)/2", "x = 3 +- √5"},
+       {"x² − 6x + 4 = 0", "x = (6 ± √20)/2", "x = 3 ± √5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.front());
+    std::vector<std::string_view> typed(c.typed.begin(), c.typed.end());
+    std::vector<std::string_view> signs(c.signs.begin(), c.signs.end());
+    const nlohmann::json with_typed = testing::mark_texts(test, typed, c.notation);
+    const nlohmann::json with_signs = testing::mark_texts(test, signs, c.notation);
+    ASSERT_TRUE(with_signs.contains("lines")) << with_signs.dump();
+    EXPECT_EQ(with_typed["lines"], with_signs["lines"]);
+    for (const nlohmann::json& line : with_signs["lines"]) EXPECT_NE(line["verdict"], "unjudged") << line.dump();
   }
 }
 

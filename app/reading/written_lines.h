@@ -57,7 +57,8 @@ struct CheckLineReading {
 // - a chain of relations, in a line without ∧ or ∨, becomes its pairs joined
 //   by ∧ (1 < x ≤ 3 gives 1 < x ∧ x ≤ 3);
 // - a line with "±" becomes the line with "+" and the line with "-" joined by
-//   ∨ (x = ±3 gives x = 3 ∨ x = -3).
+//   ∨ (x = ±3 gives x = 3 ∨ x = -3); "+-", what a keyboard without the sign
+//   types, is "±" (x = +-3 is x = ±3).
 // - an answer written with the notation's words, commas, a set, an interval
 //   or a sentence of no solution is read as its relations first
 //   (app/reading/answer_lines.h): x = 2 or x = 3 gives x = 2 ∨ x = 3;

@@ -37,6 +37,9 @@ TEST(WrittenLinesExpression, RewritesWhatTheReaderCannotReadAsMeant) {
       // ± as both signs, also inside a group and before the number.
       {comma_notation(), "x = ±3", "x = 3 ∨ x = -3"},
       {comma_notation(), "x = (1 ± √5)/2", "x = (1 + √5)/2 ∨ x = (1 - √5)/2"},
+      // "+-" typed for ±.
+      {comma_notation(), "x = +-7", "x = 7 ∨ x = -7"},
+      {point_notation(), "x = (1 +- √5)/2", "x = (1 + √5)/2 ∨ x = (1 - √5)/2"},
       // Chained relations become pairs, the signs as written.
       {comma_notation(), "1 < x <= 3", "1 < x ∧ x <= 3"},
       {comma_notation(), "2·3 + 1 = 6 + 1 = 7", "2·3 + 1 = 6 + 1 ∧ 6 + 1 = 7"},

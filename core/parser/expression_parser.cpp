@@ -640,6 +640,13 @@ MathOutcome<Expr> scalar_parse_trig_call(ScalarParser& parser, std::string_view 
 }
 
 MathOutcome<Expr> scalar_parse_named_function(ScalarParser& parser, std::string_view name) {
+  if (name == "abs") {
+    // abs(x) is |x|, one level deep as the bars are; the tokenizer reads the
+    // word only before its bracket, so the group follows.
+    auto value = scalar_parse_primary(parser);
+    if (!value) return value;
+    return scalar_count_node(parser, expr::Absolute{std::move(*value)});
+  }
   if (name == "logb") {
     // log₂ 8 is ln 8 / ln 2; the tokenizer always puts the base in parentheses.
     auto base = scalar_parse_primary(parser);

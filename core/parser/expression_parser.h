@@ -25,9 +25,9 @@ namespace kelvra::core {
 inline constexpr std::size_t kScalarNodeLimit = 128;
 // Nesting levels one item may open.
 inline constexpr std::size_t kScalarDepthLimit = 32;
-// Levels of the tree one expression of an item may have. A sum or a product
-// written out is one level per sign, and every level is two levels of the
-// JSON an item is kept as: past this, an item read could not be recorded.
+// Levels one expression of an item may nest: brackets, roots, fractions,
+// powers and functions inside each other. A sum or a product written out is
+// one level, however many terms it has: only kScalarNodeLimit bounds it.
 inline constexpr std::size_t kScalarTreeDepthLimit = 48;
 // Whole exponents are read from −1,024 to 1,024.
 inline constexpr std::int32_t kIntegerExponentLimit = 1024;

@@ -203,11 +203,24 @@ MathOutcome<ScalarItem> read_item(ScalarParser& parser) {
   return read_relations(parser, std::move(*first));
 }
 
-// The levels of the tree under `expression`, itself included; at most
-// kScalarNodeLimit deep, so the walk's own depth is bounded.
-std::size_t tree_depth(const Expr& expression) {
+// Whether `child` goes on the sum or the product `parent` is, as a written
+// 1 + 2 + 3 is read as sums inside sums: it stands on its parent's level.
+bool continues_chain(const Expr& parent, const Expr& child) {
+  return (parent.is<expr::Add>() && child.is<expr::Add>()) ||
+         (parent.is<expr::Multiply>() && child.is<expr::Multiply>());
+}
+
+// The levels of `expression`, itself included: one for each part that holds
+// another (a bracket of another operation, a root, a fraction, a power, a
+// function), while a sum or a product written out is one level however many
+// terms it has. The tree is at most kScalarNodeLimit deep, so the walk's own
+// depth is bounded.
+std::size_t nesting_levels(const Expr& expression) {
   std::size_t deepest = 0;
-  for (const Expr* child : expr_children(expression)) deepest = std::max(deepest, tree_depth(*child));
+  for (const Expr* child : expr_children(expression)) {
+    const std::size_t levels = nesting_levels(*child);
+    deepest = std::max(deepest, continues_chain(expression, *child) ? levels - 1 : levels);
+  }
   return deepest + 1;
 }
 
@@ -237,7 +250,7 @@ MathOutcome<ScalarReading> read_exact_item(std::string written, std::string_view
   }
   static_assert(kScalarTreeDepthLimit == 48, "the sentence names the bound");
   for (const Expr* expression : scalar_item_expressions(*item)) {
-    if (tree_depth(*expression) > kScalarTreeDepthLimit) {
+    if (nesting_levels(*expression) > kScalarTreeDepthLimit) {
       return std::unexpected(math_error_with_code("syntax_limit", "This item nests more than 48 levels."));
     }
   }

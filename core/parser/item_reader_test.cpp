@@ -38,6 +38,9 @@ TEST(ExpressionParser, TreesAsWritten) {
       {"2xy", mul2(mul2(num(2), sym("x")), sym("y"))},
       {"x(y+1)", expr::Call{"s:x", add2(sym("y"), num(1))}},
       {"2|x|", mul2(num(2), expr::Absolute{sym("x")})},
+      {"2abs(x)", mul2(num(2), expr::Absolute{sym("x")})},
+      {"abs(2x + 1)", expr::Absolute{add2(mul2(num(2), sym("x")), num(1))}},
+      {"abs(x abs(y) - 1)", expr::Absolute{add2(mul2(sym("x"), expr::Absolute{sym("y")}), expr::Negate{num(1)})}},
       {"6 \xC3\xB7 2/3", div2(num(6), div2(num(2), num(3)))},
       {"6/2/3", div2(div2(num(6), num(2)), num(3))},
       {"-x^2", expr::Negate{expr::IntegerPower{sym("x"), 2}}},
@@ -139,11 +142,54 @@ TEST(ExpressionParser, ConditionsAndLimits) {
   EXPECT_TRUE(read_scalar_item(nodes, "s"));
   EXPECT_EQ(read(nodes + "+1"), "syntax_limit: This item exceeds 128 syntax nodes.");
 
-  // A sum written out is one level per sign: 48 ones are 48 levels.
-  std::string levels = "x = 1";
-  for (int i = 1; i < 48; ++i) levels += "+1";
-  EXPECT_TRUE(read_scalar_item(levels, "s"));
-  EXPECT_EQ(read(levels + "+1"), "syntax_limit: This item nests more than 48 levels.");
+  // -1 + 1 + … with 64 ones makes 128 nodes (64 numbers, 63 sums, 1 negation).
+  std::string flat = "-1";
+  for (int i = 1; i < 64; ++i) flat += "+1";
+  EXPECT_TRUE(read_scalar_item(flat, "s"));
+  EXPECT_EQ(read(flat + "+1"), "syntax_limit: This item exceeds 128 syntax nodes.");
+}
+
+// A sum or a product written out is one level however long it is; what
+// nests is a part inside another: here a sum inside a product inside a sum,
+// two levels a bracket, and brackets alone past the parser's own bound.
+TEST(ExpressionParser, NestingCountsPartsInsideEachOther) {
+  const auto ones = [](int count, std::string_view sign) {
+    std::string text = "x = 1";
+    for (int i = 1; i < count; ++i) text.append(sign).append("1");
+    return text;
+  };
+  // 1 + 2(1 + 2(… x)): a level for the sum and one for the product at each
+  // bracket, one for x, and one for −x.
+  const auto sums_in_products = [](int brackets, std::string_view inner) {
+    std::string text(inner);
+    for (int i = 0; i < brackets; ++i) text = "1 + 2(" + text + ")";
+    return "x = " + text;
+  };
+  const auto brackets = [](std::size_t levels) { return std::string(levels, '(') + "1" + std::string(levels, ')'); };
+  const struct {
+    std::string text;
+    const char* refusal;  // null: read
+  } cases[] = {
+      {ones(48, "+"), nullptr},
+      {ones(49, "+"), nullptr},
+      {ones(63, "+"), nullptr},
+      {ones(64, "+"), nullptr},  // 128 nodes with x
+      {ones(65, "+"), "syntax_limit: This item exceeds 128 syntax nodes."},
+      {ones(64, "*"), nullptr},
+      {sums_in_products(23, "-x"), nullptr},  // 48 levels
+      {sums_in_products(24, "x"), "syntax_limit: This item nests more than 48 levels."},
+      {brackets(48), "syntax_limit: Nesting exceeds 32 levels."},
+      {brackets(49), "syntax_limit: Nesting exceeds 32 levels."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (c.refusal == nullptr) {
+      auto reading = read_scalar_item(c.text, "s");
+      EXPECT_TRUE(reading) << reading.error().message;
+    } else {
+      EXPECT_EQ(read(c.text), c.refusal);
+    }
+  }
 }
 
 TEST(ItemReader, Approximations) {

@@ -243,6 +243,12 @@ class Scanner {
     if (auto done = scan_call_word(word.size())) return done;
     const std::size_t after = skip_white_space(word_end_);
     const char32_t next = after < chars_.size() ? chars_[after] : char32_t{0};
+    // abs(x) is |x|: the word is the function only before its bracket.
+    if (word == "abs" && next == U'(') {
+      emit_named(ScalarTokenKind::Function, "abs");
+      at_ = word_end_;
+      return Step{};
+    }
     if (word == "e" && next == U'^') {
       emit_named(ScalarTokenKind::Constant, "e");
       ++at_;

@@ -75,7 +75,7 @@ struct ScalarToken {
   // Relation: "eq", "lt", "gt", "ne", "le" or "ge".
   std::string text{};
   // Trig: "sen", "cos", "tg". Constant: "pi", "e". Function: "ln", "log",
-  // "logb", "exp", "cotg", "sec", "cosec", "arcsen", "arccos", "arctg".
+  // "logb", "exp", "cotg", "sec", "cosec", "arcsen", "arccos", "arctg", "abs".
   // Counting: "comb", "arr", "arr_rep". Always one of these fixed texts.
   std::string_view name{};
   // Symbol: the character. Derivative: the variable letter. Differential:

@@ -116,7 +116,7 @@ bool is_quadratic_equation_in(const ScalarItem& item, std::string_view letter) {
 }
 
 bool has_plus_minus_and_division(std::string_view text) {
-  return candidate_text_holds_any(text, {"\u00B1", "\u2213", "\\pm", "\\mp"}) &&
+  return candidate_text_holds_any(text, {"\u00B1", "\u2213", "\\pm", "\\mp", "+-"}) &&
          candidate_text_holds_any(text, {"/", ":", "\u00F7", "\\frac", "\\div"});
 }
 

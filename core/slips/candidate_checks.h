@@ -21,8 +21,8 @@ namespace kelvra::core {
 // is not quadratic. False for an empty letter.
 bool is_quadratic_equation_in(const ScalarItem& item, std::string_view letter);
 
-// A plus-minus sign (±, ∓, \pm, \mp) and a division sign (/, :, ÷, \frac,
-// \div) both somewhere in the text.
+// A plus-minus sign (±, ∓, \pm, \mp, or "+-" as a keyboard without it types
+// ±) and a division sign (/, :, ÷, \frac, \div) both somewhere in the text.
 bool has_plus_minus_and_division(std::string_view text);
 
 // Whether a trigonometric slip fits the functions the item uses: a

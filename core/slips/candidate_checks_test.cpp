@@ -64,6 +64,8 @@ TEST(CandidateChecks, PlusMinusWithDivision) {
       {"x=\\frac{-b\\pm\\sqrt{D}}{2a}", true},
       {"x=1∓4÷2", true},
       {"x=3\\mp 1 \\div 2", true},
+      {"x = (-5 +- √(25 - 24))/2", true},
+      {"x = 3 +- 2", false},
       {"x=1±2", false},
       {"a:b", false},
       {"\\frac{1}{2}", false},

@@ -161,14 +161,9 @@ TEST(ConnectedResolution, RefusesWhatCannotBeResolved) {
     std::function<void(ConnectedGroupBuilder&)> build;
     const char* answer;
   };
-  // Fifty q's in five groups, so the item itself stays shallow.
   const std::string long_sum = [] {
-    std::string text;
-    for (int group = 0; group < 5; ++group) {
-      text += group == 0 ? "(q" : " + (q";
-      for (int count = 1; count < 10; ++count) text += " + q";
-      text += ")";
-    }
+    std::string text = "q";
+    for (int count = 1; count < 50; ++count) text += " + q";
     return text;
   }();
   const Case cases[] = {

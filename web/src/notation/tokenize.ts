@@ -291,6 +291,11 @@ export function tokenizeTyped(line: string, row: NotationRow = SOURCE_ROW): Math
       push('sign', line.slice(i, i + 2), start, start + 2);
       continue;
     }
+    // "+-" is what a keyboard without the sign types for ±, as the marker reads it.
+    if (line.startsWith('+-', i)) {
+      push('sign', '±', start, start + 2);
+      continue;
+    }
 
     const codePoint = line.codePointAt(i)!;
     const char = String.fromCodePoint(codePoint);
