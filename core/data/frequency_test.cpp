@@ -307,6 +307,15 @@ TEST(DataHistogram, BinsBetweenEdges) {
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ((*empty)["bins"][0]["frequency"], nullptr);
   EXPECT_EQ((*empty)["bins"][0]["density"], nullptr);
+
+  // A bin of one row more than a bin names lists its first rows only.
+  auto full = bin_analysis("data_histogram", pets(std::vector<std::string>(kBinRowIdLimit + 1, "1"), {}),
+                           {{"columnId", "height"}, {"edges", {"0", "2"}}});
+  ASSERT_TRUE(full.has_value()) << full.error().message;
+  json first_rows = json::array();
+  for (std::size_t row = 0; row < kBinRowIdLimit; ++row) first_rows.push_back("S:row:" + std::to_string(row));
+  EXPECT_EQ((*full)["bins"][0]["count"], kBinRowIdLimit + 1);
+  EXPECT_EQ((*full)["bins"][0]["rowIds"], first_rows);
 }
 
 TEST(DataFrequency, RefusalsOfBothAnalyses) {
