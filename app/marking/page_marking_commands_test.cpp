@@ -140,6 +140,35 @@ TEST(PageMarkingCommands, APracticePageIsJudgedFromTheExercisesStatement) {
   EXPECT_EQ(amended["exercises"][0]["lines"][0]["mark"]["verdict"], "wrong");
 }
 
+// The statement of an exercise is not one of the student's lines: a full
+// page written for it is judged to its last line, when written and when
+// amended.
+TEST(PageMarkingCommands, AFullPageWrittenForAnExerciseIsJudgedToItsLastLine) {
+  testing::TestService test;
+  const std::string notebook = test.create_notebook();
+  // Each line another equation of the one root, each a step from the one before.
+  json lines = json::array({"x + 1 = 2"});
+  for (std::size_t k = 1; lines.size() < kPageLineLimit; ++k) {
+    lines.push_back(std::to_string(k) + "x = " + std::to_string(k));
+  }
+  const json practice = {{"exercise", "e3"}, {"given", "2x + 2 = 4"}};
+  const auto last_mark = [](const json& marking) {
+    const json& written = marking["exercises"][0]["lines"];
+    EXPECT_EQ(written.size(), kPageLineLimit);
+    return written.back()["mark"];
+  };
+  const json marking =
+      answered(test.run("write_page", test.edit(notebook, {{"lines", lines}, {"practice", practice}})));
+  EXPECT_EQ(last_mark(marking)["verdict"], "ok") << last_mark(marking).dump();
+
+  const json amended = answered(test.run(
+      "amend_page_marking", test.edit(notebook, {{"markingId", marking["id"]},
+                                                 {"exercise", 0},
+                                                 {"change", {{"kind", "replace"}, {"at", 1}, {"text", "x = 1"}}}})));
+  EXPECT_EQ(amended["exercises"][0]["lines"][1]["text"], "x = 1");
+  EXPECT_EQ(last_mark(amended)["verdict"], "ok") << last_mark(amended).dump();
+}
+
 // A page whose working took one case of a product and stopped says which
 // root it lost; with both cases it has no mistakes.
 TEST(PageMarkingCommands, AWrittenPageNamesTheRootItsWorkingLost) {

@@ -175,6 +175,20 @@ TEST(SystemStage, JudgesAWorkingThatWritesItsSystemOnOneLine) {
         {{"verdict", "wrong"}, {"slip", "coordinates-swapped"}, {"witness", "x=2, y=1"}, {"holds", {true, false}}}}},
       // ";" parts a system in English too, where it is no decimal mark.
       {"en", {"2x + y = 5; x − y = 1", "x = 2, y = 1"}, {given, ok}},
+      // A term not multiplied, in either equation of the system or in the
+      // second one written alone, is named.
+      {"en",
+       {"3(x + y) = 24 ∧ x − y = 2", "3x + y = 24 ∧ x − y = 2"},
+       {given,
+        {{"verdict", "wrong"}, {"slip", "term-not-multiplied"}, {"witness", "x=5, y=3"}, {"holds", {true, false}}}}},
+      {"en",
+       {"x + y = 8 ∧ 3(x − y) = 6", "x + y = 8 ∧ 3x − y = 6"},
+       {given,
+        {{"verdict", "wrong"}, {"slip", "term-not-multiplied"}, {"witness", "x=5, y=3"}, {"holds", {true, false}}}}},
+      {"en",
+       {"x + y = 8 ∧ 3(x − y) = 6", "3x − y = 6"},
+       {given,
+        {{"verdict", "wrong"}, {"slip", "term-not-multiplied"}, {"witness", "x=5, y=3"}, {"holds", {true, nullptr}}}}},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(std::string(row.notation) + ": " + row.lines.back());

@@ -186,6 +186,72 @@ TEST(DataFrequency, ManyValuesKeepTheirCountsAndFirstRows) {
   EXPECT_EQ(data_frequency_bin_row_ids(table->bins[450]), json({rows[899].id}));
 }
 
+// A bin one row under the row-id limit, at it and one over it, made after a
+// small bin, their rows met in turn: the bins' ids lie in the tally's one
+// list, each bin's together and filling it, and each bin lists exactly its
+// own first rows; a list over several bins stops at the limit, as a list and
+// as its text.
+TEST(DataFrequency, BinsAtTheRowIdLimitListTheirOwnFirstRows) {
+  const DataSpecification specification = frequency_specification();
+  for (const std::size_t sevens : {kBinRowIdLimit - 1, kBinRowIdLimit, kBinRowIdLimit + 1}) {
+    SCOPED_TRACE(sevens);
+    std::vector<std::string> heights = {"5", "7", "5"};
+    while (heights.size() < sevens + 2) heights.push_back("7");
+    const std::vector<Row> rows = test_support::data_rows_of(specification, pets(heights, {}));
+    const auto first_rows = [&](const char* value) {
+      std::vector<const std::string*> ids;
+      for (std::size_t row = 0; row < rows.size() && ids.size() < kBinRowIdLimit; ++row) {
+        if (heights[row] == value) ids.push_back(&rows[row].id);
+      }
+      return ids;
+    };
+
+    const ColumnValueTally tally = data_tally_column_values(rows, "height");
+    ASSERT_EQ(tally.bins.size(), 2u);
+    // Held before any id is read: a bin that lists one row more or fewer
+    // than its span holds leaves the spans short of the list or past it.
+    const std::string* const* next = tally.row_ids.data();
+    for (const ColumnValueBin& bin : tally.bins) {
+      ASSERT_EQ(bin.row_ids.data(), next);
+      next += bin.row_ids.size();
+    }
+    ASSERT_EQ(next, tally.row_ids.data() + tally.row_ids.size());
+    EXPECT_EQ(tally.bins[0].count, 2u);
+    EXPECT_EQ(tally.bins[1].count, sevens);
+    EXPECT_TRUE(std::ranges::equal(tally.bins[0].row_ids, first_rows("5")));
+    EXPECT_TRUE(std::ranges::equal(tally.bins[1].row_ids, first_rows("7")));
+
+    auto table = data_column_frequency(tally, specification.columns[0], false);
+    ASSERT_TRUE(table) << table.error().message;
+    ASSERT_EQ(table->bins.size(), 2u);
+    const ColumnFrequencyBin* fives = &table->bins[0];
+    const ColumnFrequencyBin* bin_of_sevens = &table->bins[1];
+    // The ids of the values' first rows in turn, up to the limit.
+    const auto listed = [&](std::vector<const char*> values) {
+      json ids = json::array();
+      for (const char* value : values) {
+        for (const std::string* id : first_rows(value)) {
+          if (ids.size() < kBinRowIdLimit) ids.push_back(*id);
+        }
+      }
+      return ids;
+    };
+    const struct {
+      std::vector<const ColumnFrequencyBin*> bins;
+      json ids;
+    } lists[] = {{{fives}, listed({"5"})},
+                 {{bin_of_sevens}, listed({"7"})},
+                 {{fives, bin_of_sevens}, listed({"5", "7"})},
+                 {{bin_of_sevens, fives}, listed({"7", "5"})}};
+    for (const auto& list : lists) {
+      EXPECT_EQ(data_frequency_bins_row_ids(list.bins), list.ids);
+      JsonTextWriter writer;
+      data_write_frequency_bins_row_ids_text(list.bins, writer);
+      EXPECT_EQ(std::move(writer).take(), list.ids.dump());
+    }
+  }
+}
+
 // Bins by value: a number of one limb is told from its negative, its
 // reciprocal and a number past one limb, and a number past one limb met
 // twice is one bin.
@@ -241,6 +307,15 @@ TEST(DataHistogram, BinsBetweenEdges) {
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ((*empty)["bins"][0]["frequency"], nullptr);
   EXPECT_EQ((*empty)["bins"][0]["density"], nullptr);
+
+  // A bin of one row more than a bin names lists its first rows only.
+  auto full = bin_analysis("data_histogram", pets(std::vector<std::string>(kBinRowIdLimit + 1, "1"), {}),
+                           {{"columnId", "height"}, {"edges", {"0", "2"}}});
+  ASSERT_TRUE(full.has_value()) << full.error().message;
+  json first_rows = json::array();
+  for (std::size_t row = 0; row < kBinRowIdLimit; ++row) first_rows.push_back("S:row:" + std::to_string(row));
+  EXPECT_EQ((*full)["bins"][0]["count"], kBinRowIdLimit + 1);
+  EXPECT_EQ((*full)["bins"][0]["rowIds"], first_rows);
 }
 
 TEST(DataFrequency, RefusalsOfBothAnalyses) {

@@ -90,6 +90,27 @@ describe('the focus across moves', () => {
     expect(document.activeElement?.textContent).toBe('Why line 2 is wrong');
   });
 
+  it('focuses the heading again when the screen is redrawn after the move, until the student acts', () => {
+    const { main, memory, draw, pressOn } = setUp();
+    draw('<h1>Today</h1><button>Library</button>');
+    pressOn('button');
+    draw('<h1>Library</h1><div>Loading…</div>');
+    memory.moved(at('home', 0), at('library', 1));
+    expect(document.activeElement?.textContent).toBe('Library');
+
+    // A lazily loaded part draws the screen anew: the focused heading is gone.
+    draw('<h1>Library</h1><button>Your pages</button>');
+    expect(document.activeElement).toBe(document.body);
+    expect(memory.settle()).toBe(false);
+    expect(document.activeElement).toBe(main.querySelector('h1'));
+
+    // Once the student has pressed something, a redraw is theirs to follow.
+    pressOn('button');
+    draw('<h1>Library</h1><p>No pages yet</p>');
+    memory.settle();
+    expect(document.activeElement).toBe(document.body);
+  });
+
   it('keeps the focus where it is when a screen only changes its address, unless the focus was lost', () => {
     const { memory, draw, pressOn } = setUp();
     draw('<h1>I check as you write</h1><span role="textbox" tabindex="0"></span>');

@@ -9,6 +9,7 @@ import { recordingService, type RecordedCall } from '../../notebook/testing/reco
 import { blankNotebookService, mountInNotebook, mountStage } from '../../notebook/testing/workspace-page';
 import type { Invoke } from '../../bridge';
 import { readMathDocument, type ItemSummary } from '../../notebook/document/types';
+import { isRecord } from '../../notebook/service-values';
 import { CountingEditor } from './CountingEditor';
 import { UseValueIn } from '../../workspace-parts/use-value';
 import { countingTarget } from './value-target';
@@ -37,6 +38,7 @@ const LISTINGS: Record<string, unknown> = {
 // `answers` answer the commands they name (a throw is a refusal).
 function countingService(held: Map<string, Promise<void>> = new Map(), answers: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
   let revision = 1;
+  let itemView: Record<string, unknown> = { lens: 'outcomes', outcomeMode: 'table' };
   const calls: RecordedCall[] = [];
   const summary = () => ({ id: 'n1', title: 'Counting', revision, updatedAt: '2024-01-01' });
   const view = () => ({
@@ -49,10 +51,13 @@ function countingService(held: Map<string, Promise<void>> = new Map(), answers: 
       items: [{ ...ITEM, authoredText: 'Assign roles', kind: 'countingInvestigation', contextVersionId: 'ctx-1' }],
       nextItemCursor: null,
       selectedItemId: 'roles',
-      counting: { generation: 3, items: { roles: { lens: 'outcomes', outcomeMode: 'table' } } },
+      counting: { generation: 3, items: { roles: itemView } },
     },
   });
   const respond = async (name: string, args: Record<string, unknown>): Promise<unknown> => {
+    // The stored view follows the patches sent, as the service keeps it.
+    const patch = isRecord(args.payload) && isRecord(args.payload.itemView) ? args.payload.itemView : null;
+    if (name === 'set_counting_view' && patch) itemView = { ...itemView, ...patch };
     if (name in answers) return answers[name](args);
     switch (name) {
       case 'open_notebook':
@@ -84,6 +89,8 @@ function countingService(held: Map<string, Promise<void>> = new Map(), answers: 
     }
     const baseRevision = revision;
     revision += 1;
+    // A view patch answers with the notebook view it leaves.
+    if (name === 'set_counting_view') return view();
     return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: {} };
   };
   return recordingService(respond, calls);

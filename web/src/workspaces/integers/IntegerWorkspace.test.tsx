@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
+import { isRecord } from '../../notebook/service-values';
 import { button, click, enter, labelled, unmountAll, until } from '../../notebook/testing/page';
 import { SOURCE_CASES, SOURCE_PAGES, expectSourcePageAction } from '../../notebook/testing/definition-source';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
@@ -22,9 +23,10 @@ const EUCLID = {
 };
 
 // A notebook holding the Numbers item a = 240, b = 46, whose view state
-// shows Euclid.
+// shows Euclid until a view patch sent says otherwise.
 function integerService(sources: unknown[] = []) {
   let revision = 1;
+  let itemView: Record<string, unknown> = { lens: 'euclid', inputs: { a: 'in-a', b: 'in-b' } };
   const calls: RecordedCall[] = [];
   const summary = () => ({ id: 'n1', title: 'Numbers', revision, updatedAt: '2024-01-01' });
   const view = () => ({
@@ -37,10 +39,14 @@ function integerService(sources: unknown[] = []) {
       items: [{ ...ITEM, authoredText: 'a = 240, b = 46', kind: 'integerInvestigation', contextVersionId: 'ctx-1' }],
       nextItemCursor: null,
       selectedItemId: 'pair',
-      integers: { generation: 5, items: { pair: { lens: 'euclid', inputs: { a: 'in-a', b: 'in-b' } } } },
+      integers: { generation: 5, items: { pair: itemView } },
     },
   });
   const respond = (name: string, args: Record<string, unknown>): unknown => {
+    // The stored view follows the patches sent, as the service keeps it: a
+    // lens chosen must not fall back once its patch has gone out.
+    const patch = isRecord(args.payload) && isRecord(args.payload.itemView) ? args.payload.itemView : null;
+    if (name === 'set_integer_view' && patch) itemView = { ...itemView, ...patch };
     switch (name) {
       case 'open_notebook':
         return view();
@@ -73,6 +79,8 @@ function integerService(sources: unknown[] = []) {
     }
     const baseRevision = revision;
     revision += 1;
+    // A view patch answers with the notebook view it leaves.
+    if (name === 'set_integer_view') return view();
     return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: {} };
   };
   return recordingService(respond, calls);

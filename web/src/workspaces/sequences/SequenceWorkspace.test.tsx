@@ -3,6 +3,7 @@ import { click, enter, labelled, unmountAll, until } from '../../notebook/testin
 import { SOURCE_CASES, SOURCE_PAGES, expectSourcePageAction } from '../../notebook/testing/definition-source';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 import { mountStage } from '../../notebook/testing/workspace-page';
+import { isRecord } from '../../notebook/service-values';
 
 const ITEM = { itemId: 'odd', versionId: 'ov-1' };
 const OTHERS = ['s1', 's2', 's3', 's4'];
@@ -12,6 +13,7 @@ const term = (value: number) => ({ status: 'exact', latex: String(value), approx
 // sequences, all four chosen for comparison.
 function sequenceService(sources: unknown[] = []) {
   let revision = 1;
+  let itemView: Record<string, unknown> = { lens: 'terms', comparisonItems: OTHERS };
   const calls: RecordedCall[] = [];
   const summary = () => ({ id: 'n1', title: 'Sequences', revision, updatedAt: '2024-01-01' });
   const items = [ITEM, ...OTHERS.map((itemId) => ({ itemId, versionId: `${itemId}-v` }))];
@@ -25,10 +27,13 @@ function sequenceService(sources: unknown[] = []) {
       items: items.map((ref) => ({ ...ref, authoredText: `${ref.itemId}_n = n\nmore`, kind: 'sequence', contextVersionId: `${ref.itemId}-ctx` })),
       nextItemCursor: null,
       selectedItemId: 'odd',
-      sequences: { generation: 2, items: { odd: { lens: 'terms', comparisonItems: OTHERS } } },
+      sequences: { generation: 2, items: { odd: itemView } },
     },
   });
   const respond = (name: string, args: Record<string, unknown>): unknown => {
+    // The stored view follows the patches sent, as the service keeps it.
+    const patch = isRecord(args.payload) && isRecord(args.payload.itemView) ? args.payload.itemView : null;
+    if (name === 'set_sequence_view' && patch) itemView = { ...itemView, ...patch };
     switch (name) {
       case 'open_notebook':
         return view();
@@ -61,6 +66,8 @@ function sequenceService(sources: unknown[] = []) {
     }
     const baseRevision = revision;
     revision += 1;
+    // A view patch answers with the notebook view it leaves.
+    if (name === 'set_sequence_view') return view();
     return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: {} };
   };
   return recordingService(respond, calls);
