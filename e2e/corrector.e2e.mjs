@@ -483,6 +483,45 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await expectTex('the lost root of the radicand', page.locator('.cx-lv-explanation'), '-\\sqrt{11}');
     await backToThePage(page);
 
+    step('a wrong squaring carried to "x = 2": the answer is wrong against line 1, where √5 is not 5');
+    await newTypedPage(page);
+    for (const [at, line] of ['√(2x+1)=5', '2x+1=5', '2x=4'].entries()) await typeLine(page, line, at + 2);
+    await page.keyboard.type('x=2');
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 5 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(3).locator('.cx-mark-wrong').waitFor();
+
+    step('"x = −2" after ln(x) + ln(x − 2) = ln(8): wrong, the slip says the logarithm has no value there');
+    await newTypedPage(page);
+    for (const [at, line] of ['ln(x)+ln(x-2)=ln(8)', 'x(x-2)=8', '(x-4)(x+2)=0'].entries()) await typeLine(page, line, at + 2);
+    await forgetShownTexts(page);
+    await page.keyboard.type('x=-2');
+    await expectShown(page, 'the logarithm of a number that is not positive');
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 5 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(3).locator('.cx-mark-wrong').waitFor();
+
+    step('the candidates of a squaring: wrong while −5 is kept, right once "x = 6" sets it aside');
+    await newTypedPage(page);
+    for (const [at, line] of ['√(x+30)=x', 'x+30=x^2'].entries()) await typeLine(page, line, at + 2);
+    await forgetShownTexts(page);
+    await page.keyboard.type('x=6 or x=-5');
+    await expectShown(page, 'squaring both sides brought it in');
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 4 · writing').waitFor();
+    await typeLine(page, 'x=6', 5);
+    await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-right').waitFor();
+    await page.locator('.cx-sheet-line').nth(3).locator('.cx-mark-right').waitFor();
+
+    step('"x = +-7" after "x² = 49" is read as ±, drawn so and right');
+    await newTypedPage(page);
+    await typeLine(page, 'x^2=49', 2);
+    await page.keyboard.type('x=+-7');
+    await expectTex('the typed ±', typedDrawing(page, 'Line 2 · writing'), 'x = \\pm 7');
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 3 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right').waitFor();
+
     step('a sequence: "a_0 = 1; a_{n+1} = 2a_n", then "a_n = n^2 + 1" is wrong and "a_n = 2^n" right, while typed and once kept');
     await newTypedPage(page);
     await typeLine(page, SEQUENCE_LINES[0], 2);

@@ -216,10 +216,13 @@ std::u32string split_relation_chain(std::u32string chars) {
   return out;
 }
 
-// "+-", what a keyboard without the sign types for "±", as the sign.
+// "+-" (or "+−"), what a keyboard without the sign types for "±", as the
+// sign.
 void write_plus_minus_signs(std::u32string& chars) {
-  for (std::size_t at = chars.find(U"+-"); at != std::u32string::npos; at = chars.find(U"+-", at + 1)) {
-    chars.replace(at, 2, 1, kLinePlusMinus);
+  for (std::size_t at = chars.find(U'+'); at != std::u32string::npos; at = chars.find(U'+', at + 1)) {
+    if (at + 1 < chars.size() && (chars[at + 1] == U'-' || chars[at + 1] == kLineMinusSign)) {
+      chars.replace(at, 2, 1, kLinePlusMinus);
+    }
   }
 }
 

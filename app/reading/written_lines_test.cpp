@@ -39,6 +39,7 @@ TEST(WrittenLinesExpression, RewritesWhatTheReaderCannotReadAsMeant) {
       {comma_notation(), "x = (1 ± √5)/2", "x = (1 + √5)/2 ∨ x = (1 - √5)/2"},
       // "+-" typed for ±.
       {comma_notation(), "x = +-7", "x = 7 ∨ x = -7"},
+      {comma_notation(), "x = +−7", "x = 7 ∨ x = -7"},
       {point_notation(), "x = (1 +- √5)/2", "x = (1 + √5)/2 ∨ x = (1 - √5)/2"},
       // Chained relations become pairs, the signs as written.
       {comma_notation(), "1 < x <= 3", "1 < x ∧ x <= 3"},

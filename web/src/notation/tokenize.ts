@@ -292,7 +292,7 @@ export function tokenizeTyped(line: string, row: NotationRow = SOURCE_ROW): Math
       continue;
     }
     // "+-" is what a keyboard without the sign types for ±, as the marker reads it.
-    if (line.startsWith('+-', i)) {
+    if (line.startsWith('+-', i) || line.startsWith('+\u2212', i)) {
       push('sign', '±', start, start + 2);
       continue;
     }
