@@ -194,6 +194,38 @@ TEST(PageMarkingCommands, AWrittenPageNamesTheRootItsWorkingLost) {
   EXPECT_FALSE(both["verdict"].contains("lost"));
 }
 
+// A written page of a logarithm or a square root is judged against its
+// first line where the values can be put in it; where they cannot, the
+// answer holds only against the line before. Either way a page with a line
+// left unweighed does not say it has no mistakes.
+TEST(PageMarkingCommands, AWrittenPageHoldsItsAnswerAgainstTheFirstLine) {
+  testing::TestService test;
+  const struct {
+    std::vector<const char*> lines;
+    std::vector<std::string> verdicts;
+    std::uint64_t against;  // of the last line
+    const char* page;
+  } cases[] = {
+      {{"ln(x) + ln(x − 2) = ln(8)", "x(x − 2) = 8", "(x − 4)(x + 2) = 0", "x = 4 ou x = −2"},
+       {"given", "unjudged", "ok", "wrong"},
+       0,
+       "fault_last"},
+      {{"√(x + 30) = x", "x + 30 = x²", "x = 6 ou x = −5", "x = 6"}, {"given", "unjudged", "ok", "ok"}, 0, "result_holds"},
+      // e^100 has no value the check can weigh: the answer is judged against
+      // the line before it only.
+      {{"e^(x^2) = e^100", "x^2 = 100", "x = 10 ou x = −10"}, {"given", "unjudged", "ok"}, 1, "result_holds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines.front());
+    const std::string notebook = test.create_notebook();
+    const json marking = answered(test.run("write_page", test.edit(notebook, {{"lines", c.lines}})));
+    ASSERT_EQ(marking["exercises"].size(), 1u);
+    EXPECT_EQ(verdicts(marking["exercises"][0]), c.verdicts);
+    EXPECT_EQ(marking["exercises"][0]["lines"].back()["mark"]["against"], c.against);
+    EXPECT_EQ(marking["verdict"]["code"], c.page) << marking["verdict"].dump();
+  }
+}
+
 TEST(PageMarkingCommands, WritePageRefusesWhatAPageCannotHold) {
   testing::TestService test;
   const std::string notebook = test.create_notebook();
