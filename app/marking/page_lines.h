@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -50,6 +51,10 @@ Result<void> check_page_line_count(const nlohmann::json& lines);
 // longest line a page keeps), or invalid_request with the sentence of the
 // bound passed. Checked before any line is read.
 Result<void> check_lines_to_mark(const nlohmann::json& lines);
+
+// One text to be marked: at most kRowReadingCharacterLimit characters, or
+// invalid_request "A line to mark holds at most 1,024 characters.".
+Result<void> check_line_to_mark(std::string_view text);
 
 // The ink of a drawing or of a handwritten row: one text per stroke, whole
 // pairs "x y" relative to the ink's box; `styles` one pen style per stroke
