@@ -182,7 +182,7 @@ Task<CommandAnswer> review_expression_arm(ServiceHandle service, std::string, nl
     if (!analysis) return std::unexpected(std::move(analysis.error()));
     return wire_write_expression_review_value(*analysis);
   };
-  auto review = co_await run_blocking_computation(*service, std::move(analyze));
+  auto review = co_await run_short_computation(*service, std::move(analyze));
   if (!review) co_return std::unexpected(std::move(review.error()));
   if (!review->is_object()) co_return std::unexpected(invalid_data_error());
   (*review)["notebookId"] = state->notebook.id;
@@ -204,7 +204,7 @@ Task<CommandAnswer> expression_arm(ServiceHandle service, std::string name, nloh
   auto analyze = [expression = std::move(*expression), inputs] {
     return analyze_expression(expression, inputs.parameter, inputs.domain);
   };
-  co_return co_await run_blocking_computation(*service, std::move(analyze));
+  co_return co_await run_short_computation(*service, std::move(analyze));
 }
 
 Task<CommandAnswer> provider_status_arm(ServiceHandle service, std::string, nlohmann::json) {

@@ -72,6 +72,7 @@ NotebookService::NotebookService(AccountState account_state, ProviderSettings pr
       providers(std::move(provider_settings)),
       events(std::move(sink)),
       computation_permits(AsyncSemaphore::create(kComputationPermits)),
+      short_work_permits(AsyncSemaphore::create(kShortWorkPermits)),
       image_permits(AsyncSemaphore::create(kImagePermits)),
       result_cache(std::make_shared<ComputationResultCache>()),
       events_follower_running(std::make_shared<std::atomic<bool>>(false)),

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/commands/command_runner.h"
+#include "app/commands/service_entry.h"
 #include "app/service/computation.h"
 #include "app/store/requests.h"
 #include "app/testing/service_fixture.h"
@@ -172,6 +175,46 @@ TEST(ComputationTest, BusyPermitsRefuseAtOnceAndAFailedBodyFreesItsPermit) {
   ASSERT_FALSE(busy);
   EXPECT_EQ(busy.error().code, "computation_busy");
   EXPECT_EQ(busy.error().message, "Mathematical review is busy. Your input remains available.");
+}
+
+// Long work other requests started holds both computation permits: a short
+// request still finds its way, and long work never takes its lane.
+TEST(ComputationTest, ShortWorkFindsItsLaneWhateverLongWorkHolds) {
+  TestService test;
+  auto first = test.service->computation_permits->try_acquire();
+  auto second = test.service->computation_permits->try_acquire();
+  ASSERT_TRUE(first && second);
+
+  // A long marking started meanwhile waits its turn for a computation permit.
+  json long_working = json::array();
+  for (const char* text : {"2x + 1 = 5", "2x = 4", "x = 2", "x - 2 = 0"}) long_working.push_back({{"text", text}});
+  std::future<CommandAnswer> long_run = boost::asio::co_spawn(
+      test.run_time.tasks(), run_service_command(test.service, "mark_lines", {{"lines", long_working}}),
+      boost::asio::use_future);
+  while (test.service->computation_permits->waiting() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  constexpr int kChecks = 20;
+  int refused = 0;
+  for (int check = 0; check < kChecks; ++check) {
+    if (!test.run("validate_expression", {{"expression", "x^2 - " + std::to_string(check)}})) ++refused;
+    auto one_line = test.run("mark_lines", {{"lines", {{{"text", "2x = " + std::to_string(2 * check)}}}}});
+    ASSERT_TRUE(one_line) << one_line.error().message;
+  }
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(long_run.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  EXPECT_EQ(test.service->short_work_permits->available(), kShortWorkPermits);
+
+  first.reset();
+  ASSERT_EQ(long_run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_TRUE(long_run.get());
+
+  // With the lane taken as well, an expression check is refused once its
+  // wait is over, and gives the person the busy sentence.
+  auto lane = test.service->short_work_permits->try_acquire();
+  auto taken = test.service->computation_permits->try_acquire();
+  ASSERT_TRUE(lane && taken);
+  expect_error(test.run("validate_expression", {{"expression", "x"}}), "computation_busy",
+               "Mathematical review is busy. Your input remains available.");
 }
 
 TEST(ComputationTest, QueuedWaitersEndByGrantCancelOrDeadline) {
