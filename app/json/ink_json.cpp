@@ -117,6 +117,9 @@ const core::JsonRecord<RecognitionState>& json_record(core::JsonType<Recognition
 nlohmann::json wire_write_surface_value(const Surface& surface) { return core::write_json_value(surface); }
 nlohmann::json wire_write_stroke_value(const Stroke& stroke) { return core::write_json_value(stroke); }
 core::JsonResult<std::string> wire_write_stroke_json(const Stroke& stroke) { return core::write_json_text(stroke); }
+core::JsonResult<std::string> wire_write_stroke_list_reply_json(const std::vector<Stroke>& strokes) {
+  return core::write_json_sorted_text(strokes);
+}
 nlohmann::json wire_write_source_revision_value(const SourceRevision& revision) {
   return core::write_json_value(revision);
 }

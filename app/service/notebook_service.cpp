@@ -74,6 +74,7 @@ NotebookService::NotebookService(AccountState account_state, ProviderSettings pr
       computation_permits(AsyncSemaphore::create(kComputationPermits)),
       short_work_permits(AsyncSemaphore::create(kShortWorkPermits)),
       image_permits(AsyncSemaphore::create(kImagePermits)),
+      large_answer_permits(AsyncSemaphore::create(kLargeAnswerPermits)),
       result_cache(std::make_shared<ComputationResultCache>()),
       events_follower_running(std::make_shared<std::atomic<bool>>(false)),
       run_time(service_run_time),

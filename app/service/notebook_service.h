@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -50,6 +51,11 @@ struct AccountClient;
 inline constexpr std::uint32_t kComputationPermits = 2;
 inline constexpr std::uint32_t kShortWorkPermits = 1;
 inline constexpr std::uint32_t kImagePermits = 1;
+// An opened notebook's answer runs to megabytes past this many strokes
+// (about 2 KB a stroke): at most kLargeAnswerPermits such answers are built
+// at once.
+inline constexpr std::size_t kLargeAnswerStrokes = 500;
+inline constexpr std::uint32_t kLargeAnswerPermits = 2;
 
 // The store slot: the open store of the account folder, or nothing. The
 // generation grows whenever the slot changes, so work started against one
@@ -125,6 +131,7 @@ class NotebookService {
   std::shared_ptr<AsyncSemaphore> computation_permits;
   std::shared_ptr<AsyncSemaphore> short_work_permits;
   std::shared_ptr<AsyncSemaphore> image_permits;
+  std::shared_ptr<AsyncSemaphore> large_answer_permits;
   std::shared_ptr<ComputationResultCache> result_cache;
   std::shared_ptr<std::atomic<bool>> events_follower_running;
   EventsFollowing events_following;
