@@ -16,10 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/commands/service_entry.h"
-#include "app/json/ink_json.h"
 #include "app/testing/service_fixture.h"
 #include "bench/memory_sampler.h"
-#include "core/json/codec_value.h"
+#include "bench/pen_strokes.h"
 #include "core/json/format.h"
 
 namespace kelvra::app {
@@ -30,14 +29,7 @@ constexpr std::size_t kSamplesPerStroke = 40;
 constexpr int kConcurrentOpens = 16;
 constexpr double kGoalRatio = 2.0;
 
-nlohmann::json stroke_value(int index) {
-  Stroke stroke{"stroke-" + std::to_string(index), Surface{1200.0, 900.0}, "pen", {}};
-  for (std::size_t i = 0; i < kSamplesPerStroke; ++i) {
-    const double t = static_cast<double>(i) / static_cast<double>(kSamplesPerStroke);
-    stroke.samples.push_back(Sample{100.0 + 900.0 * t, 50.0 + 700.0 * t, 8.0 * static_cast<double>(i), 0.5});
-  }
-  return core::write_json_value(stroke);
-}
+nlohmann::json stroke_value(int index) { return bench::pen_stroke_value(index, kSamplesPerStroke); }
 
 // The reply's text, as the shell writes it from the answer.
 Task<std::size_t> open_and_write(ServiceHandle service, std::string notebook) {
