@@ -35,6 +35,7 @@
 #include "app/store/notebook_export.h"
 #include "app/testing/notebook_fixture.h"
 #include "bench/memory_sampler.h"
+#include "bench/pen_strokes.h"
 #include "core/json/codec.h"
 #include "core/json/codec_value.h"
 
@@ -49,14 +50,7 @@ constexpr double kStrokeBoundMs = 3.0;
 constexpr double kExportBoundMs = 1000.0;
 constexpr double kExportBoundMiB = 64.0;
 
-nlohmann::json stroke_value(int index) {
-  Stroke stroke{"stroke-" + std::to_string(index), Surface{1200.0, 900.0}, "pen", {}};
-  for (std::size_t i = 0; i < kSamplesPerStroke; ++i) {
-    const double t = static_cast<double>(i) / static_cast<double>(kSamplesPerStroke);
-    stroke.samples.push_back(Sample{100.0 + 900.0 * t, 50.0 + 700.0 * t, 8.0 * static_cast<double>(i), 0.5});
-  }
-  return core::write_json_value(stroke);
-}
+nlohmann::json stroke_value(int index) { return bench::pen_stroke_value(index, kSamplesPerStroke); }
 
 struct InkPage {
   testing::TestNotebook notebook;

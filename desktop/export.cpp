@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,14 +61,44 @@ const nlohmann::json* member(const nlohmann::json& args, const char* key) {
 bool sync_folder(int folder_fd) { return ::fsync(folder_fd) == 0; }
 
 // Once the temporary file is gone or never made, the folder is flushed so
-// that what stays is what the user sees after a crash.
-app::AppError failed_publication(int folder_fd, const std::string& temporary_name,
+// that what stays is what the user sees after a crash. An unnamed file has
+// no name to remove: it goes when it is closed.
+app::AppError failed_publication(int folder_fd, const std::optional<std::string>& temporary_name,
                                  const std::filesystem::path& temporary_path, bool name_taken) {
   std::string message(name_taken ? kNameTaken : kNotFinished);
-  if (::unlinkat(folder_fd, temporary_name.c_str(), 0) != 0 && errno != ENOENT) {
+  if (temporary_name && ::unlinkat(folder_fd, temporary_name->c_str(), 0) != 0 && errno != ENOENT) {
     message += " A temporary file remains at " + temporary_path.string() + ".";
   }
   return export_error(std::move(message));
+}
+
+// The archive is written into a file of the folder that has no name until
+// it is published: a process killed while writing leaves nothing in the
+// student's folder. A file system without unnamed files gets the hidden
+// name instead.
+struct ArchiveFileOpening {
+  int fd = -1;                                // negative when no file could be made
+  std::optional<std::string> temporary_name;  // none: unnamed
+};
+
+ArchiveFileOpening open_archive_file(int folder_fd, const std::string& temporary_name) {
+  const int unnamed = ::openat(folder_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+  if (unnamed >= 0) return ArchiveFileOpening{unnamed, std::nullopt};
+  return ArchiveFileOpening{
+      ::openat(folder_fd, temporary_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644),
+      temporary_name};
+}
+
+// Gives the written file the name `candidate`, never replacing a file that
+// holds it (EEXIST then).
+bool name_archive_file(int folder_fd, int fd, const std::optional<std::string>& temporary_name,
+                       const std::string& candidate) {
+  if (temporary_name) {
+    return ::renameat2(folder_fd, temporary_name->c_str(), folder_fd, candidate.c_str(), RENAME_NOREPLACE) == 0;
+  }
+  // A link through /proc needs no privilege, where AT_EMPTY_PATH does.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), folder_fd, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 }  // namespace
@@ -127,8 +158,18 @@ std::string export_file_name(std::string_view title, std::string_view day) {
   return name + std::string(kExportEnding);
 }
 
+bool ExportSettlement::claim_cancel() {
+  int open = kOpen;
+  return claim_.compare_exchange_strong(open, kCanceled) || open == kCanceled;
+}
+
+bool ExportSettlement::claim_publication() {
+  int open = kOpen;
+  return claim_.compare_exchange_strong(open, kPublishing) || open == kPublishing;
+}
+
 app::Result<nlohmann::json> publish_export_archive(const std::filesystem::path& folder, std::string_view final_name,
-                                                   app::ExportSnapshot snapshot) {
+                                                   app::ExportSnapshot snapshot, ExportSettlement* settlement) {
   const std::filesystem::path name_path(final_name);
   if (final_name.empty() || name_path.filename() != name_path || final_name == "." || final_name == "..") {
     return std::unexpected(export_error(std::string(kNameInvalid)));
@@ -139,8 +180,8 @@ app::Result<nlohmann::json> publish_export_archive(const std::filesystem::path& 
 
   app::FileDescriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder_fd.get() < 0) return std::unexpected(export_error(std::string(kNotCreated)));
-  app::FileDescriptor file(::openat(folder_fd.get(), temporary_name.c_str(),
-                                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  const ArchiveFileOpening opened = open_archive_file(folder_fd.get(), temporary_name);
+  app::FileDescriptor file(opened.fd);
   if (file.get() < 0) return std::unexpected(export_error(std::string(kNotCreated)));
 
   // The writer's own message is not passed on: the page shows one sentence
@@ -149,13 +190,13 @@ app::Result<nlohmann::json> publish_export_archive(const std::filesystem::path& 
   bool name_taken = false;
   bool published = false;
   std::filesystem::path published_path = final_path;
-  if (written && ::fsync(file.get()) == 0) {
-    // A rename that refuses to replace: an existing file is never touched,
+  const auto claimed = [&] { return settlement == nullptr || settlement->claim_publication(); };
+  if (written && ::fsync(file.get()) == 0 && claimed()) {
+    // A naming that refuses to replace: an existing file is never touched,
     // and the export takes the next numbered name instead.
     for (unsigned number = 0; number <= kMaxDownloadNameNumber && !published; ++number) {
       const std::string candidate = number == 0 ? std::string(final_name) : numbered_file_name(final_name, number);
-      if (::renameat2(folder_fd.get(), temporary_name.c_str(), folder_fd.get(), candidate.c_str(),
-                      RENAME_NOREPLACE) == 0) {
+      if (name_archive_file(folder_fd.get(), file.get(), opened.temporary_name, candidate)) {
         published = true;
         published_path = folder / candidate;
       } else if (errno != EEXIST) {
@@ -168,7 +209,7 @@ app::Result<nlohmann::json> publish_export_archive(const std::filesystem::path& 
   }
   file.close();
   if (!published) {
-    auto failure = failed_publication(folder_fd.get(), temporary_name, temporary_path, name_taken);
+    auto failure = failed_publication(folder_fd.get(), opened.temporary_name, temporary_path, name_taken);
     sync_folder(folder_fd.get());
     return std::unexpected(std::move(failure));
   }
@@ -199,6 +240,7 @@ app::Task<app::Result<nlohmann::json>> save_export_notebook(ExportContext contex
   const std::string id = export_id->get<std::string>();
 
   auto cancel = std::make_shared<std::atomic<bool>>(false);
+  auto settlement = std::make_shared<ExportSettlement>();
   auto snapshot = app::begin_notebook_export(**service, notebook, cancel, context.state);
   if (!snapshot) co_return std::unexpected(std::move(snapshot.error()));
   auto folder = ensure_download_folder(context.download_folder);
@@ -217,11 +259,11 @@ app::Task<app::Result<nlohmann::json>> save_export_notebook(ExportContext contex
     if (!(*exports)->empty()) {
       co_return std::unexpected(app::new_app_error("export_busy", "An export is already being written."));
     }
-    (*exports)->emplace(id, ExportEntry{notebook, cancel});
+    (*exports)->emplace(id, ExportEntry{notebook, cancel, settlement});
   }
 
-  auto job = [folder = std::move(*folder), final_name, snapshot = std::move(*snapshot)]() mutable {
-    return publish_export_archive(folder, final_name, std::move(snapshot));
+  auto job = [folder = std::move(*folder), final_name, snapshot = std::move(*snapshot), settlement]() mutable {
+    return publish_export_archive(folder, final_name, std::move(snapshot), settlement.get());
   };
   auto outcome = co_await app::run_on_blocking_pool(context.run_time->blocking(), std::move(job));
 
@@ -245,9 +287,13 @@ app::Result<nlohmann::json> cancel_export_notebook(ExportState& state, const nlo
         notebook_id->get_ref<const std::string&>() != found->second.notebook_id) {
       return std::unexpected(app::invalid_request_error("This export belongs to another notebook."));
     }
-    found->second.cancel->store(true);
+    // An export already publishing is not stopped by raising its flag.
+    if (found->second.settlement->claim_cancel()) {
+      found->second.cancel->store(true);
+      return nlohmann::json{{"canceled", true}};
+    }
   }
-  return nlohmann::json{{"canceled", true}};
+  return nlohmann::json{{"canceled", false}};
 }
 
 }  // namespace kelvra::desktop

@@ -1,9 +1,11 @@
 #pragma once
 
 // Saving a notebook as an archive file in the user's Downloads folder. The
-// archive is written into a temporary file created new beside the final
-// name, flushed, and only then given its final name, which never replaces
-// an existing file: a final name always holds a complete archive. One export
+// archive is written into a file of that folder that has no name yet (a
+// hidden temporary name beside the final one where the file system has no
+// unnamed files), flushed, and only then given its final name, which never
+// replaces an existing file: a final name always holds a complete archive,
+// and a process killed while writing leaves nothing behind. One export
 // runs at a time; cancelling one sets its flag and the writer stops at its
 // next check.
 
@@ -26,9 +28,25 @@
 
 namespace kelvra::desktop {
 
+// Whether a running export ends stopped or published: its cancel and its
+// publication each claim it, and the first claim holds, so that a cancel
+// answers true exactly when no archive is published after it.
+class ExportSettlement {
+ public:
+  // Claims the export for its cancel; false when its publication claimed it.
+  bool claim_cancel();
+  // Claims the export for its publication; false when its cancel claimed it.
+  bool claim_publication();
+
+ private:
+  enum Claim : int { kOpen, kCanceled, kPublishing };
+  std::atomic<int> claim_{kOpen};
+};
+
 struct ExportEntry {
   std::string notebook_id;
   std::shared_ptr<std::atomic<bool>> cancel;
+  std::shared_ptr<ExportSettlement> settlement;
 };
 
 // The running export, by the export id its caller chose; at most one entry.
@@ -53,9 +71,12 @@ std::string export_file_name(std::string_view title, std::string_view day);
 // Writes the archive under a temporary name in `folder` and publishes it as
 // `final_name`, or under the first of its numbered forms ("name (1).kelvra")
 // that no file holds (blocking work). Answers {durability, path,
-// publication, warning}.
+// publication, warning}. With a settlement, the archive is published only
+// once its publication claimed it; a cancel that claimed it first leaves no
+// file.
 app::Result<nlohmann::json> publish_export_archive(const std::filesystem::path& folder, std::string_view final_name,
-                                                   app::ExportSnapshot snapshot);
+                                                   app::ExportSnapshot snapshot,
+                                                   ExportSettlement* settlement = nullptr);
 
 // What an export needs from the shell.
 struct ExportContext {
@@ -67,6 +88,9 @@ struct ExportContext {
 };
 
 app::Task<app::Result<nlohmann::json>> save_export_notebook(ExportContext context, nlohmann::json args);
+// {"canceled": true} when the export named was running and is stopped before
+// it published; {"canceled": false} when there is no such export or it
+// published all the same.
 app::Result<nlohmann::json> cancel_export_notebook(ExportState& state, const nlohmann::json& args);
 
 }  // namespace kelvra::desktop

@@ -169,7 +169,8 @@ TEST(ExportTest, RefusesBeforeAnythingIsWritten) {
 TEST(ExportTest, OneExportAtATimeAndACancelReachesOnlyItsOwnNotebook) {
   ExportingShell shell;
   auto cancel = std::make_shared<std::atomic<bool>>(false);
-  (*shell.program.shell->exports->exports.lock())->emplace("running", ExportEntry{shell.notebook, cancel});
+  auto settlement = std::make_shared<ExportSettlement>();
+  (*shell.program.shell->exports->exports.lock())->emplace("running", ExportEntry{shell.notebook, cancel, settlement});
 
   const json busy = shell.call("save_export_notebook", {{"notebookId", shell.notebook}, {"exportId", "other"}});
   EXPECT_EQ(busy.value("code", ""), "export_busy");
@@ -180,11 +181,25 @@ TEST(ExportTest, OneExportAtATimeAndACancelReachesOnlyItsOwnNotebook) {
   const json wrong = shell.call("cancel_export_notebook", {{"exportId", "running"}, {"notebookId", other_notebook}});
   EXPECT_EQ(wrong.value("message", ""), "This export belongs to another notebook.");
   EXPECT_FALSE(cancel->load());
-  EXPECT_EQ(shell.call("cancel_export_notebook", {{"exportId", "unknown"}}), (json{{"canceled", true}}));
+  // No such export: nothing was stopped.
+  EXPECT_EQ(shell.call("cancel_export_notebook", {{"exportId", "unknown"}}), (json{{"canceled", false}}));
   EXPECT_FALSE(cancel->load());
   EXPECT_EQ(shell.call("cancel_export_notebook", {{"exportId", "running"}, {"notebookId", shell.notebook}}),
             (json{{"canceled", true}}));
   EXPECT_TRUE(cancel->load());
+  // Once canceled, its publication finds it claimed.
+  EXPECT_FALSE(settlement->claim_publication());
+
+  // An export whose publication claimed it first is not stopped.
+  auto publishing = std::make_shared<ExportSettlement>();
+  auto left_running = std::make_shared<std::atomic<bool>>(false);
+  ASSERT_TRUE(publishing->claim_publication());
+  (*shell.program.shell->exports->exports.lock())->clear();
+  (*shell.program.shell->exports->exports.lock())
+      ->emplace("publishing", ExportEntry{shell.notebook, left_running, publishing});
+  EXPECT_EQ(shell.call("cancel_export_notebook", {{"exportId", "publishing"}, {"notebookId", shell.notebook}}),
+            (json{{"canceled", false}}));
+  EXPECT_FALSE(left_running->load());
 }
 
 TEST(ExportTest, PublicationNeverReplacesAFileAndLeavesNoTemporaryName) {
@@ -200,7 +215,6 @@ TEST(ExportTest, PublicationNeverReplacesAFileAndLeavesNoTemporaryName) {
     const char* message;
   };
   const Case cases[] = {
-      {"leftover.kelvra", "The export could not be created in Downloads. Check available space and folder access."},
       {"", "The export file name is invalid."},
       {"sub/name.kelvra", "The export file name is invalid."},
   };
@@ -211,6 +225,13 @@ TEST(ExportTest, PublicationNeverReplacesAFileAndLeavesNoTemporaryName) {
     EXPECT_EQ(published.error().code, "export_error");
     EXPECT_EQ(published.error().message, c.message);
   }
+  // A hidden file of the temporary name that is not this export's is left
+  // as it is: the archive is written without a name.
+  auto beside = publish_export_archive(folder, "leftover.kelvra", shell.snapshot());
+  ASSERT_TRUE(beside.has_value()) << beside.error().message;
+  std::ifstream foreign(folder / ".leftover.kelvra.partial");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(foreign), {}), "old");
+
   // A name a file holds is never replaced: the export takes the next free
   // number, and past the last one it is refused.
   auto numbered = publish_export_archive(folder, "taken.kelvra", shell.snapshot());
@@ -228,7 +249,7 @@ TEST(ExportTest, PublicationNeverReplacesAFileAndLeavesNoTemporaryName) {
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (!entry.path().filename().string().starts_with("taken (")) names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"taken.kelvra", ".leftover.kelvra.partial"}));
+  EXPECT_EQ(names, (std::set<std::string>{"taken.kelvra", "leftover.kelvra", ".leftover.kelvra.partial"}));
 
   // A canceled writer leaves nothing behind either.
   auto snapshot = shell.snapshot();
@@ -236,6 +257,12 @@ TEST(ExportTest, PublicationNeverReplacesAFileAndLeavesNoTemporaryName) {
   EXPECT_FALSE(publish_export_archive(folder, "canceled.kelvra", std::move(snapshot)).has_value());
   EXPECT_FALSE(fs::exists(folder / "canceled.kelvra"));
   EXPECT_FALSE(fs::exists(folder / ".canceled.kelvra.partial"));
+  // So does a cancel that claimed the export after its writer's last check.
+  ExportSettlement late;
+  ASSERT_TRUE(late.claim_cancel());
+  EXPECT_FALSE(publish_export_archive(folder, "late.kelvra", shell.snapshot(), &late).has_value());
+  EXPECT_FALSE(fs::exists(folder / "late.kelvra"));
+  EXPECT_FALSE(fs::exists(folder / ".late.kelvra.partial"));
 }
 
 TEST(ExportTest, TheDownloadsFolderComesFromTheUserDirsSettingsElseHome) {
@@ -342,15 +369,12 @@ TEST(ExportTest, AKilledExportNeverLeavesAFinalNameOnAnUnfinishedArchive) {
     close(pipe_fds[0]);
   }
 
-  // Every final name holds a whole archive; only temporary names may be
-  // left unfinished.
+  // Every name holds a whole archive: an unfinished one leaves nothing, not
+  // even a hidden temporary name.
   int finals = 0;
   for (const auto& entry : fs::directory_iterator(downloads)) {
     const std::string name = entry.path().filename().string();
-    if (name.starts_with(".")) {
-      EXPECT_TRUE(name.ends_with(".kelvra.partial")) << name;
-      continue;
-    }
+    EXPECT_FALSE(name.starts_with(".")) << name;
     ++finals;
     SCOPED_TRACE(name);
     app::FileDescriptor fd(::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC));

@@ -142,6 +142,43 @@ TEST(ServedCommandsTest, EveryNameOfTheTableIsAnsweredOverTheLoopbackHostExactly
   EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
+TEST(ServedCommandsTest, ABodyTheReaderRefusesIsAnInvalidRequestWithItsSentenceOnEveryCommandThatReadsOne) {
+  using nlohmann::json;
+  const json refusal = {{"code", "invalid_request"},
+                        {"message", "The request could not be read. Send its arguments as valid JSON."}};
+  const std::string deep = std::string(127, '[') + std::string(127, ']');
+  const std::vector<std::string> bodies = {
+      R"({"args":{"limit":1e400}})",
+      R"({"args":{"limit":)" + std::string(400, '7') + "}}",
+      R"({"args":{"limit":NaN}})",
+      R"({"args":{"limit":Infinity}})",
+      R"({"args":{"limit":+1}})",
+      R"({"args":{"limit":007}})",
+      "{\"args\":{\"title\":\"\xc3\x28\"}}",
+      R"({"args":{"title":"\ud800"}})",
+      R"({"args":)" + deep + "}",
+      "not JSON",
+  };
+  // The synchronous commands that read no arguments answer as they would.
+  const std::set<std::string_view> reading_nothing = {"finish_close", "startup_status", "copy_opened",
+                                                      "update_apply", "update_status",  "update_fetch"};
+  testing::ShellOnLoopback program;
+  const auto names = dispatched_command_names();
+  for (const std::string_view name : names) {
+    if (reading_nothing.contains(name)) continue;
+    for (const std::string& body : bodies) {
+      SCOPED_TRACE(std::string(name) + " " + body.substr(0, 40));
+      const testing::LoopbackReply reply = program.post_command(name, body);
+      ASSERT_TRUE(reply.answered);
+      EXPECT_EQ(reply.status, 400u);
+      ASSERT_TRUE(json::accept(reply.body)) << reply.body;
+      const json answer = json::parse(reply.body);
+      EXPECT_EQ(answer.value("code", ""), refusal["code"]) << reply.body;
+      EXPECT_EQ(answer.value("message", ""), refusal["message"]);
+    }
+  }
+}
+
 // Served commands whose success through the loopback host is shown by a test
 // of its own: the closing command of the walk above, and the end-to-end
 // walks, which alone have the chat fake that the tutor's answers and a

@@ -26,10 +26,12 @@ namespace {
 constexpr std::int64_t kStartTimeUnset = -1;
 std::atomic<std::int64_t> g_start_time_ms{kStartTimeUnset};
 
-// The refusal of a command that reads its argument when the call carried
-// raw bytes instead of a JSON value.
-std::string bytes_payload_text(std::string_view name) {
-  return "command " + std::string(name) + " expected a value for key args but the IPC call used a bytes payload";
+// The refusal of a call whose body the reader refused (not JSON, numbers
+// no value holds, text that is not UTF-8, nesting past the reader's
+// bound): the refusal of every other request, with its code and a sentence.
+IpcReply unreadable_request_reply() {
+  return ipc_reply(
+      std::unexpected(app::invalid_request_error("The request could not be read. Send its arguments as valid JSON.")));
 }
 
 IpcReply null_answer() { return std::string("null"); }
@@ -63,7 +65,7 @@ void stop_service_for_exit(Shell& shell) {
 using SyncCommand = IpcReply (*)(Shell&, const IpcRequest&);
 
 IpcReply open_external_link_command(Shell& shell, const IpcRequest& request) {
-  if (request.bytes_payload) return std::unexpected(nlohmann::json(bytes_payload_text(request.name)));
+  if (request.bytes_payload) return unreadable_request_reply();
   const nlohmann::json& payload = *request.payload;
   const auto args = payload.is_object() ? payload.find("args") : payload.end();
   if (args == payload.end() || args->is_null()) {
@@ -111,7 +113,7 @@ IpcReply update_apply_command(Shell& shell, const IpcRequest&) {
 }
 
 IpcReply cancel_export_command(Shell& shell, const IpcRequest& request) {
-  if (request.bytes_payload) return std::unexpected(nlohmann::json(bytes_payload_text(request.name)));
+  if (request.bytes_payload) return unreadable_request_reply();
   return ipc_reply(cancel_export_notebook(*shell.exports, ipc_command_args(request.payload)));
 }
 
@@ -266,7 +268,7 @@ bool dispatch_ipc_command(const ShellHandle& shell, IpcRequest request, IpcRespo
     return true;
   }
   if (request.bytes_payload) {
-    respond(std::unexpected(nlohmann::json(bytes_payload_text(request.name))));
+    respond(unreadable_request_reply());
     return true;
   }
   app::Task<IpcReply> task = shell_task != nullptr ? shell_task->run(shell, std::move(*request.payload))

@@ -129,8 +129,9 @@ TEST(ShellDispatchTest, AsynchronousCommandsReadArgsAndAnswerJsonText) {
   IpcRequest bytes{"list_notebooks", nullptr, true};
   std::promise<IpcReply> answer;
   ASSERT_TRUE(dispatch_ipc_command(test.shell, bytes, [&answer](IpcReply reply) { answer.set_value(reply); }));
-  EXPECT_EQ(answer.get_future().get().error(),
-            "command list_notebooks expected a value for key args but the IPC call used a bytes payload");
+  const json unread = answer.get_future().get().error();
+  EXPECT_EQ(unread.value("code", ""), "invalid_request") << unread;
+  EXPECT_EQ(unread.value("message", ""), "The request could not be read. Send its arguments as valid JSON.");
 }
 
 TEST(ShellDispatchTest, SynchronousCommandsAnswerAtOnce) {

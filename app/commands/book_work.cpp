@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/marking/marker_frame.h"
+#include "app/marking/page_lines.h"
 #include "app/service/computation.h"
 #include "app/store/receipts.h"
 #include "core/json/codec_value.h"
@@ -324,16 +325,22 @@ Result<BookWorkRequest> read_book_work_request(const BookOperation& operation, c
 Result<std::string> book_work_require_text(const nlohmann::json& args, std::string_view key) {
   const std::string* text = core::json_text_member(args, key);
   if (text == nullptr) return std::unexpected(invalid_request_error(kBookLineRequired));
+  if (auto fits = check_line_to_mark(*text); !fits) return std::unexpected(std::move(fits.error()));
   return *text;
 }
 
 Result<std::vector<std::string>> book_work_require_lines(const nlohmann::json& args, std::string_view key) {
   const json* lines = core::json_member(args, key);
   if (lines == nullptr || !lines->is_array()) return std::unexpected(invalid_request_error(kBookLinesRequired));
+  // The bounds of every page the marker judges, before a line is read.
+  if (auto counted = check_page_line_count(*lines); !counted) return std::unexpected(std::move(counted.error()));
   std::vector<std::string> texts;
   texts.reserve(lines->size());
   for (const json& line : *lines) {
     if (!line.is_string()) return std::unexpected(invalid_request_error(kBookLineNotText));
+    if (auto fits = check_line_to_mark(line.get_ref<const std::string&>()); !fits) {
+      return std::unexpected(std::move(fits.error()));
+    }
     texts.push_back(line.get_ref<const std::string&>());
   }
   return texts;

@@ -30,12 +30,15 @@
 namespace kelvra::app {
 
 // The text member `key` of the arguments; absent or not text:
-// invalid_request "Supply the line.".
+// invalid_request "Supply the line."; longer than a line to mark, the
+// marker's sentence of that bound.
 Result<std::string> book_work_require_text(const nlohmann::json& args, std::string_view key);
 
 // The texts of the array member `key`, in order. Absent or not an array:
-// invalid_request "Supply the lines of the working."; the first element
-// that is not text: invalid_request "Each line is a text.".
+// invalid_request "Supply the lines of the working."; more lines than a page
+// holds, or the first longer than a line to mark, the marker's sentence of
+// that bound; the first element that is not text: invalid_request "Each line
+// is a text.".
 Result<std::vector<std::string>> book_work_require_lines(const nlohmann::json& args, std::string_view key);
 
 // {"refused": word} for one of the engine's refusal reasons.

@@ -83,6 +83,42 @@ TEST(BookWorkArguments, MissingOrMalformedArgumentsFailInReadingOrder) {
   EXPECT_FALSE(scratch_folders_left(test));
 }
 
+TEST(BookWorkArguments, LinesPastTheBoundsOfAMarkedPageAreRefusedWithItsSentences) {
+  TestService test;
+  constexpr const char* kTooMany = "A page holds at most 100 lines.";
+  constexpr const char* kTooLong = "A line to mark holds at most 1,024 characters.";
+  const auto lines = [](std::size_t count) {
+    json texts = json::array();
+    for (std::size_t i = 0; i < count; ++i) texts.push_back("x=1");
+    return texts;
+  };
+  // Counted in characters: "é" is two bytes and one character.
+  const auto line = [](std::size_t characters) { return "x=" + std::string(characters - 3, '1') + "é"; };
+  struct Case {
+    json args;
+    const char* refusal;  // none: answered
+  };
+  const Case cases[] = {
+      {{{"op", "annotate"}, {"lines", lines(100)}}, nullptr},
+      {{{"op", "annotate"}, {"lines", lines(101)}}, kTooMany},
+      {{{"op", "annotate"}, {"lines", lines(5'000)}}, kTooMany},
+      {{{"op", "numbers"}, {"line", line(1'024)}}, nullptr},
+      {{{"op", "numbers"}, {"line", line(1'025)}}, kTooLong},
+      {{{"op", "numbers"}, {"line", line(1'000'000)}}, kTooLong},
+      {{{"op", "annotate"}, {"lines", {"x=1", line(1'025)}}}, kTooLong},
+      {{{"op", "broken"}, {"above", "x=1"}, {"below", line(1'025)}}, kTooLong},
+      {{{"op", "weigh"}, {"lines", {"x=1"}}, {"first", line(1'025)}}, kTooLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump().substr(0, 60));
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(book(test, c.args));
+    } else {
+      expect_error(book(test, c.args), "invalid_request", c.refusal);
+    }
+  }
+}
+
 TEST(BookWorkRefusals, EachWordWithoutAMarkerRun) {
   TestService test;
   const json no_single = {"2x+3=x+7", "2x-x+3=7", "x+3=7", "x=7-3", "x=4"};

@@ -1,7 +1,9 @@
 #include "app/commands/notebook_read_arms.h"
 
+#include <cstddef>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,8 +23,11 @@
 #include "app/store/drafts.h"
 #include "app/store/math_revisions.h"
 #include "app/store/notebook_opening.h"
+#include "app/store/notebook_state.h"
+#include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "core/json/codec_value.h"
+#include "core/json/format.h"
 #include "core/json/member.h"
 #include "core/polynomial_lines/polynomial_analysis.h"
 #include "core/value_json/rational_json.h"
@@ -103,6 +108,20 @@ Task<CommandAnswer> list_draft_versions_arm(ServiceHandle service, std::string, 
 }
 
 Task<CommandAnswer> open_notebook_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  // A notebook of many strokes answers megabytes: such answers are built a
+  // few at a time, and the others wait their turn holding nothing.
+  const std::string* named = core::json_text_member(args, "notebookId");
+  auto strokes = with_store_reading(*service, [&](NotebookStore& store) -> Result<std::size_t> {
+    if (named == nullptr || !validate_record_id(*named)) return 0;
+    auto source = store_read_current_source(store.connection, *named);
+    return source ? source->active_stroke_ids.size() : 0;
+  });
+  std::optional<Permit> large;
+  if (strokes && *strokes > kLargeAnswerStrokes) {
+    // A closed semaphore is a service that is stopping: nothing to wait for.
+    auto waited = co_await wait_for_computation_permit(service->large_answer_permits, nullptr, std::nullopt);
+    if (waited) large.emplace(std::move(*waited));
+  }
   auto view = with_store_reading(*service, [&](NotebookStore& store) -> Result<OpenNotebookView> {
     auto notebook_id = require_text_field(args, "notebookId");
     if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
@@ -112,7 +131,15 @@ Task<CommandAnswer> open_notebook_arm(ServiceHandle service, std::string, nlohma
   if (!view) co_return std::unexpected(std::move(view.error()));
   auto completed = co_await complete_view_math_result(service, std::move(*view));
   if (!completed) co_return std::unexpected(std::move(completed.error()));
-  co_return wire_write_notebook_view_value(*completed);
+  // The strokes are most of the answer: they are written once, as the text
+  // the reply carries, never as a tree of values beside their records.
+  std::vector<Stroke> kept_strokes = std::exchange(completed->strokes, {});
+  nlohmann::json answer = wire_write_notebook_view_value(*completed);
+  auto stroke_text = wire_write_stroke_list_reply_json(kept_strokes);
+  if (!stroke_text) co_return std::unexpected(invalid_data_error());
+  kept_strokes = {};
+  answer["strokes"] = core::prepared_json_text(*stroke_text);
+  co_return answer;
 }
 
 Task<CommandAnswer> inspect_math_revision_arm(ServiceHandle service, std::string, nlohmann::json args) {
@@ -182,7 +209,7 @@ Task<CommandAnswer> review_expression_arm(ServiceHandle service, std::string, nl
     if (!analysis) return std::unexpected(std::move(analysis.error()));
     return wire_write_expression_review_value(*analysis);
   };
-  auto review = co_await run_blocking_computation(*service, std::move(analyze));
+  auto review = co_await run_short_computation(*service, std::move(analyze));
   if (!review) co_return std::unexpected(std::move(review.error()));
   if (!review->is_object()) co_return std::unexpected(invalid_data_error());
   (*review)["notebookId"] = state->notebook.id;
@@ -204,7 +231,7 @@ Task<CommandAnswer> expression_arm(ServiceHandle service, std::string name, nloh
   auto analyze = [expression = std::move(*expression), inputs] {
     return analyze_expression(expression, inputs.parameter, inputs.domain);
   };
-  co_return co_await run_blocking_computation(*service, std::move(analyze));
+  co_return co_await run_short_computation(*service, std::move(analyze));
 }
 
 Task<CommandAnswer> provider_status_arm(ServiceHandle service, std::string, nlohmann::json) {

@@ -156,7 +156,9 @@ TEST(MarkLines, WaitsForAComputationPermitInsteadOfRefusing) {
   testing::TestService test;
   auto first = test.service->computation_permits->try_acquire();
   auto second = test.service->computation_permits->try_acquire();
-  ASSERT_TRUE(first && second);
+  // The lane for short work too: a marking of nothing is short work.
+  auto lane = test.service->short_work_permits->try_acquire();
+  ASSERT_TRUE(first && second && lane);
   std::future<CommandAnswer> pending = boost::asio::co_spawn(
       test.run_time.tasks(), run_service_command(test.service, "mark_lines", {{"lines", json::array()}}),
       boost::asio::use_future);

@@ -16,8 +16,18 @@ namespace kelvra::app {
 
 namespace {
 
-Task<Result<Permit>> enter_frame(const MarkerLanes& lanes) {
-  auto permit = co_await wait_for_computation_permit(lanes.computation_permits, nullptr, std::nullopt);
+enum class RunLength { Long, Short };
+
+// A long run waits its turn for a computation permit and leaves the lane for
+// short work alone; a short one takes whichever comes first of a free
+// computation permit and that lane, where only short work queues.
+Task<Result<Permit>> enter_frame(const MarkerLanes& lanes, RunLength length = RunLength::Long) {
+  std::expected<Permit, PermitWaitEnd> permit = std::unexpected(PermitWaitEnd::Closed);
+  if (length == RunLength::Short) {
+    permit = co_await wait_for_short_work_permit(lanes.computation_permits, lanes.short_work_permits, std::nullopt);
+  } else {
+    permit = co_await wait_for_computation_permit(lanes.computation_permits, nullptr, std::nullopt);
+  }
   if (!permit) co_return std::unexpected(new_app_error("computation_unavailable", "The marker is unavailable."));
   co_return std::move(*permit);
 }
@@ -89,13 +99,11 @@ Task<Result<GroupMarking>> mark_group(const std::vector<WrittenLine>& lines, con
 
 Task<Result<std::vector<GroupMarking>>> run_marker(MarkerLanes lanes, std::vector<std::vector<WrittenLine>> groups,
                                                    const core::Notation& notation) {
-  auto permit = co_await enter_frame(lanes);
-  if (!permit) co_return std::unexpected(std::move(permit.error()));
-
   // An empty group is marked without asking anything, and a group judged
   // before is answered as it was; only the others are judged.
   std::vector<std::optional<GroupMarking>> markings(groups.size());
   std::vector<std::size_t> to_judge;
+  std::size_t judged_lines = 0;
   for (std::size_t index = 0; index < groups.size(); ++index) {
     if (groups[index].empty()) {
       GroupMarking empty;
@@ -103,9 +111,15 @@ Task<Result<std::vector<GroupMarking>>> run_marker(MarkerLanes lanes, std::vecto
       markings[index] = std::move(empty);
     } else {
       markings[index] = find_kept_marking(groups[index], notation);
-      if (!markings[index]) to_judge.push_back(index);
+      if (!markings[index]) {
+        to_judge.push_back(index);
+        judged_lines += groups[index].size();
+      }
     }
   }
+
+  auto permit = co_await enter_frame(lanes, judged_lines <= kShortRunLines ? RunLength::Short : RunLength::Long);
+  if (!permit) co_return std::unexpected(std::move(permit.error()));
 
   if (to_judge.size() == 1) {
     auto ran = co_await judge_one_group(lanes, std::move(*permit), groups[to_judge.front()], notation);

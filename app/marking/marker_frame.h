@@ -1,11 +1,15 @@
 #pragma once
 
 // The frame of every marker run: one computation permit of the user's
-// service, waited for rather than refused; the run's judging on one
-// blocking thread of its own, where its many small steps pay no hand-off
-// between threads and hold no task thread; and the permit returned once the
-// judging ends, whatever its outcome.
+// service, waited for rather than refused (a short run, of at most
+// kShortRunLines lines to judge, takes the service's lane for short work
+// when no computation permit is free, so that it never waits behind long
+// runs others started); the run's judging on one blocking thread of its
+// own, where its many small steps pay no hand-off between threads and hold
+// no task thread; and the permit returned once the judging ends, whatever
+// its outcome.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -27,12 +31,20 @@ namespace kelvra::app {
 struct MarkerLanes {
   template <typename Service>
   MarkerLanes(std::shared_ptr<Service> service)
-      : computation_permits(service->computation_permits), blocking(service->blocking), owner(std::move(service)) {}
+      : computation_permits(service->computation_permits),
+        short_work_permits(service->short_work_permits),
+        blocking(service->blocking),
+        owner(std::move(service)) {}
 
   std::shared_ptr<AsyncSemaphore> computation_permits;
+  std::shared_ptr<AsyncSemaphore> short_work_permits;
   boost::asio::thread_pool& blocking;
   std::shared_ptr<const void> owner;
 };
+
+// A run that judges at most this many lines is short work: about as long as
+// one expression check.
+inline constexpr std::size_t kShortRunLines = 3;
 
 // The judging of one run.
 using MarkerWork = std::function<Task<Result<void>>()>;

@@ -235,9 +235,15 @@ Result<void> check_lines_to_mark(const nlohmann::json& lines) {
   if (lines.size() > kLinesToMarkLimit) return std::unexpected(invalid_request_error(kTooManyLinesToMark));
   for (const nlohmann::json& line : lines) {
     const std::string* text = core::json_text_member(line, "text");
-    if (text != nullptr && core::count_scalars(*text) > kRowReadingCharacterLimit) {
-      return std::unexpected(invalid_request_error(kMarkedLineTooLong));
-    }
+    if (text == nullptr) continue;
+    if (auto fits = check_line_to_mark(*text); !fits) return fits;
+  }
+  return {};
+}
+
+Result<void> check_line_to_mark(std::string_view text) {
+  if (core::count_scalars(text) > kRowReadingCharacterLimit) {
+    return std::unexpected(invalid_request_error(kMarkedLineTooLong));
   }
   return {};
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -60,6 +61,10 @@ Result<void> check_lines_to_mark(const nlohmann::json& lines);
 // The marks of `lines` lines of which the first `marks.size()` were judged:
 // each line the marker was not sent is "too_long".
 void mark_unsent(std::vector<LineVerdict>& marks, std::size_t lines);
+
+// One text to be marked: at most kRowReadingCharacterLimit characters, or
+// invalid_request "A line to mark holds at most 1,024 characters.".
+Result<void> check_line_to_mark(std::string_view text);
 
 // The ink of a drawing or of a handwritten row: one text per stroke, whole
 // pairs "x y" relative to the ink's box; `styles` one pen style per stroke

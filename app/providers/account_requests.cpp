@@ -150,8 +150,10 @@ Task<ServiceOutcome> send_service_request(std::shared_ptr<const AccountClient> c
   core::JsonBox parsed = service_reply_body(*body);
   bool unreadable = parsed->is_null() && !body->empty() && *body != "null";
   // A success that answers nothing the call can read is no success: only
-  // 204 comes without a body.
-  if (is_success_status(status) && status != kNoContentStatus) {
+  // 204 comes without a body, and only to a call that brings nothing back.
+  if (is_success_status(status) && status == kNoContentStatus) {
+    unreadable = unreadable || reader != nullptr;
+  } else if (is_success_status(status)) {
     unreadable = unreadable || !parsed->is_object() || (reader != nullptr && !reader(*parsed));
   }
   co_return ServiceReply{status, std::move(parsed), unreadable};
@@ -204,16 +206,23 @@ bool is_signed_out_reply(const ServiceOutcome& outcome) {
 }
 
 nlohmann::json service_success_answer(const ServiceReply& reply) {
-  nlohmann::json answer = {{"ok", true}};
+  nlohmann::json answer = nlohmann::json::object();
+  // A success carries the reply's answer, never the members of a refusal.
   copy_reply_members(reply.body, answer);
+  answer.erase("refused");
+  answer.erase("error");
+  answer["ok"] = true;
   return answer;
 }
 
 Result<nlohmann::json> read_service_envelope(const nlohmann::json& body) {
   if (!body.is_object()) return std::unexpected(new_app_error(kServiceFailureCode, kServiceFailureMessage));
   if (const auto ok = body.find("ok"); ok != body.end() && ok->is_boolean() && ok->get<bool>()) {
+    // Every command answers something, even null: a success without it
+    // answers nothing the command would.
     const auto value = body.find("value");
-    return value == body.end() ? nlohmann::json(nullptr) : *value;
+    if (value == body.end()) return std::unexpected(new_app_error(kServiceFailureCode, kServiceFailureMessage));
+    return *value;
   }
   const auto error = body.find("error");
   if (error == body.end() || !error->is_object()) {

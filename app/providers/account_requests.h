@@ -63,7 +63,9 @@ struct ServiceRequest {
   std::size_t reply_limit = kServiceReplyLimit;
   UnreadBody unread_body = UnreadBody::NoReply;
   // A success reply (200 to 299, but 204) must hold a JSON object, and one
-  // this reader takes when set; another body is the service's failure.
+  // this reader takes when set; another body is the service's failure. A
+  // call with a reader exists to bring something back: a 204 is its
+  // service's failure too.
   ReplyReader reply_reader = nullptr;
 };
 
@@ -158,12 +160,14 @@ nlohmann::json build_refusal_answer(const ServiceOutcome& outcome);
 // "session" or "device_let_go", 403 with "closed".
 bool is_signed_out_reply(const ServiceOutcome& outcome);
 
-// {"ok": true} with every member of the reply object copied in (a reply's
-// "ok" replaces it); a body that is not an object adds nothing.
+// {"ok": true} with the members of the reply object copied in, but those
+// of a refusal ("ok", "refused", "error"), which a success never carries; a
+// body that is not an object adds nothing.
 nlohmann::json service_success_answer(const ServiceReply& reply);
 
 // A 200 reply's envelope {"ok", "value", "error": {"code", "message",
-// "until"}}: `value` (null when absent) when "ok" is the boolean true; else
+// "until"}}: `value` when "ok" is the boolean true and `value` is there
+// (without it, the service's failure below); else
 // the refusal, its code and message when they are texts (else "service"
 // "Kelvra's service could not do this."), its "until" when it is an integer
 // that fits 64 signed bits.

@@ -71,10 +71,12 @@ TEST(ServiceRefusalAnswer, OnlyTheThreeSignedOutRepliesSignTheDeviceOut) {
   }
 }
 
-TEST(ServiceRefusalAnswer, ASuccessCopiesTheReplyObjectOverOk) {
+TEST(ServiceRefusalAnswer, ASuccessCopiesTheReplyObjectButARefusalsMembers) {
   EXPECT_EQ(service_success_answer(reply_of(200, "")), Json::parse(R"({"ok":true})"));
   EXPECT_EQ(service_success_answer(reply_of(200, R"(["a"])")), Json::parse(R"({"ok":true})"));
-  EXPECT_EQ(service_success_answer(reply_of(201, R"({"a":1,"ok":"yes"})")), Json::parse(R"({"a":1,"ok":"yes"})"));
+  EXPECT_EQ(service_success_answer(reply_of(201, R"({"a":1,"ok":"yes"})")), Json::parse(R"({"a":1,"ok":true})"));
+  EXPECT_EQ(service_success_answer(reply_of(200, R"({"a":1,"refused":"x","error":"e","ok":false})")),
+            Json::parse(R"({"a":1,"ok":true})"));
 }
 
 FakeResponse json_reply(unsigned status, std::string body) {

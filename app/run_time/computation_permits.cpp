@@ -36,4 +36,27 @@ Task<std::expected<Permit, PermitWaitEnd>> wait_for_computation_permit(
   }
 }
 
+Task<std::expected<Permit, PermitWaitEnd>> wait_for_short_work_permit(
+    std::shared_ptr<AsyncSemaphore> computation, std::shared_ptr<AsyncSemaphore> short_lane,
+    std::optional<std::chrono::steady_clock::time_point> deadline) {
+  if (auto free = computation->try_acquire()) co_return std::move(*free);
+  auto acquisition = short_lane->enqueue();
+  for (;;) {
+    std::optional<Permit> permit;
+    switch (acquisition.poll(permit)) {
+      case QueuedAcquisition::State::Granted:
+        co_return std::move(*permit);
+      case QueuedAcquisition::State::Closed:
+        co_return std::unexpected(PermitWaitEnd::Closed);
+      case QueuedAcquisition::State::Waiting:
+        break;
+    }
+    if (auto free = computation->try_acquire()) co_return std::move(*free);
+    if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+      co_return std::unexpected(PermitWaitEnd::DeadlineReached);
+    }
+    co_await sleep_for(kPermitWaitTick);
+  }
+}
+
 }  // namespace kelvra::app

@@ -39,10 +39,11 @@ template <typename T>
 using Task = boost::asio::awaitable<T>;
 
 // Threads of each kind. Two task threads are plenty for work that only
-// waits; the blocking pool holds the two computation permits, the image
-// worker and the permit-free logic and store work beside them.
+// waits; the blocking pool holds the two computation permits, the lane kept
+// for short work, the image worker and the permit-free logic and store work
+// beside them.
 inline constexpr unsigned kTaskThreads = 2;
-inline constexpr unsigned kBlockingThreads = 4;
+inline constexpr unsigned kBlockingThreads = 5;
 
 class ServiceRunTime {
  public:

@@ -770,15 +770,27 @@ TEST_F(AccountCommandsTest, ASuccessReplyWhoseBodyIsNotJsonIsTheServicesFailureI
                                             "account_live_list", "account_live_desk"};
   for (const Call& call : calls) {
     if (!named.contains(call.name)) continue;
-    for (const char* body : {R"({})", R"({"ok":true,"other":1})"}) {
-      SCOPED_TRACE(std::string(call.name) + ", " + body);
-      fake.script(testing::fake_reply(200, body));
+    // A 204 brings back nothing, and these calls exist to bring something.
+    for (const auto& [status, body] : std::vector<std::pair<unsigned, std::string>>{
+             {200, R"({})"}, {200, R"({"ok":true,"other":1})"}, {200, R"({"refused":"x"})"}, {204, ""}}) {
+      SCOPED_TRACE(std::string(call.name) + ", " + std::to_string(status) + " " + body);
+      fake.script(testing::fake_reply(status, body));
       const json answer = answer_of(run(call.name, call.args));
       EXPECT_EQ(answer["ok"], false) << answer.dump();
       EXPECT_EQ(answer["refused"], "service") << answer.dump();
     }
   }
   EXPECT_TRUE(signed_in());
+
+  // A success carries the members of its answer, never a refusal's.
+  for (const char* name : {"account_email", "account_email_confirm", "account_help_message"}) {
+    for (const Call& call : calls) {
+      if (std::string_view(call.name) != name) continue;
+      SCOPED_TRACE(name);
+      fake.script(testing::fake_reply(200, R"({"refused":"x","error":"e"})"));
+      EXPECT_EQ(answer_of(run(call.name, call.args)), json({{"ok", true}}));
+    }
+  }
 }
 
 }  // namespace

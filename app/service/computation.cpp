@@ -12,6 +12,13 @@ core::OutsideCancelHook request_flag_test(core::CancelFlag flag) {
   return [flag = std::move(flag)] { return flag->load(); };
 }
 
+Task<std::optional<Permit>> take_short_work_permit(NotebookService& service) {
+  auto waited = co_await wait_for_short_work_permit(service.computation_permits, service.short_work_permits,
+                                                    std::chrono::steady_clock::now() + kShortWorkWait);
+  if (!waited) co_return std::nullopt;
+  co_return std::move(*waited);
+}
+
 AppError image_worker_unavailable_error() {
   return new_app_error("image_worker_unavailable", "Image processing is unavailable.");
 }

@@ -2,8 +2,10 @@
 
 // Exact computations run on blocking threads under the service's two
 // computation permits. A command never queues for a permit: when both are
-// taken it is refused at once and the front end keeps the user's input.
-// Tracked requests and the marker queue instead, first come first served.
+// taken it is refused at once and the front end keeps the user's input. An
+// expression check, as short as any work, waits instead on the lane kept for
+// short work, where nothing long queues. Tracked requests and the marker
+// queue, first come first served.
 
 #include <chrono>
 #include <functional>
@@ -23,6 +25,12 @@ AppError computation_busy_error();
 
 // How long a tracked request may wait for a permit.
 inline constexpr std::chrono::seconds kPermitWaitAllowance{2};
+// How long a command may wait on the lane kept for short work.
+inline constexpr std::chrono::seconds kShortWorkWait{2};
+
+// A computation permit when one is free, else the lane kept for short work,
+// waited for up to kShortWorkWait; none when neither came.
+Task<std::optional<Permit>> take_short_work_permit(NotebookService& service);
 
 // Runs `job` on a blocking thread; the failure of ended_job_error when the
 // job ended by an exception.
@@ -31,24 +39,42 @@ Task<Result<std::invoke_result_t<Job&>>> run_service_job(NotebookService& servic
   co_return co_await run_on_blocking_pool(service.blocking, std::move(job));
 }
 
-// Runs `body()` (which answers a Result) on a blocking thread under one
-// computation permit taken without waiting. The permit travels with the
-// job and is returned on the blocking thread as soon as the body ends, so
-// it is free before the awaiting task sees the answer.
+// Runs `body()` (which answers a Result) on a blocking thread under
+// `permit`. The permit travels with the job and is returned on the blocking
+// thread as soon as the body ends, so it is free before the awaiting task
+// sees the answer.
 template <typename Body>
-Task<std::invoke_result_t<Body&>> run_blocking_computation(NotebookService& service, Body body) {
+Task<std::invoke_result_t<Body&>> run_under_permit(NotebookService& service, Permit permit, Body body) {
   using Answer = std::invoke_result_t<Body&>;
-  auto permit = service.computation_permits->try_acquire();
-  if (!permit) co_return Answer(std::unexpect, computation_busy_error());
   // Named, not a temporary of the co_await expression: GCC 12 mishandles
   // class temporaries with captures there.
-  auto job = [body = std::move(body), permit = std::move(*permit)]() mutable { return body(); };
+  auto job = [body = std::move(body), permit = std::move(permit)]() mutable { return body(); };
   auto outcome = co_await run_service_job(service, std::move(job));
   if (!outcome) {
     log_ended_computation(outcome.error());
     co_return Answer(std::unexpect, computation_error());
   }
   co_return std::move(*outcome);
+}
+
+// Runs `body()` under one computation permit taken without waiting.
+template <typename Body>
+Task<std::invoke_result_t<Body&>> run_blocking_computation(NotebookService& service, Body body) {
+  using Answer = std::invoke_result_t<Body&>;
+  auto permit = service.computation_permits->try_acquire();
+  if (!permit) co_return Answer(std::unexpect, computation_busy_error());
+  co_return co_await run_under_permit(service, std::move(*permit), std::move(body));
+}
+
+// Runs `body()`, work as short as one expression check, under a permit of
+// take_short_work_permit: long work other requests started never refuses
+// it.
+template <typename Body>
+Task<std::invoke_result_t<Body&>> run_short_computation(NotebookService& service, Body body) {
+  using Answer = std::invoke_result_t<Body&>;
+  auto permit = co_await take_short_work_permit(service);
+  if (!permit) co_return Answer(std::unexpect, computation_busy_error());
+  co_return co_await run_under_permit(service, std::move(*permit), std::move(body));
 }
 
 // The cancel test of a tracked request, for the engines and waits that take

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -43,9 +44,18 @@ namespace kelvra::app {
 // The client of the product's service (app/providers/account_requests.h).
 struct AccountClient;
 
-// Exact computations that may run at once, and image decodings.
+// Exact computations that may run at once, and image decodings. Beside the
+// computation permits one lane is kept for short work (an expression check,
+// a marking of a few lines), which long work never takes: a short request
+// finds a way through whatever long work other requests started.
 inline constexpr std::uint32_t kComputationPermits = 2;
+inline constexpr std::uint32_t kShortWorkPermits = 1;
 inline constexpr std::uint32_t kImagePermits = 1;
+// An opened notebook's answer runs to megabytes past this many strokes
+// (about 2 KB a stroke): at most kLargeAnswerPermits such answers are built
+// at once.
+inline constexpr std::size_t kLargeAnswerStrokes = 500;
+inline constexpr std::uint32_t kLargeAnswerPermits = 2;
 
 // The store slot: the open store of the account folder, or nothing. The
 // generation grows whenever the slot changes, so work started against one
@@ -119,7 +129,9 @@ class NotebookService {
   std::shared_ptr<const AccountClient> account_client;
   EventSink events;
   std::shared_ptr<AsyncSemaphore> computation_permits;
+  std::shared_ptr<AsyncSemaphore> short_work_permits;
   std::shared_ptr<AsyncSemaphore> image_permits;
+  std::shared_ptr<AsyncSemaphore> large_answer_permits;
   std::shared_ptr<ComputationResultCache> result_cache;
   std::shared_ptr<std::atomic<bool>> events_follower_running;
   EventsFollowing events_following;

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/commands/command_runner.h"
+#include "app/commands/service_entry.h"
 #include "app/service/computation.h"
 #include "app/store/requests.h"
 #include "app/testing/service_fixture.h"
+#include "core/json/format.h"
 
 namespace kelvra::app::notebook_service_test {
 namespace {
@@ -172,6 +176,94 @@ TEST(ComputationTest, BusyPermitsRefuseAtOnceAndAFailedBodyFreesItsPermit) {
   ASSERT_FALSE(busy);
   EXPECT_EQ(busy.error().code, "computation_busy");
   EXPECT_EQ(busy.error().message, "Mathematical review is busy. Your input remains available.");
+}
+
+// Long work other requests started holds both computation permits: a short
+// request still finds its way, and long work never takes its lane.
+TEST(ComputationTest, ShortWorkFindsItsLaneWhateverLongWorkHolds) {
+  TestService test;
+  auto first = test.service->computation_permits->try_acquire();
+  auto second = test.service->computation_permits->try_acquire();
+  ASSERT_TRUE(first && second);
+
+  // A long marking started meanwhile waits its turn for a computation permit.
+  json long_working = json::array();
+  for (const char* text : {"2x + 1 = 5", "2x = 4", "x = 2", "x - 2 = 0"}) long_working.push_back({{"text", text}});
+  std::future<CommandAnswer> long_run = boost::asio::co_spawn(
+      test.run_time.tasks(), run_service_command(test.service, "mark_lines", {{"lines", long_working}}),
+      boost::asio::use_future);
+  while (test.service->computation_permits->waiting() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  constexpr int kChecks = 20;
+  int refused = 0;
+  for (int check = 0; check < kChecks; ++check) {
+    if (!test.run("validate_expression", {{"expression", "x^2 - " + std::to_string(check)}})) ++refused;
+    auto one_line = test.run("mark_lines", {{"lines", {{{"text", "2x = " + std::to_string(2 * check)}}}}});
+    ASSERT_TRUE(one_line) << one_line.error().message;
+  }
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(long_run.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  EXPECT_EQ(test.service->short_work_permits->available(), kShortWorkPermits);
+
+  first.reset();
+  ASSERT_EQ(long_run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_TRUE(long_run.get());
+
+  // With the lane taken as well, an expression check is refused once its
+  // wait is over, and gives the person the busy sentence.
+  auto lane = test.service->short_work_permits->try_acquire();
+  auto taken = test.service->computation_permits->try_acquire();
+  ASSERT_TRUE(lane && taken);
+  expect_error(test.run("validate_expression", {{"expression", "x"}}), "computation_busy",
+               "Mathematical review is busy. Your input remains available.");
+}
+
+json pen_stroke(std::size_t index) {
+  return {{"id", "s" + std::to_string(index)},
+          {"surface", {{"width", 100}, {"height", 80}}},
+          {"pointerType", "pen"},
+          {"samples", {{{"x", 1}, {"y", 2}, {"elapsedMs", 0}, {"pressure", 0.5}}}}};
+}
+
+// Opened notebooks of many strokes are answered a few at a time; a small one
+// never waits for them, and a large one answers every stroke once its turn
+// comes.
+TEST(NotebookServiceTest, LargeAnswersAreBuiltAFewAtATime) {
+  TestService test;
+  const std::string large = test.create_notebook("Large");
+  for (std::size_t stroke = 0; stroke <= kLargeAnswerStrokes; ++stroke) {
+    ASSERT_TRUE(test.run("apply_ink_edit", test.edit(large, {{"addStroke", pen_stroke(stroke)}})));
+  }
+  const std::string small = test.create_notebook("Small");
+  ASSERT_TRUE(test.run("apply_ink_edit", test.edit(small, {{"addStroke", pen_stroke(0)}})));
+
+  std::vector<Permit> held;
+  for (std::uint32_t k = 0; k < kLargeAnswerPermits; ++k) {
+    auto permit = test.service->large_answer_permits->try_acquire();
+    ASSERT_TRUE(permit);
+    held.push_back(std::move(*permit));
+  }
+  std::future<CommandAnswer> waiting = boost::asio::co_spawn(
+      test.run_time.tasks(), run_service_command(test.service, "open_notebook", {{"notebookId", large}}),
+      boost::asio::use_future);
+  while (test.service->large_answer_permits->waiting() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  auto opened_small = test.run("open_notebook", {{"notebookId", small}});
+  ASSERT_TRUE(opened_small) << opened_small.error().message;
+  EXPECT_EQ((*opened_small)["strokes"].size(), 1u);
+  EXPECT_EQ(waiting.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+  held.pop_back();
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  CommandAnswer opened_large = waiting.get();
+  ASSERT_TRUE(opened_large) << opened_large.error().message;
+  // The strokes come as the text the reply carries, the same text the
+  // reply writer writes for their values.
+  const auto text = core::prepared_json_text_of((*opened_large)["strokes"]);
+  ASSERT_TRUE(text);
+  const json strokes = json::parse(*text);
+  ASSERT_EQ(strokes.size(), kLargeAnswerStrokes + 1);
+  EXPECT_EQ(strokes.back(), pen_stroke(kLargeAnswerStrokes));
+  EXPECT_EQ(std::string(*text), core::print_json_value(strokes));
 }
 
 TEST(ComputationTest, QueuedWaitersEndByGrantCancelOrDeadline) {

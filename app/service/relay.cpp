@@ -133,11 +133,20 @@ std::string kept_answer_key(std::string_view name, const nlohmann::json& args) {
   return key;
 }
 
-Result<nlohmann::json> relay_reply_answer(const ServiceOutcome& outcome) {
+Result<nlohmann::json> relay_reply_answer(const ServiceOutcome& outcome, std::string_view name) {
   if (!outcome) return std::unexpected(relay_error(kRelayOfflineCode, kRelayOfflineMessage));
   if (outcome->status != kRelaySuccessStatus)
     return std::unexpected(relay_error(kRelayServiceCode, kRelayServiceMessage));
-  return read_service_envelope(outcome->body);
+  Result<nlohmann::json> value = read_service_envelope(outcome->body);
+  if (!value) return value;
+  // Every command answers a record, a list or nothing; a bare scalar is
+  // never one of them.
+  const bool scalar = value->is_number() || value->is_string() || value->is_boolean();
+  const RelayedAnswerReader reader = find_relayed_answer_reader(name);
+  if (scalar || (reader != nullptr && !reader(*value))) {
+    return std::unexpected(relay_error(kRelayServiceCode, kRelayServiceMessage));
+  }
+  return value;
 }
 
 std::optional<StoreConnection> open_window_store(const fs::path& folder) {
@@ -207,7 +216,7 @@ Task<Result<nlohmann::json>> relay_notebook_command(ServiceHandle service, std::
       // The next command finds the device signed out.
       (void)account_forget_session(service->account);
     } else {
-      answer = relay_reply_answer(outcome);
+      answer = relay_reply_answer(outcome, name);
     }
   }
   co_return settle_relay_answer(*service, folder, key, std::move(answer));

@@ -56,11 +56,22 @@ bool is_kept_answer_command(std::string_view name);
 // in their command id share one kept answer.
 std::string kept_answer_key(std::string_view name, const nlohmann::json& args);
 
+// Whether a value is the answer a command gives in process: its own answer
+// record, read by the record's reader.
+using RelayedAnswerReader = bool (*)(const nlohmann::json& value);
+
+// The reader of a name's answer, or none when the command's answer has no
+// record of its own. Declared here and defined beside the command table
+// (app/commands), whose records and arms the readers know.
+RelayedAnswerReader find_relayed_answer_reader(std::string_view name);
+
 // The answer of one relayed command from the service's reply: none is
 // "offline"; a status other than 200 is "service"; a 200 reply is read as
-// the service's envelope (read_service_envelope). A reply that signs the
-// device out is the caller's to see first.
-Result<nlohmann::json> relay_reply_answer(const ServiceOutcome& outcome);
+// the service's envelope (read_service_envelope), and its value as the
+// command's own answer: a bare number, text or truth value, or a value the
+// command's reader does not take, is the service's failure ("service"). A
+// reply that signs the device out is the caller's to see first.
+Result<nlohmann::json> relay_reply_answer(const ServiceOutcome& outcome, std::string_view name);
 
 // The window store of an account folder. Each read and write opens it and
 // closes it again; none of its failures reaches the caller: a read that

@@ -92,6 +92,7 @@ TEST(RelayReplies, EveryReplyIsAValueOrOneRefusal) {
     std::string what;
     ServiceOutcome outcome;
     Result<json> answer;
+    std::string name = "read_hand";  // a command whose answer has no record of its own
   };
   const auto refused = [](std::string_view code, std::string_view message, std::optional<std::int64_t> until = {}) {
     AppError error = new_app_error(code, message);
@@ -110,7 +111,22 @@ TEST(RelayReplies, EveryReplyIsAValueOrOneRefusal) {
       {"204", ServiceReply{204, nullptr}, refused("service", kServiceMessage)},
       {"503", ok(503, R"({"error":"session"})"), refused("service", kServiceMessage)},
       {"not JSON", ServiceReply{200, nullptr}, refused("service", kServiceMessage)},
-      {"ok, no value", ok(200, R"({"ok":true})"), json(nullptr)},
+      {"ok, no value", ok(200, R"({"ok":true})"), refused("service", kServiceMessage)},
+      {"ok, a null value", ok(200, R"({"ok":true,"value":null})"), json(nullptr)},
+      {"a bare number", ok(200, R"({"ok":true,"value":42})"), refused("service", kServiceMessage)},
+      {"a bare text", ok(200, R"({"ok":true,"value":"x"})"), refused("service", kServiceMessage)},
+      {"a bare truth", ok(200, R"({"ok":true,"value":true})"), refused("service", kServiceMessage)},
+      {"no list of notebooks", ok(200, R"({"ok":true,"value":{}})"), refused("service", kServiceMessage),
+       "list_notebooks"},
+      {"a list of what are no notebooks", ok(200, R"({"ok":true,"value":[{"id":1}]})"),
+       refused("service", kServiceMessage), "list_notebooks"},
+      {"an empty list of notebooks", ok(200, R"({"ok":true,"value":[]})"), json::array(), "list_notebooks"},
+      {"no opened notebook", ok(200, R"({"ok":true,"value":null})"), refused("service", kServiceMessage),
+       "create_notebook"},
+      {"no marking", ok(200, R"({"ok":true,"value":{"lines":[]}})"), refused("service", kServiceMessage), "write_page"},
+      {"no mutation", ok(200, R"({"ok":true,"value":{}})"), refused("service", kServiceMessage), "rename_notebook"},
+      {"a mutation without its notebook", ok(200, R"({"ok":true,"value":{"kind":"notebookMutation","changes":{}}})"),
+       refused("service", kServiceMessage), "rename_notebook"},
       {"ok with a value", ok(200, R"({"ok":true,"value":[1,{"a":2}]})"), json::parse(R"([1,{"a":2}])")},
       {"ok as text", ok(200, R"({"ok":"true","value":1})"), refused("service", kServiceMessage)},
       {"ok as 1", ok(200, R"({"ok":1,"value":1,"error":{"code":"x","message":"m"}})"), refused("x", "m")},
@@ -127,7 +143,7 @@ TEST(RelayReplies, EveryReplyIsAValueOrOneRefusal) {
       {"until a fraction", refusal_until("1.5"), refused("busy", "Later.")},
       {"until a text", refusal_until(R"("5")"), refused("busy", "Later.")},
   };
-  for (const Case& c : cases) EXPECT_EQ(relay_reply_answer(c.outcome), c.answer) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(relay_reply_answer(c.outcome, c.name), c.answer) << c.what;
 }
 
 // The window store.
@@ -280,6 +296,42 @@ TEST_F(RelayTest, AKeptAnswerAnswersWhileTheServiceIsOutOfReachAndEachChangeIsOn
   EXPECT_TRUE(run("list_notebooks"));
   EXPECT_EQ(network_events(),
             std::vector<json>({{{"kind", "network"}, {"online", false}}, {{"kind", "network"}, {"online", true}}}));
+}
+
+TEST_F(RelayTest, AnAnswerOfAnotherShapeIsTheServicesFailureAndIsNeverKept) {
+  sign_in_carried();
+  settle();
+  const json created = answer_or_failure(run("create_notebook", {{"commandId", "shape-1"}, {"title", "Kept"}}));
+  const std::string notebook = created["notebook"]["id"].get<std::string>();
+  // The service's own answers are read as the commands' own.
+  const json written = answer_or_failure(run("write_page", {{"commandId", "shape-2"},
+                                                            {"notebookId", notebook},
+                                                            {"expectedRevision", created["notebook"]["revision"]},
+                                                            {"payload", {{"lines", {"x = 1"}}}}}));
+  EXPECT_TRUE(written.contains("exercises")) << written.dump();
+  const json listed = answer_or_failure(run("list_notebooks"));
+  ASSERT_EQ(listed.size(), 1u);
+
+  struct Case {
+    std::string name;
+    json args;
+    std::string reply;
+  };
+  const std::vector<Case> cases = {
+      {"list_notebooks", json::object(), R"({"ok":true,"value":42})"},
+      {"list_notebooks", json::object(), R"({"ok":true})"},
+      {"create_notebook", {{"commandId", "shape-3"}, {"title", "No"}}, R"({"ok":true})"},
+      {"write_page", {{"commandId", "shape-4"}, {"notebookId", notebook}}, R"({"ok":true})"},
+      {"write_page", {{"commandId", "shape-5"}, {"notebookId", notebook}}, R"({"ok":true,"value":null})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + c.reply);
+    fake.script(fake_reply(200, c.reply));
+    expect_command_error(run(c.name, c.args), "service", kServiceMessage);
+  }
+  // Offline, the list kept is the last one that was read as a list.
+  fake.set_offline(true);
+  EXPECT_EQ(answer_or_failure(run("list_notebooks")), listed);
 }
 
 TEST_F(RelayTest, AHandReadingIsNeverKept) {

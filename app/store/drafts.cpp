@@ -336,9 +336,11 @@ Result<nlohmann::json> store_list_draft_versions(StoreConnection& connection, st
                                                  const std::optional<std::string>& before_version_id) {
   std::optional<std::int64_t> cursor;
   if (before_version_id) {
-    auto ordinal = store_query_value<std::int64_t>(connection, kSelectHistoryCursor, {*before_version_id, notebook_id});
+    auto ordinal =
+        store_query_row_if_any<std::int64_t>(connection, kSelectHistoryCursor, {*before_version_id, notebook_id});
     if (!ordinal) return std::unexpected(storage_error_to_app_error(std::move(ordinal.error())));
-    cursor = *ordinal;
+    if (!*ordinal) return std::unexpected(history_page_unavailable_error());
+    cursor = std::get<0>(**ordinal);
   }
 
   auto query = store_prepare(connection, kSelectHistoryPage);

@@ -63,7 +63,8 @@ Result<QuestionDraftVersion> store_save_question_draft(StoreConnection& connecti
 
 // One page of the expression draft history, newest first: {hasMore,
 // versions}. With `before_version_id`, only versions of a lower ordinal than
-// that version's (which must be the notebook's; otherwise a storage failure).
+// that version's (which must be the notebook's; otherwise invalid_request
+// "The history page is unavailable.", as for the other histories).
 Result<nlohmann::json> store_list_draft_versions(StoreConnection& connection, std::string_view notebook_id,
                                                  const std::optional<std::string>& before_version_id);
 

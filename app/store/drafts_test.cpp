@@ -27,7 +27,6 @@ using testing::TestNotebook;
 constexpr std::string_view kDraftConflict =
     "A newer draft is already saved. Keep the current text and refresh its saved version.";
 constexpr std::string_view kNotInNotebook = "This record does not belong to the notebook.";
-constexpr std::string_view kStorageError = "The notebook storage operation could not be completed.";
 
 void expect_error(const AppError& error, std::string_view code, std::string_view message) {
   EXPECT_EQ(error.code, code);
@@ -248,14 +247,14 @@ TEST(DraftStoreTest, HistoryCursorSkipsItsWholeOrdinal) {
   EXPECT_EQ(before.at("hasMore"), false);
 }
 
-TEST(DraftStoreTest, HistoryCursorOfAnotherNotebookIsAStorageFailure) {
+TEST(DraftStoreTest, HistoryCursorOfAnotherNotebookOrNoneIsTheRequestsFault) {
   TestNotebook fixture;
   const std::string other = testing::add_test_notebook(fixture.store, "Other");
   const std::string foreign = store_read_current_draft(fixture.connection(), other)->id;
   for (const std::string& cursor : {foreign, std::string("no-such-version")}) {
     auto page = store_list_draft_versions(fixture.connection(), fixture.notebook_id, cursor);
     ASSERT_FALSE(page.has_value());
-    expect_error(page.error(), "storage_error", kStorageError);
+    expect_error(page.error(), "invalid_request", "The history page is unavailable.");
   }
 }
 

@@ -120,10 +120,6 @@ Result<T> read_memoized_copy(StoreConnection& connection, std::string_view kind,
   return **shared;
 }
 
-AppError history_page_unavailable_error() {
-  return new_app_error("invalid_request", "The history page is unavailable.");
-}
-
 template <typename T, typename Parse>
 Result<HistoryPage<T>> read_history_page(StoreConnection& connection, std::string_view table,
                                          std::string_view notebook_id, const std::optional<std::string>& cursor,
@@ -178,6 +174,10 @@ Result<std::vector<T>> read_full_history(StoreConnection& connection, std::strin
 }
 
 }  // namespace
+
+AppError history_page_unavailable_error() {
+  return new_app_error("invalid_request", "The history page is unavailable.");
+}
 
 AppError record_not_in_notebook_error() {
   return new_app_error("not_found", "This record does not belong to the notebook.");

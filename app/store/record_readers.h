@@ -251,6 +251,10 @@ Result<SequenceContext> store_read_sequence_context(StoreConnection& connection,
 // ---------------------------------------------------------------------------
 // Histories.
 
+// A history cursor that names no record of the notebook: the request's
+// fault, never the store's.
+AppError history_page_unavailable_error();
+
 // The newest page of accepted mathematics, or with a cursor (the id of a
 // revision of this notebook) the page just before it; an unknown cursor is
 // invalid_request "The history page is unavailable.".

@@ -681,6 +681,11 @@ bool stream_json_value_within_depth(const nlohmann::json& value, std::size_t max
 
 std::expected<std::string, std::string> print_json_reply(const nlohmann::json& value) {
   std::string out;
+  // A reply of megabytes made at about its size: a text that grows as it is
+  // written holds up to three times its size while it moves. The size is
+  // print_json_value's, which spells some doubles shorter: a sixteenth more
+  // covers them. A value nested past the reader's bound is left to grow.
+  if (const auto size = json_value_text_size_within_depth(value, kJsonMaxDepth)) out.reserve(*size + *size / 16);
   JsonTextOut text{out};
   if (!append_json_value_as<JsonTextStyle::Reply>(text, value)) {
     return std::unexpected("A text of the answer is not UTF-8.");
