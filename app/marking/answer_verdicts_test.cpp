@@ -217,6 +217,10 @@ TEST(AnswerVerdicts, LinesOfASequenceAreCheckedAgainstTheSequence) {
       {{"b_0 = 3; b_{n+1} = 2b_n", "b_3 = 18"}, {"wrong"}, 3},
       {{"u_1 = 5", "u_{n+1} = u_n − 2", "u_n = 7 − 2n"}, {"given", "ok"}, std::nullopt},
       {{"u_n = n² − n", "u_4 = 12", "u_5 = 25"}, {"ok", "wrong"}, 5},
+      // Its first terms listed, from its first index on.
+      {{"a_1 = 1; a_{n+1} = a_n + 2", "1, 3, 5, 7, ..."}, {"ok"}, std::nullopt},
+      {{"a_1 = 1; a_{n+1} = a_n + 2", "1, 3, 6, 7, …"}, {"wrong"}, 3},
+      {{"b_0 = 3; b_{n+1} = 2b_n", "3, 6, 12"}, {"ok"}, std::nullopt},
   };
   for (const SequenceCase& c : cases) {
     SCOPED_TRACE(testing::working_trace(c.working));

@@ -213,6 +213,12 @@ Task<Result<void>> judge_line(JudgingState& state) {
     state.verdicts.push_back(judge_sequence_line(state.sequence, *sequence, state.index));
     co_return Result<void>{};
   }
+  if (state.sequence.defined_at) {
+    if (auto terms = read_listed_terms(line.text, state.context.notation)) {
+      state.verdicts.push_back(judge_listed_terms(state.sequence, *terms));
+      co_return Result<void>{};
+    }
+  }
   if (auto curve = line.drawn ? core::read_curve_answer(line.text) : std::nullopt) {
     co_return co_await judge_drawn_curve(state, std::move(*curve));
   }

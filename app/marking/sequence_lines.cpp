@@ -198,21 +198,16 @@ std::optional<std::vector<SequenceStatement>> read_sequence_statements(std::stri
   return statements;
 }
 
-LineVerdict judge_sequence_line(SequenceWorking &working, const std::vector<SequenceStatement> &statements,
-                                std::size_t index) {
+namespace {
+
+// The verdict of statements checked against the defined sequence.
+LineVerdict verdict_of_statements(const SequenceWorking &working, const core::ParsedSequenceDefinition &parsed,
+                                  const std::vector<SequenceStatement> &statements) {
   LineVerdict mark;
-  if (!working.defined_at) {
-    for (const SequenceStatement &statement : statements) working.definition.push_back(statement);
-    if (defines_the_sequence(working.definition)) working.defined_at = index;
-    mark.verdict = "given";
-    return mark;
-  }
-  const std::optional<core::ParsedSequenceDefinition> parsed = read_definition(working.definition);
-  if (!parsed) return verdict_with_code(std::string(kSequenceUnavailableCode));
   std::optional<StatementVerdict> wrong;
   bool open = false;
   for (const SequenceStatement &statement : statements) {
-    StatementVerdict checked = check_statement(*parsed, statement);
+    StatementVerdict checked = check_statement(parsed, statement);
     if (checked.verdict == "wrong" && !wrong) wrong = std::move(checked);
     open = open || checked.verdict == "unjudged";
   }
@@ -223,7 +218,7 @@ LineVerdict judge_sequence_line(SequenceWorking &working, const std::vector<Sequ
     // The first index where the line and the sequence part: its term there
     // above, the line's value here.
     Witness witness;
-    witness.symbol = parsed->specification.index;
+    witness.symbol = parsed.specification.index;
     witness.value = core::wire_write_rational_value(core::rational_from_integer(*wrong->index));
     witness.above.left = wrong->actual;
     witness.above.holds = true;
@@ -232,6 +227,79 @@ LineVerdict judge_sequence_line(SequenceWorking &working, const std::vector<Sequ
     mark.witness = std::move(witness);
   }
   return mark;
+}
+
+// A listed term: a number with its sign and decimal mark as written, or a
+// fraction of two ("−" already written "-").
+bool is_listed_number(std::string_view part) {
+  bool digit = false;
+  for (const char c : part) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c != '-' && c != '.' && c != ',' && c != '/' && c != ' ') {
+      return false;
+    }
+  }
+  return digit;
+}
+
+}  // namespace
+
+LineVerdict judge_sequence_line(SequenceWorking &working, const std::vector<SequenceStatement> &statements,
+                                std::size_t index) {
+  if (!working.defined_at) {
+    for (const SequenceStatement &statement : statements) working.definition.push_back(statement);
+    if (defines_the_sequence(working.definition)) working.defined_at = index;
+    LineVerdict mark;
+    mark.verdict = "given";
+    return mark;
+  }
+  const std::optional<core::ParsedSequenceDefinition> parsed = read_definition(working.definition);
+  if (!parsed) return verdict_with_code(std::string(kSequenceUnavailableCode));
+  return verdict_of_statements(working, *parsed, statements);
+}
+
+std::optional<std::vector<std::string>> read_listed_terms(std::string_view text, const core::Notation &notation) {
+  // A comma is a decimal mark in some notations: there the terms are parted
+  // by semicolons.
+  const char separator = notation.decimal == "," ? ';' : ',';
+  std::vector<std::string> terms;
+  bool goes_on = false;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    std::size_t end = text.find(separator, from);
+    if (end == std::string_view::npos) end = text.size();
+    std::string part = core::trimmed_utf8(text.substr(from, end - from));
+    from = end + 1;
+    if (goes_on) return std::nullopt;
+    if (part == "..." || part == "\xE2\x80\xA6") {  // …
+      goes_on = true;
+      continue;
+    }
+    if (part.starts_with("\xE2\x88\x92")) part.replace(0, 3, "-");  // −
+    if (part.empty() || !is_listed_number(part) || terms.size() >= kListedTermLimit) return std::nullopt;
+    if (separator == ';') std::replace(part.begin(), part.end(), ',', '.');
+    terms.push_back(std::move(part));
+  }
+  if (terms.size() < 2) return std::nullopt;
+  return terms;
+}
+
+LineVerdict judge_listed_terms(const SequenceWorking &working, const std::vector<std::string> &terms) {
+  if (!working.defined_at || working.definition.empty()) return verdict_with_code(std::string(kSequenceUnavailableCode));
+  const std::optional<core::ParsedSequenceDefinition> parsed = read_definition(working.definition);
+  if (!parsed) return verdict_with_code(std::string(kSequenceUnavailableCode));
+  const core::SequenceSpecification &specification = parsed->specification;
+  std::vector<SequenceStatement> statements;
+  for (std::size_t k = 0; k < terms.size(); ++k) {
+    SequenceStatement statement;
+    statement.name = specification.name;
+    statement.offset = specification.first + static_cast<std::int64_t>(k);
+    statement.right = terms[k];
+    statement.text = specification.name + "_" + std::to_string(statement.offset) + " = " + terms[k];
+    statements.push_back(std::move(statement));
+  }
+  return verdict_of_statements(working, *parsed, statements);
 }
 
 }  // namespace kelvra::app

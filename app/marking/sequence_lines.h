@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/marking/marker_records.h"
+#include "core/notation.h"
 
 namespace kelvra::app {
 
@@ -44,6 +45,20 @@ struct SequenceWorking {
   std::vector<SequenceStatement> definition;
   std::optional<std::size_t> defined_at;
 };
+
+// Most terms one line may list: a line lists the first few.
+inline constexpr std::size_t kListedTermLimit = 32;
+
+// A line of listed terms, 1, 3, 5, 7, ... (parted by ";" where the decimal
+// mark is a comma), the last part "..." or "…" when the list goes on: the
+// terms' texts, with a decimal point; none for any other line or fewer than
+// two terms.
+std::optional<std::vector<std::string>> read_listed_terms(std::string_view text, const core::Notation &notation);
+
+// The verdict of listed terms, taken as the defined sequence's terms from
+// its first index on: right when each is the sequence's term there, else
+// wrong at the first that is not; unjudged before a sequence is defined.
+LineVerdict judge_listed_terms(const SequenceWorking &working, const std::vector<std::string> &terms);
 
 // The verdict of line `index`, whose statements were read; the working's
 // definition grows while its lines only define the sequence.
