@@ -122,6 +122,32 @@ describe('the controls drawn beside a line', () => {
   });
 });
 
+// The colour token of a rule's outline; null when the outline is drawn in
+// no token (its own colour, as `currentColor`).
+function outlineTokenOf(css: string, selector: string): string | null {
+  const at = css.indexOf(`${selector} {`);
+  if (at < 0) throw new Error(`no rule ${selector}`);
+  const body = css.slice(at, css.indexOf('}', at));
+  const found = /outline:[^;]*var\((--[a-z0-9-]+)\)/.exec(body);
+  return found ? found[1].slice(2) : null;
+}
+
+describe('the focus of the drawn fields', () => {
+  // A drawn field's own glyphs are transparent, so its ring must be drawn
+  // in a token of the theme, at 3:1 on every paper, light and dark.
+  it.each([
+    ['corrector/write/write.css', '.cx-typed-text[contenteditable]:focus-visible'],
+    ['corrector/lines/lines.css', '.cx-lv-field-value:focus-visible'],
+  ])('%s: %s shows at 3:1 in both schemes', (file, selector) => {
+    const token = outlineTokenOf(sheets[file], selector);
+    expect(token).not.toBeNull();
+    const faint = schemes.flatMap(([name, scheme]) =>
+      PAPERS.filter((ground) => !(contrast(scheme[token!], scheme[ground]) >= GRAPHIC_MINIMUM)).map((ground) => `${name} ${ground}`),
+    );
+    expect(faint).toEqual([]);
+  });
+});
+
 describe('the style sheets', () => {
   it('use only tokens that are defined', () => {
     const defined = new Set<string>();
