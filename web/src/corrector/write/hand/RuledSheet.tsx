@@ -292,9 +292,8 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
         <Button variant="secondary" onClick={typeRow}>
           {w.sheet.typeHint}
         </Button>
-        {reading && <span role="status">{w.reading}</span>}
+        <span role="status">{reading ? w.reading : ''}</span>
       </div>
-      <LostRootNote lost={lostRootOf(page.marking)} />
       <div className="cx-ruled-body">
         <div className="cx-ruled-paper" style={{ height }}>
           <HandSurface
@@ -370,6 +369,8 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
           })}
         </ol>
       </div>
+      {/* Under the sheet: a note a reading brings moves nothing the pen is on. */}
+      <LostRootNote lost={lostRootOf(page.marking)} />
     </div>
   );
 }
