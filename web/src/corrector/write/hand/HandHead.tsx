@@ -34,7 +34,7 @@ export function HandHead({ page, practice, keepsSpace = false }: { page: TypedPa
           <ExerciseStatement exercise={exercise} notation={notationOf(currentLocale())} />
         </div>
       )}
-      {keys !== null && !keys.handwriting && <p className="cx-reader-note">{w.failures.noReader(words.deviceWords.device, keys.settingsPath)}</p>}
+      {keys !== null && !keys.handwriting && <p className="cx-reader-note">{w.failures.noReader(words.deviceWords.device)}</p>}
       {(page.lines.length === 0 || keepsSpace) && (
         <p className={`cx-write-hint${page.lines.length > 0 ? ' cx-hand-gone' : ''}`} aria-hidden={page.lines.length > 0 || undefined}>
           {w.firstLine(words.deviceWords.device)}
