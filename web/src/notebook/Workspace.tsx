@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef, useState, type MutableRefObject } from 
 import { ComposedStage } from '../frame/ComposedStage';
 import { PanelDivider } from '../frame/PanelDivider';
 import { useModalDrawer } from '../frame/modal-drawer';
+import { focusWhenShown } from '../frame/focus-when-shown';
 import { COMPOSITIONS, STAGE_REGIONS, type Composition, type StageRegion } from '../frame/layout';
 import type { WorkspaceLayoutController } from '../frame/workspace-layout';
 import { notebookAppWords as words, pageReadingWords } from '../texts/notebook-words';
@@ -103,6 +104,11 @@ export function Workspace(props: WorkspaceProps) {
   // focus once shown.
   const [areaFamily, setAreaFamily] = useState<AreaFamily | null>(null);
   const [focusAreaNext, setFocusAreaNext] = useState(false);
+  // Items just used: the stage shows the new one, whose heading takes the
+  // focus once any drawer over it has closed (a closing drawer gives the
+  // focus back to its opener first).
+  const [focusItemNext, setFocusItemNext] = useState(false);
+  const focusingItem = useRef<(() => void) | null>(null);
   const inStage = STAGE_REGIONS[layout.composition];
   const guides = useGuideNavigation(controller, stage, layout);
   const guidePosition = readGuidePosition(view?.guideView);
@@ -187,6 +193,18 @@ export function Workspace(props: WorkspaceProps) {
     openDrawer === 'source' ? 'source-panel-heading' : null,
     '.workspace-scrim',
   );
+  const itemsAccepted = useCallback(() => {
+    layout.closeDrawer();
+    if (inStage.includes('interpretation')) setOpenRegion('work');
+    setFocusItemNext(true);
+  }, [layout, inStage]);
+  useEffect(() => {
+    if (!focusItemNext || openDrawer !== null) return;
+    setFocusItemNext(false);
+    focusingItem.current?.();
+    focusingItem.current = focusWhenShown(() => window.document.querySelector<HTMLElement>('#math-stage h1'), { scroll: true });
+  }, [focusItemNext, openDrawer]);
+  useEffect(() => () => focusingItem.current?.(), []);
   if (!view) return <main className="workspace" />;
 
   const draft = controller.draft(notebookId, 'expression');
@@ -221,7 +239,7 @@ export function Workspace(props: WorkspaceProps) {
       ) : (
         <div id="interpretation-panel-mathematics" role="tabpanel" aria-labelledby="interpretation-tab-mathematics">
           <RecognitionBlock onInterpret={interpretInk} />
-          <MathematicsArea chosen={areaFamily} onChoose={setAreaFamily} />
+          <MathematicsArea chosen={areaFamily} onChoose={setAreaFamily} onAccepted={itemsAccepted} />
         </div>
       )}
     </div>
