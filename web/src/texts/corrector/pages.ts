@@ -72,6 +72,9 @@ export const english = {
     closeViewer: 'Close the photograph',
     photograph: 'The photograph of your page',
     openViewer: 'See the whole photograph',
+    // The frame's name begins with what is seen on it: the numbers of the
+    // ringed lines.
+    ringed: (numbers: readonly number[]) => `${numbers.join(' ')}: ${numbers.length === 1 ? 'the line' : 'the lines'} ringed on the photograph of your page`,
   },
 };
 
@@ -145,5 +148,6 @@ export const portuguese: Partial<typeof english> = {
     closeViewer: 'Fechar a fotografia',
     photograph: 'A fotografia da tua página',
     openViewer: 'Ver a fotografia inteira',
+    ringed: (numbers: readonly number[]) => `${numbers.join(' ')}: ${numbers.length === 1 ? 'a linha marcada' : 'as linhas marcadas'} na fotografia da tua página`,
   },
 };
