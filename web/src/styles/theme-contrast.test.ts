@@ -148,6 +148,27 @@ describe('the focus of the drawn fields', () => {
   });
 });
 
+// The smallest size a rule gives its targets, in pixels, one side at a time.
+function leastSize(css: string, selector: string, side: 'width' | 'height'): number | null {
+  const at = css.indexOf(`${selector} {`);
+  if (at < 0) throw new Error(`no rule ${selector}`);
+  const body = css.slice(at, css.indexOf('}', at));
+  const found = new RegExp(`(?:^|[\\s;{])min-${side}:\\s*(\\d+)px`).exec(body);
+  return found ? Number(found[1]) : null;
+}
+
+describe('the small targets', () => {
+  // Controls drawn smaller than their text would make them: each is at
+  // least 24 px a side, so that a pointer need not aim.
+  it.each([
+    ['corrector/write/write.css', '.cx-line-remove', ['width', 'height']],
+    ['corrector/lessons/lessons.css', '.cx-lesson .cx-link', ['height']],
+    ['frame/frame.css', '.breadcrumb-link', ['height']],
+  ] as const)('%s: %s is at least 24 px', (file, selector, sides) => {
+    for (const side of sides) expect(leastSize(sheets[file], selector, side), side).toBeGreaterThanOrEqual(24);
+  });
+});
+
 describe('the style sheets', () => {
   it('use only tokens that are defined', () => {
     const defined = new Set<string>();
