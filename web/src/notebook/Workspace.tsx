@@ -368,7 +368,10 @@ export function Workspace(props: WorkspaceProps) {
           </aside>
         ) : null}
         {compact && layout.drawer ? (
-          <button type="button" className="workspace-scrim" aria-label={words.closePanel} onClick={layout.closeDrawer} />
+          // The dimmed stage closes the drawer under a pointer; it is no Tab
+          // stop, as the drawer's own "Close panel" and Escape close it from
+          // the keyboard.
+          <div className="workspace-scrim" aria-hidden="true" onClick={layout.closeDrawer} />
         ) : null}
         <CompareDialog open={props.compareOpen} onOpenChange={props.onCompareOpen} />
       </main>
