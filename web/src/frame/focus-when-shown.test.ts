@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
-import { focusWhenShown } from './focus-when-shown';
+import { focusWhenShown, keepFocusOnPage } from './focus-when-shown';
 
 // Waits until the page's changes have been seen (a mutation observer's
 // answer comes in a microtask) and a frame has passed.
@@ -57,5 +57,26 @@ describe('focus given to what a move brings', () => {
     await drawn();
     expect(document.activeElement).not.toBe(find());
     if (before !== document.body && before?.isConnected) expect(document.activeElement).toBe(before);
+  });
+});
+
+describe('focus kept on the page', () => {
+  const find = () => document.querySelector<HTMLElement>('main h1');
+
+  it('goes to the heading when what held it goes, and stays on the body the student left it on', async () => {
+    const main = document.body.appendChild(document.createElement('main'));
+    main.append(heading('The item'));
+    const form = main.appendChild(document.createElement('form'));
+    const send = form.appendChild(document.createElement('button'));
+    send.focus();
+    stop = keepFocusOnPage(find);
+    form.remove();
+    await drawn();
+    expect(document.activeElement).toBe(find());
+    // Left on the body by the student: a later change moves nothing.
+    find()?.blur();
+    main.append(document.createElement('p'));
+    await drawn();
+    expect(document.activeElement).toBe(document.body);
   });
 });

@@ -44,3 +44,31 @@ export function focusWhenShown(find: () => HTMLElement | null, options: { scroll
   if (frame === null) attempt();
   return end;
 }
+
+// Keeps the focus on the page when what held it goes (a form that closes
+// as it is sent, an editor replaced by the item it made): the focus would
+// fall to the page's body, and goes to what `find` answers instead. A focus
+// the student leaves on the body (a click on blank paper) is left there.
+// Answers a way to stop.
+export function keepFocusOnPage(find: () => HTMLElement | null): () => void {
+  let held: Element | null = document.activeElement;
+  const focused = (event: FocusEvent) => {
+    if (event.target instanceof Element) held = event.target;
+  };
+  const check = () => {
+    const active = document.activeElement;
+    if (held === null || held.isConnected || (active !== null && active !== document.body)) return;
+    held = null;
+    const target = find();
+    if (!target) return;
+    if (!target.hasAttribute('tabindex') && target.tabIndex < 0) target.tabIndex = -1;
+    target.focus({ preventScroll: true });
+  };
+  const observer = new MutationObserver(check);
+  observer.observe(document.body, { childList: true, subtree: true });
+  document.addEventListener('focusin', focused, true);
+  return () => {
+    observer.disconnect();
+    document.removeEventListener('focusin', focused, true);
+  };
+}

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState, type MutableRefObject } from 
 import { ComposedStage } from '../frame/ComposedStage';
 import { PanelDivider } from '../frame/PanelDivider';
 import { useModalDrawer } from '../frame/modal-drawer';
-import { focusWhenShown } from '../frame/focus-when-shown';
+import { focusWhenShown, keepFocusOnPage } from '../frame/focus-when-shown';
 import { COMPOSITIONS, STAGE_REGIONS, type Composition, type StageRegion } from '../frame/layout';
 import type { WorkspaceLayoutController } from '../frame/workspace-layout';
 import { notebookAppWords as words, pageReadingWords } from '../texts/notebook-words';
@@ -205,6 +205,9 @@ export function Workspace(props: WorkspaceProps) {
     focusingItem.current = focusWhenShown(() => window.document.querySelector<HTMLElement>('#math-stage h1'), { scroll: true });
   }, [focusItemNext, openDrawer]);
   useEffect(() => () => focusingItem.current?.(), []);
+  // An editor replaced by the item it made takes the focus with it: it goes
+  // to the stage's heading rather than to the page's body.
+  useEffect(() => keepFocusOnPage(() => window.document.querySelector<HTMLElement>('#math-stage h1')), []);
   if (!view) return <main className="workspace" />;
 
   const draft = controller.draft(notebookId, 'expression');
