@@ -22,7 +22,8 @@
 // second "Close panel", and "Use mathematics" closing the source drawer and
 // focusing the new item's heading, in view.
 import { readFileSync } from 'node:fs';
-import { STEP_TIMEOUT_MS, focusOn, focusedName, introAlreadySeen, reviewStatements, runWalk, step, until } from './harness.mjs';
+import { STEP_TIMEOUT_MS, drawnJpeg, focusOn, focusedName, introAlreadySeen, reviewStatements, runWalk, step, until } from './harness.mjs';
+import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
 
 const AXE = readFileSync(new URL('../web/node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
 const WIDE = { width: 1280, height: 800 };
@@ -34,6 +35,11 @@ const FAILING_IMPACTS = new Set(['critical', 'serious']);
 const FAILING_RULES = new Set(['page-has-heading-one', 'heading-order', 'empty-heading']);
 // A page whose second line is wrong, so that the keyboard page shows a mark.
 const LINES = ['2x+1=5', '2x=6'];
+// A photographed page the fake reader reads, its second line wrong: the
+// photograph's frame shows its ring.
+const PHOTOGRAPHED = ['2x + 1 = 5', '2x = 5 + 1', 'x = 3'];
+const reader = new PageReaderFake({ [TEXT_PATH]: (count) => mathLinesAnswer(PHOTOGRAPHED, `fake-axe-${count}`) });
+const readerOrigin = await reader.listen();
 
 // Violations known to belong to work in progress elsewhere, as rule and a
 // part of the element's selector. Each says what removes it.
@@ -236,6 +242,24 @@ async function corrector(first, address, size, failures) {
   await page.context().close();
 
   await lesson(await open(), at, failures);
+
+  step(`${at}: a photographed page`);
+  page = await open();
+  const chooser = page.waitForEvent('filechooser');
+  await page.getByRole('button', { name: 'Choose a photograph' }).first().click();
+  await (await chooser).setFiles({ name: 'page.jpg', mimeType: 'image/jpeg', buffer: await drawnJpeg(page, 1200, 900, 7) });
+  await page.getByRole('heading', { name: 'The mistake is on line 2' }).waitFor();
+  await page.locator('.cx-photo-ring-number').first().waitFor();
+  await focusNotOnBody(page, 'the photographed page read');
+  // The frame's name starts with what is seen on it: the ring's number.
+  const frame = page.locator('button.cx-photo-frame').first();
+  if ((await frame.count()) > 0) {
+    const rings = (await frame.locator('.cx-photo-ring-number').allTextContents()).join(' ');
+    const name = (await frame.getAttribute('aria-label')) ?? '';
+    if (!name.startsWith(rings)) failures.push(`${at} photographed page: the frame is named "${name}", not after its rings "${rings}"`);
+  }
+  await audit(page, `${at} photographed page`, failures);
+  await page.context().close();
 
   step(`${at}: the library and a book's reader`);
   page = await open();
@@ -564,13 +588,17 @@ async function notebook(page, address, failures) {
   for (const [name, make] of WORKSPACES) {
     step(`the notebook: ${name}`);
     await (await make(page)).waitFor();
-    if ((await focusedName(page)).startsWith('BODY')) failures.push(`notebook ${name}: the focus is left on the body once the item is made`);
+    await focusNotOnBody(page, `the ${name} item made`);
     await headingNamedInWords(page, `notebook ${name}`, failures);
     await auditNotebook(page, `notebook ${name}`, failures);
   }
 }
 
-await runWalk('accessibility of the corrector', 'kelvra-e2e-axe-', 'release', async ({ page, address }) => {
+await runWalk('accessibility of the corrector', 'kelvra-e2e-axe-', 'release', async ({ page, folders, restart }) => {
+  folders.environment.KELVRA_TEST_PROVIDER_ORIGIN = readerOrigin;
+  folders.environment.MATHPIX_APP_ID_KELVRA = 'e2e-mathpix-axe';
+  folders.environment.MATHPIX_APP_KEY_KELVRA = 'e2e-mathpix-key-AXE-5521';
+  const address = await restart();
   const failures = [];
   for (const size of [WIDE, NARROW]) await corrector(page, address, size, failures);
   report(failures);
@@ -582,3 +610,5 @@ await runWalk('accessibility of the notebook', 'kelvra-e2e-axe-notebook-', 'note
   await notebook(page, address, failures);
   report(failures);
 });
+
+reader.close();

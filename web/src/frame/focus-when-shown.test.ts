@@ -65,12 +65,14 @@ describe('focus kept on the page', () => {
 
   it('goes to the heading when what held it goes, and stays on the body the student left it on', async () => {
     const main = document.body.appendChild(document.createElement('main'));
-    main.append(heading('The item'));
     const form = main.appendChild(document.createElement('form'));
     const send = form.appendChild(document.createElement('button'));
     send.focus();
     stop = keepFocusOnPage(find);
     form.remove();
+    await drawn();
+    // The heading of what the form made comes a moment later.
+    main.append(heading('The item'));
     await drawn();
     expect(document.activeElement).toBe(find());
     // Left on the body by the student: a later change moves nothing.

@@ -58,9 +58,10 @@ export function keepFocusOnPage(find: () => HTMLElement | null): () => void {
   const check = () => {
     const active = document.activeElement;
     if (held === null || held.isConnected || (active !== null && active !== document.body)) return;
-    held = null;
+    // The page may draw what takes the focus a moment later.
     const target = find();
     if (!target) return;
+    held = null;
     if (!target.hasAttribute('tabindex') && target.tabIndex < 0) target.tabIndex = -1;
     target.focus({ preventScroll: true });
   };
