@@ -69,11 +69,13 @@ function selectEnd(element: HTMLElement): void {
 }
 
 // The field takes the focus where it stands, brought into view when the page
-// is enlarged so far that it stands below the screen's edge.
+// is enlarged so far that it stands below the screen's edge: the whole typed
+// line with its label, so that no fraction of a pixel leaves the field's
+// edge outside.
 function focusField(element: HTMLElement): void {
   element.focus({ preventScroll: true });
   selectEnd(element);
-  element.scrollIntoView?.({ block: 'nearest' });
+  (element.closest('.cx-typed-line, .cx-typed-row') ?? element).scrollIntoView?.({ block: 'nearest' });
 }
 
 // `layout` changes when the field is drawn anew in another layout.
