@@ -6,6 +6,7 @@
 import { useEffect, useState } from 'react';
 import { isRecord } from '../notebook/service-values';
 import { useShell, type Invoke } from './shell';
+import { askedPastCarryQuestion } from './carry-question';
 
 export interface ReaderKeys {
   // Photographed pages are read (the keys are set, or an account reads them).
@@ -45,7 +46,7 @@ export function useReaderKeys(): ReaderKeys | null {
   useEffect(() => {
     let answer = asked.get(invoke);
     if (!answer) {
-      answer = invoke('provider_status').then(readerKeysOf, () => null);
+      answer = askedPastCarryQuestion(() => invoke('provider_status')).then(readerKeysOf, () => null);
       asked.set(invoke, answer);
     }
     let alive = true;
