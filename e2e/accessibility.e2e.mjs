@@ -11,9 +11,19 @@
 // functions, geometry, logic, integers, sequences, counting, probability,
 // data), in the light and the dark mode its own control sets (the notebook
 // keeps the mode the student chose). Any critical or serious violation
-// fails the walk, and so does a screen whose headings skip a level.
+// fails the walk, and so does a screen whose headings skip a level, and a
+// screen change after which the focus is left on the page's body.
+//
+// On the way it walks the keyboard's own roads: the typed line's focus ring
+// seen at 3:1 in both schemes, × then typing the correction (the keys go into
+// the typed line, "Undo" one Tab away puts the line back and focuses it), a
+// screen chosen from the wide column focusing its heading, and in a narrow
+// notebook "Start thinking" focusing its heading, the dimmed stage being no
+// second "Close panel", and "Use mathematics" closing the source drawer and
+// focusing the new item's heading, in view.
 import { readFileSync } from 'node:fs';
-import { STEP_TIMEOUT_MS, focusOn, focusedName, introAlreadySeen, reviewStatements, runWalk, step, until } from './harness.mjs';
+import { STEP_TIMEOUT_MS, drawnJpeg, focusOn, focusedName, introAlreadySeen, reviewStatements, runWalk, step, until } from './harness.mjs';
+import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
 
 const AXE = readFileSync(new URL('../web/node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
 const WIDE = { width: 1280, height: 800 };
@@ -25,6 +35,11 @@ const FAILING_IMPACTS = new Set(['critical', 'serious']);
 const FAILING_RULES = new Set(['page-has-heading-one', 'heading-order', 'empty-heading']);
 // A page whose second line is wrong, so that the keyboard page shows a mark.
 const LINES = ['2x+1=5', '2x=6'];
+// A photographed page the fake reader reads, its second line wrong: the
+// photograph's frame shows its ring.
+const PHOTOGRAPHED = ['2x + 1 = 5', '2x = 5 + 1', 'x = 3'];
+const reader = new PageReaderFake({ [TEXT_PATH]: (count) => mathLinesAnswer(PHOTOGRAPHED, `fake-axe-${count}`) });
+const readerOrigin = await reader.listen();
 
 // Violations known to belong to work in progress elsewhere, as rule and a
 // part of the element's selector. Each says what removes it.
@@ -86,6 +101,42 @@ function report(failures) {
 
 const places = (page) => page.getByRole('navigation', { name: 'Places' });
 
+// After a screen change the focus is somewhere on the page, never left on
+// its body (where a keyboard or screen-reader user would be lost).
+async function focusNotOnBody(page, what) {
+  await until(`the focus placed after ${what}`, async () => {
+    const focused = await focusedName(page);
+    return !focused.startsWith('BODY') || `focus on ${focused.slice(0, 60)}`;
+  });
+}
+
+// The contrast of the focused element's outline against the ground it is
+// drawn on, in the scheme shown; null when it draws no outline.
+function focusRingContrast(page) {
+  return page.evaluate(() => {
+    const focused = document.activeElement;
+    if (!(focused instanceof HTMLElement)) return null;
+    const style = getComputedStyle(focused);
+    if (style.outlineStyle === 'none' || parseFloat(style.outlineWidth) < 1) return null;
+    const rgb = (text) => {
+      const found = text.match(/[\d.]+/g)?.map(Number) ?? [0, 0, 0, 0];
+      return { r: found[0], g: found[1], b: found[2], a: found.length > 3 ? found[3] : 1 };
+    };
+    const ring = rgb(style.outlineColor);
+    if (ring.a < 0.5) return 0;
+    let ground = null;
+    for (let node = focused.parentElement; node && !ground; node = node.parentElement) {
+      const colour = rgb(getComputedStyle(node).backgroundColor);
+      if (colour.a > 0.5) ground = colour;
+    }
+    ground ??= rgb(getComputedStyle(document.body).backgroundColor);
+    const luminance = ({ r, g, b }) =>
+      [r, g, b].map((c) => c / 255).map((c) => (c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4)).reduce((sum, c, i) => sum + c * [0.2126, 0.7152, 0.0722][i], 0);
+    const [high, low] = [luminance(ring), luminance(ground)].sort((x, y) => y - x);
+    return (high + 0.05) / (low + 0.05);
+  });
+}
+
 // A page of its own, with its own storage and history, opened on Today: the
 // program reopens the screen left last, and a narrow screen's way back is
 // not the same on every screen.
@@ -127,6 +178,16 @@ async function corrector(first, address, size, failures) {
   let page = await open();
   step(`${at}: Today`);
   await audit(page, `${at} Today`, failures);
+  if (size === WIDE) {
+    // A screen chosen from the column from the keyboard takes the focus on
+    // its own heading, which a screen reader then says.
+    step(`${at}: a screen chosen from the column`);
+    await places(page).getByRole('button', { name: 'Library' }).focus();
+    await page.keyboard.press('Enter');
+    await focusOn(page, 'the library chosen from the column', 'H1 The books, in English');
+    await page.context().close();
+    page = await open();
+  }
 
   step(`${at}: the keyboard page with a marked line`);
   await page.getByRole('button', { name: 'Keyboard' }).click();
@@ -140,27 +201,71 @@ async function corrector(first, address, size, failures) {
   // the line in the narrow one.
   await page.locator('.cx-sheet-line button:has-text("Wrong"), .cx-mark-wrong').first().waitFor();
   await audit(page, `${at} keyboard page`, failures);
-  // Enter on a line's × takes the line off; the focus goes to "Undo", and
-  // "Undo" puts the line back.
+  // The typed line, reached from the keyboard, shows its focus at 3:1 in
+  // both schemes.
+  const typedLine = page.locator('[data-typed-line]');
+  await page.getByRole('button', { name: 'Take line 2 off the page' }).focus();
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Tab');
+  await typedLine.focus();
+  for (const mode of ['light', 'dark']) {
+    await scheme(page, mode);
+    const ratio = await focusRingContrast(page);
+    if (!(ratio >= 3)) failures.push(`${at} keyboard page, ${mode}: the typed line's focus ring stands at ${ratio === null ? 'nothing' : ratio.toFixed(2)}:1`);
+  }
+  await scheme(page, 'light');
+  // Enter on a line's × takes the line off; the focus goes back to the typed
+  // line, and the correction typed there (spaces and all) presses nothing.
+  step(`${at}: × then typing the correction`);
   await page.getByRole('button', { name: 'Take line 2 off the page' }).focus();
   await page.keyboard.press('Enter');
-  await focusOn(page, 'undo after the ×', 'BUTTON Undo');
+  await until('the focus back on the typed line', async () => (await typedLine.evaluate((field) => field === document.activeElement)) || `focus on ${await focusedName(page)}`);
+  await page.keyboard.type('2x = 4');
+  await until('the correction in the typed line', async () => ((await typedLine.textContent()) === '2x = 4') || `typed ${await typedLine.textContent()}`);
+  if ((await page.getByRole('button', { name: 'Take line 2 off the page' }).count()) > 0) failures.push(`${at} keyboard page: a key typed after × put the line back`);
+  // "Undo" is one Tab away, and puts the line back with the focus on it.
+  await page.keyboard.press('Tab');
+  await focusOn(page, 'undo one Tab after the typed line', 'BUTTON Undo');
   await page.keyboard.press('Enter');
   await page.getByRole('button', { name: 'Take line 2 off the page' }).waitFor();
+  await until('the line put back focused', async () =>
+    (await page.evaluate(() => document.activeElement?.matches('.cx-kept-line, .cx-sheet-line') ?? false)) || `focus on ${await focusedName(page)}`,
+  );
+  await until('the line said to be back', async () => (await page.locator('[aria-live]').allTextContents()).some((text) => text.includes('Line 2 is back on the page.')) || 'not said');
 
   step(`${at}: the corrected page`);
   await page.getByRole('button', { name: 'More options' }).click();
   await page.getByRole('menuitem', { name: 'See the corrected page' }).click();
   await page.locator('.cx-marked').waitFor();
+  await focusNotOnBody(page, 'the corrected page opened');
   await audit(page, `${at} corrected page`, failures);
   await page.context().close();
 
   await lesson(await open(), at, failures);
 
+  step(`${at}: a photographed page`);
+  page = await open();
+  const chooser = page.waitForEvent('filechooser');
+  await page.getByRole('button', { name: 'Choose a photograph' }).first().click();
+  await (await chooser).setFiles({ name: 'page.jpg', mimeType: 'image/jpeg', buffer: await drawnJpeg(page, 1200, 900, 7) });
+  await page.getByRole('heading', { name: 'The mistake is on line 2' }).waitFor();
+  await page.locator('.cx-photo-ring-number').first().waitFor();
+  await focusNotOnBody(page, 'the photographed page read');
+  // The frame's name starts with what is seen on it: the ring's number.
+  const frame = page.locator('button.cx-photo-frame').first();
+  if ((await frame.count()) > 0) {
+    const rings = (await frame.locator('.cx-photo-ring-number').allTextContents()).join(' ');
+    const name = (await frame.getAttribute('aria-label')) ?? '';
+    if (!name.startsWith(rings)) failures.push(`${at} photographed page: the frame is named "${name}", not after its rings "${rings}"`);
+  }
+  await audit(page, `${at} photographed page`, failures);
+  await page.context().close();
+
   step(`${at}: the library and a book's reader`);
   page = await open();
   await toLibrary(page, size);
   await page.locator('.cx-library').waitFor();
+  await focusNotOnBody(page, 'the library opened');
   await audit(page, `${at} library`, failures);
   await page.getByRole('button', { name: /^Cover: / }).first().click();
   await page.getByRole('button', { name: 'Start reading' }).click();
@@ -178,6 +283,7 @@ async function corrector(first, address, size, failures) {
   page = await open();
   await toHelp(page, size);
   await page.getByRole('heading', { level: 1 }).first().waitFor();
+  await focusNotOnBody(page, 'help opened');
   await audit(page, `${at} help`, failures);
   await page.context().close();
 }
@@ -247,6 +353,7 @@ const WORKSPACES = [
     'connected algebra',
     async (page) => {
       await (await typed(page, 'x + y = 3\nx - y = 1')).getByRole('button', { name: 'Use mathematics' }).click();
+      await itemHeadingFocused(page, 'wide notebook');
       await page.getByRole('button', { name: 'Connect items' }).click();
       const editor = page.getByRole('dialog', { name: 'Connect items' });
       for (const label of ['x + y = 3', 'x - y = 1']) await editor.getByRole('checkbox', { name: label }).check();
@@ -408,21 +515,90 @@ function itemBar(page) {
   return page.getByRole('combobox', { name: 'Mathematical item or argument' });
 }
 
+// The new item's heading takes the focus, in view, named in words alone.
+async function itemHeadingFocused(page, what) {
+  const heading = page.locator('#math-stage h1').first();
+  await until(`${what}: the new item's heading focused`, async () =>
+    (await heading.evaluate((element) => element === document.activeElement).catch(() => false)) || `focus on ${await focusedName(page)}`,
+  );
+  const seen = await heading.evaluate((element) => {
+    const box = element.getBoundingClientRect();
+    return box.bottom > 0 && box.top < window.innerHeight;
+  });
+  if (!seen) throw new Error(`${what}: the new item's heading is out of view`);
+}
+
+// The heading of the workspace shown is named with words, no formula markup.
+async function headingNamedInWords(page, what, failures) {
+  const name = await page.locator('#math-stage h1').first().getAttribute('aria-label');
+  if (name !== null && /[\\{}^_]|\b(?:text|begin|end)\(/.test(name)) failures.push(`${what}: the heading is named "${name}"`);
+}
+
+// A narrow notebook: a new page focuses its heading; the source drawer's
+// dimmed stage is no second "Close panel"; "Use mathematics" closes the
+// drawer and focuses the new item's heading.
+async function narrowNotebook(first, address, failures) {
+  const context = await first.context().browser().newContext({ viewport: NARROW });
+  const page = await context.newPage();
+  page.setDefaultTimeout(STEP_TIMEOUT_MS);
+  await page.goto(address);
+  step('the narrow notebook: a blank page');
+  await page.getByRole('button', { name: 'Start thinking' }).focus();
+  await page.keyboard.press('Enter');
+  await focusOn(page, 'the blank page started', 'H1 A blank mathematical page');
+  await auditNotebook(page, 'narrow notebook blank page', failures);
+  // The drawer is modal, so the mode is set with it closed, in each mode.
+  const openDrawer = async () => {
+    await page.getByRole('navigation', { name: 'Notebook areas' }).getByRole('button', { name: 'Write' }).click();
+    await source(page).waitFor();
+    await focusNotOnBody(page, 'the source drawer opened');
+  };
+  for (const mode of ['light', 'dark']) {
+    step(`the narrow notebook: the source drawer, ${mode}`);
+    await notebookMode(page, mode);
+    await openDrawer();
+    const closers = await page.evaluate(() =>
+      [...document.querySelectorAll('button, [tabindex]:not([tabindex="-1"])')].filter((element) => (element.getAttribute('aria-label') ?? element.textContent?.trim()) === 'Close panel').length,
+    );
+    if (closers !== 1) failures.push(`narrow notebook: ${closers} Tab stops are named "Close panel"`);
+    for (const line of await violations(page)) failures.push(`narrow notebook source drawer, ${mode}: ${line}`);
+    if (mode === 'light') {
+      await source(page).getByRole('button', { name: 'Close panel' }).click();
+      await until('the source drawer closed', async () => (await page.locator('#source-panel').count()) === 0 || 'still open');
+    }
+  }
+  step('the narrow notebook: Use mathematics');
+  await (await typed(page, 'x^2 - 5x + 6 = 0')).getByRole('button', { name: 'Use mathematics' }).click();
+  await until('the source drawer closed', async () => (await page.locator('#source-panel').count()) === 0 || 'still open');
+  await itemHeadingFocused(page, 'narrow notebook');
+  await headingNamedInWords(page, 'narrow notebook item', failures);
+  await auditNotebook(page, 'narrow notebook new item', failures);
+  await notebookMode(page, 'light');
+  await context.close();
+}
+
 async function notebook(page, address, failures) {
   await page.setViewportSize(WIDE);
   await page.goto(address);
   step('the notebook: a blank page');
   await page.getByRole('button', { name: 'Start thinking' }).click();
   await page.getByRole('heading', { name: 'A blank mathematical page' }).waitFor();
+  await focusNotOnBody(page, 'the blank page started');
   await auditNotebook(page, 'notebook blank page', failures);
   for (const [name, make] of WORKSPACES) {
     step(`the notebook: ${name}`);
     await (await make(page)).waitFor();
+    await focusNotOnBody(page, `the ${name} item made`);
+    await headingNamedInWords(page, `notebook ${name}`, failures);
     await auditNotebook(page, `notebook ${name}`, failures);
   }
 }
 
-await runWalk('accessibility of the corrector', 'kelvra-e2e-axe-', 'release', async ({ page, address }) => {
+await runWalk('accessibility of the corrector', 'kelvra-e2e-axe-', 'release', async ({ page, folders, restart }) => {
+  folders.environment.KELVRA_TEST_PROVIDER_ORIGIN = readerOrigin;
+  folders.environment.MATHPIX_APP_ID_KELVRA = 'e2e-mathpix-axe';
+  folders.environment.MATHPIX_APP_KEY_KELVRA = 'e2e-mathpix-key-AXE-5521';
+  const address = await restart();
   const failures = [];
   for (const size of [WIDE, NARROW]) await corrector(page, address, size, failures);
   report(failures);
@@ -430,6 +606,9 @@ await runWalk('accessibility of the corrector', 'kelvra-e2e-axe-', 'release', as
 
 await runWalk('accessibility of the notebook', 'kelvra-e2e-axe-notebook-', 'notebook', async ({ page, address }) => {
   const failures = [];
+  await narrowNotebook(page, address, failures);
   await notebook(page, address, failures);
   report(failures);
 });
+
+reader.close();

@@ -124,6 +124,11 @@ async function walkAccounts({ page, folders, address, restart }) {
     const right = await fake.code(FIRST);
     await enterCode(page, right === '000000' ? '111111' : '000000');
     await page.getByRole('alert').getByText('That is not the code. You can try 4 more times.').waitFor();
+    // The refusal is the code field's: marked invalid, and described by it.
+    const codeField = page.getByLabel('6-digit code');
+    if ((await codeField.getAttribute('aria-invalid')) !== 'true') throw new Error('a wrong code leaves its field valid');
+    const described = await codeField.evaluate((field) => document.getElementById(field.getAttribute('aria-describedby') ?? '')?.textContent ?? null);
+    if (described !== 'That is not the code. You can try 4 more times.') throw new Error(`the code field is described by ${JSON.stringify(described)}`);
 
     step('the right code: the page is there, and "Your pages are in your account"');
     await enterMailed(page, folders.token, fake, FIRST, savePagesOfThisDevice);

@@ -527,7 +527,9 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await typeLine(page, SEQUENCE_LINES[0], 2);
     await forgetShownTexts(page);
     await page.keyboard.type(SEQUENCE_LINES[1]);
-    await expectShown(page, "Line 2: It doesn't say the same as line 1.");
+    // Said as terms of the sequence: where they part, and the two terms
+    // (typeset, so their text is the formula's).
+    await expectShown(page, "Line 2: It doesn't give the terms of the sequence of line 1: at ");
     await page.keyboard.press('Enter');
     await page.getByLabel('Line 3 · writing').waitFor();
     await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-wrong').waitFor();

@@ -97,6 +97,12 @@ async function expectRow(page, line, label) {
 }
 
 // What the sheet's margin says beside a kept row.
+// The sheet stands where it stood before anything was read.
+async function sheetStayed(page, placed, what) {
+  const now = await sheet(page).boundingBox();
+  if (now === null || Math.abs(now.y - placed.y) > 0.5) throw new Error(`the sheet moved by ${now === null ? '?' : now.y - placed.y} px once ${what}`);
+}
+
 function marginOf(page, line) {
   return page.locator('.cx-ruled-note').nth(line - 1);
 }
@@ -128,10 +134,18 @@ runWalk('hand', 'kelvra-e2e-hand-', 'release', async ({ page, folders, restart }
     // The readers' answer came before the row was read.
     const notices = await page.locator('.cx-reader-note').allInnerTexts();
     if (notices.length > 0) throw new Error(`a notice of a missing reader: ${JSON.stringify(notices)}`);
+    // Nothing a reading does moves the sheet under the pen: the first-line
+    // sentence above it goes, its space kept.
+    await until('the first-line sentence gone', async () => (await page.locator('.cx-write-hint.cx-hand-gone').count()) === 1 || 'still shown');
+    await sheetStayed(page, placed, 'row 1 read');
 
     step('row 2 is read as 2x=5+1 and marked wrong; both rows went as one list per stroke');
     await drawWithMouse(page, 1);
     await expectRow(page, 2, 'Wrong');
+    await sheetStayed(page, placed, 'row 2 marked');
+    // The margin's notes wrap within their row, never cut with "…".
+    const cut = await marginOf(page, 2).evaluate((note) => [...note.querySelectorAll('*')].some((node) => getComputedStyle(node).textOverflow === 'ellipsis'));
+    if (cut) throw new Error("row 2's margin note is cut with an ellipsis");
     const bodies = reader.bodies(STROKES_PATH);
     if (bodies.length !== 2) throw new Error(`${bodies.length} strokes requests`);
     for (const body of bodies) expectStrokesBody(body, ROW_STROKES.length);

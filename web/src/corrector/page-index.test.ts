@@ -139,6 +139,21 @@ describe('PageIndex', () => {
     expect(index.pages).toEqual([]);
   });
 
+  it('asks nothing while the pages cannot be listed, and lists what was wanted once they can', async () => {
+    const { list, pending } = scriptedListing();
+    const index = new PageIndex(list);
+    index.listable(false);
+    index.subscribe(() => {});
+    index.invalidate();
+    void index.refresh();
+    expect(list).not.toHaveBeenCalled();
+    index.listable(true);
+    expect(list).toHaveBeenCalledTimes(1);
+    pending[0].resolve([page('mine')]);
+    await settle();
+    expect(ids(index)).toEqual(['mine']);
+  });
+
   it('drops an answer that was asked for before an invalidate', async () => {
     const { list, pending } = scriptedListing();
     const index = new PageIndex(list);

@@ -22,8 +22,20 @@ export class PageIndex {
   // The request whose answer is awaited, while it is still the latest one.
   private awaited: number | null = null;
   private readonly subscribers = new Set<() => void>();
+  // Whether the pages can be listed now: not with a service and nobody in
+  // an account, where the listing is refused. While shut nothing is asked,
+  // and whatever was wanted is asked once it opens.
+  private open = true;
+  private wanted = false;
 
   constructor(private readonly listPages: ListPages = listPageMarkings) {}
+
+  // The pages can be listed (true) or not yet (false).
+  listable(open: boolean): void {
+    if (open === this.open) return;
+    this.open = open;
+    if (open && (this.wanted || this.subscribers.size > 0) && this.list === null && !this.asking) void this.refresh();
+  }
 
   // The pages as last listed (empty until a listing succeeds).
   get pages(): readonly PageSummary[] {
@@ -52,6 +64,11 @@ export class PageIndex {
 
   // Resolves once this request has settled; a failure is not passed on.
   async refresh(): Promise<void> {
+    if (!this.open) {
+      this.wanted = true;
+      return;
+    }
+    this.wanted = false;
     const request = ++this.requests;
     this.awaited = request;
     let answer: PageSummary[] | null = null;

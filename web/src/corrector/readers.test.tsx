@@ -23,18 +23,20 @@ afterEach(() => {
 
 describe('the readers a road needs', () => {
   it.each([
-    ['no keys', status(false, false), { photograph: false, handwriting: false, settingsPath: SETTINGS }],
-    ['both readers', status(true, true), { photograph: true, handwriting: true, settingsPath: SETTINGS }],
+    ['no keys', status(false, false), { photograph: false, handwriting: false }],
+    ['both readers', status(true, true), { photograph: true, handwriting: true }],
     // The page reader (or the account's service) reads the rows written by hand.
-    ['no settings file named', { imageRecognitionAvailable: true, recognitionAvailable: false, configuration: null }, { photograph: true, handwriting: true, settingsPath: null }],
-    ['the ink recogniser alone', status(false, true), { photograph: false, handwriting: false, settingsPath: SETTINGS }],
+    ['no settings file named', { imageRecognitionAvailable: true, recognitionAvailable: false, configuration: null }, { photograph: true, handwriting: true }],
+    ['the ink recogniser alone', status(false, true), { photograph: false, handwriting: false }],
     ['no answer', null, null],
   ])('%s', (_name, answer, keys) => {
     expect(readerKeysOf(answer)).toEqual(keys);
   });
 
-  const PHOTOGRAPH = `The photograph reader is not connected on this phone yet: put MATHPIX_APP_ID_KELVRA and MATHPIX_APP_KEY_KELVRA in ${SETTINGS}, then start Kelvra again.`;
-  const HANDWRITING = `The handwriting reader is not connected on this phone yet: put MATHPIX_APP_ID_KELVRA and MATHPIX_APP_KEY_KELVRA in ${SETTINGS}, then start Kelvra again. The keyboard works without it.`;
+  // The settings file is known, and still no road names it or the keys:
+  // that is the README's and the notebook's settings' to say.
+  const PHOTOGRAPH = 'The photograph reader is not connected on this phone yet.';
+  const HANDWRITING = 'The handwriting reader is not connected on this phone yet. The keyboard works without it.';
 
   // Each road says what it lacks when it is shown, before anything is
   // photographed or written; a road whose reader has its keys says nothing.
@@ -52,6 +54,7 @@ describe('the readers a road needs', () => {
     await settle();
     const shown = [...mounted.container.querySelectorAll('.cx-reader-note')].map((line) => line.textContent);
     expect(shown).toEqual(note === null ? [] : [note]);
+    expect(mounted.container.textContent).not.toMatch(/MATHPIX|providers\.env/);
     expect(commands.callsOf('provider_status')).toHaveLength(1);
   });
 

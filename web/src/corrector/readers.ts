@@ -1,10 +1,12 @@
-// Whether the outside readers can be reached from this program, and where
-// their keys are set: the program reads `provider_status` from its settings
-// once at start, so one answer serves the whole page. A road whose reader
-// has no keys says so before the student spends work on it.
+// Whether the outside readers can be reached from this program: it reads
+// `provider_status` from its settings once at start, so one answer serves
+// the whole page. A road whose reader has no keys says so before the student
+// spends work on it (where the keys go is the README's and the notebook's
+// settings' to say, not a student's screen).
 import { useEffect, useState } from 'react';
 import { isRecord } from '../notebook/service-values';
 import { useShell, type Invoke } from './shell';
+import { askedPastCarryQuestion } from './carry-question';
 
 export interface ReaderKeys {
   // Photographed pages are read (the keys are set, or an account reads them).
@@ -13,35 +15,26 @@ export interface ReaderKeys {
   // page reader's keys, or the account's service), not the notebook's ink
   // recognition.
   handwriting: boolean;
-  // The settings file the keys go in, as the program names it; null when
-  // the answer names none.
-  settingsPath: string | null;
 }
 
 export function readerKeysOf(answer: unknown): ReaderKeys | null {
   if (!isRecord(answer)) return null;
-  const configuration = isRecord(answer.configuration) ? answer.configuration : null;
-  const path = configuration && typeof configuration.path === 'string' && configuration.path !== '' ? configuration.path : null;
   return {
     photograph: answer.imageRecognitionAvailable === true,
     handwriting: answer.imageRecognitionAvailable === true,
-    settingsPath: path,
   };
 }
 
 // The sentences of a photograph no road can read. Signed in, the account's
 // service reads the photographs (the program relays the reading there, and
-// `provider_status` is that service's answer), so the sentences name it and
-// no settings file; otherwise they name this device and, when the program
-// knows it, the file its keys go in.
+// `provider_status` is that service's answer), so the sentences name it;
+// otherwise they name this device.
 export function photographReaderMissing(
-  unread: { key(device: string, settings: string | null): readonly string[]; serviceKey: readonly string[] },
+  unread: { key(device: string): readonly string[]; serviceKey: readonly string[] },
   device: string,
-  keys: ReaderKeys | null,
   signedIn: boolean,
 ): readonly string[] {
-  if (signedIn) return unread.serviceKey;
-  return unread.key(device, keys && !keys.photograph ? keys.settingsPath : null);
+  return signedIn ? unread.serviceKey : unread.key(device);
 }
 
 const asked = new WeakMap<Invoke, Promise<ReaderKeys | null>>();
@@ -53,7 +46,7 @@ export function useReaderKeys(): ReaderKeys | null {
   useEffect(() => {
     let answer = asked.get(invoke);
     if (!answer) {
-      answer = invoke('provider_status').then(readerKeysOf, () => null);
+      answer = askedPastCarryQuestion(() => invoke('provider_status')).then(readerKeysOf, () => null);
       asked.set(invoke, answer);
     }
     let alive = true;

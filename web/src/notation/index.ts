@@ -18,6 +18,7 @@ export { tokenizeTyped } from './tokenize';
 export type { MathToken, TokenKind } from './tokenize';
 export { typedToLatex, flatLatex, lettersOf } from './latex';
 export { convertTypedNotation, localizeLatex, localizeNumbers, latexToPlain, hasUnbalancedBrackets } from './convert';
+export { spokenLatex, type SpokenWords } from './spoken';
 
 // The row of the page's locale.
 export function currentNotation(): NotationRow {

@@ -20,6 +20,7 @@ import { NotebookProvider } from './notebook-context';
 import { useNotebookController } from './use-notebook-controller';
 import { RenameDialog } from './RenameDialog';
 import { Workspace, type WorkspaceHandle } from './Workspace';
+import { focusWhenShown } from '../frame/focus-when-shown';
 import './notebook.css';
 
 // A confirmation stays this long.
@@ -27,14 +28,14 @@ export const TOAST_MS = 4500;
 
 const EDITABLE = 'input, textarea, select, [contenteditable=""], [contenteditable="true"], [role="dialog"]';
 
+// The new page's heading takes the focus once it is drawn, and again if the
+// page draws it anew as its layout settles (a narrow window measured).
+let pageStart: (() => void) | null = null;
 function focusPageStart(): void {
-  requestAnimationFrame(() => {
-    const target =
-      document.querySelector<HTMLElement>('main h1') ?? document.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
-    if (!target) return;
-    if (!target.hasAttribute('tabindex')) target.setAttribute('tabindex', '-1');
-    target.focus({ preventScroll: true });
-  });
+  pageStart?.();
+  pageStart = focusWhenShown(
+    () => document.querySelector<HTMLElement>('main h1') ?? document.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]'),
+  );
 }
 
 // The notebook's mathematics, written by the program in the source notation,

@@ -87,6 +87,10 @@ describe('the source drawer of a narrow window', { timeout: 20_000 }, () => {
       await until('the narrow layout', () => container.querySelector('nav.notebook-areas') !== null);
       await click(container.querySelector('nav.notebook-areas') as HTMLElement, 'Write');
       await until('the drawer', () => container.querySelector('#source-panel.workspace-drawer') !== null);
+      // The dimmed stage is no second Tab stop of the same name.
+      const closers = [...container.querySelectorAll<HTMLElement>('button, [tabindex]')].filter((element) => element.textContent === 'Close panel' || element.getAttribute('aria-label') === 'Close panel');
+      expect(closers.map((element) => element.closest('#source-panel') !== null)).toEqual([true]);
+      expect(container.querySelector('.workspace-scrim')?.getAttribute('aria-hidden')).toBe('true');
       await click(container.querySelector('#source-panel') as HTMLElement, 'Close panel');
       await until('the drawer closed', () => container.querySelector('#source-panel') === null);
     } finally {

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef, useState, type MutableRefObject } from 
 import { ComposedStage } from '../frame/ComposedStage';
 import { PanelDivider } from '../frame/PanelDivider';
 import { useModalDrawer } from '../frame/modal-drawer';
+import { focusWhenShown, keepFocusOnPage } from '../frame/focus-when-shown';
 import { COMPOSITIONS, STAGE_REGIONS, type Composition, type StageRegion } from '../frame/layout';
 import type { WorkspaceLayoutController } from '../frame/workspace-layout';
 import { notebookAppWords as words, pageReadingWords } from '../texts/notebook-words';
@@ -103,6 +104,11 @@ export function Workspace(props: WorkspaceProps) {
   // focus once shown.
   const [areaFamily, setAreaFamily] = useState<AreaFamily | null>(null);
   const [focusAreaNext, setFocusAreaNext] = useState(false);
+  // Items just used: the stage shows the new one, whose heading takes the
+  // focus once any drawer over it has closed (a closing drawer gives the
+  // focus back to its opener first).
+  const [focusItemNext, setFocusItemNext] = useState(false);
+  const focusingItem = useRef<(() => void) | null>(null);
   const inStage = STAGE_REGIONS[layout.composition];
   const guides = useGuideNavigation(controller, stage, layout);
   const guidePosition = readGuidePosition(view?.guideView);
@@ -187,6 +193,21 @@ export function Workspace(props: WorkspaceProps) {
     openDrawer === 'source' ? 'source-panel-heading' : null,
     '.workspace-scrim',
   );
+  const itemsAccepted = useCallback(() => {
+    layout.closeDrawer();
+    if (inStage.includes('interpretation')) setOpenRegion('work');
+    setFocusItemNext(true);
+  }, [layout, inStage]);
+  useEffect(() => {
+    if (!focusItemNext || openDrawer !== null) return;
+    setFocusItemNext(false);
+    focusingItem.current?.();
+    focusingItem.current = focusWhenShown(() => window.document.querySelector<HTMLElement>('#math-stage h1'), { scroll: true });
+  }, [focusItemNext, openDrawer]);
+  useEffect(() => () => focusingItem.current?.(), []);
+  // An editor replaced by the item it made takes the focus with it: it goes
+  // to the stage's heading rather than to the page's body.
+  useEffect(() => keepFocusOnPage(() => window.document.querySelector<HTMLElement>('#math-stage h1')), []);
   if (!view) return <main className="workspace" />;
 
   const draft = controller.draft(notebookId, 'expression');
@@ -221,7 +242,7 @@ export function Workspace(props: WorkspaceProps) {
       ) : (
         <div id="interpretation-panel-mathematics" role="tabpanel" aria-labelledby="interpretation-tab-mathematics">
           <RecognitionBlock onInterpret={interpretInk} />
-          <MathematicsArea chosen={areaFamily} onChoose={setAreaFamily} />
+          <MathematicsArea chosen={areaFamily} onChoose={setAreaFamily} onAccepted={itemsAccepted} />
         </div>
       )}
     </div>
@@ -350,7 +371,10 @@ export function Workspace(props: WorkspaceProps) {
           </aside>
         ) : null}
         {compact && layout.drawer ? (
-          <button type="button" className="workspace-scrim" aria-label={words.closePanel} onClick={layout.closeDrawer} />
+          // The dimmed stage closes the drawer under a pointer; it is no Tab
+          // stop, as the drawer's own "Close panel" and Escape close it from
+          // the keyboard.
+          <div className="workspace-scrim" aria-hidden="true" onClick={layout.closeDrawer} />
         ) : null}
         <CompareDialog open={props.compareOpen} onOpenChange={props.onCompareOpen} />
       </main>

@@ -122,6 +122,53 @@ describe('the controls drawn beside a line', () => {
   });
 });
 
+// The colour token of a rule's outline; null when the outline is drawn in
+// no token (its own colour, as `currentColor`).
+function outlineTokenOf(css: string, selector: string): string | null {
+  const at = css.indexOf(`${selector} {`);
+  if (at < 0) throw new Error(`no rule ${selector}`);
+  const body = css.slice(at, css.indexOf('}', at));
+  const found = /outline:[^;]*var\((--[a-z0-9-]+)\)/.exec(body);
+  return found ? found[1].slice(2) : null;
+}
+
+describe('the focus of the drawn fields', () => {
+  // A drawn field's own glyphs are transparent, so its ring must be drawn
+  // in a token of the theme, at 3:1 on every paper, light and dark.
+  it.each([
+    ['corrector/write/write.css', '.cx-typed-text[contenteditable]:focus-visible'],
+    ['corrector/lines/lines.css', '.cx-lv-field-value:focus-visible'],
+  ])('%s: %s shows at 3:1 in both schemes', (file, selector) => {
+    const token = outlineTokenOf(sheets[file], selector);
+    expect(token).not.toBeNull();
+    const faint = schemes.flatMap(([name, scheme]) =>
+      PAPERS.filter((ground) => !(contrast(scheme[token!], scheme[ground]) >= GRAPHIC_MINIMUM)).map((ground) => `${name} ${ground}`),
+    );
+    expect(faint).toEqual([]);
+  });
+});
+
+// The smallest size a rule gives its targets, in pixels, one side at a time.
+function leastSize(css: string, selector: string, side: 'width' | 'height'): number | null {
+  const at = css.indexOf(`${selector} {`);
+  if (at < 0) throw new Error(`no rule ${selector}`);
+  const body = css.slice(at, css.indexOf('}', at));
+  const found = new RegExp(`(?:^|[\\s;{])min-${side}:\\s*(\\d+)px`).exec(body);
+  return found ? Number(found[1]) : null;
+}
+
+describe('the small targets', () => {
+  // Controls drawn smaller than their text would make them: each is at
+  // least 24 px a side, so that a pointer need not aim.
+  it.each([
+    ['corrector/write/write.css', '.cx-line-remove', ['width', 'height']],
+    ['corrector/lessons/lessons.css', '.cx-lesson .cx-link', ['height']],
+    ['frame/frame.css', '.breadcrumb-link', ['height']],
+  ] as const)('%s: %s is at least 24 px', (file, selector, sides) => {
+    for (const side of sides) expect(leastSize(sheets[file], selector, side), side).toBeGreaterThanOrEqual(24);
+  });
+});
+
 describe('the style sheets', () => {
   it('use only tokens that are defined', () => {
     const defined = new Set<string>();

@@ -891,6 +891,31 @@ const english = {
     branchHint: "Continue with an independent copy of this group's definitions, values and systems.",
     branchTitle: (title: string) => `${title} · branch`,
   },
+  // Mathematics as a screen reader says it, for the names of headings that
+  // show it typeset.
+  spokenMathWords: {
+    signs: {
+      '+': 'plus', '-': 'minus', '−': 'minus', '=': 'equals', '*': 'times', '×': 'times', '·': 'times', '/': 'over', '<': 'is less than',
+      '>': 'is greater than', '≤': 'is at most', '≥': 'is at least', '≠': 'is not equal to', '±': 'plus or minus', '~': ' ', "'": 'prime',
+      cdot: 'times', times: 'times', div: 'divided by', pm: 'plus or minus', mp: 'minus or plus', le: 'is at most', leq: 'is at most',
+      ge: 'is at least', geq: 'is at least', ne: 'is not equal to', neq: 'is not equal to', approx: 'is approximately', equiv: 'is equivalent to',
+      lt: 'is less than', gt: 'is greater than', in: 'in', notin: 'not in', subset: 'subset of', subseteq: 'subset of', cup: 'union', cap: 'intersection',
+      setminus: 'minus', emptyset: 'the empty set', varnothing: 'the empty set', infty: 'infinity', to: 'to', mapsto: 'maps to',
+      rightarrow: 'implies', Rightarrow: 'implies', implies: 'implies', leftrightarrow: 'if and only if', Leftrightarrow: 'if and only if', iff: 'if and only if',
+      lor: 'or', vee: 'or', land: 'and', wedge: 'and', neg: 'not', lnot: 'not', forall: 'for all', exists: 'there is', mid: 'divides', nmid: 'does not divide',
+      ldots: '…', dots: '…', cdots: '…', circ: 'degrees', degree: 'degrees', angle: 'angle', triangle: 'triangle', perp: 'perpendicular to', parallel: 'parallel to',
+      pi: 'pi', alpha: 'alpha', beta: 'beta', gamma: 'gamma', delta: 'delta', theta: 'theta', lambda: 'lambda', mu: 'mu', sigma: 'sigma', phi: 'phi', omega: 'omega',
+      Delta: 'delta', Sigma: 'sigma', sum: 'the sum', prod: 'the product', binom: 'choose', choose: 'choose', lbrace: '{', rbrace: '}',
+    } as Readonly<Record<string, string>>,
+    squared: 'squared',
+    cubed: 'cubed',
+    power: (exponent: string) => `to the power ${exponent}`,
+    index: (index: string) => `sub ${index}`,
+    fraction: (top: string, bottom: string) => `${top} over ${bottom}`,
+    root: (radicand: string) => `the square root of ${radicand}`,
+    nthRoot: (degree: string, radicand: string) => `the root ${degree} of ${radicand}`,
+    lineBreak: ',',
+  },
 };
 
 export type NotebookWords = typeof english;
@@ -940,5 +965,6 @@ export const {
   sourcePagesWords,
   pageReadingWords,
   inkWords,
+  spokenMathWords,
 } = words;
 export default words;

@@ -4,7 +4,7 @@
 // editor, an item's heading and one channel's answer.
 import { useState, type ReactNode } from 'react';
 import { MathText } from '../math/MathText';
-import { latexToPlain } from '../notation';
+import { spokenLatex } from '../notation';
 import { useAskAbout } from '../notebook/companion/ask';
 import type { QuestionContext } from '../notebook/companion/question';
 import type { ItemSummary } from '../notebook/document/types';
@@ -14,7 +14,7 @@ import { useNotebook } from '../notebook/notebook-context';
 import { readPagesState, sourcePageId } from '../notebook/pages/use-source-pages';
 import { countingWords } from '../texts/counting-words';
 import { errorText } from '../texts/errors';
-import { companionWords } from '../texts/notebook-words';
+import { companionWords, spokenMathWords } from '../texts/notebook-words';
 import { Button, cn } from '../ui/button';
 
 export function useWork() {
@@ -304,7 +304,7 @@ export function ItemHeading({
   return (
     <>
       <header className="item-header">
-        <h1 className="stage-expression" aria-label={latexToPlain(notation ?? item.authoredText)}>{notation ? <MathText text={notation} /> : item.authoredText}</h1>
+        <h1 className="stage-expression" aria-label={spokenLatex(notation ?? item.authoredText, spokenMathWords)}>{notation ? <MathText text={notation} /> : item.authoredText}</h1>
         <ItemActions
           busy={busy}
           enabled={value !== null}

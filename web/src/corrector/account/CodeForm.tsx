@@ -32,15 +32,20 @@ export interface CodeFormProps {
   resendAfter: number;
   sentAt: unknown;
   message: string | null;
+  // The message refuses the code typed: the field is marked invalid, and
+  // described by it.
+  codeRefused?: boolean;
   busy: boolean;
   onEnter(code: string): void;
   onResend(): void;
   back: { label: string; onClick(): void };
 }
 
-export function CodeForm({ sentTo, resendAfter, sentAt, message, busy, onEnter, onResend, back }: CodeFormProps) {
+export function CodeForm({ sentTo, resendAfter, sentAt, message, codeRefused = false, busy, onEnter, onResend, back }: CodeFormProps) {
   const w = words.accountWords;
   const id = useId();
+  const refusalId = `${id}-refusal`;
+  const invalid = codeRefused && message !== null;
   const [code, setCode] = useState('');
   const left = useCountdown(resendAfter, sentAt);
   const field = useRef<HTMLInputElement>(null);
@@ -71,8 +76,10 @@ export function CodeForm({ sentTo, resendAfter, sentAt, message, busy, onEnter, 
         maxLength={CODE_DIGITS}
         value={code}
         onChange={(event) => setCode(codeFieldValue(event.target.value))}
+        aria-invalid={invalid || undefined}
+        aria-describedby={invalid ? refusalId : undefined}
       />
-      <RefusalNote text={message} />
+      <RefusalNote text={message} id={refusalId} />
       <Button type="submit" disabled={!isWholeCode(code) || busy}>
         {busy ? w.entering : w.enter}
       </Button>

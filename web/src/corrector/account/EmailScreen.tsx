@@ -19,7 +19,7 @@ export function EmailScreen({ invoke, onConfirmed, onLeave }: EmailScreenProps) 
   const w = words.accountWords;
   const [to, setTo] = useState<string | null>(null);
   const round = useMailedCode();
-  const { message, setMessage, busy, resendAfter, sentAt } = round;
+  const { message, setMessage, codeRefused, busy, resendAfter, sentAt } = round;
   const leave = { label: w.leave, onClick: onLeave };
 
   const send = async (address: string) => {
@@ -44,6 +44,7 @@ export function EmailScreen({ invoke, onConfirmed, onLeave }: EmailScreenProps) 
           resendAfter={resendAfter}
           sentAt={sentAt}
           message={message}
+          codeRefused={codeRefused}
           busy={busy}
           onEnter={(code) => void confirm(code)}
           onResend={() => void send(to)}

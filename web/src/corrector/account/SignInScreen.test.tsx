@@ -97,6 +97,8 @@ describe('the sign-in screen', () => {
     await open({ account_list: { ok: true, accounts: [] }, account_send_code: { ok: false, refused: 'wait', seconds: 42 } });
     await sendTo('ana@x.pt');
     expect(alertText()).toBe('We sent a code a moment ago. You can ask for another in 42 seconds.');
+    // A refusal of the sending is not the code field's.
+    expect(field('.cx-account-code').getAttribute('aria-invalid')).toBeNull();
     expect(button('Send another code in 42 s').disabled).toBe(true);
     await settle(1100);
     expect(button('Send another code in 41 s').disabled).toBe(true);
@@ -116,10 +118,15 @@ describe('the sign-in screen', () => {
       account_sign_in: [{ ok: false, refused: 'code', left: 4 }, { ok: false, refused: 'code', left: 0 }, ENTERED],
     });
     await sendTo('ana@x.pt');
-    await typeInto(field('.cx-account-code'), '000000');
+    const code = field('.cx-account-code');
+    expect(code.getAttribute('aria-invalid')).toBeNull();
+    await typeInto(code, '000000');
     await click(button('Enter'));
     expect(alertText()).toBe('That is not the code. You can try 4 more times.');
     expect(button('Send another code in 60 s').disabled).toBe(true);
+    // The refusal is the field's: it is marked invalid and described by it.
+    expect(code.getAttribute('aria-invalid')).toBe('true');
+    expect(document.getElementById(code.getAttribute('aria-describedby') ?? '')?.textContent).toBe('That is not the code. You can try 4 more times.');
 
     await click(button('Enter'));
     expect(alertText()).toContain('it was the last try');

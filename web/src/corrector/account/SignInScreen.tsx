@@ -44,7 +44,7 @@ export function SignInScreen({ invoke, onEntered, onOpenHelp }: SignInScreenProp
   const [devicePages, setDevicePages] = useState(0);
   const [target, setTarget] = useState<Target | null>(null);
   const round = useMailedCode();
-  const { message, setMessage, busy, resendAfter, sentAt } = round;
+  const { message, setMessage, codeRefused, busy, resendAfter, sentAt } = round;
   const [removing, setRemoving] = useState<KnownAccountRow | null>(null);
 
   useEffect(() => {
@@ -166,6 +166,7 @@ export function SignInScreen({ invoke, onEntered, onOpenHelp }: SignInScreenProp
             resendAfter={resendAfter}
             sentAt={sentAt}
             message={message}
+            codeRefused={codeRefused}
             busy={busy}
             onEnter={(code) => void enter(code)}
             onResend={() => void sendCode(target)}

@@ -3,6 +3,7 @@
 import { KEYS, readCopyOffered, readSession, writeLocalValue, writeSession } from '../../storage/disk';
 import type { Invoke } from '../../bridge';
 import type { AccountStatus } from './account-status';
+import { askedPastCarryQuestion } from '../carry-question';
 
 // An account made within the last day is new: there is nothing to restore.
 export const NEW_ACCOUNT_SECONDS = 86_400;
@@ -37,7 +38,10 @@ const numberIn = (answer: unknown, ...path: string[]): number | null => {
 export async function askCopyOffer(invoke: Invoke, account: AccountStatus, nowSeconds: number): Promise<boolean> {
   const local = { storeReady: true, account, offered: readCopyOffered(), justEntered: readSession(KEYS.copyJustEntered) };
   if (!copyOfferDue({ ...local, pages: 0, created: null, nowSeconds })) return false;
-  const [sizes, view] = await Promise.all([invoke('copy_sizes').catch(() => null), invoke('account_view').catch(() => null)]);
+  const [sizes, view] = await Promise.all([
+    askedPastCarryQuestion(() => invoke('copy_sizes')).catch(() => null),
+    askedPastCarryQuestion(() => invoke('account_view')).catch(() => null),
+  ]);
   return copyOfferDue({ ...local, pages: numberIn(sizes, 'pages'), created: numberIn(view, 'account', 'created'), nowSeconds });
 }
 

@@ -4,8 +4,13 @@
 import { useCallback, useState } from 'react';
 import { RESEND_AFTER_SECONDS, answerOf, refusalOf } from './refusals';
 
+const CODE_REFUSALS = new Set(['code', 'spent', 'late']);
+
 export function useMailedCode() {
   const [message, setMessage] = useState<string | null>(null);
+  // Whether the last refusal was of the code typed (wrong, used up, late):
+  // the code's field is then marked invalid.
+  const [codeRefused, setCodeRefused] = useState(false);
   const [busy, setBusy] = useState(false);
   const [resendAfter, setResendAfter] = useState(RESEND_AFTER_SECONDS);
   // Changes at every code sent, so the countdown starts again.
@@ -16,6 +21,7 @@ export function useMailedCode() {
   const send = useCallback(async (call: Promise<unknown>): Promise<boolean> => {
     setBusy(true);
     setMessage(null);
+    setCodeRefused(false);
     const refusal = refusalOf(await answerOf(call));
     setBusy(false);
     if (refusal !== null && refusal.refused !== 'wait') {
@@ -33,14 +39,16 @@ export function useMailedCode() {
   const enter = useCallback(async <T,>(call: Promise<T>): Promise<{ answer: T | null } | null> => {
     setBusy(true);
     setMessage(null);
+    setCodeRefused(false);
     const answer = await answerOf(call);
     setBusy(false);
     const refusal = refusalOf(answer);
     if (refusal === null) return { answer };
     setMessage(refusal.text);
+    setCodeRefused(CODE_REFUSALS.has(refusal.refused));
     if (refusal.codeUsedUp) setResendAfter(0);
     return null;
   }, []);
 
-  return { message, setMessage, busy, resendAfter, sentAt, send, enter };
+  return { message, setMessage, codeRefused, busy, resendAfter, sentAt, send, enter };
 }

@@ -174,7 +174,7 @@ function PhotographReaderNote() {
   const keys = useReaderKeys();
   const { account } = useShell();
   if (keys === null || keys.photograph) return null;
-  const [sentence] = photographReaderMissing(words.pageWords.unread, words.deviceWords.device, keys, account.signedIn);
+  const [sentence] = photographReaderMissing(words.pageWords.unread, words.deviceWords.device, account.signedIn);
   return <p className="cx-reader-note">{sentence}</p>;
 }
 

@@ -8,6 +8,7 @@ import type { SlipTable, SlipWords } from '../../texts/slips';
 import { drawnShape, isVerification, valueSegment } from '../marking/notes';
 import { lineNumbers } from '../marking/numbering';
 import { holdsAt, undefinedSide, valueText, witnessPoint } from '../marking/witness';
+import { statesTerms, termWitness } from '../marking/sequence-terms';
 import type { Marking, MarkedLine } from '../marking/record';
 import { ruleCardOf, smallStepsOf, type SmallSteps } from './small-steps';
 
@@ -307,6 +308,35 @@ function resultPart(ctx: ExplanationContext, line: MarkedLine, number: number): 
   return { part: 'result', title: ctx.words.parts.result, parts: ctx.words.resultGives(number, result) };
 }
 
+// 5b. A line of terms, compared with the sequence a line above defines:
+// the index where they part, the sequence's term there and the line's.
+function bySequence(base: Base): Explanation | null {
+  const { ctx, line, numbers, number } = base;
+  const lines = ctx.marking.exercises[ctx.exercise].lines;
+  const at = line.mark.against;
+  if (at === null || at >= lines.length || at === ctx.index) return null;
+  const reference = lines[at];
+  if (!statesTerms(line.text) || !statesTerms(reference.text)) return null;
+  const against = numbers[at] ?? at + 1;
+  const w = ctx.words;
+  const steps: ExplanationPart[] = [{ part: 'checked', title: w.parts.checked, parts: w.checkedTerms(number, against) }];
+  const found = termWitness(line.mark.extra.witness);
+  if (found) {
+    steps.push({
+      part: 'experiment',
+      title: w.parts.experiment,
+      parts: w.termTried(valueSegment(found.at), valueSegment(found.term), valueSegment(found.given), number),
+    });
+  }
+  steps.push({ part: 'shows', title: w.parts.shows, parts: w.showsTerms(number, against) });
+  // A slip found says which rule failed; without one there is no rule to
+  // name, as the terms are worked out and not transformed.
+  const slip = slipPart(ctx, line);
+  if (slip) steps.push({ part: 'rule', title: w.parts.rule, parts: [], slip });
+  steps.push({ part: 'now', title: w.parts.now, parts: [t(w.termsNow(number, against))] });
+  return finish(base, { head: w.head(number, against), against, againstAt: at, againstKind: null, steps });
+}
+
 // 6. The general explanation: the two lines compared through a value.
 function general(base: Base): Explanation | null {
   const { ctx, line, numbers, number } = base;
@@ -361,5 +391,5 @@ export function buildExplanation(ctx: ExplanationContext): Explanation | null {
   if (!line || !mayExplain(line)) return null;
   const numbers = lineNumbers(ctx.marking)[ctx.exercise] ?? [];
   const base: Base = { ctx, line, numbers, number: numbers[ctx.index] ?? ctx.index + 1 };
-  return byProof(base) ?? byFormula(base) ?? byStatement(base) ?? general(base);
+  return byProof(base) ?? byFormula(base) ?? byStatement(base) ?? bySequence(base) ?? general(base);
 }

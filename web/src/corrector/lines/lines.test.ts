@@ -77,6 +77,20 @@ describe('explanation builders', () => {
     expect(plain(found.steps[3].parts)).toBe("I didn't find the rule that failed.");
   });
 
+  it('explains a wrong term as a term of the sequence, not as a solution', () => {
+    const r = (n: string) => ({ numerator: n, denominator: '1' });
+    const witness = { symbol: 'n', value: r('3'), above: { left: r('7'), holds: true }, here: { left: r('8'), holds: false } };
+    const found = explain([ln('a_1 = 3; a_{n+1} = a_n + 2', 'given'), ln('a_2 = 5', 'ok', { against: 0 }), ln('a_3 = 8', 'wrong', { against: 0, witness })], 2)!;
+    expect(found.head).toBe('line 3, compared with line 1');
+    expect(found.steps.map((s) => s.part)).toEqual(['checked', 'experiment', 'shows', 'now']);
+    expect(found.steps.map((s) => plain(s.parts))).toEqual([
+      'Every right step keeps the sequence. I checked whether the terms line 3 gives are those of the sequence of line 1.',
+      'At $n = 3$ the sequence’s term is $7$, but line 3 gives $8$.',
+      "So line 3 doesn't give the terms of the sequence of line 1.",
+      'Work out the term of line 3 again from the sequence of line 1, and write line 3 again in your notebook.',
+    ]);
+  });
+
   it('says where a carried result comes from, on the verdict line only', () => {
     const lines = [start, ln('2x=6', 'wrong', { against: 0 }), ln('x=3', 'ok', { against: 1, carried: true })];
     const verdict = { code: 'fault_carried', exercise: 0, line: 1 };

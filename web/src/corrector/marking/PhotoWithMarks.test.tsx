@@ -51,8 +51,8 @@ describe('PhotoWithMarks', () => {
     expect(all('.cx-photo-ring').map((ring) => ring.textContent)).toEqual(['2', '3']);
     expect(container.querySelector<HTMLElement>('.cx-photo-frame')?.style.aspectRatio).toBe('4000 / 3000');
     const frame = container.querySelector<HTMLButtonElement>('button.cx-photo-frame')!;
-    // Its name begins with the picture's own words.
-    expect(frame.getAttribute('aria-label')).toBe('The photograph of your page. See the whole photograph');
+    // Its name begins with the text seen on it, the ring numbers, then names the picture.
+    expect(frame.getAttribute('aria-label')).toBe('2 3: the lines ringed on the photograph of your page. See the whole photograph');
     // The ring numbers are the only text inside it, and they are part of the picture.
     expect(all('.cx-photo-ring').every((ring) => ring.getAttribute('aria-hidden') === 'true')).toBe(true);
     act(() => frame.click());

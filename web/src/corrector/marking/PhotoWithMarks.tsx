@@ -95,7 +95,13 @@ function PinSign({ state }: { state: PinState }) {
   return <span className="cx-pin-sign">{PIN_SIGNS[state] ?? ''}</span>;
 }
 
-const frameName = (): string => `${words.pageWords.images.photograph}. ${words.pageWords.images.openViewer}`;
+// The frame's name starts with its visible text, the ring numbers, then
+// names the picture and what pressing it does.
+function frameName(rings: readonly Ring[]): string {
+  const w = words.pageWords.images;
+  const shown = rings.length === 0 ? w.photograph : w.ringed(rings.map((ring) => ring.number));
+  return `${shown}. ${w.openViewer}`;
+}
 
 export function PhotoWithMarks({ image, lines, revealing, compact = false, onOpen }: PhotoWithMarksProps) {
   const picture = usePageImage(image?.notebookId ?? '', image?.assetId ?? null, image?.mime, image?.leftOut);
@@ -120,9 +126,7 @@ export function PhotoWithMarks({ image, lines, revealing, compact = false, onOpe
     <figure className={compact ? 'cx-photo cx-photo-compact' : 'cx-photo'}>
       <div className="cx-photo-body">
         {onOpen && picture.url ? (
-          // Named by the picture it shows, then by what it does, so the name
-          // begins with what a sighted user sees there.
-          <button type="button" className="cx-photo-frame" style={frameStyle} onClick={onOpen} aria-label={frameName()}>
+          <button type="button" className="cx-photo-frame" style={frameStyle} onClick={onOpen} aria-label={frameName(rings)}>
             {inside}
           </button>
         ) : (

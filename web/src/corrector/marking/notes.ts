@@ -7,6 +7,7 @@ import type { SlipTable, SlipWords } from '../../texts/slips';
 import type { MarkingWords } from '../../texts/corrector/marking';
 import { markKind, type Marking, type MarkedLine, type Mark } from './record';
 import { holdsAt, undefinedSide, witnessPoint } from './witness';
+import { statesTerms, termWitness } from './sequence-terms';
 
 export interface NoteContext {
   marking: Marking;
@@ -73,6 +74,15 @@ function witnessNote(ctx: NoteContext, mark: Mark, against: number): TextSegment
   const point = witnessPoint(witness);
   if (point.length === 0 || (witness?.solves !== 'above' && witness?.solves !== 'here')) return null;
   return ctx.words.solvesOnly(valueSegment(point.join(', ')), numberOf(ctx, against), witness.solves === 'here');
+}
+
+// A line of terms that parts from the sequence the line it is checked
+// against defines: the index, the sequence's term there and the line's.
+function termNote(ctx: NoteContext, line: MarkedLine, against: MarkedLine | undefined): TextSegments | null {
+  if (!against || !statesTerms(line.text) || !statesTerms(against.text) || line.mark.against === null) return null;
+  const found = termWitness(line.mark.extra.witness);
+  if (found === null) return null;
+  return ctx.words.termDiffers(valueSegment(found.at), valueSegment(found.term), valueSegment(found.given), numberOf(ctx, line.mark.against));
 }
 
 // A wrong line of a system: the point, every letter of it, at which the
@@ -194,7 +204,7 @@ export function lineNote(ctx: NoteContext, index: number): TextSegments | null {
     if (!comparison && mark.problem !== null) {
       comparison = [t(mark.triangle ? words.differsFromTriangle : words.differsFromProblem)];
     } else if (!comparison && mark.against !== null) {
-      comparison = joined([t(words.differsFromLine(numberOf(ctx, mark.against)))], witnessNote(ctx, mark, mark.against));
+      comparison = termNote(ctx, line, lines[mark.against]) ?? joined([t(words.differsFromLine(numberOf(ctx, mark.against)))], witnessNote(ctx, mark, mark.against));
     } else if (!comparison && mark.system) {
       comparison = systemWitnessNote(ctx, mark);
     }

@@ -235,7 +235,7 @@ describe('notes', () => {
     ],
     ['a remainder too large', [start, ln('17 : 5 = 2 r 7', 'wrong', { remainder: { large: true, remainder: '7', divisor: '5' } })], 'The remainder, 7, is not smaller than the divisor, 5: 5 still goes in once more.'],
     ['an answer checked by putting its values in', [start, ln('2x = 9', 'unjudged', { code: 'real_value' }), ln('x = 2', 'ok', { against: 0, substituted: true })], 'I checked it by putting its values into line 1.'],
-    ['an answer put in and weighed approximately', [ln('log_2(x) = 5', 'given'), ln('x = 32', 'ok', { against: 0, substituted: true, approximate: true })], 'I checked it by putting its values into line 1, approximately: its values there are not exact numbers.'],
+    ['an answer put in and weighed approximately', [ln('log_2(x) = 5', 'given'), ln('x = 32', 'ok', { against: 0, substituted: true, approximate: true })], 'I checked it approximately, by putting its values into line 1.'],
     ['a slip with its values', [start, ln('2x = 5 + 1', 'wrong', { against: 0, slip: { kind: 'moved-keeps-sign', values: { term: '1' }, right: '2x = 5 - 1' } })], 'You moved 1 to the other side without changing its sign.'],
     [
       'values put in, then the comparison',
@@ -246,6 +246,14 @@ describe('notes', () => {
       'a wrong line with a value that solves only the line above',
       [start, ln('2x = 6', 'wrong', { against: 0, witness: { symbol: 'x', value: '2', solves: 'above' } })],
       "It doesn't say the same as line 1. x = 2 solves line 1, but not this one.",
+    ],
+    [
+      'a wrong term of a sequence',
+      [
+        ln('a_1 = 3; a_{n+1} = a_n + 2', 'given'),
+        ln('a_3 = 8', 'wrong', { against: 0, witness: { symbol: 'n', value: { numerator: '3', denominator: '1' }, above: { left: { numerator: '7', denominator: '1' }, holds: true }, here: { left: { numerator: '8', denominator: '1' }, holds: false } } }),
+      ],
+      "It doesn't give the terms of the sequence of line 1: at n = 3 the term is 7, not 8.",
     ],
     ['a wrong line against the problem', [ln('2x = 5', 'wrong', { problem: false })], "It doesn't say the same as the problem."],
     ['a line restating the problem', [ln('2x = 4', 'ok', { problem: true })], 'It says the same as the problem.'],

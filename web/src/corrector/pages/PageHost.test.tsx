@@ -66,14 +66,16 @@ describe('the page host', () => {
     ['never read', listing(null), [], 'Read the page'],
     ['paused', listing('failed', { code: 'reading_paused' }), ['Reading photographs is stopped for now.', 'Until then, you can write the page with the keyboard.'], 'Try again'],
     ['without the reader', listing('failed', { code: 'provider_access' }), ['The photograph reader is not connected on this'], 'Try again'],
-    // With the reader's keys missing the note says where they go.
-    ['without the reader\'s keys', listing('failed', { code: 'image_recognition_unavailable' }), [`The photograph reader is not connected on this`, `yet: put MATHPIX_APP_ID_KELVRA and MATHPIX_APP_KEY_KELVRA in ${SETTINGS}, then start Kelvra again.`], 'Try again', NO_KEYS],
+    // With the reader's keys missing the note says the reader is not
+    // connected, and that the keyboard is the way meanwhile.
+    ['without the reader\'s keys', listing('failed', { code: 'image_recognition_unavailable' }), ['The photograph reader is not connected on this', 'yet.', 'You can write the page with the keyboard, which works without it.'], 'Try again', NO_KEYS],
     ['unreachable', listing('failed', { code: 'timeout' }), ["I couldn't reach the reader.", 'Check the network connection and try again.'], 'Try again'],
   ])('an unread page (%s) says why and offers to read it', async (_name, attempts, notes, button, status) => {
     const run = await show({ list_page_extractions: attempts, ...(status ? { provider_status: status } : {}) });
     expect(run.text()).toContain('The photograph is saved');
     expect(run.text()).toContain('I have not read this page yet.');
     for (const note of notes) expect(run.text()).toContain(note);
+    expect(run.text()).not.toMatch(/MATHPIX|providers\.env/);
     if (notes.length === 0) expect(run.container.querySelector('.cx-unread-note')).toBeNull();
     expect(run.container.querySelector('.cx-unread-read')?.textContent).toBe(button);
   });

@@ -24,7 +24,7 @@ import { useMenu } from '../../frame/Menu';
 import { PageHostController, type LoadMode, type PageHostState, type PageRecord, type UnreadReason } from './page-host';
 import './page-host.css';
 import { PageSheet, writtenByHand } from '../write/hand/PageSheet';
-import { photographReaderMissing, useReaderKeys } from '../readers';
+import { photographReaderMissing } from '../readers';
 
 export interface PageHostProps {
   notebookId: string;
@@ -333,14 +333,12 @@ interface UnreadScreenProps {
   menu: ReactNode;
 }
 
-// Why a photograph is unread, in sentences; none for one never read. The
-// missing reader's sentence says where its keys go when the program knows.
+// Why a photograph is unread, in sentences; none for one never read.
 export function useUnreadNote(reason: UnreadReason): readonly string[] {
   const w = words.pageWords.unread;
-  const keys = useReaderKeys();
   const { account } = useShell();
   if (reason === 'never') return [];
-  if (reason === 'key') return photographReaderMissing(w, words.deviceWords.device, keys, account.signedIn);
+  if (reason === 'key') return photographReaderMissing(w, words.deviceWords.device, account.signedIn);
   return w.reasons[reason] ?? [];
 }
 

@@ -52,6 +52,14 @@ describe('practice screen', () => {
     ]);
   });
 
+  it.each([false, true])('goes back from practice opened from an explanation (wide: %s)', async (wide) => {
+    const commands = scriptedCommands({ list_page_markings: [[]] });
+    mounted = await mountScreen(PracticeScreen, { screen: 'practice', depth: 2, slip: 'moved-keeps-sign', from: 'page' }, commands, { wide });
+    await settle();
+    await click(buttonNamed(mounted.container, 'Back'));
+    expect(mounted.moves).toEqual([{ to: 'back' }]);
+  });
+
   it('writes the exercise by hand in place of the practice', async () => {
     const commands = scriptedCommands({ list_page_markings: [[]] });
     mounted = await mountScreen(PracticeScreen, { screen: 'practice', depth: 1, slip: 'moved-keeps-sign', from: 'list' }, commands);

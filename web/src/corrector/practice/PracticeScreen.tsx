@@ -75,7 +75,7 @@ export function PracticeView({ eyebrow, loading, exercise, exercises, done, rule
   if (loading) {
     return (
       <section className="cx-screen cx-practice" aria-busy="true">
-        <BackBar />
+        <BackBar wide />
         <div className="cx-spinner" role="status" aria-label={t.loading} />
       </section>
     );
@@ -84,7 +84,7 @@ export function PracticeView({ eyebrow, loading, exercise, exercises, done, rule
   if (!exercise) {
     return (
       <section className="cx-screen cx-practice">
-        <BackBar />
+        <BackBar wide />
         <p className="cx-eyebrow">{eyebrow}</p>
         <p>{t.noExercise}</p>
       </section>
@@ -107,7 +107,9 @@ export function PracticeView({ eyebrow, loading, exercise, exercises, done, rule
 
   return (
     <section className="cx-screen cx-practice">
-      <BackBar />
+      {/* Practice opened from an explanation has no entry of the column to
+          go back by: the way back is drawn at every width. */}
+      <BackBar wide />
       <p className="cx-eyebrow">{eyebrow}</p>
       <div className="cx-practice-position">
         <span>{t.position(position, exercises.length)}</span>

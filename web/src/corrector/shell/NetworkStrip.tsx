@@ -9,6 +9,7 @@ import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
 import { answerOf, refusalOf } from '../account/refusals';
 import { RefusalNote } from '../account/RefusalNote';
+import { carryQuestionShown } from '../carry-question';
 import '../../frame/frame.css';
 import './shell.css';
 
@@ -55,6 +56,8 @@ export function NetworkStrip({ listen, invoke }: { listen: ListenProgress; invok
       stop();
     };
   }, [listen]);
+
+  useEffect(() => carryQuestionShown(carry === 'ask'), [carry]);
 
   const network = words.networkWords;
   // Only an answer taken starts the carrying. A refused or failed one leaves

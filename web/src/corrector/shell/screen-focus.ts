@@ -125,8 +125,11 @@ export class FocusMemory {
     }
     if (!target) target = focusableHeading(scope);
     if (!target) return true;
-    this.pending = null;
     target.focus({ preventScroll: true });
+    // The screen left may still stand, hidden, while the new one loads: its
+    // heading takes no focus, and the move waits for the new screen's.
+    if (document.activeElement !== target) return true;
+    this.pending = null;
     this.placed = target;
     // The control gone back to may lie below the screen's first view (a
     // wrong line's "Practice this" far down the page): it is brought into

@@ -37,6 +37,8 @@ export function useAccountStatus(storeReady: boolean, invoke: Invoke, pageIndex:
       invoke,
       onStatus: (next) => {
         const changed = last === null || last.account !== next.account || last.signedIn !== next.signedIn;
+        // With a service, only an account's pages are listed.
+        pageIndex.listable(!next.service || next.signedIn);
         if (last !== null && changed) pageIndex.invalidate();
         last = next;
         words.setPagesInAccount(next.signedIn);

@@ -173,10 +173,10 @@ describe('write screen, keyboard form', () => {
     const commands = scriptedCommands({
       read_page_marking: markingOf(['x+1=3', 'x=2']),
       open_notebook: opened,
-      write_page: [written, written, written],
+      write_page: [written, written, written, written, written],
       delete_page: null,
       create_notebook: { notebook: { id: 'nb2' } },
-      list_page_markings: [[], [], [], [], []],
+      list_page_markings: [[], [], [], [], [], [], []],
     });
     const live = mountAnnouncer();
     mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
@@ -185,19 +185,39 @@ describe('write screen, keyboard form', () => {
     const kept = () => [...container.querySelectorAll('.cx-kept-line .cx-line-text')].map((line) => line.textContent);
 
     // Pressed from the keyboard, the × goes with its line: the focus goes
-    // to "Undo", not to the page's body.
+    // back to the typed line, and the keys typed next (a space among them)
+    // go into it, never to "Undo".
     buttonNamed(container, 'Take line 1 off the page').focus();
     await click(buttonNamed(container, 'Take line 1 off the page'));
     await settle();
     expect(kept()).toHaveLength(1);
     expect(textOf(container)).toContain('Line 1 is off the page.');
-    expect(live.said()).toBe('Line 1 is off the page.');
-    expect(document.activeElement).toBe(buttonNamed(container, 'Undo'));
+    expect(live.said()).toBe('Line 1 is off the page. Tab reaches Undo, or press Ctrl+Z, to put it back.');
+    const field = container.querySelector('.cx-typed-text');
+    expect(document.activeElement).toBe(field);
+    await typeKeys([...'x =']);
+    await settle();
+    expect(field?.textContent).toBe('x =');
+    expect(kept()).toHaveLength(1);
+    expect(commands.callsOf('write_page')).toHaveLength(1);
+    // "Undo" puts the line back, which takes the focus and is said to be back.
     await click(buttonNamed(container, 'Undo'));
     await settle();
     expect(commands.callsOf('write_page').map((call) => (call as { payload: { lines: string[] } }).payload.lines)).toEqual([['x=2'], ['x+1=3', 'x=2']]);
     expect(kept()).toHaveLength(2);
     expect(container.querySelector('.cx-line-removed')).toBeNull();
+    expect(document.activeElement).toBe(container.querySelectorAll('.cx-kept-line')[0]);
+    expect(live.said()).toBe('Line 1 is back on the page.');
+    // Ctrl+Z takes a removal back from the typed line.
+    field instanceof HTMLElement && field.focus();
+    await click(buttonNamed(container, 'Take line 2 off the page'));
+    await settle();
+    await act(async () => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, cancelable: true })));
+    await settle();
+    expect(kept()).toHaveLength(2);
+    expect(commands.callsOf('write_page').at(-1)).toMatchObject({ payload: { lines: ['x+1=3', 'x=2'] } });
+    expect(document.activeElement).toBe(container.querySelectorAll('.cx-kept-line')[1]);
+    expect(live.said()).toBe('Line 2 is back on the page.');
 
     // the only line: the page goes, and undo writes it again
     await click(buttonNamed(container, 'Take line 2 off the page'));

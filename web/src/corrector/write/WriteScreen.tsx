@@ -69,11 +69,13 @@ function selectEnd(element: HTMLElement): void {
 }
 
 // The field takes the focus where it stands, brought into view when the page
-// is enlarged so far that it stands below the screen's edge.
+// is enlarged so far that it stands below the screen's edge: the whole typed
+// line with its label, so that no fraction of a pixel leaves the field's
+// edge outside.
 function focusField(element: HTMLElement): void {
   element.focus({ preventScroll: true });
   selectEnd(element);
-  element.scrollIntoView?.({ block: 'nearest' });
+  (element.closest('.cx-typed-line, .cx-typed-row') ?? element).scrollIntoView?.({ block: 'nearest' });
 }
 
 // `layout` changes when the field is drawn anew in another layout.
@@ -207,16 +209,30 @@ function KeyboardForm() {
   pressRef.current = act;
   const [, heldChanged] = useReducer((n: number) => n + 1, 0);
   const chooser = useRef<HTMLInputElement>(null);
+  const field = useRef<HTMLSpanElement>(null);
   const [deleting, setDeleting] = useState(false);
-  // The × of a line goes with its line: the focus it held goes to "Undo",
-  // where the student can take the removal back, instead of the page's body.
-  const undoButton = useRef<HTMLButtonElement>(null);
+  // The × of a line goes with its line: the focus it held goes back to the
+  // typed line, where the student goes on writing (a key typed there never
+  // presses "Undo", which stays one Tab away and on Ctrl+Z).
   const removed = page.removed;
   useEffect(() => {
     const active = document.activeElement;
     const lost = active === null || active === document.body || active.classList.contains('cx-line-remove');
-    if (removed && lost) undoButton.current?.focus();
+    if (removed && lost && field.current) focusField(field.current);
   }, [removed]);
+  // The line "Undo" put back takes the focus, where it stands again.
+  const [back, setBack] = useState<number | null>(null);
+  const backLine = useRef<HTMLElement | null>(null);
+  useEffect(() => {
+    if (back !== null) backLine.current?.focus();
+  }, [back]);
+  const undo = async () => {
+    const line = await undoRemoval();
+    if (line !== null) setBack(line - 1);
+  };
+  // Ctrl+Z takes the removal back while there is one to take back.
+  const undoRef = useRef<(() => Promise<void>) | null>(null);
+  undoRef.current = removed ? undo : null;
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -227,6 +243,12 @@ function KeyboardForm() {
       const focused = document.activeElement;
       if ((event.key === 'Enter' || event.key === ' ') && focused && ['BUTTON', 'A'].includes(focused.tagName)) return;
       const blocked = keysBlocked();
+      const undoing = undoRef.current;
+      if (undoing && !blocked && (event.ctrlKey || event.metaKey) && !event.shiftKey && event.key.toLowerCase() === 'z') {
+        event.preventDefault();
+        void undoing();
+        return;
+      }
       const before = keys.pending;
       const actions = keys.press({ key: event.key, ctrlKey: event.ctrlKey, metaKey: event.metaKey }, { blocked });
       if (blocked || event.ctrlKey || event.metaKey) return;
@@ -260,7 +282,6 @@ function KeyboardForm() {
     keys.flush().forEach(act);
     act(actionOfFace(face));
   };
-  const field = useRef<HTMLSpanElement>(null);
   const labelId = useId();
   useTextInput(field, (text) => {
     keys.flush().forEach(press);
@@ -287,8 +308,11 @@ function KeyboardForm() {
   useEffect(() => {
     if (litIndex >= 0) litLine.current?.scrollIntoView?.({ block: 'center', behavior: shell.reducedMotion ? 'auto' : 'smooth' });
   }, [litIndex, shell.reducedMotion]);
-  const litProps = (index: number) =>
-    index === litIndex ? { ref: (node: HTMLElement | null) => void (litLine.current = node), tabIndex: -1, onKeyDown: unlightOnEscape(unlight) } : {};
+  const litProps = (index: number) => {
+    if (index === litIndex) return { ref: (node: HTMLElement | null) => void (litLine.current = node), tabIndex: -1, onKeyDown: unlightOnEscape(unlight) };
+    if (index === back) return { ref: (node: HTMLElement | null) => void (backLine.current = node), tabIndex: -1, onBlur: () => setBack(null) };
+    return {};
+  };
   useEffect(() => {
     if (!keptBy.current || !field.current) return;
     keptBy.current = false;
@@ -373,7 +397,7 @@ function KeyboardForm() {
   const removal = page.removed && (
     <p className="cx-line-removed">
       {t.lineRemoved(page.removed.line)}{' '}
-      <Button ref={undoButton} variant="secondary" onClick={() => void undoRemoval()}>
+      <Button variant="secondary" onClick={() => void undo()}>
         {words.handWords.undo}
       </Button>
     </p>
@@ -465,7 +489,6 @@ function KeyboardForm() {
           ))}
         </ol>
       )}
-      {removal}
       {drawing}
       <div className="cx-typed-line">
         <p className="cx-typed-label" id={labelId}>
@@ -474,6 +497,7 @@ function KeyboardForm() {
         {typed}
         {notes}
       </div>
+      {removal}
       {hint && <p className="cx-write-hint">{hint}</p>}
       <KeyPad pad={pad} onFace={onFace} />
     </section>

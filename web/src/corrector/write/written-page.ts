@@ -132,16 +132,22 @@ export function useWrittenPage(shell: CorrectorShell) {
       setFailure(only ? words.writeWords.notDeleted : keepProblemText('not_kept'));
       return;
     }
-    announce(words.writeWords.lineRemoved(index + 1));
+    announce(`${words.writeWords.lineRemoved(index + 1)} ${words.writeWords.undoHow}`);
     if (only) move(() => shellRef.current.go_to(writePlace(current(), null), true));
   };
 
   // A page deleted with its only line comes back on a new notebook, which
-  // the place then names.
-  const undoRemoval = async () => {
+  // the place then names. Answers the number of the line that came back.
+  const undoRemoval = async (): Promise<number | null> => {
     setFailure(null);
-    if (await page.undoRemoval()) kept();
-    else setFailure(keepProblemText('not_kept'));
+    const line = page.removed?.line ?? null;
+    if (line === null || !(await page.undoRemoval())) {
+      setFailure(keepProblemText('not_kept'));
+      return null;
+    }
+    kept();
+    announce(words.writeWords.lineBack(line));
+    return line;
   };
 
   // Deletes the page once the student has said yes to the question, which

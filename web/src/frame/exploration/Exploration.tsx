@@ -3,10 +3,10 @@
 // It needs no back end; what the visitor makes stays in local storage.
 import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent } from 'react';
 import { MathText } from '../../math/MathText';
-import { latexToPlain } from '../../notation';
+import { spokenLatex } from '../../notation';
 import { readLocal, writeLocal } from '../../storage/guarded';
 import { useColorMode } from '../../storage/use-color-mode';
-import { appWords as words } from '../../texts/notebook-words';
+import { appWords as words, spokenMathWords } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
 import { Dialog } from '../Dialog';
 import { NavigationBar } from '../NavigationBar';
@@ -434,7 +434,7 @@ export function Exploration({ initialPage = 'desk', onExitExploration }: Explora
           <section id="math-stage" aria-label={words.stage} className="workspace-stage">
             <div className="workspace-pane-body stage-body">
               <p className="nb-eyebrow">{words.family}</p>
-              <h1 className="stage-expression" aria-label={latexToPlain(stageExpression)}>
+              <h1 className="stage-expression" aria-label={spokenLatex(stageExpression, spokenMathWords)}>
                 <MathText text={stageExpression} />
               </h1>
               <div role="tablist" aria-label={words.lensesLabel} className="lens-tabs">

@@ -138,7 +138,9 @@ interface HeldReview {
   rememberedText: string | null;
 }
 
-function ItemReview() {
+// `onAccepted` runs once the items are in the document: the stage then shows
+// the new item.
+function ItemReview({ onAccepted }: { onAccepted?: () => void }) {
   const { controller, notebookId } = useNotebook();
   const view = controller.viewOf(notebookId);
   const buffer = controller.draft(notebookId, 'expression');
@@ -225,6 +227,7 @@ function ItemReview() {
         { batchId: shown.batch.batchId, baseDocumentId: shown.batch.baseDocumentId, choices: choicesPayload(shown.choices) },
         true,
       );
+      onAccepted?.();
     } catch (refusal) {
       setFailure(errorText(refusal));
     } finally {
@@ -323,7 +326,15 @@ const isEditorFamily = (family: AreaFamily): family is AreaEditorFamily => famil
 
 // `chosen` is the tab the student (or the "Add mathematics" menu) chose;
 // null leaves the area on its default.
-export function MathematicsArea({ chosen, onChoose }: { chosen: AreaFamily | null; onChoose: (family: AreaFamily) => void }) {
+export function MathematicsArea({
+  chosen,
+  onChoose,
+  onAccepted,
+}: {
+  chosen: AreaFamily | null;
+  onChoose: (family: AreaFamily) => void;
+  onAccepted?: () => void;
+}) {
   const { controller, notebookId } = useNotebook();
   const view = controller.viewOf(notebookId);
   const document = useMemo(() => readMathDocument(view?.mathDocument), [view?.mathDocument]);
@@ -350,7 +361,7 @@ export function MathematicsArea({ chosen, onChoose }: { chosen: AreaFamily | nul
         ))}
       </div>
       <div id={`family-panel-${family}`} role="tabpanel" aria-labelledby={`family-tab-${family}`} tabIndex={-1} className="family-panel">
-        {family === 'algebra' ? <ItemReview /> : null}
+        {family === 'algebra' ? <ItemReview onAccepted={onAccepted} /> : null}
         {family === 'connected' ? <ConnectedSource /> : null}
         {family === 'logic' ? <LogicReview /> : null}
         {isEditorFamily(family) ? <AreaEditor key={family} family={family} document={document} onDone={() => onChoose('algebra')} /> : null}

@@ -158,8 +158,8 @@ describe("an evaluation's value carried on", () => {
 describe('the formula heading', () => {
   const heading = (page: HTMLElement) => page.querySelector('h1.stage-expression');
   it.each([
-    ['the formula read', { result: { notation: 'f(x) = 4 \\cdot x', evaluation: { numerator: '8', denominator: '1' } } }, (page: HTMLElement) => heading(page)?.querySelector('.katex') != null, 'f(x) = 4 × x'],
-    ['the text as written', { result: null, diagnostic: { code: 'dependent_definition', message: 'Not read.' } }, (page: HTMLElement) => page.textContent?.includes('Not read.') === true, 'f(x) = x/4'],
+    ['the formula read', { result: { notation: 'f(x) = 4 \\cdot x', evaluation: { numerator: '8', denominator: '1' } } }, (page: HTMLElement) => heading(page)?.querySelector('.katex') != null, 'f(x) equals 4 x'],
+    ['the text as written', { result: null, diagnostic: { code: 'dependent_definition', message: 'Not read.' } }, (page: HTMLElement) => page.textContent?.includes('Not read.') === true, 'f(x) equals x over 4'],
   ])('is named by %s', async (_, capability, shown, name) => {
     const { page } = await mountStage(scalarService({ numerator: '8', denominator: '1' }, undefined, capability));
     await until('the item read', () => shown(page));

@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
-import { latexToPlain } from '../../notation';
+import { spokenLatex } from '../../notation';
 import { errorText } from '../../texts/errors';
 import { functionsWords } from '../../texts/functions-words';
 import { FunctionEditor } from '../../workspaces/functions/FunctionEditor';
@@ -16,7 +16,7 @@ import { countingTarget } from '../../workspaces/counting/value-target';
 import { probabilityWords } from '../../texts/probability-words';
 import { probabilityTarget } from '../../workspaces/probability/value-target';
 import { UseValueIn } from '../../workspace-parts/use-value';
-import { companionWords, mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
+import { companionWords, mathDocumentWords as words, mathReviewWords, spokenMathWords } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
 import { useNotebook } from '../notebook-context';
 import type { MathResult } from '../controller/view';
@@ -413,7 +413,7 @@ export function ScalarWorkspace({
   return (
     <article className="scalar-workspace" aria-busy={!read}>
       <header className="item-header">
-        <h1 className="stage-expression" aria-label={latexToPlain(solution?.notation ? solution.notation : item.authoredText)}>{solution?.notation ? <MathText text={solution.notation} /> : item.authoredText}</h1>
+        <h1 className="stage-expression" aria-label={spokenLatex(solution?.notation ? solution.notation : item.authoredText, spokenMathWords)}>{solution?.notation ? <MathText text={solution.notation} /> : item.authoredText}</h1>
         <div className="item-actions">
           {detail && studiesAsFunction(detail.item.meaning) ? (
             <Button size="sm" variant="ghost" disabled={busy} onClick={() => setStudying(true)}>

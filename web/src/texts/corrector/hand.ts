@@ -25,11 +25,9 @@ export const english = {
   failures: {
     unreadable: "I couldn't read this line. Write it again, or use the keyboard.",
     offline: "I couldn't reach the reader. Check the network connection, or use the keyboard, which doesn't need it.",
-    // With the settings file known, the first sentence says where its keys go.
-    noReader: (device: string, settings: string | null = null) =>
-      settings === null
-        ? `The handwriting reader is not connected on this ${device} yet. The keyboard works without it.`
-        : `The handwriting reader is not connected on this ${device} yet: put MATHPIX_APP_ID_KELVRA and MATHPIX_APP_KEY_KELVRA in ${settings}, then start Kelvra again. The keyboard works without it.`,
+    // Where the reader's keys go is for the README and the notebook's
+    // settings, not a student's screen.
+    noReader: (device: string) => `The handwriting reader is not connected on this ${device} yet. The keyboard works without it.`,
     paused: 'Reading handwritten lines is stopped for now. Try later, or use the keyboard.',
     signedOut: 'Enter your account again for the lines to be read. The keyboard works without the reader.',
     outdated: 'This version of Kelvra no longer reads handwritten lines. Update the app; the keyboard works without the reader.',
@@ -82,10 +80,7 @@ export const portuguese: HandWords = {
   failures: {
     unreadable: 'Não consegui ler esta linha. Escreve-a de novo, ou usa o teclado.',
     offline: 'Não consegui chegar ao leitor. Vê a ligação à rede, ou usa o teclado, que não precisa dela.',
-    noReader: (device: string, settings: string | null = null) =>
-      settings === null
-        ? `Falta ligar o leitor de linhas à mão neste ${device}. O teclado funciona sem ele.`
-        : `Falta ligar o leitor de linhas à mão neste ${device}: põe MATHPIX_APP_ID_KELVRA e MATHPIX_APP_KEY_KELVRA em ${settings} e abre a Kelvra de novo. O teclado funciona sem ele.`,
+    noReader: (device: string) => `Falta ligar o leitor de linhas à mão neste ${device}. O teclado funciona sem ele.`,
     paused: 'A leitura de linhas à mão está parada por agora. Tenta mais tarde, ou usa o teclado.',
     signedOut: 'Entra outra vez na tua conta para as linhas serem lidas. O teclado funciona sem leitor.',
     outdated: 'Esta versão da Kelvra já não lê linhas à mão. Atualiza a aplicação; o teclado funciona sem leitor.',

@@ -294,6 +294,24 @@ export const english = {
     t(`So line ${line} doesn't have the same value as line ${against}.`),
   ],
   noRule: "I didn't find the rule that failed.",
+  // A line of terms, checked against the sequence a line above defines.
+  checkedTerms: (line: number, against: number): TextSegments => [
+    t(`Every right step keeps the sequence. I checked whether the terms line ${line} gives are those of the sequence of line ${against}.`),
+  ],
+  termTried: (at: Seg, term: Seg, given: Seg, line: number): TextSegments => [
+    t('At '),
+    at,
+    t(' the sequence’s term is '),
+    term,
+    t(`, but line ${line} gives `),
+    given,
+    t('.'),
+  ],
+  showsTerms: (line: number, against: number): TextSegments => [
+    t(`So line ${line} doesn't give the terms of the sequence of line ${against}.`),
+  ],
+  termsNow: (line: number, against: number) =>
+    `Work out the term of line ${line} again from the sequence of line ${against}, and write line ${line} again in your notebook.`,
   sameSide: (same: number): TextSegments => {
     const other = same === 1 ? 2 : 1;
     return [
@@ -500,6 +518,13 @@ export const portuguese: LinesWords = {
   ],
   tried: (value) => [t('Experimentei '), value],
   solutionOf: (line) => [t(`, que é solução da linha ${line}.`)],
+  checkedTerms: (line, against) => [
+    t(`Cada passo certo mantém a sucessão. Conferi se os termos que a linha ${line} dá são os da sucessão da linha ${against}.`),
+  ],
+  termTried: (at, term, given, line) => [t('Em '), at, t(' o termo da sucessão é '), term, t(`, mas a linha ${line} dá `), given, t('.')],
+  showsTerms: (line, against) => [t(`Então a linha ${line} não dá os termos da sucessão da linha ${against}.`)],
+  termsNow: (line, against) =>
+    `Calcula de novo o termo da linha ${line} a partir da sucessão da linha ${against}, e escreve a linha ${line} de novo no caderno.`,
   notSolutionOf: (line) => [t(` Não é solução da linha ${line}.`)],
   outside: (line) => [t(`, que fica fora do intervalo onde a linha ${line} vale.`)],
   excluded: (line) => [t(`, que está excluído na linha ${line}.`)],

@@ -193,6 +193,16 @@ export const english = {
   ],
   noValueFor: (symbols: Seg[]): TextSegments => [t("I couldn't work out the value of "), ...segmentsEn(symbols.map((s) => [s])), t('.')],
   differsFromLine: (line: number) => `It doesn't say the same as line ${line}.`,
+  // A line of terms that parts from the sequence a line above defines.
+  termDiffers: (at: Seg, term: Seg, given: Seg, line: number): TextSegments => [
+    t(`It doesn't give the terms of the sequence of line ${line}: at `),
+    at,
+    t(' the term is '),
+    term,
+    t(', not '),
+    given,
+    t('.'),
+  ],
   // The value that tells two lines apart: it solves one of them only.
   solvesOnly: (value: Seg, line: number, here: boolean): TextSegments =>
     here
@@ -215,8 +225,9 @@ export const english = {
   sameAsProblem: 'It says the same as the problem.',
   // A right answer checked by putting its values into an earlier line.
   putIntoLine: (line: number) => `I checked it by putting its values into line ${line}.`,
-  putIntoLineApproximately: (line: number) =>
-    `I checked it by putting its values into line ${line}, approximately: its values there are not exact numbers.`,
+  // Weighed approximately: how it was checked, which says nothing of whether
+  // the values are exact.
+  putIntoLineApproximately: (line: number) => `I checked it approximately, by putting its values into line ${line}.`,
   sameAsTriangle: 'It says the same as the triangle.',
   systemEquation: 'An equation of the system.',
   returnsNote: (line: number, wrong: number) =>
@@ -413,6 +424,15 @@ export const portuguese: Partial<typeof english> = {
   ],
   noValueFor: (symbols) => [t('Não consegui calcular o valor de '), ...segmentsPt(symbols.map((s) => [s])), t('.')],
   differsFromLine: (line) => `Não diz o mesmo que a linha ${line}.`,
+  termDiffers: (at, term, given, line) => [
+    t(`Não dá os termos da sucessão da linha ${line}: em `),
+    at,
+    t(' o termo é '),
+    term,
+    t(', não '),
+    given,
+    t('.'),
+  ],
   solvesOnly: (value, line, here) =>
     here
       ? [value, t(` é solução desta linha, mas não da linha ${line}.`)]
@@ -430,8 +450,7 @@ export const portuguese: Partial<typeof english> = {
   differsFromTriangle: 'Não diz o mesmo que o triângulo.',
   sameAsProblem: 'Diz o mesmo que o problema.',
   putIntoLine: (line) => `Conferi-a pondo os seus valores na linha ${line}.`,
-  putIntoLineApproximately: (line) =>
-    `Conferi-a pondo os seus valores na linha ${line}, de forma aproximada: os valores aí não são números exatos.`,
+  putIntoLineApproximately: (line) => `Conferi-a de forma aproximada, pondo os seus valores na linha ${line}.`,
   sameAsTriangle: 'Diz o mesmo que o triângulo.',
   systemEquation: 'Uma equação do sistema.',
   returnsNote: (line, wrong) => `Tem o mesmo valor que a linha ${line}. O erro da linha ${wrong} fica para trás.`,

@@ -37,12 +37,9 @@ export const english = {
     tryAgain: 'Try again',
     photograph: 'The photograph of the page',
     reasons: englishReasons as Record<string, readonly string[]>,
-    // With the settings file known, the same sentence says where its keys go.
-    key: (device: string, settings: string | null = null) => [
-      settings === null
-        ? `The photograph reader is not connected on this ${device} yet.`
-        : `The photograph reader is not connected on this ${device} yet: put MATHPIX_APP_ID_KELVRA and MATHPIX_APP_KEY_KELVRA in ${settings}, then start Kelvra again.`,
-    ],
+    // Where the reader's keys go is for the README and the notebook's
+    // settings, not a student's screen.
+    key: (device: string) => [`The photograph reader is not connected on this ${device} yet.`, 'You can write the page with the keyboard, which works without it.'],
     // Signed in, photographs are read at the account's service: it is what
     // has no reader, not this device.
     serviceKey: ["Your account's service is not reading photographs yet.", 'Until it does, you can write the page with the keyboard.'] as readonly string[],
@@ -75,6 +72,9 @@ export const english = {
     closeViewer: 'Close the photograph',
     photograph: 'The photograph of your page',
     openViewer: 'See the whole photograph',
+    // The frame's name begins with what is seen on it: the numbers of the
+    // ringed lines.
+    ringed: (numbers: readonly number[]) => `${numbers.join(' ')}: ${numbers.length === 1 ? 'the line' : 'the lines'} ringed on the photograph of your page`,
   },
 };
 
@@ -115,11 +115,7 @@ export const portuguese: Partial<typeof english> = {
       refused: ['O leitor não conseguiu ler esta fotografia.', 'Tenta com mais luz e a página inteira.'],
       network: ['Não consegui chegar ao leitor.', 'Vê a ligação à rede e tenta de novo.'],
     },
-    key: (device: string, settings: string | null = null) => [
-      settings === null
-        ? `Falta ligar o leitor de fotografias neste ${device}.`
-        : `Falta ligar o leitor de fotografias neste ${device}: põe MATHPIX_APP_ID_KELVRA e MATHPIX_APP_KEY_KELVRA em ${settings} e abre a Kelvra de novo.`,
-    ],
+    key: (device: string) => [`Falta ligar o leitor de fotografias neste ${device}.`, 'Podes escrever a página com o teclado, que funciona sem ele.'],
     serviceKey: ['O serviço da tua conta ainda não lê fotografias.', 'Até lá, podes escrever a página com o teclado.'],
   },
   menu: {
@@ -152,5 +148,6 @@ export const portuguese: Partial<typeof english> = {
     closeViewer: 'Fechar a fotografia',
     photograph: 'A fotografia da tua página',
     openViewer: 'Ver a fotografia inteira',
+    ringed: (numbers: readonly number[]) => `${numbers.join(' ')}: ${numbers.length === 1 ? 'a linha marcada' : 'as linhas marcadas'} na fotografia da tua página`,
   },
 };

@@ -15,6 +15,10 @@ export const english = {
   lineNumber: (line: number) => `Line ${line}`,
   removeLine: (line: number) => `Take line ${line} off the page`,
   lineRemoved: (line: number) => `Line ${line} is off the page.`,
+  // Said with the removal: the focus stays on the typed line, so the way
+  // back is told rather than reached.
+  undoHow: 'Tab reaches Undo, or press Ctrl+Z, to put it back.',
+  lineBack: (line: number) => `Line ${line} is back on the page.`,
   lineKept: (line: number) => `Line ${line} is on the page.`,
   // The window's title while typing: the way of writing, and the typed
   // line's mark once it has one.
@@ -67,6 +71,8 @@ export const portuguese: Partial<typeof english> = {
   lineNumber: (line: number) => `Linha ${line}`,
   removeLine: (line: number) => `Tirar a linha ${line} da página`,
   lineRemoved: (line: number) => `A linha ${line} saiu da página.`,
+  undoHow: 'Com Tab chegas a Desfazer, ou carrega em Ctrl+Z, para a repor.',
+  lineBack: (line: number) => `A linha ${line} voltou à página.`,
   lineKept: (line: number) => `A linha ${line} ficou na página.`,
   keyboard: 'Teclado',
   lineMarked: (line, mark) =>

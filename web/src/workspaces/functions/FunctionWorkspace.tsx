@@ -6,10 +6,10 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
-import { latexToPlain } from '../../notation';
+import { spokenLatex } from '../../notation';
 import { errorText } from '../../texts/errors';
 import { functionsWords as words } from '../../texts/functions-words';
-import { companionWords } from '../../texts/notebook-words';
+import { companionWords, spokenMathWords } from '../../texts/notebook-words';
 import { useAskAbout } from '../../notebook/companion/ask';
 import { itemContext } from '../../notebook/companion/question';
 import { Button } from '../../ui/button';
@@ -354,7 +354,7 @@ export function FunctionWorkspace({ document, item }: FunctionWorkspaceProps) {
   return (
     <article className="function-workspace" aria-busy={!fn}>
       <header className="item-header">
-        <h1 className="stage-expression" aria-label={latexToPlain(fn?.notation && fn.ready ? fn.notation : item.authoredText)}>{fn?.notation && fn.ready ? <MathText text={fn.notation} /> : item.authoredText}</h1>
+        <h1 className="stage-expression" aria-label={spokenLatex(fn?.notation && fn.ready ? fn.notation : item.authoredText, spokenMathWords)}>{fn?.notation && fn.ready ? <MathText text={fn.notation} /> : item.authoredText}</h1>
         <div className="item-actions">
           <Button size="sm" variant="ghost" disabled={!fn} onClick={() => setEditing(true)}>
             {words.editFunction}

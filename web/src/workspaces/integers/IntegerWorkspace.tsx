@@ -6,9 +6,9 @@
 import { useCallback, useEffect, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
-import { latexToPlain } from '../../notation';
+import { spokenLatex } from '../../notation';
 import { integersWords as words } from '../../texts/numbers-words';
-import { companionWords } from '../../texts/notebook-words';
+import { companionWords, spokenMathWords } from '../../texts/notebook-words';
 import { useAskAbout } from '../../notebook/companion/ask';
 import { itemContext, selectionContext } from '../../notebook/companion/question';
 import { Button, cn } from '../../ui/button';
@@ -308,7 +308,7 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
   return (
     <article className="integer-workspace" aria-busy={!read}>
       <header className="item-header">
-        <h1 className="stage-expression" aria-label={latexToPlain(integer?.notation && integer.readable ? integer.notation : item.authoredText)}>{integer?.notation && integer.readable ? <MathText text={integer.notation} /> : item.authoredText}</h1>
+        <h1 className="stage-expression" aria-label={spokenLatex(integer?.notation && integer.readable ? integer.notation : item.authoredText, spokenMathWords)}>{integer?.notation && integer.readable ? <MathText text={integer.notation} /> : item.authoredText}</h1>
         <ItemActions
           busy={busy}
           enabled={integer !== null}

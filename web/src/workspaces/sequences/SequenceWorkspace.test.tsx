@@ -112,7 +112,7 @@ describe('the sequence workspace', () => {
     const { page } = await open();
     const heading = () => page.querySelector('h1.stage-expression');
     await until('the formula', () => heading()?.querySelector('.katex') != null);
-    expect(heading()?.getAttribute('aria-label')).toBe('a_(1)=1');
+    expect(heading()?.getAttribute('aria-label')).toBe('a sub 1 equals 1');
   });
 
   it.each(SOURCE_CASES)('offers the original page of a definition read from %s', async (_, sources, pageId) => {

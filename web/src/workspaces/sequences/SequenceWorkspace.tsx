@@ -5,9 +5,9 @@
 // range or prefix. Every exact value shown is the service's LaTeX.
 import { useCallback, useEffect, useState } from 'react';
 import { MathText } from '../../math/MathText';
-import { latexToPlain } from '../../notation';
+import { spokenLatex } from '../../notation';
 import { sequencesWords as words } from '../../texts/numbers-words';
-import { companionWords } from '../../texts/notebook-words';
+import { companionWords, spokenMathWords } from '../../texts/notebook-words';
 import { useAskAbout } from '../../notebook/companion/ask';
 import { itemContext, selectionContext } from '../../notebook/companion/question';
 import { Button, cn } from '../../ui/button';
@@ -207,7 +207,7 @@ export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
   return (
     <article className="sequence-workspace" aria-busy={!read}>
       <header className="item-header">
-        <h1 className="stage-expression" aria-label={latexToPlain(sequence?.notation && sequence.readable ? sequence.notation : item.authoredText)}>{sequence?.notation && sequence.readable ? <MathText text={sequence.notation} /> : item.authoredText}</h1>
+        <h1 className="stage-expression" aria-label={spokenLatex(sequence?.notation && sequence.readable ? sequence.notation : item.authoredText, spokenMathWords)}>{sequence?.notation && sequence.readable ? <MathText text={sequence.notation} /> : item.authoredText}</h1>
         <ItemActions
           busy={busy}
           enabled={sequence !== null}

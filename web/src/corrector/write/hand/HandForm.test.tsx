@@ -358,6 +358,37 @@ describe('writing by hand on the ruled sheet', () => {
     expect(keptPaths()).toBe(2);
   });
 
+  it('moves nothing above the sheet as rows are read: the first-line sentence keeps its space, a lost root is said under it', async () => {
+    const lost = { kind: 'root-lost', line: 0, right: 'x=2 ∨ x=3', symbol: 'x', values: { kept: '2', lost: '3' } };
+    const kept = (args: Record<string, unknown>) => {
+      const marking = writeAnswer(args);
+      const lines = (args.payload as { lines: WrittenLine[] }).lines;
+      return lines.length < 2 ? marking : { ...marking, exercises: [{ ...marking.exercises[0], verdict: { code: 'root_lost', lost } }] };
+    };
+    const commands = pageCommands({ read_hand: [reading('(x-2)(x-3)=0'), reading('x=2')], write_page: kept });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, commands, { wide: true });
+    const { container } = mounted;
+    const body = container.querySelector('.cx-ruled-body')!;
+    // Every element drawn before the sheet, in the order of the page.
+    const above = () => [...container.querySelectorAll('*')].filter((node) => node.compareDocumentPosition(body) & Node.DOCUMENT_POSITION_FOLLOWING && !node.contains(body));
+    const before = above();
+    const hint = [...container.querySelectorAll('.cx-write-hint')].find((node) => node.textContent?.startsWith('The first line is the problem'));
+    expect(hint?.classList.contains('cx-hand-gone')).toBe(false);
+    await draw([[10, 30], [60, 50]]);
+    await settle(READ_DELAY_MS + 80);
+    await draw([[10, ROW_HEIGHT + 30], [60, ROW_HEIGHT + 40]]);
+    await settle(READ_DELAY_MS + 80);
+    expect(commands.callsOf('write_page')).toHaveLength(2);
+    expect(container.querySelector('.cx-exercise-note')?.textContent).toBe('x = 3 was lost.');
+    const after = above();
+    expect(after.length).toBe(before.length);
+    expect(after.every((node, i) => node === before[i])).toBe(true);
+    // The sentence is gone from sight and from a screen reader, its space kept.
+    expect(hint?.isConnected).toBe(true);
+    expect(hint?.classList.contains('cx-hand-gone')).toBe(true);
+    expect(hint?.getAttribute('aria-hidden')).toBe('true');
+  });
+
   it('shows a page opened by hand as the page, which holds the sheet', async () => {
     const ink = { width: 40, height: 20, strokes: ['2 2 30 10'] };
     const commands = pageCommands({ read_page_marking: markingOf([{ read: 'x=2', ink, confidence: 1, corrected: false }]) });

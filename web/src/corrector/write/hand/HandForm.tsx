@@ -36,7 +36,7 @@ export function HandForm() {
   };
   return (
     <section className="cx-screen cx-write cx-write-sheet cx-hand" aria-busy={written.opening}>
-      <HandHead page={page} practice={place.practice} />
+      <HandHead page={page} practice={place.practice} keepsSpace />
       <RuledSheet
         page={page}
         onSaved={(removed) => (removed ? shell.go_to(writePlace(place, null), true) : written.kept())}

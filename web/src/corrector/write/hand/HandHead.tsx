@@ -12,7 +12,9 @@ import { BackBar } from '../../shell/BackBar';
 import { useReaderKeys } from '../../readers';
 import { HelpOnThisScreen } from '../../help/ScreenHelp';
 
-export function HandHead({ page, practice }: { page: TypedPage; practice: PracticeExercise | undefined }) {
+// `keepsSpace`: above the ruled sheet, what goes keeps its space, so that
+// the sheet stays under the pen (the strip moves with its kept lines anyway).
+export function HandHead({ page, practice, keepsSpace = false }: { page: TypedPage; practice: PracticeExercise | undefined; keepsSpace?: boolean }) {
   const w = words.handWords;
   const exercise = exerciseOfLink(practice ?? practiceOfMarking(page.marking));
   const keys = useReaderKeys();
@@ -32,8 +34,12 @@ export function HandHead({ page, practice }: { page: TypedPage; practice: Practi
           <ExerciseStatement exercise={exercise} notation={notationOf(currentLocale())} />
         </div>
       )}
-      {keys !== null && !keys.handwriting && <p className="cx-reader-note">{w.failures.noReader(words.deviceWords.device, keys.settingsPath)}</p>}
-      {page.lines.length === 0 && <p className="cx-write-hint">{w.firstLine(words.deviceWords.device)}</p>}
+      {keys !== null && !keys.handwriting && <p className="cx-reader-note">{w.failures.noReader(words.deviceWords.device)}</p>}
+      {(page.lines.length === 0 || keepsSpace) && (
+        <p className={`cx-write-hint${page.lines.length > 0 ? ' cx-hand-gone' : ''}`} aria-hidden={page.lines.length > 0 || undefined}>
+          {w.firstLine(words.deviceWords.device)}
+        </p>
+      )}
     </>
   );
 }

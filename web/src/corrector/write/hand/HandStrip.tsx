@@ -12,7 +12,6 @@ import { checkedText, type WrittenLine } from '../typed-page';
 import { buildInkRecord, readingStrokes, type DrawnStroke } from './ink-record';
 import { afterReading, readHandArgs, ReadingPass, type HandReading, type ReadRow } from './reading-pass';
 import { handFailureText } from './hand-errors';
-import { useReaderKeys } from '../../readers';
 import { StripSlide } from './strip-slide';
 import { stripUndo } from './undo';
 import { restHint } from './input';
@@ -59,9 +58,6 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
   writtenRef.current = written;
   const pageRef = useRef(page);
   pageRef.current = page;
-  const keys = useReaderKeys();
-  const settingsRef = useRef<string | null>(null);
-  settingsRef.current = keys && !keys.handwriting ? keys.settingsPath : null;
   const [strokes, setStrokes] = useState<DrawnStroke[]>([]);
   const row = useRef<ReadRow>({ strokes: [], lastRead: null, failed: null, lastLine: null });
   const [partial, setPartial] = useState<HandReading | null>(null);
@@ -125,7 +121,7 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
       onOutcome: (_, sent, outcome) => {
         row.current = afterReading(row.current, sent, outcome);
         setPartial(outcome.kind === 'unfinished' ? outcome.reading : null);
-        if (outcome.kind === 'failed') setProblem(handFailureText(outcome.failure, words.handWords, words.deviceWords.device, settingsRef.current));
+        if (outcome.kind === 'failed') setProblem(handFailureText(outcome.failure, words.handWords, words.deviceWords.device));
         if (outcome.kind === 'finished') void keepLine(sent, outcome.reading);
       },
       onPassEnd: () => undefined,

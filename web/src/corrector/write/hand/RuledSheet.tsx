@@ -13,7 +13,6 @@ import type { TypedPage } from '../typed-page';
 import type { DrawnStroke } from './ink-record';
 import { needsReading, readHandArgs, ReadingPass } from './reading-pass';
 import { handFailureText } from './hand-errors';
-import { useReaderKeys } from '../../readers';
 import {
   emptyRow,
   forgetSheet,
@@ -82,8 +81,6 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
   const shellRef = useRef(shell);
   shellRef.current = shell;
   const w = words.handWords;
-  const keys = useReaderKeys();
-  const settings = keys && !keys.handwriting ? keys.settingsPath : null;
   const [, redraw] = useReducer((n: number) => n + 1, 0);
   const rows = useRef<SheetRow[]>([]);
   const opened = useRef(false);
@@ -274,7 +271,7 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
       ? null
       : {
           row: firstProblem,
-          text: ((found) => (found.kind === 'notKept' ? w.notKept : handFailureText(found, w, words.deviceWords.device, settings)))(
+          text: ((found) => (found.kind === 'notKept' ? w.notKept : handFailureText(found, w, words.deviceWords.device)))(
             shown[firstProblem].problem!,
           ),
         });
@@ -292,9 +289,8 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
         <Button variant="secondary" onClick={typeRow}>
           {w.sheet.typeHint}
         </Button>
-        {reading && <span role="status">{w.reading}</span>}
+        <span role="status">{reading ? w.reading : ''}</span>
       </div>
-      <LostRootNote lost={lostRootOf(page.marking)} />
       <div className="cx-ruled-body">
         <div className="cx-ruled-paper" style={{ height }}>
           <HandSurface
@@ -370,6 +366,8 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
           })}
         </ol>
       </div>
+      {/* Under the sheet: a note a reading brings moves nothing the pen is on. */}
+      <LostRootNote lost={lostRootOf(page.marking)} />
     </div>
   );
 }

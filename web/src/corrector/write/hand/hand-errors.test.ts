@@ -21,16 +21,6 @@ describe('read_hand failures', () => {
     expect(handFailureText(classed, portuguese, 'computador')).toBe(portugueseText);
   });
 
-  it('says where the reader\'s keys go when the settings file is known', () => {
-    const path = '/home/student/.local/share/com.kelvra.app/providers.env';
-    expect(handFailureText({ kind: 'noReader' }, english, 'computer', path)).toBe(
-      `The handwriting reader is not connected on this computer yet: put MATHPIX_APP_ID_KELVRA and MATHPIX_APP_KEY_KELVRA in ${path}, then start Kelvra again. The keyboard works without it.`,
-    );
-    expect(handFailureText({ kind: 'noReader' }, portuguese, 'computador', path)).toBe(
-      `Falta ligar o leitor de linhas à mão neste computador: põe MATHPIX_APP_ID_KELVRA e MATHPIX_APP_KEY_KELVRA em ${path} e abre a Kelvra de novo. O teclado funciona sem ele.`,
-    );
-  });
-
   it('keeps the time a refusal lasts until', () => {
     expect(handFailureOf({ code: 'reading_paused', until: '2026-12-20T10:00:00Z' })).toEqual({
       kind: 'refused',

@@ -28,15 +28,14 @@ export function handFailureOf(failure: unknown): HandFailure {
 // is about that row alone.
 export const failureStopsPass = (failure: HandFailure) => failure.kind !== 'unreadable';
 
-// `settings` is the settings file the reader's keys go in, when known.
-export function handFailureText(failure: HandFailure, words: HandWords, device: string, settings: string | null = null): string {
+export function handFailureText(failure: HandFailure, words: HandWords, device: string): string {
   switch (failure.kind) {
     case 'unreadable':
       return words.failures.unreadable;
     case 'offline':
       return words.failures.offline;
     case 'noReader':
-      return words.failures.noReader(device, settings);
+      return words.failures.noReader(device);
     case 'refused':
       if (failure.code === 'reading_paused') return words.failures.paused;
       if (failure.code === 'reading_signed_out') return words.failures.signedOut;
