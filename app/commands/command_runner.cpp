@@ -56,6 +56,9 @@ bool holds_no_notebook(NotebookService& service) {
 }  // namespace
 
 bool is_reading_command(std::string_view name) {
+  // Reports the window asks for as it opens, named otherwise: they change
+  // nothing, so the question about the device's pages does not hold them.
+  if (name == "copy_sizes" || name == "provider_status") return true;
   if (name.size() < 5) return false;
   const std::string_view prefix = name.substr(0, 5);
   return prefix == "list_" || prefix == "read_" || prefix == "open_";

@@ -187,6 +187,10 @@ TEST_F(CarryTaskTest, TheQuestionIsAskedWhileTheDeviceStoreHoldsNotebooks) {
   auto listed = test.run("list_notebooks", json::object());
   ASSERT_TRUE(listed);
   EXPECT_EQ(listed->size(), 3u);
+  // The reports the window asks for as it opens are reads too.
+  for (const char* report : {"copy_sizes", "provider_status"}) {
+    EXPECT_TRUE(test.run(report, json::object())) << report;
+  }
   EXPECT_TRUE(fake.carry_pieces().empty());
 }
 
