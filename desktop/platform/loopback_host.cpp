@@ -151,10 +151,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // Room for a whole usual request, so that it is taken in one receive
     // rather than in pieces of the buffer's smallest read.
     buffer_.reserve(kRequestReadBytes);
+    // A write the socket cannot take at once stops rather than waits.
+    beast::error_code ignored;
+    socket_.non_blocking(true, ignored);
   }
 
   void read_request();
-  // Writes the response, then reads the next request unless it closes.
+  // Writes the response, then reads the next request unless it closes. The
+  // writing starts on the calling thread, which may be any thread while the
+  // connection waits for nothing else: a response the socket takes at once,
+  // as it takes a usual one, is written there, and only the rest of a
+  // longer one is left to the host's loop.
   void answer(Response response);
   // Queues text on the event stream; false when the listener is too far
   // behind to take it.
@@ -166,6 +173,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
  private:
   void on_read(beast::error_code error);
+  void after_answer(beast::error_code error);
   void write_next();
 
   LoopbackHost& host_;
@@ -173,6 +181,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<Response> response_;
+  std::optional<http::response_serializer<http::string_body>> serializer_;
   std::deque<std::shared_ptr<const std::string>> outbox_;
   std::size_t outbox_bytes_ = 0;
   bool writing_ = false;
@@ -180,10 +189,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::array<char, 512> ignored_input_{};
 };
 
-// Everything runs on the thread that called `run`, inside `io_`, but the
-// start of an answer's write, which runs on the thread that has the answer
-// (see pending_); the other public calls that may come from other threads
-// only post to it.
+// Everything runs on the thread that called `run`, inside `io_`, but an
+// answer's write (and the start of the read after it), which runs on the
+// thread that has the answer (see pending_); the other public calls that
+// may come from other threads only post to it.
 class LoopbackHost final : public WebHost, public std::enable_shared_from_this<LoopbackHost> {
  public:
   explicit LoopbackHost(LoopbackHostOptions options)
@@ -283,15 +292,26 @@ void Connection::on_read(beast::error_code error) {
 
 void Connection::answer(Response response) {
   response_.emplace(std::move(response));
-  http::async_write(socket_, *response_, [self = shared_from_this()](beast::error_code error, std::size_t) {
-    const bool keep_alive = self->response_->keep_alive();
-    self->response_.reset();
-    if (error || !keep_alive) {
-      self->close();
-      return;
-    }
-    self->read_request();
-  });
+  serializer_.emplace(*response_);
+  beast::error_code error;
+  while (!error && !serializer_->is_done()) http::write_some(socket_, *serializer_, error);
+  if (error == asio::error::would_block) {
+    http::async_write(socket_, *serializer_,
+                      [self = shared_from_this()](beast::error_code error, std::size_t) { self->after_answer(error); });
+    return;
+  }
+  after_answer(error);
+}
+
+void Connection::after_answer(beast::error_code error) {
+  const bool keep_alive = response_->keep_alive();
+  serializer_.reset();
+  response_.reset();
+  if (error || !keep_alive) {
+    close();
+    return;
+  }
+  read_request();
 }
 
 bool Connection::send_text(std::shared_ptr<const std::string> text) {
@@ -646,8 +666,6 @@ std::optional<LoopbackHost::PendingCall> LoopbackHost::take_pending(std::uint64_
 void LoopbackHost::deliver_reply(std::uint64_t id, IpcReply reply) {
   std::optional<PendingCall> call = take_pending(id);
   if (!call) return;
-  // The write starts on this thread; its end, and the read of the
-  // connection's next request, run on the host's loop.
   if (reply) {
     call->connection->answer(json_response(http::status::ok, call->version, call->keep_alive, std::move(*reply)));
   } else {
