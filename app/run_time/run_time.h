@@ -141,8 +141,7 @@ Task<Result<std::invoke_result_t<Job&>>> run_on_blocking_pool(boost::asio::threa
     boost::asio::io_context* const carry_on_here = run_time_detail::own_tasks_of(resume_on);
     // Keeps the task's run time alive until the answer is delivered.
     auto work = boost::asio::make_work_guard(resume_on);
-    boost::asio::post(pool, [handler = std::move(handler), job = std::move(job), work = std::move(work),
-                             carry_on_here]() mutable {
+    auto run = [handler = std::move(handler), job = std::move(job), work = std::move(work), carry_on_here]() mutable {
       // Declared first, so freed last: after the answer has been handed on
       // (and, for a task that carries on here, after its step has run).
       run_time_detail::SpentAfterAnswer spent_trees;
@@ -163,7 +162,8 @@ Task<Result<std::invoke_result_t<Job&>>> run_on_blocking_pool(boost::asio::threa
       }
       run_time_detail::spent_after_answer() = nullptr;
       work.reset();
-    });
+    };
+    boost::asio::post(pool, std::move(run));
   };
   co_return co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void(Outcome)>(
       initiate, boost::asio::use_awaitable, std::move(job));
