@@ -1,6 +1,8 @@
 #include "desktop/shell.h"
 
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/system_executor.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -180,17 +182,21 @@ const ShellTaskEntry* find_shell_task(std::string_view name) {
   return nullptr;
 }
 
-// Starts a task whose reply goes to `respond`; a task that ends by an
-// exception (it should not) still answers, so the page's call never hangs.
+// Starts a task whose reply goes to `respond`, from the thread the task
+// ends on (the blocking thread whose job it waited for last, or a task
+// thread), so that no other thread is woken to hand the reply on; a task
+// that ends by an exception (it should not) still answers, so the page's
+// call never hangs.
 void spawn_reply(Shell& shell, app::Task<IpcReply> task, IpcResponder respond) {
+  auto answer = [respond = std::move(respond)](std::exception_ptr failure, IpcReply reply) {
+    if (failure) {
+      respond(std::unexpected(nlohmann::json("The command ended unexpectedly.")));
+      return;
+    }
+    respond(std::move(reply));
+  };
   boost::asio::co_spawn(shell.run_time.tasks(), std::move(task),
-                        [respond = std::move(respond)](std::exception_ptr failure, IpcReply reply) {
-                          if (failure) {
-                            respond(std::unexpected(nlohmann::json("The command ended unexpectedly.")));
-                            return;
-                          }
-                          respond(std::move(reply));
-                        });
+                        boost::asio::bind_executor(boost::asio::system_executor(), std::move(answer)));
 }
 
 }  // namespace

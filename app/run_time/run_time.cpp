@@ -3,8 +3,6 @@
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include "app/run_time/idle_spell.h"
-
 namespace kelvra::app {
 
 ServiceRunTime::ServiceRunTime(unsigned task_threads, unsigned blocking_threads)
@@ -12,7 +10,7 @@ ServiceRunTime::ServiceRunTime(unsigned task_threads, unsigned blocking_threads)
   for (unsigned i = 0; i < task_threads; ++i) {
     task_threads_.emplace_back([this] {
       run_time_detail::served_tasks() = &tasks_;
-      run_looking_before_sleeping(tasks_, kIdleSpell, [] { return true; });
+      tasks_.run();
     });
   }
 }

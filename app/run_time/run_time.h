@@ -92,10 +92,6 @@ Result<std::invoke_result_t<Job&>> run_job_catching(Job& job) {
   }
 }
 
-// Runs `job` once on a blocking thread and resumes the awaiting task on its
-// own executor with the job's value, or with the failure of ended_job_error
-// when the job ended by an exception. The job is submitted before the task
-// suspends; dropping the awaiting task does not stop the job.
 namespace run_time_detail {
 
 // What a job on a blocking thread handed to free_on_blocking_pool, freed on
@@ -107,37 +103,68 @@ inline SpentAfterAnswer*& spent_after_answer() {
   return spent;
 }
 
-// The task io_context a thread serves, on the run time's task threads; null
-// on any other thread.
+// The task io_context whose task a thread is running: always on the run
+// time's task threads, and on a blocking thread while it carries on a task
+// its job answered; null on any other thread.
 inline boost::asio::io_context*& served_tasks() {
   thread_local boost::asio::io_context* tasks = nullptr;
   return tasks;
 }
 
+// The task io_context the calling thread serves when `executor` is its own
+// executor; null for any other (a private lane's, whose tasks expect its one
+// thread, or a strand's, whose tasks expect one at a time).
+template <typename Executor>
+boost::asio::io_context* own_tasks_of(const Executor& executor) {
+  boost::asio::io_context* const tasks = served_tasks();
+  if (tasks == nullptr || !(executor == Executor(tasks->get_executor()))) return nullptr;
+  return tasks;
+}
+
 }  // namespace run_time_detail
 
+// Runs `job` once on a blocking thread and resumes the awaiting task with
+// the job's value, or with the failure of ended_job_error when the job ended
+// by an exception. The job is submitted before the task suspends; dropping
+// the awaiting task does not stop the job.
+//
+// A task of the run time's own io_context carries on where its job ended,
+// on the blocking thread, until it next waits: what usually follows is a
+// short step that writes the answer, and handing it back would wake a task
+// thread for it, often on a halted processor. The task threads' tasks
+// already move between threads at every wait. Any other task (a private
+// lane's) is resumed on its own executor.
 template <typename Job>
 Task<Result<std::invoke_result_t<Job&>>> run_on_blocking_pool(boost::asio::thread_pool& pool, Job job) {
   using Outcome = Result<std::invoke_result_t<Job&>>;
   auto initiate = [&pool](auto handler, Job job) {
     auto resume_on = boost::asio::get_associated_executor(handler);
+    boost::asio::io_context* const carry_on_here = run_time_detail::own_tasks_of(resume_on);
     // Keeps the task's run time alive until the answer is delivered.
     auto work = boost::asio::make_work_guard(resume_on);
-    boost::asio::post(pool, [handler = std::move(handler), job = std::move(job), work = std::move(work)]() mutable {
-      // Declared first, so freed last: after the answer has been posted.
+    auto run = [handler = std::move(handler), job = std::move(job), work = std::move(work), carry_on_here]() mutable {
+      // Declared first, so freed last: after the answer has been handed on
+      // (and, for a task that carries on here, after its step has run).
       run_time_detail::SpentAfterAnswer spent_trees;
       run_time_detail::spent_after_answer() = &spent_trees;
       Outcome outcome = run_job_catching(job);
       // The job (and whatever permit it owns) is gone before the task
       // sees the answer.
       { [[maybe_unused]] Job spent = std::move(job); }
-      run_time_detail::spent_after_answer() = nullptr;
-      auto resume = work.get_executor();
-      boost::asio::post(resume, [handler = std::move(handler), outcome = std::move(outcome)]() mutable {
+      if (carry_on_here != nullptr) {
+        run_time_detail::served_tasks() = carry_on_here;
         handler(std::move(outcome));
-      });
+        run_time_detail::served_tasks() = nullptr;
+      } else {
+        auto resume = work.get_executor();
+        boost::asio::post(resume, [handler = std::move(handler), outcome = std::move(outcome)]() mutable {
+          handler(std::move(outcome));
+        });
+      }
+      run_time_detail::spent_after_answer() = nullptr;
       work.reset();
-    });
+    };
+    boost::asio::post(pool, std::move(run));
   };
   co_return co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void(Outcome)>(
       initiate, boost::asio::use_awaitable, std::move(job));
@@ -145,7 +172,7 @@ Task<Result<std::invoke_result_t<Job&>>> run_on_blocking_pool(boost::asio::threa
 
 // Frees `spent` once the answer that is done with it need not wait: a large
 // tree takes about as long to free as to build. A job on a blocking thread
-// frees it there after its answer is posted, and a task thread after the
+// frees it there after its answer is handed on, and a task thread after the
 // step it is running (which hands on the answer of a short computation),
 // neither waking another thread for it; any other thread hands it to a
 // blocking thread.

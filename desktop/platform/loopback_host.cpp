@@ -14,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -30,7 +31,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/run_time/idle_spell.h"
 #include "core/json/format.h"
 #include "core/json/parse.h"
 #include "core/text/hex.h"
@@ -151,10 +151,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // Room for a whole usual request, so that it is taken in one receive
     // rather than in pieces of the buffer's smallest read.
     buffer_.reserve(kRequestReadBytes);
+    // A write the socket cannot take at once stops rather than waits.
+    beast::error_code ignored;
+    socket_.non_blocking(true, ignored);
   }
 
   void read_request();
-  // Writes the response, then reads the next request unless it closes.
+  // Writes the response, then reads the next request unless it closes. The
+  // writing starts on the calling thread, which may be any thread while the
+  // connection waits for nothing else: a response the socket takes at once,
+  // as it takes a usual one, is written there, and only the rest of a
+  // longer one is left to the host's loop.
   void answer(Response response);
   // Queues text on the event stream; false when the listener is too far
   // behind to take it.
@@ -166,6 +173,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
  private:
   void on_read(beast::error_code error);
+  void after_answer(beast::error_code error);
   void write_next();
 
   LoopbackHost& host_;
@@ -173,6 +181,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<Response> response_;
+  std::optional<http::response_serializer<http::string_body>> serializer_;
   std::deque<std::shared_ptr<const std::string>> outbox_;
   std::size_t outbox_bytes_ = 0;
   bool writing_ = false;
@@ -180,8 +189,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::array<char, 512> ignored_input_{};
 };
 
-// Everything runs on the thread that called `run`, inside `io_`; the public
-// calls that may come from other threads only post to it.
+// Everything runs on the thread that called `run`, inside `io_`, but an
+// answer's write (and the start of the read after it), which runs on the
+// thread that has the answer (see pending_); the other public calls that
+// may come from other threads only post to it.
 class LoopbackHost final : public WebHost, public std::enable_shared_from_this<LoopbackHost> {
  public:
   explicit LoopbackHost(LoopbackHostOptions options)
@@ -224,6 +235,7 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
   void open_events(const std::shared_ptr<Connection>& connection);
   void call_command(const std::shared_ptr<Connection>& connection, Request request, std::string name);
   void deliver_reply(std::uint64_t id, IpcReply reply);
+  std::optional<PendingCall> take_pending(std::uint64_t id);
   void broadcast(const std::shared_ptr<const std::string>& text);
   void reap_when_ended(pid_t child);
 
@@ -238,7 +250,17 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
   ShellHandlers handlers_;
   std::uint16_t port_ = 0;
   std::string own_origin_;
-  std::map<std::uint64_t, PendingCall> pending_;
+  // The calls waiting for their answers. An answer comes on the thread
+  // that has it (a task or blocking thread of the shell) and is written
+  // from there: its connection waits for nothing else meanwhile, and the
+  // page then gets its answer without this thread first waking for it.
+  std::mutex pending_mutex_;
+  std::map<std::uint64_t, PendingCall> pending_;  // guarded by pending_mutex_
+  bool answers_closed_ = false;                   // guarded by pending_mutex_: the loop has ended
+  // Events handed to `emit` and not yet sent: an answer that would overtake
+  // one goes through this thread's queue behind it instead, so an event
+  // still reaches the page before the answer of the command that sent it.
+  std::atomic<std::size_t> events_in_flight_ = 0;
   std::uint64_t next_call_ = 1;
   std::set<std::shared_ptr<Connection>> listeners_;
   // The size of `listeners_`, readable from any thread.
@@ -270,15 +292,26 @@ void Connection::on_read(beast::error_code error) {
 
 void Connection::answer(Response response) {
   response_.emplace(std::move(response));
-  http::async_write(socket_, *response_, [self = shared_from_this()](beast::error_code error, std::size_t) {
-    const bool keep_alive = self->response_->keep_alive();
-    self->response_.reset();
-    if (error || !keep_alive) {
-      self->close();
-      return;
-    }
-    self->read_request();
-  });
+  serializer_.emplace(*response_);
+  beast::error_code error;
+  while (!error && !serializer_->is_done()) http::write_some(socket_, *serializer_, error);
+  if (error == asio::error::would_block) {
+    http::async_write(socket_, *serializer_,
+                      [self = shared_from_this()](beast::error_code error, std::size_t) { self->after_answer(error); });
+    return;
+  }
+  after_answer(error);
+}
+
+void Connection::after_answer(beast::error_code error) {
+  const bool keep_alive = response_->keep_alive();
+  serializer_.reset();
+  response_.reset();
+  if (error || !keep_alive) {
+    close();
+    return;
+  }
+  read_request();
 }
 
 bool Connection::send_text(std::shared_ptr<const std::string> text) {
@@ -364,9 +397,7 @@ int LoopbackHost::run(ShellHandlers handlers) {
   wait_for_signal();
   accept_next();
   keep_events_alive();
-  // A call's answer comes from another thread; looking for it while a call
-  // is waiting spares the host the wake-up when it comes.
-  app::run_looking_before_sleeping(io_, app::kIdleSpell, [this] { return !pending_.empty(); });
+  io_.run();
 
   // Let go of the signals and close every connection now rather than when
   // the host is destroyed, so that no page waits on a server that is gone.
@@ -377,6 +408,8 @@ int LoopbackHost::run(ShellHandlers handlers) {
   for (const auto& listener : listeners_) listener->close();
   listeners_.clear();
   listener_count_ = 0;
+  const std::scoped_lock lock(pending_mutex_);
+  answers_closed_ = true;
   for (auto& [id, call] : pending_) call.connection->close();
   pending_.clear();
   return exit_status_;
@@ -438,7 +471,11 @@ void LoopbackHost::emit(std::string_view event, const nlohmann::json& payload) {
   text += "\ndata: ";
   text += core::print_json_value(payload);
   text += "\n\n";
-  asio::post(io_, [this, text = std::make_shared<const std::string>(std::move(text))] { broadcast(text); });
+  ++events_in_flight_;
+  asio::post(io_, [this, text = std::make_shared<const std::string>(std::move(text))] {
+    broadcast(text);
+    --events_in_flight_;
+  });
 }
 
 void LoopbackHost::request_exit(int status) {
@@ -593,11 +630,15 @@ void LoopbackHost::call_command(const std::shared_ptr<Connection>& connection, R
   }
 
   const std::uint64_t id = next_call_++;
-  pending_.emplace(id, PendingCall{.connection = connection, .version = version, .keep_alive = keep_alive});
+  {
+    const std::scoped_lock lock(pending_mutex_);
+    pending_.emplace(id, PendingCall{.connection = connection, .version = version, .keep_alive = keep_alive});
+  }
   IpcResponder respond = [host = weak_from_this(), id](IpcReply reply) {
     // The host may be gone by the time a late task answers.
     const std::shared_ptr<LoopbackHost> self = host.lock();
     if (!self) return;
+    if (self->events_in_flight_ == 0) return self->deliver_reply(id, std::move(reply));
     LoopbackHost* const target = self.get();
     asio::post(target->io_, [target, id, reply = std::move(reply)]() mutable {
       target->deliver_reply(id, std::move(reply));
@@ -605,23 +646,31 @@ void LoopbackHost::call_command(const std::shared_ptr<Connection>& connection, R
   };
   const bool known = handlers_.dispatch && handlers_.dispatch(std::move(ipc), std::move(respond));
   if (!known) {
-    pending_.erase(id);
+    take_pending(id);
     connection->answer(json_response(http::status::bad_request, version, keep_alive,
                                      json_string_text(unknown_command_text(name))));
   }
 }
 
-void LoopbackHost::deliver_reply(std::uint64_t id, IpcReply reply) {
+std::optional<LoopbackHost::PendingCall> LoopbackHost::take_pending(std::uint64_t id) {
+  const std::scoped_lock lock(pending_mutex_);
   const auto found = pending_.find(id);
-  // Only the first answer to a call counts.
-  if (found == pending_.end()) return;
+  // Only the first answer to a call counts, and none once the loop has
+  // ended and closed the call's connection.
+  if (answers_closed_ || found == pending_.end()) return std::nullopt;
   PendingCall call = std::move(found->second);
   pending_.erase(found);
+  return call;
+}
+
+void LoopbackHost::deliver_reply(std::uint64_t id, IpcReply reply) {
+  std::optional<PendingCall> call = take_pending(id);
+  if (!call) return;
   if (reply) {
-    call.connection->answer(json_response(http::status::ok, call.version, call.keep_alive, std::move(*reply)));
+    call->connection->answer(json_response(http::status::ok, call->version, call->keep_alive, std::move(*reply)));
   } else {
-    call.connection->answer(json_response(http::status::bad_request, call.version, call.keep_alive,
-                                          core::print_json_value(reply.error())));
+    call->connection->answer(json_response(http::status::bad_request, call->version, call->keep_alive,
+                                           core::print_json_value(reply.error())));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,10 +48,12 @@ class Client {
   }
   void send(const Request& request) { http::write(socket_, request); }
   void send_raw(std::string_view text) { asio::write(socket_, asio::buffer(text.data(), text.size())); }
-  Response receive() {
-    Response response;
-    http::read(socket_, buffer_, response);
-    return response;
+  // `body_limit`: none for the parser's own.
+  Response receive(std::optional<std::uint64_t> body_limit = std::nullopt) {
+    http::response_parser<http::string_body> parser;
+    if (body_limit) parser.body_limit(*body_limit);
+    http::read(socket_, buffer_, parser);
+    return parser.release();
   }
   Response exchange(const Request& request) {
     send(request);
@@ -300,6 +303,25 @@ TEST_F(LoopbackHostTest, CallsAnsweredOutOfOrderReachTheirOwnRequests) {
   // The second answer to the same call was dropped: the connection is free
   // for the next request.
   EXPECT_EQ(first.exchange(request(http::verb::post, "/ipc/echo", "{}")).body(), "{}");
+}
+
+// An answer is written from the thread that gives it; one larger than the
+// socket takes at once is finished by the host's loop while that thread
+// goes on (here the client's own, which reads only after answering), and
+// the connection then serves the next request.
+TEST_F(LoopbackHostTest, AnAnswerTooLargeToWriteAtOnceArrivesWholeWithoutHoldingItsThread) {
+  start();
+  Client client(port_);
+  client.send(request(http::verb::post, "/ipc/later", "{}"));
+  const auto calls = wait_for_later_calls(1);
+  ASSERT_EQ(calls.size(), 1u);
+  constexpr std::size_t kAnswerBytes = std::size_t{32} << 20;
+  const std::string answer = "\"" + std::string(kAnswerBytes, 'a') + "\"";
+  calls[0](answer);
+  const Response received = client.receive(answer.size());
+  EXPECT_EQ(received.result_int(), 200);
+  EXPECT_TRUE(received.body() == answer) << received.body().size() << " bytes of " << answer.size();
+  EXPECT_EQ(client.exchange(request(http::verb::post, "/ipc/echo", "{}")).body(), "{}");
 }
 
 TEST_F(LoopbackHostTest, CommandsFromOtherOriginsOrRefusedByThePermissionGet403) {

@@ -37,9 +37,10 @@ inline constexpr std::string_view kCloseRequestedEvent = "kelvra-close-requested
 // refusals raised before a command body runs).
 using IpcReply = core::Expected<std::string, nlohmann::json>;
 
-// The one-shot answer channel of a call. It may be called from any thread;
-// the host carries the reply to the page on its own thread. Calling it more
-// than once has no effect after the first call.
+// The one-shot answer channel of a call. It may be called from any thread:
+// the window's host carries the reply to the page on its own thread, and the
+// loopback host writes it from the calling thread when the socket takes it
+// at once. Calling it more than once has no effect after the first call.
 using IpcResponder = std::function<void(IpcReply)>;
 
 struct IpcRequest {
