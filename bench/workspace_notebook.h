@@ -59,8 +59,8 @@ inline std::string write_workspace_notebook(app::testing::TestService& test, app
   for (ProbabilityContext& context : workspace.probability_contexts) context.notebook_id = notebook;
   if (!IntegerStore::write_contexts(connection, notebook, workspace.integer_contexts) ||
       !SequenceStore::write_contexts(connection, notebook, workspace.sequence_contexts) ||
-      !store_write_counting_contexts(connection, notebook, workspace.counting_contexts) ||
-      !store_write_probability_contexts(connection, notebook, workspace.probability_contexts)) {
+      !CountingStore::write_contexts(connection, notebook, workspace.counting_contexts) ||
+      !ProbabilityStore::write_contexts(connection, notebook, workspace.probability_contexts)) {
     return {};
   }
   if (!workspace.document) return {};

@@ -6,7 +6,7 @@
 // that entered here has a folder of its own under "accounts" (see
 // known_accounts.h) and the current one's folder is the store's; with no
 // current account there is no folder and the sign-in is shown. A named
-// state belongs to a store of its own (a scratch store), known by its name.
+// state belongs to a store of its own, known by its name.
 //
 // The kept state (the current folder, its id and the account.json record)
 // is shared by every copy of an AccountState behind one lock, which is held
@@ -33,9 +33,9 @@ namespace kelvra::app {
 enum class AccountKind { Device, Named };
 
 // Whether the state looks at the account files of its folder (the carry-up
-// mark and question). A scratch store's state has no account files: its
-// folder is the scratch folder itself, and checking them on every command
-// would only cost the file system a lookup.
+// mark and question). A state over a folder that holds a store alone (the
+// account service's stores a test relay keeps) has no account files, and
+// checking them on every command would only cost the file system a lookup.
 enum class AccountFiles { Read, None };
 
 // What the lock of an AccountState guards.
@@ -70,7 +70,7 @@ class AccountState {
 
   AccountKind kind() const { return kind_; }
   AccountFiles files() const { return files_; }
-  // The data folder (a named or scratch state's own folder).
+  // The data folder (a named state's own folder).
   const std::filesystem::path& folder() const { return folder_; }
   // Empty for the device's state.
   const std::string& name() const { return name_; }
@@ -120,8 +120,7 @@ inline constexpr std::string_view kCarryQuestionFile = "carry-ask";
 inline constexpr std::string_view kNamedCopyPlacesFolder = "kelvra-contas";
 
 // The account state over the application data folder; with
-// AccountFiles::None, over a scratch folder whose account files are never
-// looked at.
+// AccountFiles::None, over a folder whose account files are never looked at.
 AccountState open_account_state(const std::filesystem::path& data_folder, AccountFiles files = AccountFiles::Read);
 // With a service origin, the current account is known.json's current when
 // it is an account id (its kept state read from its account.json), else

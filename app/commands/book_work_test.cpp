@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -48,10 +49,20 @@ std::vector<json> authors_of(const json& steps) {
   return authors;
 }
 
-bool scratch_folders_left(const TestService& test) { return std::filesystem::exists(test.folder.path() / "marking"); }
+// Book work reads and writes nothing of the notebook store: the data folder
+// holds the same files after its operations as before them.
+std::vector<std::filesystem::path> data_files(const TestService& test) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(test.folder.path())) {
+    files.push_back(entry.path());
+  }
+  std::ranges::sort(files);
+  return files;
+}
 
 TEST(BookWorkArguments, MissingOrMalformedArgumentsFailInReadingOrder) {
   TestService test;
+  const std::vector<std::filesystem::path> files = data_files(test);
   struct Case {
     json args;
     const char* message;
@@ -80,7 +91,7 @@ TEST(BookWorkArguments, MissingOrMalformedArgumentsFailInReadingOrder) {
     SCOPED_TRACE(c.args.dump());
     expect_error(book(test, c.args), "invalid_request", c.message);
   }
-  EXPECT_FALSE(scratch_folders_left(test));
+  EXPECT_EQ(data_files(test), files);
 }
 
 TEST(BookWorkArguments, LinesPastTheBoundsOfAMarkedPageAreRefusedWithItsSentences) {
@@ -121,6 +132,7 @@ TEST(BookWorkArguments, LinesPastTheBoundsOfAMarkedPageAreRefusedWithItsSentence
 
 TEST(BookWorkRefusals, EachWordWithoutAMarkerRun) {
   TestService test;
+  const std::vector<std::filesystem::path> files = data_files(test);
   const json no_single = {"2x+3=x+7", "2x-x+3=7", "x+3=7", "x=7-3", "x=4"};
   struct Case {
     json args;
@@ -159,11 +171,12 @@ TEST(BookWorkRefusals, EachWordWithoutAMarkerRun) {
     if (!value.is_null()) args["value"] = value;
     EXPECT_EQ(reply_of(test, args), refused("no-number"));
   }
-  EXPECT_FALSE(scratch_folders_left(test));
+  EXPECT_EQ(data_files(test), files);
 }
 
 TEST(BookWorkReplies, OperationsWithoutAMarkerCheck) {
   TestService test;
+  const std::vector<std::filesystem::path> files = data_files(test);
   struct Case {
     json args;
     json reply;
@@ -209,7 +222,7 @@ TEST(BookWorkReplies, OperationsWithoutAMarkerCheck) {
     SCOPED_TRACE(c.args.dump());
     EXPECT_EQ(reply_of(test, c.args), c.reply);
   }
-  EXPECT_FALSE(scratch_folders_left(test));
+  EXPECT_EQ(data_files(test), files);
 }
 
 TEST(BookWorkGate, GivenLinesStayAndLaidInStepsNeedAnOk) {
@@ -228,6 +241,7 @@ TEST(BookWorkGate, GivenLinesStayAndLaidInStepsNeedAnOk) {
 
 TEST(BookWorkMarked, FullLaysInAcceptedStepsAndKeepsWrongGivenLines) {
   TestService test;
+  const std::vector<std::filesystem::path> files = data_files(test);
   // A transposing step is split; the marker accepts the line laid in.
   const json split = reply_of(test, {{"op", "full"}, {"lines", {"2x+3=x+7", "2x-x=7-3"}}});
   ASSERT_TRUE(split.contains("steps")) << split.dump();
@@ -239,11 +253,12 @@ TEST(BookWorkMarked, FullLaysInAcceptedStepsAndKeepsWrongGivenLines) {
   const json wrong = reply_of(test, {{"op", "full"}, {"lines", {"2x+3=7", "x=100"}}});
   EXPECT_EQ(authors_of(wrong.at("steps")), (std::vector<json>{0, 1}));
 
-  EXPECT_FALSE(scratch_folders_left(test));
+  EXPECT_EQ(data_files(test), files);
 }
 
 TEST(BookWorkMarked, AttemptAnswersOnlyWhenTheVerdictsAgreeWithTheMove) {
   TestService test;
+  const std::vector<std::filesystem::path> files = data_files(test);
   const json right = reply_of(test, {{"op", "attempt"}, {"lines", {"2x+3=7"}}, {"move", "numbers-right"}});
   ASSERT_TRUE(right.contains("attempt")) << right.dump();
   EXPECT_EQ(right["attempt"]["right"], true);
@@ -264,11 +279,12 @@ TEST(BookWorkMarked, AttemptAnswersOnlyWhenTheVerdictsAgreeWithTheMove) {
   // Moving a 0 without changing its sign is no mistake: the marker accepts
   // the line, so the wrong move is not shown as one.
   EXPECT_EQ(reply_of(test, {{"op", "attempt"}, {"lines", {"2x+0=7"}}, {"move", "keep-sign"}}), refused("unchecked"));
-  EXPECT_FALSE(scratch_folders_left(test));
+  EXPECT_EQ(data_files(test), files);
 }
 
 TEST(BookWorkMarked, NextIsShownOnlyWhenTheMarkerAcceptsIt) {
   TestService test;
+  const std::vector<std::filesystem::path> files = data_files(test);
   const json next = reply_of(test, {{"op", "next"}, {"line", "2x+1=5"}});
   ASSERT_TRUE(next["next"].is_object()) << next.dump();
   EXPECT_TRUE(next["next"]["text"].is_string());
@@ -278,11 +294,12 @@ TEST(BookWorkMarked, NextIsShownOnlyWhenTheMarkerAcceptsIt) {
     SCOPED_TRACE(line);
     EXPECT_EQ(reply_of(test, {{"op", "next"}, {"line", line}}), (json{{"next", nullptr}}));
   }
-  EXPECT_FALSE(scratch_folders_left(test));
+  EXPECT_EQ(data_files(test), files);
 }
 
 TEST(BookWorkMarked, VaryAnswersTheCheckedWorking) {
   TestService test;
+  const std::vector<std::filesystem::path> files = data_files(test);
   // 1 and 999 are the ends of the range and both accepted.
   for (const int value : {1, 999}) {
     SCOPED_TRACE(value);
@@ -294,10 +311,12 @@ TEST(BookWorkMarked, VaryAnswersTheCheckedWorking) {
   EXPECT_EQ(reply_of(test, {{"op", "vary"}, {"lines", school_working()}, {"at", 1}, {"value", 1}})["worked"]["check"]
                 ["value"],
             "3");
+  EXPECT_EQ(data_files(test), files);
 }
 
 TEST(BookWorkMarked, LikeReportsTheSeedThatPassed) {
   TestService test;
+  const std::vector<std::filesystem::path> files = data_files(test);
   const json first = reply_of(test, {{"op", "like"}, {"lines", school_working()}});
   ASSERT_TRUE(first.contains("worked")) << first.dump();
   const std::uint64_t seed = first["seed"].get<std::uint64_t>();
@@ -322,7 +341,7 @@ TEST(BookWorkMarked, LikeReportsTheSeedThatPassed) {
     EXPECT_GE(near_top["seed"].get<std::uint64_t>(), seed);
     EXPECT_EQ(near_top["worked"]["check"]["holds"], true);
   }
-  EXPECT_FALSE(scratch_folders_left(test));
+  EXPECT_EQ(data_files(test), files);
 }
 
 }  // namespace

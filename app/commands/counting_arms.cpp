@@ -21,7 +21,9 @@ Task<CommandAnswer> review_counting_arm(ServiceHandle service, std::string, nloh
 
 // A view read of the notebook `notebookId` under the store lock.
 Task<CommandAnswer> read_counting_view_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return with_store_reading(*service, [&](NotebookStore& store) { return store_read_named_counting_view(store.connection, read_item_version_arguments(args)); });
+  co_return with_store_reading(*service, [&](NotebookStore& store) {
+    return CountingStore::read_named_view(store.connection, read_item_version_arguments(args));
+  });
 }
 
 }  // namespace kelvra::app

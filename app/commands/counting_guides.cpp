@@ -17,8 +17,8 @@ constexpr InvestigationGuideCapture kCountingGuideCapture{
     .profile = kFiniteCountingProfileId,
     .selection_kind = "countingSelection",
     .other_selection_message = "Choose a selection from this counting version.",
-    .is_item = &read_item_version_then<store_is_counting_item>,
-    .load = &read_review_load_then<store_load_counting_item_review>,
+    .is_item = &read_item_version_then<CountingStore::is_item>,
+    .load = &read_review_load_then<CountingStore::load_item_review>,
     .capture = &read_item_request_then<load_counting_item_context>};
 
 }  // namespace

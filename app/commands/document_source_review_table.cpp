@@ -42,9 +42,9 @@ constexpr std::array kDocumentSourceReviews{
     DomainSourceReview{"integers",
                        follow_linked_domain_items<IntegerStore::recheck_items, follow_integer_group_change>},
     DomainSourceReview{"counting",
-                       follow_linked_domain_items<store_recheck_counting_items, check_counting_shared_links>},
+                       follow_linked_domain_items<CountingStore::recheck_items, check_counting_shared_links>},
     DomainSourceReview{"probability",
-                       follow_linked_domain_items<store_recheck_probability_items, check_probability_shared_links>},
+                       follow_linked_domain_items<ProbabilityStore::recheck_items, check_probability_shared_links>},
 };
 
 }  // namespace

@@ -120,8 +120,9 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   });
   if (!data) co_return std::unexpected(std::move(data.error()));
   if (*data) co_return co_await read_data_item(std::move(service), read_item_read_request(std::move(args)));
-  auto probability = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_is_probability_item(store.connection, read_item_version_arguments(args)); });
+  auto probability = with_store_reading(*service, [&](NotebookStore& store) {
+    return ProbabilityStore::is_item(store.connection, read_item_version_arguments(args));
+  });
   if (!probability) co_return std::unexpected(std::move(probability.error()));
   if (*probability) {
     co_return co_await read_investigation_item(std::move(service), read_item_read_request(std::move(args)),
@@ -129,7 +130,7 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
                                                "Choose a recorded Probability item.", load_probability_request);
   }
   auto counting = with_store_reading(*service, [&](NotebookStore& store) {
-    return store_is_counting_item(store.connection, read_item_version_arguments(args));
+    return CountingStore::is_item(store.connection, read_item_version_arguments(args));
   });
   if (!counting) co_return std::unexpected(std::move(counting.error()));
   if (*counting) {

@@ -31,8 +31,9 @@ Task<CommandAnswer> prepare_probability_copy_arm(ServiceHandle service, std::str
 
 // A view read of the notebook `notebookId` under the store lock.
 Task<CommandAnswer> read_probability_view_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return with_store_reading(
-      *service, [&](NotebookStore& store) { return store_read_probability_view_checked(store.connection, read_item_version_arguments(args)); });
+  co_return with_store_reading(*service, [&](NotebookStore& store) {
+    return ProbabilityStore::read_named_view(store.connection, read_item_version_arguments(args));
+  });
 }
 
 Task<CommandAnswer> list_probability_runs_arm(ServiceHandle service, std::string, nlohmann::json args) {

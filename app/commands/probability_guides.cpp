@@ -17,8 +17,8 @@ constexpr InvestigationGuideCapture kProbabilityGuideCapture{
     .profile = kFiniteProbabilityProfileId,
     .selection_kind = "probabilitySelection",
     .other_selection_message = "Choose a selection from this probability version.",
-    .is_item = &read_item_version_then<store_is_probability_item>,
-    .load = &read_review_load_then<store_load_probability_item_review>,
+    .is_item = &read_item_version_then<ProbabilityStore::is_item>,
+    .load = &read_review_load_then<ProbabilityStore::load_item_review>,
     .capture = &read_item_request_then<load_probability_item_context>};
 
 }  // namespace

@@ -106,10 +106,8 @@ nlohmann::json wire_write_context_symbol_value(const ContextSymbol& symbol) { re
 nlohmann::json wire_write_step_value(const Step& step) { return core::write_json_value(step); }
 core::JsonResult<std::string> wire_write_step_json(const Step& step) { return core::write_json_text(step); }
 
-core::JsonResult<Document> wire_parse_document(std::string_view text) { return core::read_json_text<Document>(text); }
 core::JsonResult<Item> wire_parse_item(std::string_view text) { return core::read_json_text<Item>(text); }
 core::JsonResult<Context> wire_parse_context(std::string_view text) { return core::read_json_text<Context>(text); }
-core::JsonResult<Step> wire_parse_step(std::string_view text) { return core::read_json_text<Step>(text); }
 core::JsonResult<Document> wire_read_document_json(std::string_view text) {
   return core::read_json_text<Document>(text);
 }

@@ -142,10 +142,8 @@ nlohmann::json wire_write_step_value(const Step& step);
 core::JsonResult<std::string> wire_write_step_json(const Step& step);
 
 // Readers of one whole stored text (the row's data column).
-core::JsonResult<Document> wire_parse_document(std::string_view text);
 core::JsonResult<Item> wire_parse_item(std::string_view text);
 core::JsonResult<Context> wire_parse_context(std::string_view text);
-core::JsonResult<Step> wire_parse_step(std::string_view text);
 core::JsonResult<Document> wire_read_document_json(std::string_view text);
 core::JsonResult<Context> wire_read_context_json(std::string_view text);
 

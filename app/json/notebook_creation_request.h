@@ -1,6 +1,7 @@
 #pragma once
 
-// The arguments of create_notebook, read once at the command's edge.
+// The arguments of create_notebook, read once at the command's edge, and
+// the payload of rename_notebook, which names its title the same way.
 // Reading never fails: the store refuses a missing title in its own words,
 // and a notation it has no row for writes in the source notation.
 

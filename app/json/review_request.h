@@ -11,7 +11,6 @@
 // that is not there, a group that does not read, bindings that are no
 // list), so a review's refusals keep their order.
 
-#include <concepts>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -87,16 +86,6 @@ nlohmann::json investigation_proposal_of(const nlohmann::json& arguments);
 
 // The record of a notebook command envelope's `payload` (null when absent).
 ReviewRequest read_review_payload(const nlohmann::json& envelope);
-
-// A review over its read arguments, in the form of the review arms (the
-// state and the arguments as received): the command's edge.
-// The arguments' type is a parameter, so that only the file naming a review
-// reads the library's definitions.
-template <auto Review, typename State, std::same_as<nlohmann::json> Json>
-auto read_review_request_then(const State& state, const Json& arguments)
-    -> decltype(Review(state, std::declval<const ReviewRequest&>())) {
-  return Review(state, read_review_request(arguments));
-}
 
 // A family's commands over their envelope's read payload, in the form of the
 // family routes' table (the name, the envelope, the state): the command's

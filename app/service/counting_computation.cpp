@@ -18,7 +18,7 @@ constexpr InvestigationDomain kCountingDomain{
     .operation_on_inputs = run_counting_operation_on_inputs,
     .context_table = "counting_contexts",
     .runs_short = counting_operation_runs_short,
-    .collect_item = store_collect_counting_item_context,
+    .collect_item = CountingStore::collect_item_context,
     .reads_item_alone = counting_operation_reads_item_alone,
 };
 

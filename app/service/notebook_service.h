@@ -3,8 +3,8 @@
 // The notebook service: the one object through which every notebook command
 // reaches the store, the providers and the event sink. It is shared by
 // handle; every command task and background task holds one, so it lives as
-// long as its last user. It is never a singleton: the marker builds a second
-// one over a scratch folder with the same constructor.
+// long as its last user. It is never a singleton: each holds its own store
+// slot, and the test relay builds one for each account it serves.
 
 #include <atomic>
 #include <chrono>
@@ -124,8 +124,7 @@ class NotebookService {
 
   AccountState account;
   ProviderSettings providers;
-  // The client of the product's service; none without one (and for the
-  // marker's scratch service).
+  // The client of the product's service; none without one.
   std::shared_ptr<const AccountClient> account_client;
   EventSink events;
   std::shared_ptr<AsyncSemaphore> computation_permits;

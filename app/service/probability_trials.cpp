@@ -168,7 +168,7 @@ Task<CommandAnswer> start_probability_trials(ServiceHandle service, ProbabilityT
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
   auto review = with_store_reading(*service, [&](NotebookStore& store) {
-    return store_load_probability_item_review(store.connection, command.review);
+    return ProbabilityStore::load_item_review(store.connection, command.review);
   });
   if (!review) co_return std::unexpected(std::move(review.error()));
   auto notebook_id = require_text_member(command.notebook_id, "notebookId");

@@ -241,7 +241,7 @@ ProbabilityTrialTask recorded_run(TestService& service, const TrialDieNotebook& 
     if (!guard) std::abort();
     EXPECT_TRUE(apply_notebook_command_entry(guard->store(), "start_probability_trials",
                                              read_received_mutation(applied_args), nullptr));
-    auto review = store_load_probability_item_review(guard->connection(), read_review_load_request(applied_args));
+    auto review = ProbabilityStore::load_item_review(guard->connection(), read_review_load_request(applied_args));
     EXPECT_TRUE(review) << (review ? "" : review.error().message);
     if (review) task.state = std::move(review->state);
   }

@@ -2,9 +2,10 @@
 
 // What every branch of the notebook command applier starts from and what it
 // hands back. The applier reads the frame inside the command's transaction
-// after the revision check; a branch reads its own arguments from the
-// envelope's payload and reports what it changed; the shared tail records the
-// undoable action, raises the revision and answers from fresh reads.
+// after the revision check; a branch takes the record of the envelope's
+// payload (read_payload_then) and reports what it changed; the shared tail
+// records the undoable action, raises the revision and answers from fresh
+// reads.
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +27,7 @@
 namespace kelvra::app {
 
 struct PreparedMathChange;      // app/store/math_revisions.h
-struct MathDocumentChange;      // app/store/document_change.h
+struct MathDocumentChange;      // app/document/math_document_change.h
 struct PageImportExtra;         // app/store/page_commands.h
 
 // Inputs a caller computed outside the transaction. Each is absent unless the
@@ -72,6 +73,14 @@ struct BranchOutcome {
 
 // One branch: runs inside the transaction on the store's connection.
 using CommandBranch = Result<BranchOutcome> (*)(CommandFrame& frame, NotebookStore& store);
+
+// The branch of `Apply`, which takes the record of the payload: `Read` (a
+// record reader of app/json, which never fails) reads it once before the
+// branch runs, so the branch reads no member by key.
+template <auto Read, auto Apply>
+Result<BranchOutcome> read_payload_then(CommandFrame& frame, NotebookStore& store) {
+  return Apply(frame, store, Read(frame.payload()));
+}
 
 // The kinds one group of branches serves; the applier matches names exactly.
 struct CommandKind {

@@ -216,10 +216,10 @@ Result<void> store_save_math_change(StoreConnection& connection, std::string_vie
   if (auto saved = SequenceStore::write_contexts(connection, notebook_id, change.sequence_contexts); !saved) {
     return saved;
   }
-  if (auto saved = store_write_counting_contexts(connection, notebook_id, change.counting_contexts); !saved) {
+  if (auto saved = CountingStore::write_contexts(connection, notebook_id, change.counting_contexts); !saved) {
     return saved;
   }
-  if (auto saved = store_write_probability_contexts(connection, notebook_id, change.probability_contexts); !saved) {
+  if (auto saved = ProbabilityStore::write_contexts(connection, notebook_id, change.probability_contexts); !saved) {
     return saved;
   }
   for (const Item& item : change.items) {

@@ -31,9 +31,8 @@ Result<BranchOutcome> commit_prepared_change(CommandFrame& frame, NotebookStore&
 
 // Staging an upload changes no state the notebook revision or undo covers:
 // the receipt alone makes a repeated command answer the same.
-Result<BranchOutcome> stage_data_import(CommandFrame& frame, NotebookStore& store) {
-  if (auto applied = store_apply_data_import_command(store.connection, frame.notebook_id(), frame.command,
-                                                     read_data_import_request(frame.payload()));
+Result<BranchOutcome> stage_data_import(CommandFrame& frame, NotebookStore& store, const DataImportRequest& request) {
+  if (auto applied = store_apply_data_import_command(store.connection, frame.notebook_id(), frame.command, request);
       !applied) {
     return std::unexpected(std::move(applied.error()));
   }
@@ -43,9 +42,9 @@ Result<BranchOutcome> stage_data_import(CommandFrame& frame, NotebookStore& stor
 // A trial start records the pending run and its request; the trials run
 // later, in the background, under that request. No undoable action: undo
 // cannot stop or take back a run.
-Result<BranchOutcome> start_probability_trial_run(CommandFrame& frame, NotebookStore& store) {
-  auto request_id =
-      store_start_probability_run(store.connection, frame.notebook_id(), read_probability_run_start(frame.payload()));
+Result<BranchOutcome> start_probability_trial_run(CommandFrame& frame, NotebookStore& store,
+                                                  const ProbabilityRunStart& start) {
+  auto request_id = store_start_probability_run(store.connection, frame.notebook_id(), start);
   if (!request_id) return std::unexpected(std::move(request_id.error()));
   BranchOutcome outcome;
   outcome.changed = true;
@@ -90,11 +89,11 @@ constexpr std::array<CommandKind, 41> kDomainCommandKinds = {{
     {"create_logic_proof", &commit_prepared_change},
     {"edit_logic_proof", &commit_prepared_change},
     {"remove_logic_proof", &commit_prepared_change},
-    {"begin_data_import", &stage_data_import},
-    {"write_data_import_chunk", &stage_data_import},
-    {"finish_data_import", &stage_data_import},
-    {"discard_data_import", &stage_data_import},
-    {"start_probability_trials", &start_probability_trial_run},
+    {"begin_data_import", &read_payload_then<read_data_import_request, stage_data_import>},
+    {"write_data_import_chunk", &read_payload_then<read_data_import_request, stage_data_import>},
+    {"finish_data_import", &read_payload_then<read_data_import_request, stage_data_import>},
+    {"discard_data_import", &read_payload_then<read_data_import_request, stage_data_import>},
+    {"start_probability_trials", &read_payload_then<read_probability_run_start, start_probability_trial_run>},
 }};
 
 }  // namespace

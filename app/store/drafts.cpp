@@ -8,6 +8,7 @@
 
 #include "app/document/draft_text.h"
 #include "app/document/ids.h"
+#include "app/json/draft_edit_request.h"
 #include "app/store/guide_store.h"
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
@@ -15,7 +16,6 @@
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/undo_redo.h"
-#include "core/json/member.h"
 #include "core/json/parse.h"
 #include "core/text/utf8.h"
 
@@ -64,9 +64,8 @@ void mark_corrected(InputOrigin& origin) {
 
 enum class DraftIntent { UserEdit, Detach, AdoptCandidate };
 
-Result<DraftIntent> read_intent(const nlohmann::json& payload) {
-  const std::string* intent = core::json_text_member(payload, "intent");
-  if (intent == nullptr || *intent == "user-edit") return DraftIntent::UserEdit;
+Result<DraftIntent> read_intent(const std::optional<std::string>& intent) {
+  if (!intent || *intent == "user-edit") return DraftIntent::UserEdit;
   if (*intent == "detach") return DraftIntent::Detach;
   if (*intent == "adopt-candidate") return DraftIntent::AdoptCandidate;
   return std::unexpected(new_app_error("invalid_request", "Choose a supported draft edit intent."));
@@ -74,32 +73,32 @@ Result<DraftIntent> read_intent(const nlohmann::json& payload) {
 
 // save_expression_draft and recover_draft share one path; only where the
 // text and the starting origin come from differs.
-Result<BranchOutcome> save_or_recover_draft(CommandFrame& frame, NotebookStore& store, bool recover) {
+Result<BranchOutcome> save_or_recover_draft(CommandFrame& frame, NotebookStore& store, const ExpressionDraftEdit& edit,
+                                            bool recover) {
   StoreConnection& connection = store.connection;
   const std::string& notebook_id = frame.notebook_id();
-  const nlohmann::json& payload = frame.payload();
 
   auto current = store_read_current_draft(connection, notebook_id);
   if (!current) return std::unexpected(std::move(current.error()));
-  if (auto checked = store_check_base_draft(core::json_optional_text(payload, "baseDraftId"), current->id); !checked) {
+  if (auto checked = store_check_base_draft(edit.base_draft_id, current->id); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
 
   std::string text;
   InputOrigin origin;
   if (recover) {
-    auto version_id = require_text_field(payload, "draftVersionId");
+    auto version_id = require_text_member(edit.draft_version_id, "draftVersionId");
     if (!version_id) return std::unexpected(std::move(version_id.error()));
     auto version = store_read_draft_version(connection, "draft_versions", notebook_id, *version_id);
     if (!version) return std::unexpected(std::move(version.error()));
     text = std::move(version->text);
     origin = take_draft_origin(std::move(*version));
   } else {
-    auto expression = require_text_field(payload, "expression");
+    auto expression = require_text_member(edit.expression, "expression");
     if (!expression) return std::unexpected(std::move(expression.error()));
     text = std::move(*expression);
-    if (const std::string* origin_id = core::json_text_member(payload, "originDraftVersionId")) {
-      auto version = store_read_draft_version(connection, "draft_versions", notebook_id, *origin_id);
+    if (edit.origin_draft_version_id) {
+      auto version = store_read_draft_version(connection, "draft_versions", notebook_id, *edit.origin_draft_version_id);
       if (!version) return std::unexpected(std::move(version.error()));
       origin = take_draft_origin(std::move(*version));
     } else {
@@ -111,7 +110,7 @@ Result<BranchOutcome> save_or_recover_draft(CommandFrame& frame, NotebookStore& 
     return std::unexpected(new_app_error("invalid_request", "Keep this expression within 1024 characters."));
   }
 
-  auto intent = read_intent(payload);
+  auto intent = read_intent(edit.intent);
   if (!intent) return std::unexpected(std::move(intent.error()));
   switch (*intent) {
     case DraftIntent::UserEdit:
@@ -121,7 +120,7 @@ Result<BranchOutcome> save_or_recover_draft(CommandFrame& frame, NotebookStore& 
       origin = input_origin::Typed{};
       break;
     case DraftIntent::AdoptCandidate: {
-      auto candidate_id = require_text_field(payload, "candidateId");
+      auto candidate_id = require_text_member(edit.candidate_id, "candidateId");
       if (!candidate_id) return std::unexpected(std::move(candidate_id.error()));
       auto candidate = store_read_candidate(connection, notebook_id, *candidate_id);
       if (!candidate) return std::unexpected(std::move(candidate.error()));
@@ -148,36 +147,32 @@ Result<BranchOutcome> save_or_recover_draft(CommandFrame& frame, NotebookStore& 
   return outcome;
 }
 
-Result<BranchOutcome> save_expression_draft(CommandFrame& frame, NotebookStore& store) {
-  return save_or_recover_draft(frame, store, false);
+Result<BranchOutcome> save_expression_draft(CommandFrame& frame, NotebookStore& store,
+                                            const ExpressionDraftEdit& edit) {
+  return save_or_recover_draft(frame, store, edit, false);
 }
 
-Result<BranchOutcome> recover_draft(CommandFrame& frame, NotebookStore& store) {
-  return save_or_recover_draft(frame, store, true);
+Result<BranchOutcome> recover_draft(CommandFrame& frame, NotebookStore& store, const ExpressionDraftEdit& edit) {
+  return save_or_recover_draft(frame, store, edit, true);
 }
 
-Result<BranchOutcome> save_question_draft(CommandFrame& frame, NotebookStore& store) {
+Result<BranchOutcome> save_question_draft(CommandFrame& frame, NotebookStore& store, const QuestionDraftEdit& edit) {
   StoreConnection& connection = store.connection;
   const std::string& notebook_id = frame.notebook_id();
-  const nlohmann::json& payload = frame.payload();
 
-  if (auto checked = store_check_base_draft(core::json_optional_text(payload, "baseDraftId"), frame.question_draft.id);
-      !checked) {
+  if (auto checked = store_check_base_draft(edit.base_draft_id, frame.question_draft.id); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
-  auto text = require_text_field(payload, "text");
+  auto text = require_text_member(edit.text, "text");
   if (!text) return std::unexpected(std::move(text.error()));
   if (scalar_count(*text) > kQuestionDraftMaxChars) {
     return std::unexpected(new_app_error("invalid_request", "Keep the question within 6000 characters."));
   }
 
   QuestionContext context = frame.question_draft.context.value_or(QuestionContext{question_context::Current{}});
-  if (payload.is_object()) {
-    if (const auto given = payload.find("context"); given != payload.end()) {
-      auto read = wire_read_question_context_value(*given);
-      if (!read) return std::unexpected(invalid_data_error());
-      context = std::move(*read);
-    }
+  if (edit.context) {
+    if (!*edit.context) return std::unexpected(invalid_data_error());
+    context = **edit.context;
   }
 
   // Only the refusal matters here: the question keeps the context as given.
@@ -230,9 +225,9 @@ Result<BranchOutcome> clear_thought(CommandFrame& frame, NotebookStore& store) {
 }
 
 constexpr std::array<CommandKind, 4> kDraftKinds = {{
-    {"save_expression_draft", &save_expression_draft},
-    {"recover_draft", &recover_draft},
-    {"save_question_draft", &save_question_draft},
+    {"save_expression_draft", &read_payload_then<read_expression_draft_edit, save_expression_draft>},
+    {"recover_draft", &read_payload_then<read_expression_draft_edit, recover_draft>},
+    {"save_question_draft", &read_payload_then<read_question_draft_edit, save_question_draft>},
     {"clear_thought", &clear_thought},
 }};
 

@@ -8,15 +8,12 @@
 #include <utility>
 #include <variant>
 
-#include "app/json/command_arguments.h"
 #include "app/store/drafts.h"
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
 #include "app/store/receipts.h"
 #include "app/store/source_revisions.h"
 #include "app/store/record_readers.h"
-#include "core/json/codec.h"
-#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -39,13 +36,6 @@ constexpr std::string_view kDetachMathSql = "UPDATE notebooks SET current_math_i
 bool surface_side_ok(double side) { return std::isfinite(side) && side > 0.0 && side <= kPenSurfaceMaxSide; }
 
 bool within(double value, double low, double high) { return std::isfinite(value) && value >= low && value <= high; }
-
-// A list of texts, read whole before any id is judged; else invalid_data.
-Result<std::vector<std::string>> read_id_list(const nlohmann::json& ids) {
-  auto list = read_text_list(ids);
-  if (!list) return std::unexpected(invalid_data_error());
-  return std::move(*list);
-}
 
 // The change an edit without a whole list names, taken against the current
 // list, and the list it leads to: removed ids follow the record-id rule and
@@ -162,17 +152,18 @@ Result<bool> store_save_pen_stroke(StoreConnection& connection, std::string_view
 
 Result<std::vector<std::string>> store_check_active_strokes(StoreConnection& connection,
                                                             std::string_view notebook_id,
-                                                            const nlohmann::json& ids,
+                                                            const std::optional<std::vector<std::string>>& ids,
                                                             std::span<const std::string> known_stored) {
-  auto active = read_id_list(ids);
-  if (!active) return active;
+  // The list is read whole before any id is judged.
+  if (!ids) return std::unexpected(invalid_data_error());
+  const std::vector<std::string>& active = *ids;
 
   const std::unordered_set<std::string_view> known(known_stored.begin(), known_stored.end());
   std::optional<PreparedQuery> exists_query;
   // Views into `active`, which no longer grows.
   std::unordered_set<std::string_view> seen;
-  seen.reserve(active->size());
-  for (const std::string& id : *active) {
+  seen.reserve(active.size());
+  for (const std::string& id : active) {
     if (auto valid = validate_record_id(id); !valid) return std::unexpected(std::move(valid.error()));
     if (!seen.insert(id).second) {
       return std::unexpected(new_app_error("invalid_request", "A stroke can only appear once."));
@@ -221,32 +212,28 @@ Result<std::vector<std::string>> ink_edit_active_list(const InkEditChange& chang
   return std::move(edited->active);
 }
 
-Result<BranchOutcome> apply_ink_edit(CommandFrame& frame, NotebookStore& store) {
+Result<BranchOutcome> apply_ink_edit(CommandFrame& frame, NotebookStore& store, const InkEdit& edit) {
   StoreConnection& connection = store.connection;
   const std::string& notebook_id = frame.notebook_id();
-  const nlohmann::json& payload = frame.payload();
   BranchOutcome outcome;
 
   // 1. The new stroke; null counts as present and then fails to read.
-  const nlohmann::json* add_stroke = core::json_member(payload, "addStroke");
-  const bool has_add_stroke = add_stroke != nullptr;
+  const bool has_add_stroke = edit.added_stroke.has_value();
   std::optional<std::string> stroke_id;
   if (has_add_stroke) {
-    auto stroke = core::read_json_value<Stroke>(*add_stroke);
-    if (!stroke) return std::unexpected(invalid_data_error());
-    if (auto valid = validate_pen_stroke(*stroke); !valid) return std::unexpected(std::move(valid.error()));
-    auto added = store_save_pen_stroke(connection, notebook_id, *stroke);
+    if (!*edit.added_stroke) return std::unexpected(invalid_data_error());
+    const Stroke& stroke = **edit.added_stroke;
+    if (auto valid = validate_pen_stroke(stroke); !valid) return std::unexpected(std::move(valid.error()));
+    auto added = store_save_pen_stroke(connection, notebook_id, stroke);
     if (!added) return std::unexpected(std::move(added.error()));
-    if (*added) outcome.added_stroke_ids.push_back(stroke->id);
-    stroke_id = std::move(stroke->id);
+    if (*added) outcome.added_stroke_ids.push_back(stroke.id);
+    stroke_id = stroke.id;
   }
 
   // 2. The active list: given whole (it may name the stroke stored just now),
   // or as the change from the current one.
-  const nlohmann::json* listed = core::json_member(payload, "activeStrokeIds");
-  const nlohmann::json* removed = core::json_member(payload, "removeStrokeIds");
-  const bool has_list = listed != nullptr;
-  const bool has_removed = removed != nullptr;
+  const bool has_list = edit.active_stroke_ids.has_value();
+  const bool has_removed = edit.change.removed_stroke_ids.has_value();
   if (!has_list && !has_add_stroke && !has_removed) {
     return std::unexpected(no_active_list_error());
   }
@@ -257,7 +244,7 @@ Result<BranchOutcome> apply_ink_edit(CommandFrame& frame, NotebookStore& store) 
   // 3. A new source revision unless the list stays exactly the current one.
   std::shared_ptr<const ResolvedSource> saved;
   if (has_list) {
-    auto active = store_check_active_strokes(connection, notebook_id, *listed, current_list);
+    auto active = store_check_active_strokes(connection, notebook_id, *edit.active_stroke_ids, current_list);
     if (!active) return std::unexpected(std::move(active.error()));
     if (*active == current_list) {
       saved = *current;
@@ -270,9 +257,8 @@ Result<BranchOutcome> apply_ink_edit(CommandFrame& frame, NotebookStore& store) 
     }
   } else {
     const bool stroke_is_new = !outcome.added_stroke_ids.empty();
-    const std::optional<std::vector<std::string>> removed_ids = has_removed ? read_text_list(*removed) : std::nullopt;
-    auto edited = read_edit_change(has_removed ? &removed_ids : nullptr, stroke_id ? &*stroke_id : nullptr,
-                                   stroke_is_new, current_list);
+    auto edited = read_edit_change(has_removed ? &*edit.change.removed_stroke_ids : nullptr,
+                                   stroke_id ? &*stroke_id : nullptr, stroke_is_new, current_list);
     if (!edited) return std::unexpected(std::move(edited.error()));
     auto written = store_save_source_change(connection, notebook_id, std::move(edited->active), edited->change,
                                             frame.new_revision);
@@ -300,7 +286,8 @@ Result<BranchOutcome> apply_ink_edit(CommandFrame& frame, NotebookStore& store) 
 }
 
 namespace {
-constexpr std::array<CommandKind, 1> kInkCommandKinds{{{"apply_ink_edit", &apply_ink_edit}}};
+constexpr std::array<CommandKind, 1> kInkCommandKinds{
+    {{"apply_ink_edit", &read_payload_then<read_ink_edit, apply_ink_edit>}}};
 }  // namespace
 
 CommandKinds ink_command_kinds() { return kInkCommandKinds; }

@@ -48,7 +48,7 @@ Result<void> validate_pen_stroke(const Stroke& stroke);
 Result<bool> store_save_pen_stroke(StoreConnection& connection, std::string_view notebook_id,
                                    const Stroke& stroke);
 
-// Reads an edit's complete active list: a list of texts (else invalid_data),
+// Checks an edit's complete active list: a list of texts (none: invalid_data),
 // each id following the record-id rule, none twice ("A stroke can only
 // appear once.") and each naming a stored stroke of the notebook ("An active
 // stroke does not belong to this notebook."); the first failing id ends it.
@@ -56,7 +56,7 @@ Result<bool> store_save_pen_stroke(StoreConnection& connection, std::string_view
 // when it was made, and strokes are never deleted) need no query.
 Result<std::vector<std::string>> store_check_active_strokes(StoreConnection& connection,
                                                             std::string_view notebook_id,
-                                                            const nlohmann::json& ids,
+                                                            const std::optional<std::vector<std::string>>& ids,
                                                             std::span<const std::string> known_stored = {});
 
 // The notebook's strokes with these ids, in the order given; an id that names
@@ -81,7 +81,7 @@ Result<std::vector<std::string>> ink_edit_active_list(const InkEditChange& chang
 // ids (ids that are not active are passed over), then the added stroke
 // appended unless it is active already. An edit with none of the three is
 // invalid_request "An ink edit needs its active strokes.".
-Result<BranchOutcome> apply_ink_edit(CommandFrame& frame, NotebookStore& store);
+Result<BranchOutcome> apply_ink_edit(CommandFrame& frame, NotebookStore& store, const InkEdit& edit);
 
 CommandKinds ink_command_kinds();
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/document/ids.h"
+#include "app/json/command_arguments.h"
 #include "app/json/ink_json.h"
 #include "app/json/notebook_json.h"
 #include "app/store/command_applier.h"
@@ -180,7 +181,7 @@ TEST(StoreCheckActiveStrokesTest, ReadsTheListThenJudgesEachIdInOrder) {
       {{"a", "a", "x y"}, "invalid_request", kTwice},
   };
   for (const auto& c : cases) {
-    const auto result = store_check_active_strokes(connection, fixture.notebook_id, c.ids);
+    const auto result = store_check_active_strokes(connection, fixture.notebook_id, read_text_list(c.ids));
     ASSERT_EQ(result.has_value(), c.code.empty()) << c.ids;
     if (result) {
       EXPECT_EQ(*result, c.ids.get<std::vector<std::string>>());

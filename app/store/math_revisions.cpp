@@ -127,7 +127,8 @@ Result<PreparedMathChange> prepare_accept(const MathChangeRequest& request, cons
                             .revision = std::move(revision),
                             .result = std::move(*result),
                             .evaluation = std::move(*evaluation),
-                            .origin = std::move(origin)};
+                            .origin = std::move(origin),
+                            .named_draft_id = request.draft_version_id};
 }
 
 // Applies the one member a set command changes to the copied revision.
@@ -175,7 +176,8 @@ Result<PreparedMathChange> prepare_set(std::string_view command, const MathChang
                             .revision = std::move(revision),
                             .result = std::move(analysis->result),
                             .evaluation = std::move(analysis->evaluation),
-                            .origin = std::move(origin)};
+                            .origin = std::move(origin),
+                            .named_draft_id = std::nullopt};
 }
 
 std::string_view action_kind_of(std::string_view command) {
@@ -239,20 +241,19 @@ Result<void> write_revision(StoreConnection& connection, const CommandFrame& fra
 // The expression draft follows an accepted or restored revision. Answers
 // whether the current draft version moved away from the one before.
 Result<bool> follow_with_draft(CommandFrame& frame, StoreConnection& connection, const MathRevision& revision,
-                               const InputOrigin& origin, const std::optional<MathRevision>& replaced) {
+                               const PreparedMathChange& change, const std::optional<MathRevision>& replaced) {
   auto draft = store_read_current_draft(connection, frame.notebook_id());
   if (!draft) return std::unexpected(std::move(draft.error()));
 
   bool save = false;
   if (frame.command == kAcceptExpression) {
-    const auto draft_version_id = core::json_optional_text(frame.payload(), "draftVersionId");
-    save = !draft_version_id || *draft_version_id == draft->id;
+    save = !change.named_draft_id || *change.named_draft_id == draft->id;
   } else if (frame.command == kRestoreRevision) {
     save = replaced.has_value() && matches_revision_input(draft->text, *replaced);
   }
   if (!save) return false;
 
-  auto saved = store_save_draft_version(connection, frame.notebook_id(), revision_input(revision), origin,
+  auto saved = store_save_draft_version(connection, frame.notebook_id(), revision_input(revision), change.origin,
                                         frame.new_revision);
   if (!saved) return std::unexpected(std::move(saved.error()));
   return saved->id != frame.before.draft_version_id;
@@ -261,7 +262,8 @@ Result<bool> follow_with_draft(CommandFrame& frame, StoreConnection& connection,
 // A guided case is a new revision only while the guide still belongs to the
 // current mathematics. A case of a domain workspace arrives as that
 // workspace's prepared change instead, its own staleness checked already.
-Result<BranchOutcome> apply_guided_case_change(CommandFrame& frame, NotebookStore& store) {
+Result<BranchOutcome> apply_guided_case_change(CommandFrame& frame, NotebookStore& store,
+                                               const GuideCaseRequest& request) {
   if (const auto& change = frame.prepared.document_change) {
     auto committed = store_commit_prepared_change(frame, store);
     if (!committed) return committed;
@@ -271,8 +273,8 @@ Result<BranchOutcome> apply_guided_case_change(CommandFrame& frame, NotebookStor
     committed->action_kind = view_only ? std::nullopt : std::optional<std::string>("guided_case");
     return committed;
   }
-  if (auto fits = store_check_guide_anchor(store.connection, frame.notebook_id(),
-                                           read_guide_case_request(frame.payload()), frame.before.math_revision_id);
+  if (auto fits =
+          store_check_guide_anchor(store.connection, frame.notebook_id(), request, frame.before.math_revision_id);
       !fits) {
     return std::unexpected(std::move(fits.error()));
   }
@@ -285,7 +287,7 @@ constexpr std::array<CommandKind, 6> kMathRevisionKinds{{
     {kSetDomain, &apply_math_revision_change},
     {kSetEvaluationArgument, &apply_math_revision_change},
     {kRestoreRevision, &apply_math_revision_change},
-    {kApplyGuidedCase, &apply_guided_case_change},
+    {kApplyGuidedCase, &read_payload_then<read_guide_case_request, apply_guided_case_change>},
 }};
 
 }  // namespace
@@ -382,7 +384,8 @@ Result<PreparedMathChange> prepare_guided_case_change(MathRevision revised, cons
                             .revision = std::move(revised),
                             .result = std::move(analysis->result),
                             .evaluation = std::move(analysis->evaluation),
-                            .origin = origin_or_legacy(state.origin)};
+                            .origin = origin_or_legacy(state.origin),
+                            .named_draft_id = std::nullopt};
 }
 
 Result<PreparedMathChange> store_prepare_math_change(std::string_view command, const MathChangeRequest& request,
@@ -448,7 +451,7 @@ Result<BranchOutcome> apply_math_revision_change(CommandFrame& frame, NotebookSt
     outcome.changed = true;
   }
 
-  auto draft_moved = follow_with_draft(frame, connection, revision, change.origin, replaced);
+  auto draft_moved = follow_with_draft(frame, connection, revision, change, replaced);
   if (!draft_moved) return std::unexpected(std::move(draft_moved.error()));
   outcome.changed = outcome.changed || *draft_moved;
   outcome.action_kind = std::string(action_kind_of(frame.command));

@@ -61,6 +61,10 @@ struct PreparedMathChange {
   std::optional<core::MathResult> result;
   std::optional<Evaluation> evaluation;
   InputOrigin origin;
+  // The draft version an accepted expression names (its `draftVersionId`):
+  // the expression draft follows the accepted revision only when it names
+  // none or the current one. None for every other change.
+  std::optional<std::string> named_draft_id;
 };
 
 // Reads the notebook row, its current revision, the requested revision (an id

@@ -215,10 +215,6 @@ Result<OpenNotebookView> store_read_open_view(StoreConnection& connection, std::
   return view;
 }
 
-Result<NotebookSummary> read_listed_notebook_row(StoreConnection& connection, std::string_view notebook_id) {
-  return store_read_notebook(connection, notebook_id);
-}
-
 Result<std::vector<NotebookSummary>> store_list_notebooks(StoreConnection& connection) {
   return store_read_all_notebooks(connection);
 }

@@ -46,9 +46,6 @@ Result<bool> store_holds_notebook(StoreConnection& connection, std::string_view 
 Result<nlohmann::json> store_list_notebook_summaries(StoreConnection& connection, std::uint64_t limit,
                                                      const std::optional<std::string>& before_updated_at);
 
-// One notebook of the list; not_found "This notebook is unavailable." when
-// the row is gone.
-Result<NotebookSummary> read_listed_notebook_row(StoreConnection& connection, std::string_view notebook_id);
 // One list summary: the notebook and what it is about (the selected item of
 // its math document, or else its current polynomial) with the start of the
 // student's latest question.

@@ -64,7 +64,6 @@ class NotebookLock {
   NotebookLock& operator=(const NotebookLock&) = delete;
   ~NotebookLock() { release(); }
 
-  bool is_held() const { return fd_ >= 0; }
   // Closes the handle, which releases the lock.
   void release();
 

@@ -22,8 +22,10 @@ BranchOutcome changed_outcome(bool changed) {
   return outcome;
 }
 
-Result<BranchOutcome> rename_notebook(CommandFrame& frame, NotebookStore& store) {
-  auto requested = require_text_field(frame.payload(), "title");
+// The payload of a rename names its title as a creation does.
+Result<BranchOutcome> rename_notebook(CommandFrame& frame, NotebookStore& store,
+                                      const NotebookCreationRequest& request) {
+  auto requested = require_text_member(request.title, "title");
   if (!requested) return std::unexpected(std::move(requested.error()));
   auto title = validate_notebook_title(*requested);
   if (!title) return std::unexpected(std::move(title.error()));
@@ -51,24 +53,30 @@ Result<BranchOutcome> save_view(CommandFrame& frame, NotebookStore& store) {
 using InvestigationViewSaver = Result<void> (*)(StoreConnection&, std::string_view, const InvestigationViewSave&);
 
 template <InvestigationViewSaver Save>
-Result<BranchOutcome> save_investigation_view(CommandFrame& frame, NotebookStore& store) {
-  if (auto saved = Save(store.connection, frame.notebook_id(), read_investigation_view_save(frame.payload())); !saved) {
+Result<BranchOutcome> save_investigation_view(CommandFrame& frame, NotebookStore& store,
+                                              const InvestigationViewSave& view) {
+  if (auto saved = Save(store.connection, frame.notebook_id(), view); !saved) {
     return std::unexpected(std::move(saved.error()));
   }
   return changed_outcome(false);
 }
 
+// The branch of such a save, which takes the record of its payload.
+template <InvestigationViewSaver Save>
+constexpr CommandBranch kSaveInvestigationView =
+    &read_payload_then<read_investigation_view_save, save_investigation_view<Save>>;
+
 constexpr std::array kKinds = {
-    CommandKind{"rename_notebook", &rename_notebook},
+    CommandKind{"rename_notebook", &read_payload_then<read_notebook_creation_request, rename_notebook>},
     CommandKind{"set_math_view", &save_view<&store_save_math_view, true>},
     CommandKind{"set_logic_view", &save_view<&store_save_logic_view, true>},
     CommandKind{"set_algebra_view", &save_view<&store_save_algebra_view, true>},
     CommandKind{"set_geometry_view", &save_view<&store_save_geometry_view, true>},
-    CommandKind{"set_sequence_view", &save_investigation_view<&store_save_sequence_view>},
-    CommandKind{"set_data_view", &save_investigation_view<&store_save_data_view>},
-    CommandKind{"set_probability_view", &save_investigation_view<&store_save_probability_view>},
-    CommandKind{"set_integer_view", &save_investigation_view<&store_save_integer_view>},
-    CommandKind{"set_counting_view", &save_investigation_view<&store_save_counting_view>},
+    CommandKind{"set_sequence_view", kSaveInvestigationView<&store_save_sequence_view>},
+    CommandKind{"set_data_view", kSaveInvestigationView<&store_save_data_view>},
+    CommandKind{"set_probability_view", kSaveInvestigationView<&store_save_probability_view>},
+    CommandKind{"set_integer_view", kSaveInvestigationView<&store_save_integer_view>},
+    CommandKind{"set_counting_view", kSaveInvestigationView<&store_save_counting_view>},
 };
 
 }  // namespace

@@ -65,7 +65,7 @@ constexpr InvestigationKind kInvestigationKinds[] = {
     {question_records::InvestigationFamily::counting, kCountingFamilyId, "Choose the Counting context.",
      [](StoreConnection& connection, std::string_view notebook_id, const ItemRef& item, std::string_view context_id,
         const std::optional<nlohmann::json>&) {
-       return store_read_counting_question(connection, notebook_id, item, context_id);
+       return CountingStore::read_question(connection, notebook_id, item, context_id);
      }},
     {question_records::InvestigationFamily::data, kDataFamilyId, "Choose the Data context.",
      [](StoreConnection& connection, std::string_view notebook_id, const ItemRef& item, std::string_view context_id,

@@ -203,9 +203,6 @@ Result<std::vector<core::logic::Symbol>> read_signature_symbols(const nlohmann::
 Result<DraftVersion> parse_draft_version(std::string_view text) { return parse_memoized_record<DraftVersion>(text); }
 Result<MathRevision> parse_math_revision(std::string_view text) { return parse_stored_record<MathRevision>(text); }
 Result<TutorMessage> parse_tutor_message(std::string_view text) { return parse_stored_record<TutorMessage>(text); }
-Result<SourceRevision> parse_source_revision(std::string_view text) {
-  return parse_memoized_record<SourceRevision>(text);
-}
 Result<QuestionDraftVersion> parse_question_draft_version(std::string_view text) {
   return parse_memoized_record<QuestionDraftVersion>(text);
 }
@@ -218,9 +215,6 @@ Result<PageCollection> parse_page_collection(std::string_view text) {
 }
 Result<PageReviewState> parse_page_review_state(std::string_view text) {
   return parse_memoized_record<PageReviewState>(text);
-}
-Result<QuestionContext> parse_question_context(std::string_view text) {
-  return parse_memoized_record<QuestionContext>(text);
 }
 
 // ---------------------------------------------------------------------------

@@ -90,7 +90,6 @@ Result<std::vector<core::logic::Symbol>> read_signature_symbols(const nlohmann::
 Result<DraftVersion> parse_draft_version(std::string_view text);
 Result<MathRevision> parse_math_revision(std::string_view text);
 Result<TutorMessage> parse_tutor_message(std::string_view text);
-Result<SourceRevision> parse_source_revision(std::string_view text);
 Result<QuestionDraftVersion> parse_question_draft_version(std::string_view text);
 Result<Stroke> parse_stroke(std::string_view text);
 Result<Candidate> parse_candidate(std::string_view text);
@@ -98,7 +97,6 @@ Result<ImageAsset> parse_image_asset(std::string_view text);
 Result<PageVersion> parse_page_version(std::string_view text);
 Result<PageCollection> parse_page_collection(std::string_view text);
 Result<PageReviewState> parse_page_review_state(std::string_view text);
-Result<QuestionContext> parse_question_context(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // Reading one record by notebook and id.

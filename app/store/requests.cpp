@@ -24,6 +24,7 @@
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "app/json/tutor_json.h"
+#include "app/json/tutor_request.h"
 #include "app/math/identity.h"
 #include "app/store/drafts.h"
 #include "app/store/guide_store.h"
@@ -123,7 +124,7 @@ bool context_allows_guide(const QuestionContext& context) {
 }
 
 Result<void> prepare_question_from_draft(CommandFrame& frame, StoreConnection& connection, Admission& admission,
-                                         const std::string& draft_id) {
+                                         const TutorRequestPayload& request, const std::string& draft_id) {
   const std::string& notebook_id = frame.notebook_id();
   auto draft = store_read_question_draft_version(connection, notebook_id, draft_id);
   if (!draft) return std::unexpected(std::move(draft.error()));
@@ -138,10 +139,11 @@ Result<void> prepare_question_from_draft(CommandFrame& frame, StoreConnection& c
 
   auto resolved = store_resolve_guide_step(connection, notebook_id, *context);
   if (!resolved) return std::unexpected(std::move(resolved.error()));
-  const nlohmann::json& payload_math = core::json_member_or_null(frame.payload(), "mathRevisionId");
+  const nlohmann::json& payload_math =
+      request.math_revision_id ? static_cast<const nlohmann::json&>(*request.math_revision_id) : core::json_null();
   const bool names_guide_step = std::holds_alternative<question_context::GuideStep>(*context) && *resolved;
   if (!names_guide_step) {
-    const bool payload_has_math = frame.payload().is_object() && frame.payload().contains("mathRevisionId");
+    const bool payload_has_math = request.math_revision_id.has_value();
     const auto& current = frame.notebook.current_math_revision_id;
     // A guide anchored on an item or a group is captured without a math
     // revision (null): there is nothing of it the current revision can outdate.
@@ -175,9 +177,10 @@ Result<void> prepare_question_from_draft(CommandFrame& frame, StoreConnection& c
   return {};
 }
 
-Result<void> prepare_continuation(CommandFrame& frame, StoreConnection& connection, Admission& admission) {
+Result<void> prepare_continuation(CommandFrame& frame, StoreConnection& connection, Admission& admission,
+                                  const TutorRequestPayload& request) {
   const std::string& notebook_id = frame.notebook_id();
-  auto message_id = require_text_field(frame.payload(), "messageId");
+  auto message_id = require_text_member(request.message_id, "messageId");
   if (!message_id) return std::unexpected(std::move(message_id.error()));
   auto message = store_read_tutor_message(connection, notebook_id, *message_id);
   if (!message) return std::unexpected(std::move(message.error()));
@@ -210,8 +213,9 @@ Result<void> prepare_continuation(CommandFrame& frame, StoreConnection& connecti
   return {};
 }
 
-Result<void> prepare_retry(CommandFrame& frame, StoreConnection& connection, Admission& admission) {
-  auto guide_id = require_text_field(frame.payload(), "guideId");
+Result<void> prepare_retry(CommandFrame& frame, StoreConnection& connection, Admission& admission,
+                           const TutorRequestPayload& request) {
+  auto guide_id = require_text_member(request.guide_id, "guideId");
   if (!guide_id) return std::unexpected(std::move(guide_id.error()));
   auto attempt = store_read_guide_attempt(connection, frame.notebook_id(), *guide_id);
   if (!attempt) return std::unexpected(std::move(attempt.error()));
@@ -326,6 +330,7 @@ Result<void> insert_message(StoreConnection& connection, std::string_view notebo
 }
 
 Result<void> insert_tutor_messages(CommandFrame& frame, StoreConnection& connection, const Admission& admission,
+                                   const TutorRequestPayload& request,
                                    const std::string& context_text) {
   const std::string& notebook_id = frame.notebook_id();
   if (auto inserted = store_execute(connection, "INSERT INTO tutor_contexts VALUES(?1,?2)",
@@ -347,7 +352,7 @@ Result<void> insert_tutor_messages(CommandFrame& frame, StoreConnection& connect
   user.text = admission.question;
   user.status = "complete";
   user.request_id = admission.request_id;
-  user.continuation_of = core::json_optional_text(frame.payload(), "messageId");
+  user.continuation_of = request.message_id;
   if (is_guide(admission.kind)) user.guide_id = admission.request_id;
   user.question_context = std::move(question_context);
 
@@ -363,7 +368,8 @@ Result<void> insert_tutor_messages(CommandFrame& frame, StoreConnection& connect
   return insert_message(connection, notebook_id, tutor, user_ordinal + 1);
 }
 
-Result<BranchOutcome> admit_request(CommandFrame& frame, NotebookStore& store, RequestKind kind) {
+Result<BranchOutcome> admit_request(CommandFrame& frame, NotebookStore& store, const TutorRequestPayload& request,
+                                    RequestKind kind) {
   StoreConnection& connection = store.connection;
   const std::string& notebook_id = frame.notebook_id();
   const bool tutor = kind != RequestKind::Recognize;
@@ -389,7 +395,7 @@ Result<BranchOutcome> admit_request(CommandFrame& frame, NotebookStore& store, R
     if (!(*frame.prepared.tutor_context)->is_object()) return std::unexpected(invalid_data_error());
     admission.tutor_context = **frame.prepared.tutor_context;
   }
-  admission.question_draft_version_id = core::json_member_or_null(frame.payload(), "questionDraftVersionId");
+  admission.question_draft_version_id = request.question_draft_version_id;
 
   std::optional<std::string> source_id;
   switch (kind) {
@@ -397,22 +403,22 @@ Result<BranchOutcome> admit_request(CommandFrame& frame, NotebookStore& store, R
     case RequestKind::StartGuide:
       if (admission.question_draft_version_id.is_string()) {
         const auto draft_id = admission.question_draft_version_id.get<std::string>();
-        if (auto done = prepare_question_from_draft(frame, connection, admission, draft_id); !done) {
+        if (auto done = prepare_question_from_draft(frame, connection, admission, request, draft_id); !done) {
           return std::unexpected(std::move(done.error()));
         }
       } else {
-        auto question = require_text_field(frame.payload(), "question");
+        auto question = require_text_member(request.question, "question");
         if (!question) return std::unexpected(std::move(question.error()));
         admission.question = trim_white_space(*question);
       }
       break;
     case RequestKind::ContinueTutor:
-      if (auto done = prepare_continuation(frame, connection, admission); !done) {
+      if (auto done = prepare_continuation(frame, connection, admission, request); !done) {
         return std::unexpected(std::move(done.error()));
       }
       break;
     case RequestKind::RetryGuide:
-      if (auto done = prepare_retry(frame, connection, admission); !done) {
+      if (auto done = prepare_retry(frame, connection, admission, request); !done) {
         return std::unexpected(std::move(done.error()));
       }
       break;
@@ -468,7 +474,7 @@ Result<BranchOutcome> admit_request(CommandFrame& frame, NotebookStore& store, R
     }
   }
   if (tutor) {
-    if (auto done = insert_tutor_messages(frame, connection, admission, context_text); !done) {
+    if (auto done = insert_tutor_messages(frame, connection, admission, request, context_text); !done) {
       return std::unexpected(std::move(done.error()));
     }
   }
@@ -479,30 +485,30 @@ Result<BranchOutcome> admit_request(CommandFrame& frame, NotebookStore& store, R
   return outcome;
 }
 
-Result<BranchOutcome> ask_tutor(CommandFrame& frame, NotebookStore& store) {
-  return admit_request(frame, store, RequestKind::AskTutor);
+Result<BranchOutcome> ask_tutor(CommandFrame& frame, NotebookStore& store, const TutorRequestPayload& request) {
+  return admit_request(frame, store, request, RequestKind::AskTutor);
 }
-Result<BranchOutcome> continue_tutor(CommandFrame& frame, NotebookStore& store) {
-  return admit_request(frame, store, RequestKind::ContinueTutor);
+Result<BranchOutcome> continue_tutor(CommandFrame& frame, NotebookStore& store, const TutorRequestPayload& request) {
+  return admit_request(frame, store, request, RequestKind::ContinueTutor);
 }
-Result<BranchOutcome> start_guide(CommandFrame& frame, NotebookStore& store) {
-  return admit_request(frame, store, RequestKind::StartGuide);
+Result<BranchOutcome> start_guide(CommandFrame& frame, NotebookStore& store, const TutorRequestPayload& request) {
+  return admit_request(frame, store, request, RequestKind::StartGuide);
 }
-Result<BranchOutcome> retry_guide(CommandFrame& frame, NotebookStore& store) {
-  return admit_request(frame, store, RequestKind::RetryGuide);
+Result<BranchOutcome> retry_guide(CommandFrame& frame, NotebookStore& store, const TutorRequestPayload& request) {
+  return admit_request(frame, store, request, RequestKind::RetryGuide);
 }
+// A recognition reads nothing of its payload.
 Result<BranchOutcome> recognize_source(CommandFrame& frame, NotebookStore& store) {
-  return admit_request(frame, store, RequestKind::Recognize);
+  return admit_request(frame, store, TutorRequestPayload{}, RequestKind::Recognize);
 }
 
 // Moving the guide view is not undoable; an unchanged position keeps the
 // notebook revision.
-Result<BranchOutcome> set_guide_view(CommandFrame& frame, NotebookStore& store) {
+Result<BranchOutcome> set_guide_view(CommandFrame& frame, NotebookStore& store, const GuideCaseRequest& request) {
   StoreConnection& connection = store.connection;
   auto before = store_read_guide_position(connection, frame.notebook_id());
   if (!before) return std::unexpected(std::move(before.error()));
-  if (auto stored = store_set_guide_position(connection, frame.notebook_id(), read_guide_case_request(frame.payload()));
-      !stored) {
+  if (auto stored = store_set_guide_position(connection, frame.notebook_id(), request); !stored) {
     return std::unexpected(std::move(stored.error()));
   }
   auto after = store_read_guide_position(connection, frame.notebook_id());
@@ -513,12 +519,12 @@ Result<BranchOutcome> set_guide_view(CommandFrame& frame, NotebookStore& store) 
 }
 
 constexpr std::array<CommandKind, 6> kRequestKinds = {{
-    {"ask_tutor", &ask_tutor},
-    {"continue_tutor", &continue_tutor},
-    {"start_guide", &start_guide},
-    {"retry_guide", &retry_guide},
+    {"ask_tutor", &read_payload_then<read_tutor_request_payload, ask_tutor>},
+    {"continue_tutor", &read_payload_then<read_tutor_request_payload, continue_tutor>},
+    {"start_guide", &read_payload_then<read_tutor_request_payload, start_guide>},
+    {"retry_guide", &read_payload_then<read_tutor_request_payload, retry_guide>},
     {"recognize_source", &recognize_source},
-    {"set_guide_view", &set_guide_view},
+    {"set_guide_view", &read_payload_then<read_guide_case_request, set_guide_view>},
 }};
 
 AppError request_unavailable_error() { return new_app_error("invalid_request", "This request is unavailable."); }

@@ -539,15 +539,6 @@ Result<nlohmann::json> store_read_view_of_named_notebook(StoreConnection& connec
   return read(connection, *notebook_id);
 }
 
-Result<nlohmann::json> store_read_probability_view_checked(StoreConnection& connection,
-                                                           const ItemVersionArguments& ids) {
-  return store_read_view_of_named_notebook(connection, ids, store_read_probability_view);
-}
-
-Result<nlohmann::json> store_read_named_counting_view(StoreConnection& connection, const ItemVersionArguments& ids) {
-  return store_read_view_of_named_notebook(connection, ids, store_read_counting_view);
-}
-
 Result<nlohmann::json> store_read_integer_view(StoreConnection& connection, std::string_view notebook_id) {
   return read_investigation_state(connection, kIntegerView.table, notebook_id);
 }

@@ -54,10 +54,6 @@ Result<nlohmann::json> store_read_sequence_view(StoreConnection& connection, std
 using InvestigationViewRead = Result<nlohmann::json> (*)(StoreConnection&, std::string_view);
 Result<nlohmann::json> store_read_view_of_named_notebook(StoreConnection& connection, const ItemVersionArguments& ids,
                                                          InvestigationViewRead read);
-// That read of the probability and the counting view.
-Result<nlohmann::json> store_read_probability_view_checked(StoreConnection& connection,
-                                                           const ItemVersionArguments& ids);
-Result<nlohmann::json> store_read_named_counting_view(StoreConnection& connection, const ItemVersionArguments& ids);
 
 // Saves of one payload {generation, reviewDraft?, itemView?, itemId?}.
 Result<void> store_save_probability_view(StoreConnection& connection, std::string_view notebook_id,

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/store/domains/probability.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/view_test_records.h"
 
@@ -75,7 +76,7 @@ struct WorkspaceNotebook : TestNotebook {
 TEST(InvestigationViewTest, CheckedProbabilityReadNeedsAnExistingNotebook) {
   TestNotebook fixture;
   auto& db = fixture.connection();
-  EXPECT_EQ(store_read_probability_view_checked(db, read_item_version_arguments({{"notebookId", fixture.notebook_id}}))
+  EXPECT_EQ(ProbabilityStore::read_named_view(db, read_item_version_arguments({{"notebookId", fixture.notebook_id}}))
                 .value(),
             store_read_probability_view(db, fixture.notebook_id).value());
   const struct {
@@ -88,7 +89,7 @@ TEST(InvestigationViewTest, CheckedProbabilityReadNeedsAnExistingNotebook) {
       {{{"notebookId", "nope"}}, "not_found", "This notebook is unavailable."},
   };
   for (const auto& c : refusals) {
-    auto read = store_read_probability_view_checked(db, read_item_version_arguments(c.args));
+    auto read = ProbabilityStore::read_named_view(db, read_item_version_arguments(c.args));
     ASSERT_FALSE(read.has_value()) << c.args.dump();
     EXPECT_EQ(read.error().code, c.code);
     EXPECT_EQ(read.error().message, c.message);

@@ -29,11 +29,11 @@ void write_linked_context(StoreConnection& connection, const std::string& notebo
     CountingContext context;
     fill(context);
     context.bindings = {CountingInputBinding{"n", binding::Local{"4"}, {source}, std::nullopt}};
-    written = store_write_counting_contexts(connection, notebook_id, {context});
+    written = CountingStore::write_contexts(connection, notebook_id, {context});
   } else {
     ProbabilityContext context;
     fill(context);
-    written = store_write_probability_contexts(connection, notebook_id, {context});
+    written = ProbabilityStore::write_contexts(connection, notebook_id, {context});
   }
   if (!written) std::abort();
 }

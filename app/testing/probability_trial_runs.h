@@ -146,7 +146,7 @@ struct SavedDieRun {
     run_id = run.value("id", "");
     auto guard = lock_notebook_store(*service.service);
     if (!guard) std::abort();
-    auto loaded = store_load_probability_item_review(
+    auto loaded = ProbabilityStore::load_item_review(
         guard->connection(), read_review_load_request({{"notebookId", book.notebook_id}, {"runId", run_id}}));
     EXPECT_TRUE(loaded) << (loaded ? "" : loaded.error().message);
     if (loaded) input = std::move(*loaded);

@@ -127,11 +127,4 @@ inline auto data_column_cells_in_order(const std::vector<const Row*>& rows, std:
   };
 }
 
-// The same over each row's cell of `column_id`.
-template <typename Take>
-MathOutcome<ColumnCellTally> data_tally_column_cells(const std::vector<const Row*>& rows, std::string_view column_id,
-                                                     ComputationBudget& budget, Take&& take) {
-  return data_tally_cells(rows, data_column_cells_in_order(rows, column_id), budget, std::forward<Take>(take));
-}
-
 }  // namespace kelvra::core::data

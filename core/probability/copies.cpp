@@ -356,6 +356,5 @@ ProbabilityOutcomeStep probability_replay_sampling_step(const ProbabilityModel& 
   };
 }
 
-MathError error_unable_to_encode_rows() { return math_error_with_code("invalid_rows", "Unable to encode rows."); }
 
 }  // namespace kelvra::core

@@ -103,8 +103,4 @@ ProbabilityOutcomeStep probability_replay_sampling_step(const ProbabilityModel& 
                                                         const BoundedRational& denominator,
                                                         std::vector<ProbabilitySamplingPair>& pairs);
 
-// invalid_rows "Unable to encode rows.", for a row list that cannot be
-// written as JSON; what the encoder said is not kept.
-MathError error_unable_to_encode_rows();
-
 }  // namespace kelvra::core

@@ -21,17 +21,23 @@
 
 namespace kelvra::app {
 
-namespace {
-
-const InvestigationStore<CountingContext> kCountingContextStore{
-    .family_id = kCountingFamilyId,
-    .table = "counting_contexts",
-    .absent_context = "The counting context is absent.",
-    .other_notebook = "The counting context belongs to another notebook.",
-    .contexts = &MathDocumentState::counting_contexts,
-    .read = store_read_counting_context,
-    .insert = store_insert_counting_record_text,
+const InvestigationDomainRecords<CountingContext> kCountingDomainRecords{
+    .contexts =
+        {
+            .family_id = kCountingFamilyId,
+            .table = "counting_contexts",
+            .absent_context = "The counting context is absent.",
+            .other_notebook = "The counting context belongs to another notebook.",
+            .contexts = &MathDocumentState::counting_contexts,
+            .read = store_read_counting_context,
+            .insert = store_insert_counting_record_text,
+        },
+    .changed = &MathDocumentChange::counting_contexts,
+    .view = store_read_counting_view,
+    .question_mismatch = "This question does not match the counting's recorded context.",
 };
+
+namespace {
 
 // A counting model or value may be copied from a sequence, integer or
 // construction item: each loads its own part.
@@ -43,38 +49,15 @@ constexpr std::array<InvestigationPayloadResolver, 3> kCountingSourceHandovers =
 
 }  // namespace
 
-Result<bool> store_is_counting_item(StoreConnection& connection, const ItemVersionArguments& ids) {
-  return store_names_item_of_family(connection, ids, kCountingFamilyId);
-}
-
-Result<void> store_collect_counting_item_context(StoreConnection& connection, MathDocumentState& state,
-                                                 const ItemRef& ref) {
-  return store_collect_investigation_context(connection, state, ref, kCountingContextStore);
-}
-
 Result<void> store_resolve_counting_payload_refs(StoreConnection& connection, MathDocumentState& state,
                                                  const ReviewLoadPayload& payload) {
-  if (auto resolved = store_resolve_investigation_refs(connection, state, payload, kCountingContextStore);
-      !resolved) {
-    return resolved;
-  }
-  if (auto source = store_resolve_investigation_source(connection, state, payload, kCountingContextStore,
+  if (auto resolved = CountingStore::resolve_payload_refs(connection, state, payload); !resolved) return resolved;
+  if (auto source = store_resolve_investigation_source(connection, state, payload, kCountingDomainRecords.contexts,
                                                        kCountingSourceHandovers);
       !source) {
     return source;
   }
   return store_capture_investigation_guide_case(connection, state, payload, kFiniteCountingProfileId);
-}
-
-Result<void> store_write_counting_contexts(StoreConnection& connection, std::string_view notebook_id,
-                                           const std::vector<CountingContext>& contexts) {
-  return store_write_investigation_contexts(connection, notebook_id, contexts, kCountingContextStore);
-}
-
-Result<bool> store_recheck_counting_items(StoreConnection& connection, std::string_view notebook_id, Document& document,
-                                         InvestigationLinkCheck follow) {
-  return store_recheck_investigation_items(connection, notebook_id, document, kCountingContextStore,
-                                           &MathDocumentChange::counting_contexts, follow);
 }
 
 Result<bool> store_release_counting_bindings(StoreConnection& connection, std::string_view notebook_id, Item& item,
@@ -106,7 +89,7 @@ Result<bool> store_release_counting_bindings(StoreConnection& connection, std::s
   next.parent_version_id = item.id;
   next.id = new_uuid_text();
   next.context_version_id = context->id;
-  if (auto saved = store_write_counting_contexts(connection, notebook_id, {*context}); !saved) {
+  if (auto saved = CountingStore::write_contexts(connection, notebook_id, {*context}); !saved) {
     return std::unexpected(std::move(saved.error()));
   }
   auto text = wire_write_item_json(next);
@@ -116,16 +99,6 @@ Result<bool> store_release_counting_bindings(StoreConnection& connection, std::s
   }
   item = std::move(next);
   return true;
-}
-
-Result<ItemReviewInput> store_load_counting_item_review(StoreConnection& connection, const ReviewLoadRequest& request) {
-  return store_load_investigation_item_review(connection, request);
-}
-
-Result<MathDocumentState> store_read_counting_question(StoreConnection& connection, std::string_view notebook_id,
-                                                       const ItemRef& item, std::string_view context_id) {
-  return store_read_investigation_question(connection, notebook_id, item, context_id, kCountingContextStore,
-                                           "This question does not match the counting's recorded context.");
 }
 
 }  // namespace kelvra::app

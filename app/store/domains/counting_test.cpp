@@ -43,7 +43,7 @@ struct CountingBook : testing::InvestigationStoreBook {
   }
 
   void insert_counting_context(const CountingContext& context) {
-    ASSERT_TRUE(store_write_counting_contexts(db(), fixture.notebook_id, {context}));
+    ASSERT_TRUE(CountingStore::write_contexts(db(), fixture.notebook_id, {context}));
   }
 
   ItemRef counting_item(const std::string& name, std::optional<std::string> context_id) {
@@ -63,7 +63,7 @@ TEST(CountingStore, CollectsEachVersionOnceWithItsGroupAndOnlyListsOtherFamilies
 
   MathDocumentState state = book.state();
   for (const ItemRef& ref : {first, first, second, integer, plain}) {
-    ASSERT_TRUE(store_collect_counting_item_context(book.db(), state, ref));
+    ASSERT_TRUE(CountingStore::collect_item_context(book.db(), state, ref));
   }
   EXPECT_EQ(state.items.size(), 5U);  // the four named and the group's member
   ASSERT_EQ(state.counting_contexts.size(), 1U);
@@ -73,16 +73,16 @@ TEST(CountingStore, CollectsEachVersionOnceWithItsGroupAndOnlyListsOtherFamilies
   EXPECT_TRUE(state.integer_contexts.empty());
 
   const ItemRef bare = book.counting_item("bare", std::nullopt);
-  auto absent = store_collect_counting_item_context(book.db(), state, bare);
+  auto absent = CountingStore::collect_item_context(book.db(), state, bare);
   ASSERT_FALSE(absent);
   EXPECT_EQ(absent.error(), new_app_error("invalid_request", "The counting context is absent."));
-  auto other_item = store_collect_counting_item_context(book.db(), state, ItemRef{"elsewhere", first.version_id});
+  auto other_item = CountingStore::collect_item_context(book.db(), state, ItemRef{"elsewhere", first.version_id});
   ASSERT_FALSE(other_item);
   EXPECT_EQ(other_item.error().message, "The item identity differs from its version.");
   // A version of another notebook is not one of this notebook's.
   MathDocumentState elsewhere = book.state();
   elsewhere.notebook_id = "another";
-  auto foreign = store_collect_counting_item_context(book.db(), elsewhere, first);
+  auto foreign = CountingStore::collect_item_context(book.db(), elsewhere, first);
   ASSERT_FALSE(foreign);
   EXPECT_EQ(foreign.error().code, "not_found");
 }
@@ -164,7 +164,7 @@ TEST(CountingStore, AQuestionReadsTheItemOnlyInItsRecordedContext) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto read = store_read_counting_question(book.db(), book.fixture.notebook_id, c.item, c.context_id);
+    auto read = CountingStore::read_question(book.db(), book.fixture.notebook_id, c.item, c.context_id);
     if (c.refusal) {
       ASSERT_FALSE(read);
       EXPECT_EQ(read.error(), *c.refusal);
@@ -252,10 +252,10 @@ TEST(CountingStore, ChangesWriteContextsOfTheirOwnNotebookWithinTheBound) {
 
   CountingContext foreign = book.counting_context("cc-3");
   foreign.notebook_id = "another";
-  auto refused = store_write_counting_contexts(db, notebook, {book.counting_context("cc-2"), foreign});
+  auto refused = CountingStore::write_contexts(db, notebook, {book.counting_context("cc-2"), foreign});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "The counting context belongs to another notebook.");
-  auto again = store_write_counting_contexts(db, notebook, {book.counting_context("cc-1")});
+  auto again = CountingStore::write_contexts(db, notebook, {book.counting_context("cc-1")});
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().code, "storage_error");
 
@@ -264,10 +264,10 @@ TEST(CountingStore, ChangesWriteContextsOfTheirOwnNotebookWithinTheBound) {
   large.profile = "";
   const std::size_t room = 262'144 - record_json_text(large).value().size();
   *large.profile = std::string(room, 'x');
-  ASSERT_TRUE(store_write_counting_contexts(db, notebook, {large}));
+  ASSERT_TRUE(CountingStore::write_contexts(db, notebook, {large}));
   large.id = "cc-above";
   *large.profile = std::string(room + 1, 'x');
-  auto too_large = store_write_counting_contexts(db, notebook, {large});
+  auto too_large = CountingStore::write_contexts(db, notebook, {large});
   ASSERT_FALSE(too_large);
   EXPECT_EQ(too_large.error(), new_app_error("invalid_request", "Keep each counting record within 256 KiB."));
   EXPECT_EQ(store_query_value<std::int64_t>(db, "SELECT count(*) FROM counting_contexts WHERE id='cc-above'").value(),
@@ -281,33 +281,33 @@ TEST(CountingStore, FamilyTestReviewLoaderAndNamedView) {
   const ItemRef item = book.counting_item("k1", "cc");
   const ItemRef near_miss = book.item("k2", "Counting-investigation-v1", std::nullopt);
   const json named = {{"notebookId", book.fixture.notebook_id}, {"versionId", item.version_id}};
-  EXPECT_EQ(store_is_counting_item(db, read_item_version_arguments(named)).value(), true);
-  EXPECT_EQ(store_is_counting_item(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id},
+  EXPECT_EQ(CountingStore::is_item(db, read_item_version_arguments(named)).value(), true);
+  EXPECT_EQ(CountingStore::is_item(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id},
                                                                     {"versionId", near_miss.version_id}}))
                 .value(),
             false);
   json other_item = named;
   other_item["itemId"] = "elsewhere";
-  EXPECT_EQ(store_is_counting_item(db, read_item_version_arguments(other_item)).value(), true);
-  auto unknown = store_is_counting_item(
+  EXPECT_EQ(CountingStore::is_item(db, read_item_version_arguments(other_item)).value(), true);
+  auto unknown = CountingStore::is_item(
       db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}, {"versionId", "nowhere"}}));
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().code, "not_found");
 
-  auto review = store_load_counting_item_review(db, read_review_load_request(named));
+  auto review = CountingStore::load_item_review(db, read_review_load_request(named));
   ASSERT_TRUE(review) << review.error().message;
   ASSERT_EQ(review->state.counting_contexts.size(), 1U);
   json mismatched = named;
   mismatched["itemId"] = nullptr;
-  auto refused = store_load_counting_item_review(db, read_review_load_request(mismatched));
+  auto refused = CountingStore::load_item_review(db, read_review_load_request(mismatched));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "The item identity differs from its version.");
 
   auto view =
-      store_read_named_counting_view(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}}));
+      CountingStore::read_named_view(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}}));
   ASSERT_TRUE(view);
   EXPECT_EQ(*view, (json{{"generation", 0}, {"items", json::object()}}));
-  auto missing = store_read_named_counting_view(db, read_item_version_arguments({{"notebookId", "nowhere"}}));
+  auto missing = CountingStore::read_named_view(db, read_item_version_arguments({{"notebookId", "nowhere"}}));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), new_app_error("not_found", "This notebook is unavailable."));
 }

@@ -218,8 +218,8 @@ struct LinkedStep {
 const LinkedStep kLinkedSteps[] = {
     {kLinkedDomains[0], SequenceStore::recheck_items, follow_sequence_group_change},
     {kLinkedDomains[1], IntegerStore::recheck_items, follow_integer_group_change},
-    {kLinkedDomains[2], store_recheck_counting_items, check_counting_shared_links},
-    {kLinkedDomains[3], store_recheck_probability_items, check_probability_shared_links},
+    {kLinkedDomains[2], CountingStore::recheck_items, check_counting_shared_links},
+    {kLinkedDomains[3], ProbabilityStore::recheck_items, check_probability_shared_links},
 };
 
 // A domain item linking g1, listed after the group's member; `listed` is

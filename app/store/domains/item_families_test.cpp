@@ -33,8 +33,8 @@ struct NamedFamilyTest {
 // In the order the item read asks them.
 constexpr std::array<NamedFamilyTest, 8> kFamilyTests = {{
     {"data", &read_item_version_then<store_is_data_item>},
-    {"probability", &read_item_version_then<store_is_probability_item>},
-    {"counting", &read_item_version_then<store_is_counting_item>},
+    {"probability", &read_item_version_then<ProbabilityStore::is_item>},
+    {"counting", &read_item_version_then<CountingStore::is_item>},
     {"integers", &read_item_version_then<IntegerStore::is_item>},
     {"sequences", &read_item_version_then<SequenceStore::is_item>},
     {"functions", &read_item_version_then<store_is_scalar_v3_item>},
@@ -129,9 +129,9 @@ TEST(ItemFamilyTests, EachReviewLoaderHoldsTheItemIdToItsVersion) {
   };
   const Member members[] = {
       {"data", &read_review_load_then<store_load_data_item_review>, "Item and version do not match."},
-      {"probability", &read_review_load_then<store_load_probability_item_review>,
+      {"probability", &read_review_load_then<ProbabilityStore::load_item_review>,
        "The item identity differs from its version."},
-      {"counting", &read_review_load_then<store_load_counting_item_review>,
+      {"counting", &read_review_load_then<CountingStore::load_item_review>,
        "The item identity differs from its version."},
       {"integers", &read_review_load_then<IntegerStore::load_item_review>,
        "The item identity differs from its version."},

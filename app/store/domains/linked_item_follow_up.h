@@ -58,20 +58,4 @@ Result<bool> store_recheck_investigation_items(StoreConnection& connection, std:
 Result<bool> store_release_counting_bindings(StoreConnection& connection, std::string_view notebook_id, Item& item,
                                              const CurrentSources& current);
 
-// The counting items' follow-up after the sources of the document changed,
-// inside the caller's transaction: store_recheck_investigation_items with
-// `follow`, the counting items' group follow-up, handed down from above. A
-// new item version over 256 KiB is invalid_request "Keep each counting record
-// within 256 KiB.".
-Result<bool> store_recheck_counting_items(StoreConnection& connection, std::string_view notebook_id, Document& document,
-                                         InvestigationLinkCheck follow);
-
-// The probability items' follow-up after the sources of the document changed,
-// inside the caller's transaction: store_recheck_investigation_items with
-// `follow`, the probability items' group follow-up, handed down from above. A
-// new item version over 256 KiB is invalid_request "Keep each probability record
-// within 256 KiB.".
-Result<bool> store_recheck_probability_items(StoreConnection& connection, std::string_view notebook_id,
-                                             Document& document, InvestigationLinkCheck follow);
-
 }  // namespace kelvra::app

@@ -262,7 +262,7 @@ Result<void> collect_probability_model_items(StoreConnection& connection, MathDo
     if (!item.is_object()) return {};
     auto ref = parse_record_value<ItemRef>(item);
     if (!ref) return std::unexpected(invalid_data_error());
-    return store_collect_probability_item_context(connection, state, *ref);
+    return ProbabilityStore::collect_item_context(connection, state, *ref);
   };
   for (const json* item : {&*payload.membership_model_item, &*payload.claim_model_item}) {
     if (auto collected = collect_model_item(*item); !collected) return collected;
@@ -281,24 +281,12 @@ Result<void> collect_probability_run(StoreConnection& connection, MathDocumentSt
   if (item_ref == nullptr) return std::unexpected(invalid_data_error());
   auto ref = parse_record_value<ItemRef>(*item_ref);
   if (!ref) return std::unexpected(invalid_data_error());
-  if (auto collected = store_collect_probability_item_context(connection, state, *ref); !collected) {
+  if (auto collected = ProbabilityStore::collect_item_context(connection, state, *ref); !collected) {
     return collected;
   }
   state.probability_runs.push_back(std::move(*run));
   return {};
 }
-
-const InvestigationStore<ProbabilityContext> kProbabilityContextStore{
-    .family_id = kProbabilityFamilyId,
-    .table = "probability_contexts",
-    .absent_context = "The probability context is absent.",
-    .other_notebook = "The probability context belongs to another notebook.",
-    .contexts = &MathDocumentState::probability_contexts,
-    .read = read_stored_probability_context,
-    .insert = store_insert_probability_record_text,
-    .named_items = collect_probability_model_items,
-    .named_records = collect_probability_run,
-};
 
 // A probability model or value may be copied from an item of any
 // investigation family or a construction: each loads its own part.
@@ -311,22 +299,28 @@ constexpr std::array<InvestigationPayloadResolver, 4> kProbabilitySourceHandover
 
 }  // namespace
 
-Result<bool> store_is_probability_item(StoreConnection& connection, const ItemVersionArguments& ids) {
-  return store_names_item_of_family(connection, ids, kProbabilityFamilyId);
-}
-
-Result<void> store_collect_probability_item_context(StoreConnection& connection, MathDocumentState& state,
-                                                    const ItemRef& ref) {
-  return store_collect_investigation_context(connection, state, ref, kProbabilityContextStore);
-}
+const InvestigationDomainRecords<ProbabilityContext> kProbabilityDomainRecords{
+    .contexts =
+        {
+            .family_id = kProbabilityFamilyId,
+            .table = "probability_contexts",
+            .absent_context = "The probability context is absent.",
+            .other_notebook = "The probability context belongs to another notebook.",
+            .contexts = &MathDocumentState::probability_contexts,
+            .read = read_stored_probability_context,
+            .insert = store_insert_probability_record_text,
+            .named_items = collect_probability_model_items,
+            .named_records = collect_probability_run,
+        },
+    .changed = &MathDocumentChange::probability_contexts,
+    .view = store_read_probability_view,
+    .question_mismatch = "This question does not match the probability's recorded context.",
+};
 
 Result<void> store_resolve_probability_payload_refs(StoreConnection& connection, MathDocumentState& state,
                                                     const ReviewLoadPayload& payload) {
-  if (auto resolved = store_resolve_investigation_refs(connection, state, payload, kProbabilityContextStore);
-      !resolved) {
-    return resolved;
-  }
-  if (auto source = store_resolve_investigation_source(connection, state, payload, kProbabilityContextStore,
+  if (auto resolved = ProbabilityStore::resolve_payload_refs(connection, state, payload); !resolved) return resolved;
+  if (auto source = store_resolve_investigation_source(connection, state, payload, kProbabilityDomainRecords.contexts,
                                                        kProbabilitySourceHandovers);
       !source) {
     return source;
@@ -334,27 +328,10 @@ Result<void> store_resolve_probability_payload_refs(StoreConnection& connection,
   return store_capture_investigation_guide_case(connection, state, payload, kFiniteProbabilityProfileId);
 }
 
-Result<void> store_write_probability_contexts(StoreConnection& connection, std::string_view notebook_id,
-                                              const std::vector<ProbabilityContext>& contexts) {
-  return store_write_investigation_contexts(connection, notebook_id, contexts, kProbabilityContextStore);
-}
-
-Result<bool> store_recheck_probability_items(StoreConnection& connection, std::string_view notebook_id,
-                                             Document& document, InvestigationLinkCheck follow) {
-  return store_recheck_investigation_items(connection, notebook_id, document, kProbabilityContextStore,
-                                           &MathDocumentChange::probability_contexts, follow);
-}
-
-Result<ItemReviewInput> store_load_probability_item_review(StoreConnection& connection,
-                                                           const ReviewLoadRequest& request) {
-  return store_load_investigation_item_review(connection, request);
-}
-
 Result<MathDocumentState> store_read_probability_question(StoreConnection& connection, std::string_view notebook_id,
                                                           const ItemRef& item, std::string_view context_id,
                                                           const std::optional<json>& selection) {
-  auto state = store_read_investigation_question(connection, notebook_id, item, context_id, kProbabilityContextStore,
-                                                 "This question does not match the probability's recorded context.");
+  auto state = ProbabilityStore::read_question(connection, notebook_id, item, context_id);
   if (!state || !selection) return state;
   const std::string* run_id = core::json_text_member(*selection, "runId");
   if (run_id == nullptr) return state;

@@ -20,32 +20,22 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/document/limits.h"
-#include "app/document/math_document_state.h"
-#include "app/errors.h"
 #include "app/json/probability_context_json.h"
 #include "app/json/probability_run_request.h"
-#include "app/json/question_context_json.h"
-#include "app/json/review_load_request.h"
-#include "app/store/item_review_store.h"
-#include "app/store/sql.h"
+#include "app/store/domains/investigation_domain_store.h"
 
 namespace kelvra::app {
 
 // ---------------------------------------------------------------------------
 // Items and their contexts.
 
-// Whether `args.versionId` (of `args.notebookId`, both required text) is a
-// probability item: its meaning's family id is
-// "probability-investigation-v1", whatever its version. A version the
-// notebook does not hold is not_found.
-Result<bool> store_is_probability_item(StoreConnection& connection, const ItemVersionArguments& ids);
-
-// Adds the item version (unless held) and, for a probability item, its
-// context with the context's group (unless held). A probability item
-// without a context is invalid_request "The probability context is
-// absent.".
-Result<void> store_collect_probability_item_context(StoreConnection& connection, MathDocumentState& state,
-                                                    const ItemRef& ref);
+// The family id is "probability-investigation-v1"; the refusals name the
+// probability context ("The probability context is absent.", "The
+// probability context belongs to another notebook.", "Keep each probability
+// record within 256 KiB.", "This question does not match the probability's
+// recorded context.").
+extern const InvestigationDomainRecords<ProbabilityContext> kProbabilityDomainRecords;
+using ProbabilityStore = InvestigationDomainStore<kProbabilityDomainRecords>;
 
 // The contexts of the document's probability items; then the model items
 // of `membership`, `claim` and the payload's own `model` (an `item` that is
@@ -57,18 +47,6 @@ Result<void> store_collect_probability_item_context(StoreConnection& connection,
 // as absent; a reference that does not read is invalid_data.
 Result<void> store_resolve_probability_payload_refs(StoreConnection& connection, MathDocumentState& state,
                                                     const ReviewLoadPayload& payload);
-
-// Stores new context versions in order: one of another notebook is
-// invalid_request "The probability context belongs to another notebook.";
-// a record text over 256 KiB is invalid_request "Keep each probability
-// record within 256 KiB.".
-Result<void> store_write_probability_contexts(StoreConnection& connection, std::string_view notebook_id,
-                                              const std::vector<ProbabilityContext>& contexts);
-
-// The review input of a probability command, with `versionId` read as the
-// item.
-Result<ItemReviewInput> store_load_probability_item_review(StoreConnection& connection,
-                                                           const ReviewLoadRequest& request);
 
 // What a question on a probability item is answered from: a state with the
 // notebook's draft, ink revision and notation, the item, its context and

@@ -476,7 +476,7 @@ struct ProbabilityBook : testing::InvestigationStoreBook {
   }
 
   void insert_probability_context(const ProbabilityContext& context) {
-    ASSERT_TRUE(store_write_probability_contexts(db(), fixture.notebook_id, {context}));
+    ASSERT_TRUE(ProbabilityStore::write_contexts(db(), fixture.notebook_id, {context}));
   }
 
   ItemRef probability_item(const std::string& name, std::optional<std::string> context_id) {
@@ -502,7 +502,7 @@ TEST(ProbabilityStore, CollectsEachVersionOnceWithItsGroupAndOnlyListsOtherFamil
 
   MathDocumentState state = book.state();
   for (const ItemRef& ref : {first, first, second, counting, plain}) {
-    ASSERT_TRUE(store_collect_probability_item_context(book.db(), state, ref));
+    ASSERT_TRUE(ProbabilityStore::collect_item_context(book.db(), state, ref));
   }
   EXPECT_EQ(state.items.size(), 5U);  // the four named and the group's member
   ASSERT_EQ(state.probability_contexts.size(), 1U);
@@ -511,7 +511,7 @@ TEST(ProbabilityStore, CollectsEachVersionOnceWithItsGroupAndOnlyListsOtherFamil
   EXPECT_TRUE(state.counting_contexts.empty());
 
   const ItemRef bare = book.probability_item("bare", std::nullopt);
-  auto absent = store_collect_probability_item_context(book.db(), state, bare);
+  auto absent = ProbabilityStore::collect_item_context(book.db(), state, bare);
   ASSERT_FALSE(absent);
   EXPECT_EQ(absent.error(), new_app_error("invalid_request", "The probability context is absent."));
   EXPECT_TRUE(std::ranges::find(state.items, bare.version_id, &Item::id) != state.items.end());
@@ -528,7 +528,7 @@ TEST(ProbabilityStore, PayloadReferencesRunsAndTheSourceItem) {
   counting_context.id = "kc";
   counting_context.notebook_id = book.fixture.notebook_id;
   counting_context.scope_id = "s";
-  ASSERT_TRUE(store_write_counting_contexts(db, book.fixture.notebook_id, {counting_context}));
+  ASSERT_TRUE(CountingStore::write_contexts(db, book.fixture.notebook_id, {counting_context}));
   const ItemRef counting = book.item("k1", kCountingFamilyId, "kc");
   book.run("run-1", {{"id", "run-1"}, {"itemRef", item_ref_value(model)}});
   book.run("run-bare", {{"id", "run-bare"}});
@@ -711,7 +711,7 @@ TEST(ProbabilityStore, ChangesWriteContextsOfTheirOwnNotebookWithinTheBound) {
 
   ProbabilityContext foreign = book.probability_context("pc-3");
   foreign.notebook_id = "another";
-  auto refused = store_write_probability_contexts(db, notebook, {book.probability_context("pc-2"), foreign});
+  auto refused = ProbabilityStore::write_contexts(db, notebook, {book.probability_context("pc-2"), foreign});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "The probability context belongs to another notebook.");
 
@@ -720,10 +720,10 @@ TEST(ProbabilityStore, ChangesWriteContextsOfTheirOwnNotebookWithinTheBound) {
   large.profile = "";
   const std::size_t room = 262'144 - record_json_text(large).value().size();
   *large.profile = std::string(room, 'x');
-  ASSERT_TRUE(store_write_probability_contexts(db, notebook, {large}));
+  ASSERT_TRUE(ProbabilityStore::write_contexts(db, notebook, {large}));
   large.id = "pc-above";
   *large.profile = std::string(room + 1, 'x');
-  auto too_large = store_write_probability_contexts(db, notebook, {large});
+  auto too_large = ProbabilityStore::write_contexts(db, notebook, {large});
   ASSERT_FALSE(too_large);
   EXPECT_EQ(too_large.error(), new_app_error("invalid_request", "Keep each probability record within 256 KiB."));
 }
@@ -735,22 +735,22 @@ TEST(ProbabilityStore, FamilyTestAndReviewLoader) {
   const ItemRef item = book.probability_item("p1", "pc");
   const ItemRef near_miss = book.item("p2", "Probability-investigation-v1", std::nullopt);
   const json named = {{"notebookId", book.fixture.notebook_id}, {"versionId", item.version_id}};
-  EXPECT_EQ(store_is_probability_item(db, read_item_version_arguments(named)).value(), true);
-  EXPECT_EQ(store_is_probability_item(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id},
+  EXPECT_EQ(ProbabilityStore::is_item(db, read_item_version_arguments(named)).value(), true);
+  EXPECT_EQ(ProbabilityStore::is_item(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id},
                                                                        {"versionId", near_miss.version_id}}))
                 .value(),
             false);
-  auto unknown = store_is_probability_item(
+  auto unknown = ProbabilityStore::is_item(
       db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}, {"versionId", "nowhere"}}));
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().code, "not_found");
 
-  auto review = store_load_probability_item_review(db, read_review_load_request(named));
+  auto review = ProbabilityStore::load_item_review(db, read_review_load_request(named));
   ASSERT_TRUE(review) << review.error().message;
   ASSERT_EQ(review->state.probability_contexts.size(), 1U);
   json mismatched = named;
   mismatched["itemId"] = nullptr;
-  auto refused = store_load_probability_item_review(db, read_review_load_request(mismatched));
+  auto refused = ProbabilityStore::load_item_review(db, read_review_load_request(mismatched));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "The item identity differs from its version.");
 }
