@@ -178,12 +178,12 @@ Weighed relation_fit(const std::string& op, const core::Expr& left, const core::
   }
   if (!approximate) {
     if (auto sign = exact_sign(*forms[0], *forms[1], core::expr_difference(sides[0], sides[1]), budget)) {
-      return {core::relation_holds_for_sign(*sign, op) ? Fit::holds : Fit::fails};
+      return {core::relation_holds_for_sign(*sign, op) ? Fit::holds : Fit::fails, false, std::nullopt};
     }
   }
   const std::optional<bool> holds = core::relation_holds_approximately(op, sides[0], sides[1], {}, budget);
   if (!holds) return {};
-  return {*holds ? Fit::holds : Fit::fails, true};
+  return {*holds ? Fit::holds : Fit::fails, true, std::nullopt};
 }
 
 Weighed item_fit(const core::ScalarItem& item, const Assignment& assignment) {
@@ -205,7 +205,7 @@ Weighed item_fit(const core::ScalarItem& item, const Assignment& assignment) {
     approximate = approximate || weighed.approximate;
     holds = all ? holds && weighed.fit == Fit::holds : holds || weighed.fit == Fit::holds;
   }
-  return {holds ? Fit::holds : Fit::fails, approximate};
+  return {holds ? Fit::holds : Fit::fails, approximate, std::nullopt};
 }
 
 bool gives_every_letter(const Assignment& assignment, const std::set<std::string>& letters) {

@@ -6,6 +6,8 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/draft_text.h"
 #include "app/document/ids.h"
 #include "app/json/draft_edit_request.h"
