@@ -135,10 +135,10 @@ Task<CommandAnswer> open_notebook_arm(ServiceHandle service, std::string, nlohma
   // the reply carries, never as a tree of values beside their records.
   std::vector<Stroke> kept_strokes = std::exchange(completed->strokes, {});
   nlohmann::json answer = wire_write_notebook_view_value(*completed);
-  auto stroke_text = wire_write_stroke_list_reply_json(kept_strokes);
+  auto stroke_text = wire_write_stroke_list_reply_text(kept_strokes);
   if (!stroke_text) co_return std::unexpected(invalid_data_error());
   kept_strokes = {};
-  answer["strokes"] = core::prepared_json_text(*stroke_text);
+  answer["strokes"] = std::move(*stroke_text);
   co_return answer;
 }
 

@@ -117,26 +117,27 @@ const core::JsonRecord<RecognitionState>& json_record(core::JsonType<Recognition
 nlohmann::json wire_write_surface_value(const Surface& surface) { return core::write_json_value(surface); }
 nlohmann::json wire_write_stroke_value(const Stroke& stroke) { return core::write_json_value(stroke); }
 core::JsonResult<std::string> wire_write_stroke_json(const Stroke& stroke) { return core::write_json_text(stroke); }
-core::JsonResult<std::string> wire_write_stroke_list_reply_json(const std::vector<Stroke>& strokes) {
-  // Made at its exact size, measured first: a text that grows as it is
-  // written holds up to three times its size while it moves.
+core::JsonResult<nlohmann::json> wire_write_stroke_list_reply_text(const std::vector<Stroke>& strokes) {
+  // Made at its exact size, measured first, in the bytes the answer carries:
+  // a text that grows as it is written holds up to three times its size
+  // while it moves, and a copy into the answer would hold twice.
   std::size_t size = strokes.empty() ? 2 : strokes.size() + 1;
   for (const Stroke& stroke : strokes) {
     auto measured = core::json_text_size(stroke);
     if (!measured) return std::unexpected(std::move(measured.error()));
     size += *measured;
   }
-  std::string text;
+  std::vector<std::uint8_t> text;
   text.reserve(size);
-  text += '[';
+  text.push_back('[');
   for (const Stroke& stroke : strokes) {
     auto one = core::write_json_sorted_text(stroke);
     if (!one) return std::unexpected(std::move(one.error()));
-    if (text.size() > 1) text += ',';
-    text += *one;
+    if (text.size() > 1) text.push_back(',');
+    text.insert(text.end(), one->begin(), one->end());
   }
-  text += ']';
-  return text;
+  text.push_back(']');
+  return core::prepared_json_text(std::move(text));
 }
 nlohmann::json wire_write_source_revision_value(const SourceRevision& revision) {
   return core::write_json_value(revision);

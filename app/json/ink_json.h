@@ -176,8 +176,9 @@ nlohmann::json wire_write_surface_value(const Surface& surface);
 nlohmann::json wire_write_stroke_value(const Stroke& stroke);
 core::JsonResult<std::string> wire_write_stroke_json(const Stroke& stroke);
 // The strokes as the reply writer writes their generic values (every
-// object's keys in order), written without making those values.
-core::JsonResult<std::string> wire_write_stroke_list_reply_json(const std::vector<Stroke>& strokes);
+// object's keys in order), written without making those values, as the
+// prepared text an answer carries.
+core::JsonResult<nlohmann::json> wire_write_stroke_list_reply_text(const std::vector<Stroke>& strokes);
 nlohmann::json wire_write_source_revision_value(const SourceRevision& revision);
 core::JsonResult<std::string> wire_write_source_revision_json(const SourceRevision& revision);
 nlohmann::json wire_write_stored_source_value(const StoredSource& source);

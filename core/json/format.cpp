@@ -546,6 +546,10 @@ nlohmann::json prepared_json_text(std::string_view text) {
                                 kPreparedJsonTextSubtype);
 }
 
+nlohmann::json prepared_json_text(std::vector<std::uint8_t>&& bytes) {
+  return nlohmann::json::binary(std::move(bytes), kPreparedJsonTextSubtype);
+}
+
 std::optional<std::string_view> prepared_json_text_of(const nlohmann::json& value) {
   const auto* bytes = prepared_json_bytes(value);
   if (bytes == nullptr) return std::nullopt;

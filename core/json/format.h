@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -44,6 +45,9 @@ inline constexpr std::uint64_t kPreparedJsonTextSubtype = 0x4a;
 
 // The prepared text `text`.
 nlohmann::json prepared_json_text(std::string_view text);
+// The prepared text whose bytes are `bytes`, taken without a copy: a writer
+// of megabytes writes them in place.
+nlohmann::json prepared_json_text(std::vector<std::uint8_t>&& bytes);
 // The text `value` carries when it is a prepared text; nullopt otherwise.
 std::optional<std::string_view> prepared_json_text_of(const nlohmann::json& value);
 // `value` with every prepared text in it replaced by its parsed value, for
