@@ -43,6 +43,14 @@ async function walkService({ page, folders, address, restart }) {
     step('signed in: "Pages on this device" → "Save to my account"');
     Object.assign(folders.environment, fake.environment, { KELVRA_MEDIA_DIR: media });
     await recordShownTexts(page);
+    // From the fresh window to the saved pages, the window asks nothing
+    // that is refused (each refusal is an error in the page's console).
+    const refused = [];
+    const onResponse = (response) => {
+      const path = new URL(response.url()).pathname;
+      if (path.startsWith('/ipc/') && response.status() >= 400) refused.push(`${path} ${response.status()}`);
+    };
+    page.on('response', onResponse);
     await page.goto(await restart());
     await signInByMail(page, folders.token, fake, STUDENT);
     const question = page.getByRole('alertdialog', { name: 'Pages on this device' });
@@ -53,6 +61,8 @@ async function walkService({ page, folders, address, restart }) {
     await page.getByText('Your pages are saved in your account.', { exact: false }).waitFor();
     if ((await shownAt(page, 'Saving your pages to your account…')) === null) throw new Error('the saving was never shown');
     await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+    page.off('response', onResponse);
+    if (refused.length > 0) throw new Error(`the window asked what was refused: ${refused.join(', ')}`);
 
     step('the page list now comes through the service');
     await until('both pages in the account', async () => (await pagesListed(page, folders.token)) === 2 || 'not yet');

@@ -175,7 +175,7 @@ describe('choosing the screen', () => {
     expect(container.textContent).toContain("I couldn't open your pages.");
     await click(button('Try again'));
     expect(shownScreen()).toBe('home');
-    expect(names(commands)).toEqual(['startup_status', 'retry_open_store', 'retry_open_store', 'list_page_markings', 'account_status', 'update_check', 'copy_opened']);
+    expect(names(commands)).toEqual(['startup_status', 'retry_open_store', 'retry_open_store', 'account_status', 'update_check', 'list_page_markings', 'copy_opened']);
   });
 });
 
@@ -191,9 +191,10 @@ const recentPages = () => [...container.querySelectorAll('.cx-side-page')] as HT
 const current = () => [...container.querySelectorAll('[aria-current="page"]')].map((e) => e.textContent);
 
 describe('the account', () => {
-  it('is asked about once the store is ready, beside the pages; without a service every screen stays open', async () => {
+  it('is asked about once the store is ready, and the pages once it says they can be listed', async () => {
     const commands = await mount({ script: { account_status: { service: false } } });
-    expect(names(commands).slice(0, 3)).toEqual(['startup_status', 'list_page_markings', 'account_status']);
+    expect(names(commands).slice(0, 2)).toEqual(['startup_status', 'account_status']);
+    expect(names(commands)).toContain('list_page_markings');
     expect(shownScreen()).toBe('home');
   });
 
@@ -211,7 +212,8 @@ describe('the account', () => {
       },
     });
     expect(container.textContent).toContain('Enter or create an account');
-    // The pages asked for as the store opened are not shown to nobody.
+    // Nobody's pages are asked for, so nothing is refused and nothing shown.
+    expect(names(commands)).not.toContain('list_page_markings');
     expect(container.querySelector('.cx-side-page, .cx-rows, .cx-left-card')).toBeNull();
 
     await click(container.querySelector('.cx-account-row')!);

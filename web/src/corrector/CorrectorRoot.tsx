@@ -117,7 +117,8 @@ export default function CorrectorRoot({
     () => (tabEnd === null ? givenInvoke : (name, ...args) => tabEnd.reports.hold(givenInvoke(name, ...args))),
     [tabEnd, givenInvoke],
   );
-  const [pageIndex] = useState(() => new PageIndex(() => invoke('list_page_markings', {})));
+  // Shut until the account's status says whether the pages can be listed.
+  const [pageIndex] = useState(() => new PageIndex(() => invoke('list_page_markings', {}), false));
   const [notices] = useState(() => new NoticeStore(now));
   const [updates] = useState(() => new Updates({ invoke, notices, now }));
   const [pages, setPages] = useState<readonly PageSummary[]>([]);

@@ -25,10 +25,14 @@ export class PageIndex {
   // Whether the pages can be listed now: not with a service and nobody in
   // an account, where the listing is refused. While shut nothing is asked,
   // and whatever was wanted is asked once it opens.
-  private open = true;
   private wanted = false;
 
-  constructor(private readonly listPages: ListPages = listPageMarkings) {}
+  // A window that does not know yet whether anyone is in an account starts
+  // shut (`open` false), so that it never asks what would be refused.
+  constructor(
+    private readonly listPages: ListPages = listPageMarkings,
+    private open = true,
+  ) {}
 
   // The pages can be listed (true) or not yet (false).
   listable(open: boolean): void {

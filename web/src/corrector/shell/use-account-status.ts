@@ -28,8 +28,9 @@ export function useAccountStatus(storeReady: boolean, invoke: Invoke, pageIndex:
 
   useEffect(() => {
     if (!storeReady) return undefined;
-    // The pages are asked for beside the account, not after it: every
-    // screen but sign-in shows them.
+    // Every screen but sign-in shows the pages: they are wanted now and
+    // asked for as soon as the account's status says they can be listed
+    // (with a service and nobody in an account they would be refused).
     pageIndex.prefetch();
     installAccountValues(invoke);
     let last: AccountStatus | null = null;
