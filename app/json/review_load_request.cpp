@@ -102,7 +102,8 @@ const nlohmann::json& item_of(const nlohmann::json& holder) { return core::json_
 core::JsonGiven<ProofRef> given_proof_ref(const nlohmann::json& value) {
   if (value.is_null()) return core::JsonGiven<ProofRef>{.null = true, .value = std::nullopt};
   auto read = core::read_json_value<ProofRef>(value);
-  return core::JsonGiven<ProofRef>{.null = false, .value = read ? std::optional<ProofRef>(std::move(*read)) : std::nullopt};
+  if (!read) return core::JsonGiven<ProofRef>{.null = false, .value = std::nullopt};
+  return core::JsonGiven<ProofRef>{.null = false, .value = std::move(*read)};
 }
 
 ReviewLoadPayload payload_of(ReviewLoadMembers members) {
