@@ -53,12 +53,12 @@ Task<CommandAnswer> start_probability_trials_arm(ServiceHandle service, std::str
   if (payload.is_null()) payload = nlohmann::json::object();
   if (!payload.is_object()) co_return std::unexpected(invalid_data_error());
   payload["requestId"] = core::json_member_or_null(args, "commandId");
-  ProbabilityTrialsStart command{.command = nullptr,
-                                 .review = read_review_load_request(args),
+  ProbabilityRunStart start = read_probability_run_start(payload);
+  ProbabilityTrialsStart command{.review = read_review_load_request(args),
                                  .notebook_id = core::json_optional_text(args, "notebookId"),
                                  .command_id = core::json_optional_text(args, "commandId"),
-                                 .start = read_probability_run_start(payload)};
-  command.command = std::move(args);
+                                 .start = std::move(start),
+                                 .received = read_received_mutation(std::move(args))};
   co_return co_await start_probability_trials(std::move(service), std::move(command));
 }
 

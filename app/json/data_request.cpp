@@ -200,6 +200,12 @@ ItemRequest read_item_request_with_data(nlohmann::json arguments) {
   return read_item_request_with_data(std::make_shared<const nlohmann::json>(std::move(arguments)));
 }
 
+ItemRequest item_request_naming_with_data(const ItemRef& found) {
+  ItemRequest request = item_request_naming(found);
+  request.data = std::make_shared<const DataRequest>(read_data_request(request.as_received()));
+  return request;
+}
+
 ItemRequest read_item_request_with_data(std::shared_ptr<const nlohmann::json> arguments) {
   ItemRequest request = read_item_request(arguments);
   request.data = std::make_shared<const DataRequest>(read_data_request(*arguments));

@@ -129,6 +129,9 @@ DataRequest read_data_request(nlohmann::json arguments);
 ItemRequest read_item_request_with_data(nlohmann::json arguments);
 ItemRequest read_item_request_with_data(std::shared_ptr<const nlohmann::json> arguments);
 
+// The same of the arguments that name only `found` (item_request_naming).
+ItemRequest item_request_naming_with_data(const ItemRef& found);
+
 // The record of a notebook command envelope's `payload` (null when absent).
 DataRequest read_data_command_payload(const nlohmann::json& envelope);
 

@@ -7,7 +7,7 @@
 namespace kelvra::app {
 
 ExtractPagesArguments read_extract_pages_arguments(const nlohmann::json& args) {
-  return {require_text_field(args, "notebookId"), std::make_shared<const nlohmann::json>(args)};
+  return {require_text_field(args, "notebookId"), read_received_command(args), read_extract_pages_request(args)};
 }
 
 ExtractionJobArguments read_extraction_job_arguments(const nlohmann::json& args) {

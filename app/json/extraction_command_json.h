@@ -4,24 +4,26 @@
 // arrives. Each is held as its value or as the refusal it earned, answered
 // when the handler comes to it.
 //
-// `extract_pages` names only its notebook here: the rest of its envelope
-// (command id, expected revision, the pages and `force`) is the page store's,
-// which hashes the arguments as sent and checks them inside its transaction.
+// `extract_pages` names its notebook here; the page store checks the rest
+// of its envelope (command id, expected revision, the pages and `force`)
+// inside its transaction, and hashes the arguments as sent.
 
-#include <memory>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/page_extraction_request.h"
+#include "app/json/received_command.h"
 
 namespace kelvra::app {
 
 struct ExtractPagesArguments {
   Result<std::string> notebook_id;
-  // The arguments as received: the command's receipt keeps them, and the
-  // page store reads the rest of the envelope from them.
-  std::shared_ptr<const nlohmann::json> received;
+  // The command as received, which its receipt keeps, and its envelope's
+  // record, which the page store checks.
+  ReceivedCommand received;
+  ExtractPagesRequest request;
 };
 
 ExtractPagesArguments read_extract_pages_arguments(const nlohmann::json& args);

@@ -91,6 +91,10 @@ ItemNaming item_naming_of(const nlohmann::json& reference) {
   return read_item_naming(nlohmann::json{{"item", reference}});
 }
 
+ItemRequest item_request_naming(const ItemRef& found) {
+  return read_item_request(nlohmann::json{{"item", {{"itemId", found.item_id}, {"versionId", found.version_id}}}});
+}
+
 ItemRequest read_item_request(nlohmann::json arguments) {
   return read_item_request(std::make_shared<const nlohmann::json>(std::move(arguments)));
 }

@@ -145,6 +145,10 @@ ItemRequest read_item_request(nlohmann::json arguments);
 // The same of arguments kept already, which it shares.
 ItemRequest read_item_request(std::shared_ptr<const nlohmann::json> arguments);
 
+// The request whose arguments name only `found`, {"item": found}, as a read
+// of an item found by its version goes on.
+ItemRequest item_request_naming(const ItemRef& found);
+
 // The request of another operation on the item `request` names: `arguments`
 // (an object) with its "item" as `request` received it.
 ItemRequest same_item_request(const ItemRequest& request, nlohmann::json arguments);

@@ -14,6 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/json/item_request.h"
+#include "app/json/received_command.h"
 #include "app/json/review_load_request.h"
 #include "core/json/json_box.h"
 
@@ -34,17 +35,16 @@ struct ProbabilityRunStart {
 // The record of `payload`; a payload that is not an object gives nothing.
 ProbabilityRunStart read_probability_run_start(const nlohmann::json& payload);
 
-// start_probability_trials as its arm reads it: the arguments as the
-// command's receipt and record keep them (an object whose payload, an object
-// too, has the command's id for its requestId), and what the start reads of
-// them.
+// start_probability_trials as its arm reads it: what the start reads of the
+// arguments, and the command as its receipt and record keep it (an object
+// whose payload, an object too, has the command's id for its requestId).
 struct ProbabilityTrialsStart {
-  core::JsonBox command;
   ReviewLoadRequest review;
   // "notebookId" and "commandId" when they are text.
   std::optional<std::string> notebook_id;
   std::optional<std::string> command_id;
   ProbabilityRunStart start;
+  ReceivedMutation received;
 };
 
 // The arguments of read_probability_run and list_probability_runs.

@@ -22,17 +22,11 @@
 
 #include "app/json/ink_json.h"
 #include "app/json/item_ref.h"
+#include "app/json/proof_ref.h"
 #include "core/json/codec.h"
 #include "core/json/json_box.h"
 
 namespace kelvra::app {
-
-struct ProofRef {
-  std::string proof_id;
-  std::string version_id;
-
-  friend bool operator==(const ProofRef&, const ProofRef&) = default;
-};
 
 struct ScopeRef {
   std::string scope_id;

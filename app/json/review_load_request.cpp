@@ -98,6 +98,14 @@ ReviewLoadMembers read_members(const nlohmann::json& value) {
 
 const nlohmann::json& item_of(const nlohmann::json& holder) { return core::json_member_or_null(holder, "item"); }
 
+// A proof's reference given at all: null, a reference, or another form.
+core::JsonGiven<ProofRef> given_proof_ref(const nlohmann::json& value) {
+  if (value.is_null()) return core::JsonGiven<ProofRef>{.null = true, .value = std::nullopt};
+  auto read = core::read_json_value<ProofRef>(value);
+  if (!read) return core::JsonGiven<ProofRef>{.null = false, .value = std::nullopt};
+  return core::JsonGiven<ProofRef>{.null = false, .value = std::move(*read)};
+}
+
 ReviewLoadPayload payload_of(ReviewLoadMembers members) {
   ReviewLoadPayload payload;
   payload.named = ItemVersionArguments{std::nullopt, std::move(members.version_id), std::move(members.item_id)};
@@ -113,7 +121,7 @@ ReviewLoadPayload payload_of(ReviewLoadMembers members) {
   payload.construction_ref = std::move(members.construction_ref);
   payload.source_item = std::move(members.source_item);
   payload.source_function = std::move(members.source_function);
-  if (members.proof_ref) payload.proof_ref = std::move(*members.proof_ref);
+  if (members.proof_ref) payload.proof_ref = given_proof_ref(*members.proof_ref);
   if (const nlohmann::json* measured = core::json_member(members.measurement, "constructionRef")) {
     payload.measured_construction = *measured;
   }

@@ -17,6 +17,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/json/item_ref.h"
+#include "app/json/proof_ref.h"
 #include "app/json/received_arguments.h"
 #include "core/json/argument_codecs.h"
 #include "core/json/json_box.h"
@@ -59,7 +60,9 @@ struct ReviewLoadPayload {
   core::JsonBox construction_ref;  // "constructionRef"
   core::JsonBox source_item;       // "sourceItem"
   core::JsonBox source_function;   // "sourceFunction"
-  core::JsonBox proof_ref;         // "proofRef"
+  // "proofRef" when it is given at all: null, a proof version's reference,
+  // or another form, which the loader refuses.
+  std::optional<core::JsonGiven<ProofRef>> proof_ref;
   // "measurement.constructionRef" when the measurement gives it at all.
   std::optional<core::JsonBox> measured_construction;
   // The item a value or model is copied from: the "item" of "sourceValue"

@@ -412,7 +412,7 @@ Task<CommandAnswer> read_investigation_item(ServiceHandle service, ItemReadReque
   const auto recorded = !version_id ? loaded->state.items.end()
                                     : std::ranges::find(loaded->state.items, *version_id, &Item::id);
   if (recorded == loaded->state.items.end()) co_return std::unexpected(invalid_request_error(missing));
-  ItemRequest item = named(json{{"item", {{"itemId", recorded->item_id}, {"versionId", recorded->id}}}});
+  ItemRequest item = named(ItemRef{recorded->item_id, recorded->id});
   auto answer = [read, state = std::move(loaded->state), item = std::move(item)]() -> CommandAnswer {
     return read(state, item);
   };

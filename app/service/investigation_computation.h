@@ -186,9 +186,9 @@ InvestigationProposalReview investigation_proposal_review(
 // A read of an item of the family on its loaded review input.
 using InvestigationReview = Result<nlohmann::json> (*)(const MathDocumentState&, const ItemRequest& item);
 
-// How the request `read` takes is read, naming the version found: as an
-// item's request, or with the record of its own the family reads.
-using InvestigationNamedRequest = ItemRequest (*)(nlohmann::json named);
+// The request `read` takes, naming the version found: an item's request, or
+// one with the record of its own the family reads.
+using InvestigationNamedRequest = ItemRequest (*)(const ItemRef& found);
 
 // read_math_item for an item of the family: the version `versionId` must be
 // among the items of the review `load` gives (else invalid_request
@@ -197,6 +197,6 @@ using InvestigationNamedRequest = ItemRequest (*)(nlohmann::json named);
 Task<CommandAnswer> read_investigation_item(ServiceHandle service, ItemReadRequest request, InvestigationReview read,
                                             std::string_view missing,
                                             InvestigationLoader load = &load_investigation_request,
-                                            InvestigationNamedRequest named = &read_item_request);
+                                            InvestigationNamedRequest named = &item_request_naming);
 
 }  // namespace kelvra::app

@@ -163,7 +163,6 @@ Task<void> run_page_extraction_job(PageExtractionTask task) {
 }
 
 Result<nlohmann::json> start_page_extraction(const ServiceHandle& service, const ExtractPagesArguments& command) {
-  const nlohmann::json& args = *command.received;
   if (!command.notebook_id) return std::unexpected(command.notebook_id.error());
   nlohmann::json admission;
   std::optional<PageExtractionTask> task;
@@ -171,12 +170,11 @@ Result<nlohmann::json> start_page_extraction(const ServiceHandle& service, const
     auto guard = lock_notebook_store(*service);
     if (!guard) return std::unexpected(std::move(guard.error()));
     StoreConnection& connection = guard->connection();
-    auto replayed = replay_command_receipt(connection, "extract_pages", read_received_command(args));
+    auto replayed = replay_command_receipt(connection, "extract_pages", command.received);
     if (!replayed) return std::unexpected(std::move(replayed.error()));
     if (*replayed) return std::move(**replayed);
     const bool reading_available = mathpix_configured(service->providers) || is_signed_in_to_service(service->account);
-    auto admitted = store_start_extraction_job(connection, read_received_command(args),
-                                               read_extract_pages_request(args), reading_available);
+    auto admitted = store_start_extraction_job(connection, command.received, command.request, reading_available);
     if (!admitted) return std::unexpected(std::move(admitted.error()));
     auto job_id = require_text_field(*admitted, "jobId");
     if (!job_id) return std::unexpected(std::move(job_id.error()));

@@ -16,7 +16,6 @@
 #include "app/store/sql.h"
 #include "core/json/codec.h"
 #include "core/json/format.h"
-#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -58,7 +57,10 @@ void add_kept_probability_model_inputs(StoreConnection& connection, MathDocument
       "probabilityModelInputs", investigation_inputs_identity(kFiniteProbabilityProfileId, state, item, std::nullopt));
   auto kept = store_find_derived_as<std::string>(connection, key);
   if (kept == nullptr) {
-    auto captured = load_probability_item_context_written(state, read_item_request(core::json_object_of("item", item)));
+    // The capture reads only which version the model names.
+    ItemRequest model;
+    static_cast<ItemNaming&>(model) = item_naming_of(item);
+    auto captured = load_probability_item_context_written(state, model);
     if (!captured) return;
     auto text = core::print_json_reply(*captured);
     if (!text) return;

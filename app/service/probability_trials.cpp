@@ -161,9 +161,8 @@ Task<void> run_probability_trial_worker(ProbabilityTrialTask task) {
 }
 
 Task<CommandAnswer> start_probability_trials(ServiceHandle service, ProbabilityTrialsStart command) {
-  const json& args = command.command;
   auto replayed = with_store(*service, [&](NotebookStore& store) {
-    return replay_command_receipt(store.connection, kStartTrialsCommand, read_received_command(args));
+    return replay_command_receipt(store.connection, kStartTrialsCommand, command.received);
   });
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
@@ -185,10 +184,10 @@ Task<CommandAnswer> start_probability_trials(ServiceHandle service, ProbabilityT
   }
 
   auto applied = with_store(*service, [&](NotebookStore& store) -> Result<AppliedTrialStart> {
-    auto again = replay_command_receipt(store.connection, kStartTrialsCommand, read_received_command(args));
+    auto again = replay_command_receipt(store.connection, kStartTrialsCommand, command.received);
     if (!again) return std::unexpected(std::move(again.error()));
     if (*again) return AppliedTrialStart{.receipt = std::move(**again), .replayed = true};
-    auto receipt = apply_notebook_command_entry(store, kStartTrialsCommand, read_received_mutation(args), nullptr);
+    auto receipt = apply_notebook_command_entry(store, kStartTrialsCommand, command.received, nullptr);
     if (!receipt) return std::unexpected(std::move(receipt.error()));
     return AppliedTrialStart{.receipt = std::move(*receipt), .replayed = false};
   });

@@ -231,7 +231,7 @@ Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, cons
   }
 
   const ReviewLoadPayload& payload = request.payload;
-  if (auto proofs = store_resolve_logic_proof_refs(connection, state, nullptr); !proofs) {
+  if (auto proofs = store_resolve_logic_proof_refs(connection, state, std::nullopt); !proofs) {
     return std::unexpected(std::move(proofs.error()));
   }
   if (auto groups = store_resolve_algebra_refs(connection, state, payload); !groups) {

@@ -95,14 +95,15 @@ namespace {
 bool names_item_alone(const ReviewLoadRequest& request) {
   const ReviewLoadPayload& payload = request.payload;
   if (&request.own_payload() != &payload || request.proof_ref || payload.batch_id || payload.draft_version_id ||
-      payload.replace_item || payload.measured_construction || payload.run_id || payload.import_id) {
+      payload.replace_item || payload.measured_construction || payload.run_id || payload.import_id ||
+      core::json_given_not_null(payload.proof_ref)) {
     return false;
   }
-  const std::array<const core::JsonBox*, 14> named = {
+  const std::array<const core::JsonBox*, 13> named = {
       &payload.passages,         &payload.scope_ref,   &payload.scope,           &payload.system,
-      &payload.construction_ref, &payload.source_item, &payload.source_function, &payload.proof_ref,
-      &payload.copied_item,      &payload.data_item,   &payload.membership_model_item,
-      &payload.claim_model_item, &payload.model_item,  &payload.guide_case};
+      &payload.construction_ref, &payload.source_item, &payload.source_function, &payload.copied_item,
+      &payload.data_item,        &payload.membership_model_item, &payload.claim_model_item,
+      &payload.model_item,       &payload.guide_case};
   return std::ranges::all_of(named, [](const core::JsonBox* box) { return (*box)->is_null(); });
 }
 

@@ -363,7 +363,7 @@ Result<void> store_collect_logic_proof(StoreConnection& connection, MathDocument
 }
 
 Result<void> store_resolve_logic_proof_refs(StoreConnection& connection, MathDocumentState& state,
-                                            const json* requested) {
+                                            const std::optional<core::JsonGiven<ProofRef>>& requested) {
   // Only the items listed before any proof is collected: a proof's own
   // items bring no context beyond the proof's.
   const std::size_t listed = state.items.size();
@@ -382,9 +382,9 @@ Result<void> store_resolve_logic_proof_refs(StoreConnection& connection, MathDoc
       }
     }
   }
-  if (requested == nullptr || requested->is_null()) return {};
-  auto ref = parse_record_value<ProofRef>(*requested);
-  if (!ref) return std::unexpected(std::move(ref.error()));
+  if (!core::json_given_not_null(requested)) return {};
+  if (!requested->value) return std::unexpected(invalid_data_error());
+  const ProofRef* ref = &*requested->value;
   auto proof = store_read_logic_proof(connection, state.notebook_id, ref->version_id);
   if (!proof) return std::unexpected(std::move(proof.error()));
   if (proof->proof_id != ref->proof_id) {
@@ -400,7 +400,7 @@ Result<bool> store_is_logic_item(StoreConnection& connection, const ItemVersionA
 Result<ItemReviewInput> store_load_logic_item_review(StoreConnection& connection, const ReviewLoadRequest& request) {
   auto review = store_load_item_review(connection, request);
   if (!review) return review;
-  if (auto resolved = store_resolve_logic_proof_refs(connection, review->state, &*request.payload.proof_ref);
+  if (auto resolved = store_resolve_logic_proof_refs(connection, review->state, request.payload.proof_ref);
       !resolved) {
     return std::unexpected(std::move(resolved.error()));
   }

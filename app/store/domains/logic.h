@@ -36,6 +36,7 @@
 #include "app/store/document_change.h"
 #include "app/store/item_review_store.h"
 #include "app/store/sql.h"
+#include "core/json/argument_codecs.h"
 #include "core/json/json_box.h"
 
 namespace kelvra::app {
@@ -75,11 +76,11 @@ Result<nlohmann::json> store_record_logic_command(StoreConnection& connection, s
 
 // Adds to the state the logic contexts of its logic items, every proof
 // version the current document lists (each with what it cites) and the
-// version `requested` names (none or JSON null: none). A requested value
-// that is not a ProofRef is invalid_data; a version of another proof
+// version `requested` names (none or null: none). A requested value that
+// is not a ProofRef is invalid_data; a version of another proof
 // invalid_request "The proof identity does not match its version.".
 Result<void> store_resolve_logic_proof_refs(StoreConnection& connection, MathDocumentState& state,
-                                            const nlohmann::json* requested);
+                                            const std::optional<core::JsonGiven<ProofRef>>& requested);
 
 // Adds one proof version with its context, its line steps and every item
 // version it cites (premises, goal, block assumptions, each line's
