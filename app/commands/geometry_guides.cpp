@@ -168,7 +168,7 @@ Task<CommandAnswer> apply_geometry_guided_case(ServiceHandle service, std::strin
   if (!*command) co_return std::unexpected(invalid_request_error("This case has no proposed change."));
   auto prepare = [state = std::move(review->state), command = std::move(**command)]() {
     core::ComputationBudget budget = core::start_computation_budget();
-    return apply_geometry_command(command.name, core::json_object_of("payload", command.payload), state, budget);
+    return apply_geometry_command(command.name, document_command_of_payload(command.payload), state, budget);
   };
   auto change = co_await run_blocking_computation(*service, std::move(prepare));
   if (!change) co_return std::unexpected(std::move(change.error()));
