@@ -14,6 +14,7 @@
 #include "app/guides/guide_finders.h"
 #include "app/identity/geometry.h"
 #include "app/json/command_arguments.h"
+#include "app/json/document_command.h"
 #include "app/json/geometry_items.h"
 #include "app/json/guide_json.h"
 #include "app/service/computation.h"

@@ -20,6 +20,7 @@
 #include "app/foundation/segmentation_answer.h"
 #include "app/foundation/sequences/state.h"
 #include "app/identity/logic.h"
+#include "app/json/document_command.h"
 #include "app/json/domain_computation_request.h"
 #include "app/json/math_records_request.h"
 #include "app/json/review_load_request.h"

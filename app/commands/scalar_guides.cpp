@@ -13,6 +13,7 @@
 #include "app/foundation/request_readers.h"
 #include "app/foundation/router.h"
 #include "app/identity/scalar.h"
+#include "app/json/document_command.h"
 #include "app/json/guide_json.h"
 #include "app/json/math_json.h"
 #include "app/json/question_context_json.h"

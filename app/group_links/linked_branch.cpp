@@ -10,6 +10,7 @@
 
 #include "app/foundation/family_routes.h"
 #include "app/group_links/references.h"
+#include "app/json/document_command.h"
 #include "core/json/codec.h"
 #include "core/json/json_box.h"
 

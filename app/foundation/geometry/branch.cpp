@@ -21,6 +21,7 @@
 #include "app/group_links/references.h"
 #include "app/identity/connected.h"
 #include "app/identity/geometry.h"
+#include "app/json/document_command.h"
 #include "app/json/geometry_items.h"
 #include "core/algebra/scalar_family.h"
 #include "core/expr.h"

@@ -9,6 +9,7 @@
 #include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
 #include "app/json/command_arguments.h"
+#include "app/json/document_command.h"
 #include "app/json/geometry_items.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"

@@ -16,6 +16,7 @@
 #include "app/function_items/object_items.h"
 #include "app/group_links/scalar_bindings.h"
 #include "app/json/command_arguments.h"
+#include "app/json/document_command.h"
 #include "app/json/geometry_items.h"
 #include "core/functions/view_sampling.h"
 #include "core/json/codec_value.h"

@@ -18,6 +18,7 @@
 #include "app/foundation/sequences/sequence_items.h"
 #include "app/group_links/linked_inputs.h"
 #include "app/group_links/references.h"
+#include "app/json/document_command.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/sequences/sequence_latex.h"
