@@ -33,16 +33,16 @@ namespace kelvra::app {
 namespace {
 
 // The families' own appliers take the state as a copy they may change.
-Result<MathDocumentChange> apply_connected_group_route(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> apply_connected_group_route(std::string_view name, const DocumentCommand& command,
                                                        const MathDocumentState& state) {
-  return apply_algebra_group_command(state, name, arguments);
+  return apply_algebra_group_command(state, name, command);
 }
 
 // The items of other domains that link a group must still find it once a
 // construction command prepared its document.
-Result<MathDocumentChange> apply_functions_geometry_route(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> apply_functions_geometry_route(std::string_view name, const DocumentCommand& command,
                                                           const MathDocumentState& state) {
-  auto change = apply_geometry_command_with_budget(name, arguments, state);
+  auto change = apply_geometry_command_with_budget(name, command, state);
   if (!change) return change;
   if (auto checked = check_geometry_change_dependents(name, state, *change); !checked) {
     return std::unexpected(std::move(checked.error()));
@@ -50,9 +50,9 @@ Result<MathDocumentChange> apply_functions_geometry_route(std::string_view name,
   return change;
 }
 
-Result<MathDocumentChange> apply_logic_route(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> apply_logic_route(std::string_view name, const DocumentCommand& command,
                                              const MathDocumentState& state) {
-  return edit_logic_document(name, arguments, state);
+  return edit_logic_document(name, command, state);
 }
 
 constexpr std::array kFamilyRoutes{

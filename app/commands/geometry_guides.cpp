@@ -14,6 +14,7 @@
 #include "app/guides/guide_finders.h"
 #include "app/identity/geometry.h"
 #include "app/json/command_arguments.h"
+#include "app/json/document_command.h"
 #include "app/json/geometry_items.h"
 #include "app/json/guide_json.h"
 #include "app/service/computation.h"
@@ -168,7 +169,7 @@ Task<CommandAnswer> apply_geometry_guided_case(ServiceHandle service, std::strin
   if (!*command) co_return std::unexpected(invalid_request_error("This case has no proposed change."));
   auto prepare = [state = std::move(review->state), command = std::move(**command)]() {
     core::ComputationBudget budget = core::start_computation_budget();
-    return apply_geometry_command(command.name, core::json_object_of("payload", command.payload), state, budget);
+    return apply_geometry_command(command.name, document_command_of_payload(command.payload), state, budget);
   };
   auto change = co_await run_blocking_computation(*service, std::move(prepare));
   if (!change) co_return std::unexpected(std::move(change.error()));

@@ -20,6 +20,7 @@
 #include "app/foundation/segmentation_answer.h"
 #include "app/foundation/sequences/state.h"
 #include "app/identity/logic.h"
+#include "app/json/document_command.h"
 #include "app/json/domain_computation_request.h"
 #include "app/json/math_records_request.h"
 #include "app/json/review_load_request.h"
@@ -54,18 +55,16 @@ using nlohmann::json;
 
 // Logical edits are prepared without a computation permit: they are short
 // and must not wait behind long algebra.
-bool is_logic_edit(std::string_view name, const json& args) {
+bool is_logic_edit(std::string_view name, const DocumentCommand& command) {
   if (name.size() >= 11 && name.ends_with("logic_proof")) return true;
-  const json* payload = core::json_member(args, "payload");
-  const std::string* family = payload != nullptr ? core::json_text_member(*payload, "family") : nullptr;
-  return family != nullptr && *family == kLogicFamilyId;
+  return command.family == kLogicFamilyId;
 }
 
-Task<Result<MathDocumentChange>> prepare_document_change(NotebookService& service, std::string name, json args,
-                                                         ItemReviewInput review) {
-  const bool logic = is_logic_edit(name, args);
-  auto prepare = [name = std::move(name), args = std::move(args), review = std::move(review)] {
-    return route_math_document_command(name, args, review);
+Task<Result<MathDocumentChange>> prepare_document_change(NotebookService& service, std::string name,
+                                                         DocumentCommand command, ItemReviewInput review) {
+  const bool logic = is_logic_edit(name, command);
+  auto prepare = [name = std::move(name), command = std::move(command), review = std::move(review)] {
+    return route_math_document_command(name, command, review);
   };
   if (!logic) co_return co_await run_blocking_computation(service, std::move(prepare));
   auto outcome = co_await run_service_job(service, std::move(prepare));
@@ -84,14 +83,16 @@ Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nloh
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
 
-  // A logical edit also needs the proof versions it works on.
-  const bool logic = is_logic_edit(name, args);
+  // The command's payload is read once here; a logical edit also needs the
+  // proof versions it works on.
+  DocumentCommand command = read_document_command(args);
+  const bool logic = is_logic_edit(name, command);
   auto review = with_store_reading(*service, [&](NotebookStore& store) -> Result<ItemReviewInput> {
     return logic ? store_load_logic_item_review(store.connection, read_review_load_request(args))
                  : store_load_item_review(store.connection, read_review_load_request(args));
   });
   if (!review) co_return std::unexpected(std::move(review.error()));
-  auto change = co_await prepare_document_change(*service, name, args, std::move(*review));
+  auto change = co_await prepare_document_change(*service, name, std::move(command), std::move(*review));
   if (!change) co_return std::unexpected(std::move(change.error()));
   auto prepared = std::make_shared<const MathDocumentChange>(std::move(*change));
   // The store is handed a share of the change, so that freeing a large one

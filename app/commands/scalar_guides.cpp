@@ -13,6 +13,7 @@
 #include "app/foundation/request_readers.h"
 #include "app/foundation/router.h"
 #include "app/identity/scalar.h"
+#include "app/json/document_command.h"
 #include "app/json/guide_json.h"
 #include "app/json/math_json.h"
 #include "app/json/question_context_json.h"
@@ -142,7 +143,7 @@ Task<CommandAnswer> apply_scalar_guided_case(ServiceHandle service, std::string 
   for (const char* key : {"domain", "givenValues", "evaluationArgument"}) {
     edit[key] = core::json_member_or_null(context, key);
   }
-  auto prepare = [edit = nlohmann::json{{"payload", std::move(edit)}}, state = std::move(review->state)] {
+  auto prepare = [edit = document_command_of_payload(std::move(edit)), state = std::move(review->state)] {
     return route_math_document_command("set_math_context", edit, state);
   };
   auto change = co_await run_blocking_computation(*service, std::move(prepare));

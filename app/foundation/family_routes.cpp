@@ -17,19 +17,19 @@ bool is_logic_document_command(std::string_view name, const std::string* family)
 }
 
 Result<MathDocumentChange> apply_family_command(DocumentFamily family, std::string_view name,
-                                                const nlohmann::json& arguments, const MathDocumentState& state) {
+                                                const DocumentCommand& command, const MathDocumentState& state) {
   const std::span<const FamilyRoute> routes = family_routes();
   const auto route = std::ranges::find(routes, family, &FamilyRoute::family);
   if (route == routes.end() || route->apply == nullptr) return std::unexpected(family_unavailable_error());
-  return route->apply(name, arguments, state);
+  return route->apply(name, command, state);
 }
 
 Result<MathDocumentChange> apply_family_review_command(DocumentFamily family, std::string_view name,
-                                                       const nlohmann::json& arguments, const ItemReviewInput& input) {
+                                                       const DocumentCommand& command, const ItemReviewInput& input) {
   const std::span<const FamilyRoute> routes = family_routes();
   const auto route = std::ranges::find(routes, family, &FamilyRoute::family);
-  if (route != routes.end() && route->apply_review != nullptr) return route->apply_review(name, arguments, input);
-  return apply_family_command(family, name, arguments, input.state);
+  if (route != routes.end() && route->apply_review != nullptr) return route->apply_review(name, command, input);
+  return apply_family_command(family, name, command, input.state);
 }
 
 Result<nlohmann::json> run_family_operation(DocumentFamily family, const MathDocumentState& state,

@@ -21,6 +21,7 @@
 #include "app/document/math_document_change.h"
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/document_command.h"
 #include "app/json/item_request.h"
 #include "core/budget.h"
 
@@ -40,15 +41,15 @@ enum class DocumentFamily {
   connected,
 };
 
-// Applies one command of the family (the notebook command envelope, whose
-// `payload` carries the fields) to the loaded state: the change to store, or
-// the family's refusal.
-using FamilyCommand = Result<MathDocumentChange> (*)(std::string_view name, const nlohmann::json& arguments,
+// Applies one command of the family (its payload read from the notebook
+// command envelope where the command arrived) to the loaded state: the
+// change to store, or the family's refusal.
+using FamilyCommand = Result<MathDocumentChange> (*)(std::string_view name, const DocumentCommand& command,
                                                      const MathDocumentState& state);
 
 // The same for a family whose commands read more of the review than the
 // document state: a data command reads the staged upload it names.
-using FamilyReviewCommand = Result<MathDocumentChange> (*)(std::string_view name, const nlohmann::json& arguments,
+using FamilyReviewCommand = Result<MathDocumentChange> (*)(std::string_view name, const DocumentCommand& command,
                                                            const ItemReviewInput& input);
 
 // Moves, in place, the family's records that draw on what a change of the
@@ -95,12 +96,12 @@ std::span<const FamilyRoute> family_routes();
 // The command applied by the family's route; family_unavailable when the
 // family has none, or applies its commands only on the whole review input.
 Result<MathDocumentChange> apply_family_command(DocumentFamily family, std::string_view name,
-                                                const nlohmann::json& arguments, const MathDocumentState& state);
+                                                const DocumentCommand& command, const MathDocumentState& state);
 
 // The command applied on the whole review input: by the family's
 // `apply_review`, else by its `apply` on the input's state.
 Result<MathDocumentChange> apply_family_review_command(DocumentFamily family, std::string_view name,
-                                                       const nlohmann::json& arguments, const ItemReviewInput& input);
+                                                       const DocumentCommand& command, const ItemReviewInput& input);
 
 // The operation run by the family's route; family_unavailable when the
 // family has no row or its row runs none.

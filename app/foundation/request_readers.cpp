@@ -51,6 +51,11 @@ bool names_current_document(const MathDocumentState& state,
   return state.document && base_document_id->value && *base_document_id->value == state.document->id;
 }
 
+bool base_names_current_document(const MathDocumentState& state,
+                                 const std::optional<core::JsonGiven<std::string>>& base_document_id) {
+  return base_document_id ? names_current_document(state, base_document_id) : !state.document;
+}
+
 bool names_current_document(const MathDocumentState& state, const nlohmann::json& base_document_id) {
   if (!state.document) return core::json_is_null(base_document_id);
   const std::string* id = core::json_as_text(base_document_id);

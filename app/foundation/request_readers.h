@@ -41,6 +41,10 @@ Result<ScopeRef> read_scope_ref_value(const nlohmann::json& value);
 // state holds: its id as text, or null when it holds none.
 bool names_current_document(const MathDocumentState& state,
                             const std::optional<core::JsonGiven<std::string>>& base_document_id);
+// The same for a `baseDocumentId` that every command of a family must give,
+// an absent one reading as null.
+bool base_names_current_document(const MathDocumentState& state,
+                                 const std::optional<core::JsonGiven<std::string>>& base_document_id);
 // The same for a `baseDocumentId` kept as given, which must be there.
 bool names_current_document(const MathDocumentState& state, const nlohmann::json& base_document_id);
 

@@ -53,12 +53,10 @@ constexpr std::array kRoutesByName{
 // here.
 class WorkingStepTarget {
  public:
-  WorkingStepTarget(const json& payload, const MathDocumentState& state) : payload_(payload), state_(state) {}
+  WorkingStepTarget(const DocumentCommand& command, const MathDocumentState& state)
+      : command_(command), state_(state) {}
 
-  bool profile_is(std::string_view profile) const {
-    const std::string* text = core::json_text_member(payload_, "profile");
-    return text != nullptr && *text == profile;
-  }
+  bool profile_is(std::string_view profile) const { return command_.profile == profile; }
 
   bool family_id_is(std::string_view id) const {
     const json* family = item_family();
@@ -76,19 +74,19 @@ class WorkingStepTarget {
  private:
   const json* item_family() const {
     if (!family_) {
-      auto item = find_document_item(state_, read_item_naming(payload_));
+      auto item = find_document_item(state_, read_item_naming(command_.payload));
       family_ = item && (*item)->meaning ? core::json_member(*(*item)->meaning, "family") : nullptr;
     }
     return *family_;
   }
 
-  const json& payload_;
+  const DocumentCommand& command_;
   const MathDocumentState& state_;
   mutable std::optional<const json*> family_;
 };
 
-DocumentFamily working_step_family(const json& payload, const MathDocumentState& state) {
-  const WorkingStepTarget target(payload, state);
+DocumentFamily working_step_family(const DocumentCommand& command, const MathDocumentState& state) {
+  const WorkingStepTarget target(command, state);
   if (target.family_id_is(kDataFamilyId)) return DocumentFamily::data;
   if (target.profile_is(kFiniteProbabilityProfileId) || target.family_id_is(kProbabilityFamilyId)) {
     return DocumentFamily::probability;
@@ -102,7 +100,7 @@ DocumentFamily working_step_family(const json& payload, const MathDocumentState&
   if (target.profile_is(kRationalSequencesProfileId) || target.family_id_is(kSequenceFamilyId)) {
     return DocumentFamily::sequences;
   }
-  if (target.profile_is(kFunctionsGeometryProfileId) || core::json_member(payload, "constructionRef") != nullptr ||
+  if (target.profile_is(kFunctionsGeometryProfileId) || command.names_construction ||
       target.is_function_item()) {
     return DocumentFamily::functions_geometry;
   }
@@ -125,32 +123,29 @@ Result<MathDocumentChange> follow_scalar_change(DocumentFamily family, const Mat
 
 }  // namespace
 
-DocumentFamily math_document_family(std::string_view name, const nlohmann::json& arguments,
+DocumentFamily math_document_family(std::string_view name, const DocumentCommand& command,
                                     const MathDocumentState& state) {
   for (const NamedRoute& route : kRoutesByName) {
     if (route.name == name) return route.family;
   }
   if (name.find("geometry_") != std::string_view::npos) return DocumentFamily::functions_geometry;
-  const std::string* family = core::json_text_member(core::json_member_or_null(arguments, "payload"), "family");
-  if (is_logic_document_command(name, family)) return DocumentFamily::logic;
-  if (name == "append_working_step") {
-    return working_step_family(core::json_member_or_null(arguments, "payload"), state);
-  }
+  if (is_logic_document_command(name, command.family ? &*command.family : nullptr)) return DocumentFamily::logic;
+  if (name == "append_working_step") return working_step_family(command, state);
   return DocumentFamily::scalar;
 }
 
-Result<MathDocumentChange> route_math_document_command(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> route_math_document_command(std::string_view name, const DocumentCommand& command,
                                                        const MathDocumentState& state) {
   // A family without a route is refused here; one whose items draw on no
   // group (logic) has no follow-up below.
-  const DocumentFamily family = math_document_family(name, arguments, state);
-  return follow_scalar_change(family, state, apply_family_command(family, name, arguments, state));
+  const DocumentFamily family = math_document_family(name, command, state);
+  return follow_scalar_change(family, state, apply_family_command(family, name, command, state));
 }
 
-Result<MathDocumentChange> route_math_document_command(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> route_math_document_command(std::string_view name, const DocumentCommand& command,
                                                        const ItemReviewInput& input) {
-  const DocumentFamily family = math_document_family(name, arguments, input.state);
-  return follow_scalar_change(family, input.state, apply_family_review_command(family, name, arguments, input));
+  const DocumentFamily family = math_document_family(name, command, input.state);
+  return follow_scalar_change(family, input.state, apply_family_review_command(family, name, command, input));
 }
 
 }  // namespace kelvra::app

@@ -6,13 +6,12 @@
 
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/document/item_review_input.h"
 #include "app/document/math_document_change.h"
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/foundation/family_routes.h"
+#include "app/json/document_command.h"
 
 namespace kelvra::app {
 
@@ -21,18 +20,18 @@ namespace kelvra::app {
 // (looked up only when a test needs it); a proof command, and a context or
 // an acceptance whose payload names the family "logic-v1", is logic;
 // whatever no family claims is scalar.
-DocumentFamily math_document_family(std::string_view name, const nlohmann::json& arguments,
+DocumentFamily math_document_family(std::string_view name, const DocumentCommand& command,
                                     const MathDocumentState& state);
 
 // The change the command's family proposes (through its row of
 // family_routes()), or the family's refusal, or the refusal of the first
 // link check the change breaks. A family without a row is family_unavailable.
-Result<MathDocumentChange> route_math_document_command(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> route_math_document_command(std::string_view name, const DocumentCommand& command,
                                                        const MathDocumentState& state);
 
 // The same on the whole review input the command was loaded with, which a
 // family applying its commands on it (data) is handed.
-Result<MathDocumentChange> route_math_document_command(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> route_math_document_command(std::string_view name, const DocumentCommand& command,
                                                        const ItemReviewInput& input);
 
 }  // namespace kelvra::app

@@ -119,10 +119,9 @@ Result<ScalarItemVersion> new_scalar_item_version(std::string_view notebook_id, 
   return version;
 }
 
-Result<MathDocumentEdit> open_math_document_edit_at(const MathDocumentState& state, const nlohmann::json& base,
-                                                    std::string_view stale) {
-  const nlohmann::json current = state.document ? nlohmann::json(state.document->id) : nlohmann::json(nullptr);
-  if (base != current) return std::unexpected(new_app_error("stale_document", stale));
+namespace {
+
+Result<MathDocumentEdit> open_current_document_edit(const MathDocumentState& state) {
   MathDocumentEdit edit;
   auto document = ensure_math_document(state, edit.change);
   if (!document) return std::unexpected(std::move(document.error()));
@@ -130,6 +129,22 @@ Result<MathDocumentEdit> open_math_document_edit_at(const MathDocumentState& sta
   edit.document.id = new_uuid_text();
   edit.document.parent_id = state.document ? std::optional<std::string>(state.document->id) : std::nullopt;
   return edit;
+}
+
+}  // namespace
+
+Result<MathDocumentEdit> open_math_document_edit_at(const MathDocumentState& state, const nlohmann::json& base,
+                                                    std::string_view stale) {
+  const nlohmann::json current = state.document ? nlohmann::json(state.document->id) : nlohmann::json(nullptr);
+  if (base != current) return std::unexpected(new_app_error("stale_document", stale));
+  return open_current_document_edit(state);
+}
+
+Result<MathDocumentEdit> open_math_document_edit_at(const MathDocumentState& state,
+                                                    const std::optional<core::JsonGiven<std::string>>& base,
+                                                    std::string_view stale) {
+  if (!base_names_current_document(state, base)) return std::unexpected(new_app_error("stale_document", stale));
+  return open_current_document_edit(state);
 }
 
 Result<MathDocumentEdit> open_math_document_edit(const MathDocumentState& state, const ReviewRequest& payload,

@@ -56,6 +56,11 @@ struct MathDocumentEdit {
 Result<MathDocumentEdit> open_math_document_edit_at(
     const MathDocumentState& state, const nlohmann::json& base,
     std::string_view stale = "Review the current document before applying this change.");
+// The same for a `baseDocumentId` read as given (none when absent, which
+// reads as null).
+Result<MathDocumentEdit> open_math_document_edit_at(
+    const MathDocumentState& state, const std::optional<core::JsonGiven<std::string>>& base,
+    std::string_view stale = "Review the current document before applying this change.");
 // The same for a payload read as a review request.
 Result<MathDocumentEdit> open_math_document_edit(
     const MathDocumentState& state, const ReviewRequest& payload,

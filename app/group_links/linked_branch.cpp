@@ -10,6 +10,7 @@
 
 #include "app/foundation/family_routes.h"
 #include "app/group_links/references.h"
+#include "app/json/document_command.h"
 #include "core/json/codec.h"
 #include "core/json/json_box.h"
 
@@ -56,7 +57,8 @@ Result<LinkedGroupBranch> branch_linked_group(const MathDocumentState& workspace
                   .title = title ? *title : std::string(default_title)}};
   core::JsonBox command;
   core::json_write_value_into<core::JsonCodec<BranchCommand>>(branch_command, *command);
-  auto branched = apply_family_command(DocumentFamily::connected, "branch_algebra_scope", *command, workspace);
+  auto branched = apply_family_command(DocumentFamily::connected, "branch_algebra_scope",
+                                       read_document_command(std::move(*command)), workspace);
   if (!branched) return std::unexpected(std::move(branched.error()));
   const auto branch = std::ranges::find(branched->scopes, std::optional<ScopeRef>(linked), &Scope::branch_of);
   if (branch == branched->scopes.end() || !branched->document) {

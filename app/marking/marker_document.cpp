@@ -14,6 +14,7 @@
 #include "app/foundation/request_readers.h"
 #include "app/foundation/router.h"
 #include "app/foundation/segmentation_answer.h"
+#include "app/json/document_command.h"
 #include "app/json/marking_json.h"
 #include "app/json/scalar_operation_request.h"
 #include "app/marking/marker_records.h"
@@ -175,11 +176,11 @@ ItemOutcome MarkerDocument::accept_expression(std::string expression) {
     return ItemNotAccepted{review_refusal_code(first)};
   }
 
-  const nlohmann::json arguments = document_command(
+  const DocumentCommand arguments = read_document_command(document_command(
       state.notebook_id,
       {{"batchId", state.batch->id},
        {"baseDocumentId", document_id()},
-       {"choices", nlohmann::json::array({{{"mode", "acceptMeaning"}}})}});
+       {"choices", nlohmann::json::array({{{"mode", "acceptMeaning"}}})}}));
   auto change = catching([&] { return route_math_document_command("accept_math_items", arguments, held_->input); });
   if (!change) return ItemNotAccepted{change.error().code};
   take(std::move(*change));
@@ -189,7 +190,7 @@ ItemOutcome MarkerDocument::accept_expression(std::string expression) {
 
 StepRecording MarkerDocument::append_step(const nlohmann::json& premise, std::string conclusion, std::string relation,
                                           bool answer, const std::optional<std::string>& interval) {
-  const nlohmann::json arguments = document_command(
+  const DocumentCommand arguments = read_document_command(document_command(
       held_->input.state.notebook_id,
       {{"item", premise},
        {"baseDocumentId", document_id()},
@@ -197,7 +198,7 @@ StepRecording MarkerDocument::append_step(const nlohmann::json& premise, std::st
        {"relation", std::move(relation)},
        {"rule", nullptr},
        {"answer", answer},
-       {"interval", interval ? nlohmann::json(*interval) : nlohmann::json(nullptr)}});
+       {"interval", interval ? nlohmann::json(*interval) : nlohmann::json(nullptr)}}));
   auto change = catching([&] { return route_math_document_command("append_working_step", arguments, held_->input); });
   if (!change) return RefusedStep{std::move(change.error())};
   RecordedStep recorded;

@@ -146,7 +146,7 @@ nlohmann::json normalised_record(const core::Meaning& requested, const RationalF
 Result<nlohmann::json> evaluate_at_value(const ConnectedOperationContext& operation, const RationalForm& form,
                                          core::ComputationBudget& budget) {
   auto target = resolve_operation_target(operation.prepared.requested.front(), operation.context.symbols,
-                                         operation.arguments);
+                                         core::json_text_member(operation.arguments, "targetSymbolId"));
   if (!target) return std::unexpected(target.error());
   const nlohmann::json* written = core::json_member(operation.arguments, "value");
   if (written == nullptr) return std::unexpected(invalid_data_error());
@@ -172,7 +172,7 @@ Result<nlohmann::json> evaluate_at_value(const ConnectedOperationContext& operat
 Result<nlohmann::json> polynomial_form(const ConnectedOperationContext& operation, const RationalForm& form,
                                        core::ComputationBudget& budget) {
   auto target = resolve_operation_target(operation.prepared.requested.front(), operation.context.symbols,
-                                         operation.arguments);
+                                         core::json_text_member(operation.arguments, "targetSymbolId"));
   if (!target) return std::unexpected(target.error());
   const auto denominator = core::polynomial_constant_value(form.denominator);
   if (!denominator || *denominator != core::rational_from_integer(1)) {
@@ -212,7 +212,7 @@ Result<nlohmann::json> solve_relation(const ConnectedOperationContext& operation
   const auto* relation = std::get_if<core::item::Relation>(&operation.prepared.requested.front());
   if (relation == nullptr) return std::unexpected(invalid_request_error("Select an equation or inequality."));
   auto target = resolve_operation_target(operation.prepared.requested.front(), operation.context.symbols,
-                                         operation.arguments);
+                                         core::json_text_member(operation.arguments, "targetSymbolId"));
   if (!target) return std::unexpected(target.error());
   const RationalForm& form = forms.items.front();
   const bool complex = is_complex(operation.context);
@@ -236,7 +236,7 @@ Result<nlohmann::json> solve_in_parameters(const ConnectedOperationContext& oper
     return std::unexpected(invalid_request_error("Select a polynomial equation."));
   }
   auto target = resolve_operation_target(operation.prepared.requested.front(), operation.context.symbols,
-                                         operation.arguments);
+                                         core::json_text_member(operation.arguments, "targetSymbolId"));
   if (!target) return std::unexpected(target.error());
   const bool complex = is_complex(operation.context);
   auto record = from_engine(core::solve_symbolic_linear(forms.items.front(), *target, complex, budget));
@@ -360,9 +360,7 @@ Result<void> check_operation_assumptions(std::span<RationalForm> forms,
 }
 
 Result<std::string> resolve_operation_target(const core::Meaning& requested,
-                                             const std::vector<ContextSymbol>& symbols,
-                                             const nlohmann::json& arguments) {
-  const std::string* target = core::json_text_member(arguments, "targetSymbolId");
+                                             const std::vector<ContextSymbol>& symbols, const std::string* target) {
   if (target == nullptr) {
     return std::unexpected(new_app_error("needs_context", "Choose the target symbol for this operation."));
   }

@@ -49,12 +49,11 @@ Result<void> check_operation_assumptions(std::span<core::RationalForm> forms,
                                          std::span<const core::AssumptionForm> assumptions,
                                          core::ComputationBudget& budget);
 
-// The symbol id an operation works in, from the argument `targetSymbolId`:
-// a function definition's own argument (by id or name), else a scalar symbol
-// of the context by id or name.
+// The symbol id an operation works in, from its argument `targetSymbolId`
+// (null when it is no text): a function definition's own argument (by id or
+// name), else a scalar symbol of the context by id or name.
 Result<std::string> resolve_operation_target(const core::Meaning& requested,
-                                             const std::vector<ContextSymbol>& symbols,
-                                             const nlohmann::json& arguments);
+                                             const std::vector<ContextSymbol>& symbols, const std::string* target);
 
 // A copy of a result without the keys that only present it (verification,
 // row operations, notation and the like), for comparing two results.

@@ -257,10 +257,8 @@ bool within_document_limits(const Document& document) {
 }  // namespace
 
 Result<MathDocumentChange> apply_algebra_group_command(MathDocumentState workspace, std::string_view name,
-                                                       const nlohmann::json& command) {
-  const nlohmann::json& payload = core::json_member_or_null(command, "payload");
-  const nlohmann::json current = workspace.document ? nlohmann::json(workspace.document->id) : nlohmann::json();
-  if (!core::json_strictly_equal(core::json_member_or_null(payload, "baseDocumentId"), current)) {
+                                                       const DocumentCommand& command) {
+  if (!base_names_current_document(workspace, command.base_document_id)) {
     return std::unexpected(new_app_error("stale_document", "The document changed. Reopen this review."));
   }
   MathDocumentChange change;
@@ -276,7 +274,7 @@ Result<MathDocumentChange> apply_algebra_group_command(MathDocumentState workspa
   if (command_entry == kGroupCommands.end()) {
     return std::unexpected(invalid_request_error("Unknown connected algebra edit."));
   }
-  const AlgebraGroupRequest request = read_algebra_group_request(payload);
+  const AlgebraGroupRequest request = read_algebra_group_request(command.payload);
   GroupEdit edit{workspace, request, change, document};
   if (auto done = command_entry->second(edit); !done) return std::unexpected(std::move(done.error()));
   if (!within_document_limits(document)) {

@@ -8,19 +8,18 @@
 
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/document_command.h"
 #include "app/store/document_change.h"
 
 namespace kelvra::app {
 
-// `command` holds the command's fields under `payload`. Names:
+// Of the command's payload. Names:
 // remove_math_item, set_algebra_context, append_working_step,
 // accept_algebra_scope, branch_algebra_scope, accept_algebra_system,
 // remove_algebra_system.
 Result<MathDocumentChange> apply_algebra_group_command(MathDocumentState workspace, std::string_view name,
-                                                       const nlohmann::json& command);
+                                                       const DocumentCommand& command);
 
 }  // namespace kelvra::app

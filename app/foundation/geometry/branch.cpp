@@ -21,6 +21,7 @@
 #include "app/group_links/references.h"
 #include "app/identity/connected.h"
 #include "app/identity/geometry.h"
+#include "app/json/document_command.h"
 #include "app/json/geometry_items.h"
 #include "core/algebra/scalar_family.h"
 #include "core/expr.h"
@@ -118,12 +119,11 @@ Result<MathDocumentState> branch_closure(const MathDocumentState& input, const G
 Result<void> branch_group(const MathDocumentState& input, const MathDocumentState& closure, const Scope& group,
                           DocumentEdit& edit, BranchMaps& maps) {
   const MathDocumentState working = overlay_proposed_records(input, edit);
-  const json arguments = {
-      {"payload",
-       {{"scope", core::write_json_value(ScopeRef{group.scope_id, group.id})},
-        {"baseDocumentId", working.document ? json(working.document->id) : json(nullptr)},
-        {"title", group.title + std::string(kBranchTitleSuffix)}}}};
-  auto answered = apply_family_command(DocumentFamily::connected, "branch_algebra_scope", arguments, working);
+  const DocumentCommand branch =
+      document_command_of_payload({{"scope", core::write_json_value(ScopeRef{group.scope_id, group.id})},
+                                   {"baseDocumentId", working.document ? json(working.document->id) : json(nullptr)},
+                                   {"title", group.title + std::string(kBranchTitleSuffix)}});
+  auto answered = apply_family_command(DocumentFamily::connected, "branch_algebra_scope", branch, working);
   if (!answered) return std::unexpected(std::move(answered.error()));
   if (answered->scopes.empty()) return std::unexpected(branch_group_unavailable());
   const Scope& branched = answered->scopes.back();

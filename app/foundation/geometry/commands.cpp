@@ -78,12 +78,12 @@ Result<void> move_free_coordinate(std::vector<core::GeometryObject>& objects, st
 }
 
 // The payload of an edit: an object holding `baseDocumentId` (null too).
-Result<const json*> edit_payload(const json& arguments) {
-  const json* payload = core::json_member(arguments, "payload");
-  if (payload == nullptr || !payload->is_object() || !payload->contains("baseDocumentId")) {
+Result<const json*> edit_payload(const DocumentCommand& command) {
+  const json& payload = command.payload;
+  if (!payload.is_object() || !command.base_document_id) {
     return std::unexpected(invalid_request_error("Capture the document version before applying this edit."));
   }
-  return payload;
+  return &payload;
 }
 
 // The premises of a working step: the function item the operation ran on,
@@ -214,9 +214,9 @@ Result<nlohmann::json> review_function_or_construction(const MathDocumentState& 
   return std::move(*reviewed->review);
 }
 
-Result<MathDocumentChange> apply_geometry_command(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> apply_geometry_command(std::string_view name, const DocumentCommand& command,
                                                   MathDocumentState input, core::ComputationBudget& budget) {
-  auto payload = edit_payload(arguments);
+  auto payload = edit_payload(command);
   if (!payload) return std::unexpected(std::move(payload.error()));
   const GeometryItemRequest request = read_geometry_item_request(**payload);
   const bool accepting = name == "accept_function_specification" || name == "accept_geometry_construction";
@@ -255,10 +255,10 @@ Result<MathDocumentChange> apply_geometry_command(std::string_view name, const n
   return edit;
 }
 
-Result<MathDocumentChange> apply_geometry_command_with_budget(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> apply_geometry_command_with_budget(std::string_view name, const DocumentCommand& command,
                                                               MathDocumentState input) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return apply_geometry_command(name, arguments, std::move(input), budget);
+  return apply_geometry_command(name, command, std::move(input), budget);
 }
 
 }  // namespace kelvra::app

@@ -17,6 +17,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/foundation/geometry/construction_review.h"
+#include "app/json/document_command.h"
 #include "app/json/geometry_item_request.h"
 #include "app/store/document_change.h"
 #include "core/budget.h"
@@ -57,14 +58,13 @@ Result<nlohmann::json> review_function_or_construction(const MathDocumentState& 
 // and append_working_step (an operation on a function item or a
 // construction kept as a working step, with the operation's answer as its
 // evidence; at most 100 steps a document): the change to store, or the first
-// refusal. The arguments are the notebook command envelope; only its
-// `payload` is read. Any other name is invalid_request "This function or
+// refusal. Only the command's payload is read. Any other name is invalid_request "This function or
 // construction edit is unavailable.".
-Result<MathDocumentChange> apply_geometry_command(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> apply_geometry_command(std::string_view name, const DocumentCommand& command,
                                                   MathDocumentState input, core::ComputationBudget& budget);
 
 // The same under a budget started for this call alone.
-Result<MathDocumentChange> apply_geometry_command_with_budget(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> apply_geometry_command_with_budget(std::string_view name, const DocumentCommand& command,
                                                               MathDocumentState input);
 
 }  // namespace kelvra::app

@@ -34,15 +34,28 @@ Result<const Construction*> find_requested_construction(const MathDocumentState&
   return find_loaded_construction(input, *request.arguments_as_construction_ref);
 }
 
-Result<const Construction*> require_current_construction(const MathDocumentState& input,
-                                                         const GeometryItemRequest& request) {
-  auto construction = find_requested_construction(input, request);
+namespace {
+
+Result<const Construction*> require_listed_construction(const MathDocumentState& input,
+                                                        Result<const Construction*> construction) {
   if (!construction) return std::unexpected(std::move(construction.error()));
   const ConstructionRef listed{(*construction)->construction_id, (*construction)->id};
   if (!input.document || !reference_listed(listed, input.document->constructions)) {
     return std::unexpected(new_app_error("stale_construction", "The construction changed. Review its current inputs."));
   }
   return *construction;
+}
+
+}  // namespace
+
+Result<const Construction*> require_current_construction(const MathDocumentState& input,
+                                                         const GeometryItemRequest& request) {
+  return require_listed_construction(input, find_requested_construction(input, request));
+}
+
+Result<const Construction*> require_current_construction(const MathDocumentState& input,
+                                                         const ConstructionRef& reference) {
+  return require_listed_construction(input, find_loaded_construction(input, reference));
 }
 
 }  // namespace kelvra::app

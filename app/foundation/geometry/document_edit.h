@@ -47,6 +47,9 @@ Result<GeometryEditStart> begin_geometry_document_edit(const MathDocumentState& 
 // invalid_data) pass through.
 Result<const Construction*> require_current_construction(const MathDocumentState& input,
                                                          const GeometryItemRequest& request);
+// The same for the version a reference names.
+Result<const Construction*> require_current_construction(const MathDocumentState& input,
+                                                         const ConstructionRef& reference);
 
 // The construction version the request names: by its `constructionRef` when
 // it has one (even null), else by the arguments themselves as a

@@ -61,9 +61,7 @@ struct MeasuredBody {
 
 Result<MeasuredBody> measured_body(const MathDocumentState& input, const Measurement& measurement,
                                    const std::string& input_id, core::ComputationBudget& budget) {
-  auto construction = require_current_construction(
-      input, read_geometry_item_request(
-                 nlohmann::json{{"constructionRef", core::write_json_value(measurement.construction_ref)}}));
+  auto construction = require_current_construction(input, measurement.construction_ref);
   if (!construction) return std::unexpected(std::move(construction.error()));
   const Construction& measured = **construction;
   if (!reference_listed(measurement.object_ref, measured.members) ||

@@ -9,6 +9,7 @@
 #include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
 #include "app/json/command_arguments.h"
+#include "app/json/document_command.h"
 #include "app/json/geometry_items.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
@@ -149,7 +150,8 @@ Result<nlohmann::json> bind_guided_case(const nlohmann::json& captured, const nl
   auto command = guided_case_command(*input, read_geometry_item_request(request), values, true);
   if (!command) return std::unexpected(std::move(command.error()));
   if (*command) {
-    auto edit = apply_geometry_command((*command)->name, json{{"payload", *(*command)->payload}}, *input, budget);
+    auto edit = apply_geometry_command((*command)->name, document_command_of_payload(*(*command)->payload), *input,
+                                       budget);
     if (!edit) return std::unexpected(std::move(edit.error()));
     MathDocumentState changed = overlay_proposed_records(*input, *edit);
     if (auto pointed = point_request_at_change(request, changed, *edit, (*command)->name); !pointed) {

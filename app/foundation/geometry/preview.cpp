@@ -16,6 +16,7 @@
 #include "app/function_items/object_items.h"
 #include "app/group_links/scalar_bindings.h"
 #include "app/json/command_arguments.h"
+#include "app/json/document_command.h"
 #include "app/json/geometry_items.h"
 #include "core/functions/view_sampling.h"
 #include "core/json/codec_value.h"
@@ -113,11 +114,11 @@ Result<nlohmann::json> preview_geometry_input_change(const MathDocumentState& in
     return std::unexpected(new_app_error("stale_construction", "Preview the current construction."));
   }
 
-  const json arguments = {{"payload",
-                           {{"baseDocumentId", *base},
-                            {"constructionRef", wire_write_construction_ref_value(requested_ref)},
-                            {"values", json_given_or_null(request.values)}}}};
-  auto edit = apply_geometry_command("set_geometry_inputs", arguments, input, budget);
+  const DocumentCommand command =
+      document_command_of_payload({{"baseDocumentId", *base},
+                                   {"constructionRef", wire_write_construction_ref_value(requested_ref)},
+                                   {"values", json_given_or_null(request.values)}});
+  auto edit = apply_geometry_command("set_geometry_inputs", command, input, budget);
   if (!edit) return std::unexpected(std::move(edit.error()));
   const MathDocumentState proposed = overlay_proposed_records(input, *edit);
   const Construction* construction = first_written_construction(*edit, requested.construction_id);

@@ -72,10 +72,10 @@ Result<void> append_integer_working_step(const MathDocumentState& workspace, con
 
 }  // namespace
 
-Result<MathDocumentChange> integers_apply_item_command(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> integers_apply_item_command(std::string_view name, const DocumentCommand& command,
                                                        const MathDocumentState& state) {
-  const json& payload = core::json_member_or_null(arguments, "payload");
-  auto opened = open_math_document_edit_at(state, core::json_member_or_null(payload, "baseDocumentId"));
+  const json& payload = command.payload;
+  auto opened = open_math_document_edit_at(state, command.base_document_id);
   if (!opened) return std::unexpected(std::move(opened.error()));
   IntegerDocumentEdit edit = std::move(*opened);
 

@@ -9,17 +9,16 @@
 #include <cstddef>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/document_command.h"
 #include "app/store/document_change.h"
 
 namespace kelvra::app {
 
 // accept_integer, set_integer_values, branch_integer and
-// append_working_step on an integer item; `arguments` is the notebook
-// command envelope, whose `payload` (null when absent) carries the fields.
+// append_working_step on an integer item, the command's payload (null when
+// absent) read from the notebook command envelope.
 // Every command first requires the payload's `baseDocumentId` (null when
 // absent) to be the current document's id, or null without one
 // (stale_document "Review the current document before applying this
@@ -29,7 +28,7 @@ namespace kelvra::app {
 // with its id, notebook and creation time) is refused above 262,144 bytes
 // with the operation's result_limit message. Work is charged to a budget
 // started for the call.
-Result<MathDocumentChange> integers_apply_item_command(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> integers_apply_item_command(std::string_view name, const DocumentCommand& command,
                                                        const MathDocumentState& state);
 
 }  // namespace kelvra::app

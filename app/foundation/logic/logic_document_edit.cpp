@@ -12,6 +12,7 @@
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/proof_edits.h"
+#include "app/foundation/request_readers.h"
 #include "app/foundation/seeding.h"
 #include "app/identity/logic.h"
 #include "app/store/domains/logic_proof_records.h"
@@ -102,11 +103,9 @@ Result<void> dispatch_logic_command(std::string_view name, const MathDocumentSta
 
 }  // namespace
 
-Result<MathDocumentChange> edit_logic_document(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> edit_logic_document(std::string_view name, const DocumentCommand& command,
                                                MathDocumentState input) {
-  const json& payload = core::json_member_or_null(arguments, "payload");
-  const json base = input.document ? json(input.document->id) : json(nullptr);
-  if (core::json_member_or_null(payload, "baseDocumentId") != base) {
+  if (!base_names_current_document(input, command.base_document_id)) {
     return std::unexpected(new_app_error("stale_document", "The document changed. Review its current version."));
   }
   MathDocumentChange change;
@@ -117,7 +116,7 @@ Result<MathDocumentChange> edit_logic_document(std::string_view name, const nloh
   document.parent_id = change.base_document_id;
   document.id = new_uuid_text();
 
-  const LogicRequest request = read_logic_request(payload);
+  const LogicRequest request = read_logic_request(command.payload);
   if (name == "remove_logic_proof") {
     if (auto removed = remove_logic_proof(input, request, document); !removed) {
       return std::unexpected(std::move(removed.error()));

@@ -9,16 +9,15 @@
 
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/document_command.h"
 #include "app/store/document_change.h"
 
 namespace kelvra::app {
 
-// The change one command makes, or its refusal. The arguments are the
-// command envelope: only its `payload` (null when absent) is read. Every
+// The change one command makes, or its refusal, of the command's payload
+// (null when absent). Every
 // command is checked against the current document first (stale_document
 // "The document changed. Review its current version." when the payload's
 // `baseDocumentId` is not its id, or not null without one) and works on a
@@ -30,7 +29,7 @@ namespace kelvra::app {
 // items and 100 working lines (document_limit) and every proof version the
 // change writes must pass the kernel's structural validation; a proof that
 // merely does not follow yet is stored as it is.
-Result<MathDocumentChange> edit_logic_document(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> edit_logic_document(std::string_view name, const DocumentCommand& command,
                                                MathDocumentState input);
 
 }  // namespace kelvra::app

@@ -504,15 +504,15 @@ Command command_named(std::string_view name) {
 
 }  // namespace
 
-Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, const DocumentCommand& command,
                                                          const MathDocumentState& state) {
-  const json& payload = core::json_member_or_null(arguments, "payload");
+  const json& payload = command.payload;
 
   // A command of a connected group, or one naming a group or a system, is
   // the group's to apply, whole and unchanged.
   if (name.find("algebra_") != std::string_view::npos || present_not_null(payload, "scope") ||
       present_not_null(payload, "system")) {
-    return apply_family_command(DocumentFamily::connected, name, arguments, state);
+    return apply_family_command(DocumentFamily::connected, name, command, state);
   }
   // A member of an active group shares its group's context, and leaves the
   // document or takes a working step through its group.
@@ -523,8 +523,8 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
       if (name == "set_math_context") {
         return std::unexpected(invalid_request_error("Change this item's shared algebra context."));
       }
-      json in_group = arguments;
-      in_group["payload"]["scope"] = core::write_json_value(*group);
+      DocumentCommand in_group = command;
+      (*in_group.payload)["scope"] = core::write_json_value(*group);
       return apply_family_command(DocumentFamily::connected, name, in_group, state);
     }
   }
@@ -534,17 +534,14 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
   // Logic documents are edited by their own foundation; the router sends
   // their commands there first, and one reaching this applier goes the same
   // way, unchanged.
-  if (is_logic_document_command(name, core::json_text_member(payload, "family"))) {
-    return apply_family_command(DocumentFamily::logic, name, arguments, state);
+  if (is_logic_document_command(name, command.family ? &*command.family : nullptr)) {
+    return apply_family_command(DocumentFamily::logic, name, command, state);
   }
 
   const std::optional<std::string> base =
       state.document ? std::optional<std::string>(state.document->id) : std::nullopt;
-  if (const json* named_base = core::json_member(payload, "baseDocumentId")) {
-    const json expected = base ? json(*base) : json(nullptr);
-    if (*named_base != expected) {
-      return std::unexpected(new_app_error("stale_document", "The document changed; reopen the review."));
-    }
+  if (!names_current_document(state, command.base_document_id)) {
+    return std::unexpected(new_app_error("stale_document", "The document changed; reopen the review."));
   }
 
   MathDocumentChange change;
@@ -553,8 +550,8 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
     change.review_batch = state.batch;
     return change;
   }
-  const Command command = command_named(name);
-  if (command == nullptr) return std::unexpected(invalid_request_error("Unknown mathematical edit."));
+  const Command edit_command = command_named(name);
+  if (edit_command == nullptr) return std::unexpected(invalid_request_error("Unknown mathematical edit."));
 
   auto current = ensure_math_document(state, change);
   if (!current) return std::unexpected(std::move(current.error()));
@@ -563,7 +560,7 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
   document.parent_id = base;
 
   Edit edit{state, payload, change, document, {}};
-  if (auto done = command(edit); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = edit_command(edit); !done) return std::unexpected(std::move(done.error()));
 
   if (document.items.size() > state.items_max || document.working_step_ids.size() > state.working_steps_max) {
     return std::unexpected(new_app_error(

@@ -9,22 +9,21 @@
 
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/document_command.h"
 #include "app/store/document_change.h"
 
 namespace kelvra::app {
 
-// Applies the named command with its argument object (the notebook command
-// envelope; its "payload" carries the fields) to the state. Commands of a
+// Applies the named command, its payload read from the notebook command
+// envelope, to the state. Commands of a
 // connected algebra group or of a logic document are handed to their own
 // foundations through their rows of family_routes(); any name this family
 // does not serve is invalid_request "Unknown mathematical edit.". Every
 // command but prepare_math_items makes a new document version whose parent
 // is the state's document.
-Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, const DocumentCommand& command,
                                                          const MathDocumentState& state);
 
 }  // namespace kelvra::app

@@ -18,6 +18,7 @@
 #include "app/foundation/sequences/sequence_items.h"
 #include "app/group_links/linked_inputs.h"
 #include "app/group_links/references.h"
+#include "app/json/document_command.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/sequences/sequence_latex.h"
@@ -175,11 +176,11 @@ Result<void> set_sequence_parameters(SequenceEdit& edit) {
 Result<void> branch_sequence_group(SequenceEdit& edit, SequenceContext& context) {
   const ScopeRef linked = *context.scalar_scope;
   const std::optional<std::string>& title = edit.request.title;
-  const json arguments = {{"payload",
-                           {{"baseDocumentId", sequence_current_document_id(edit.state)},
-                            {"scope", core::write_json_value(linked)},
-                            {"title", title ? *title : std::string(kSequenceBranchTitle)}}}};
-  auto answered = apply_family_command(DocumentFamily::connected, "branch_algebra_scope", arguments, edit.state);
+  const DocumentCommand branch =
+      document_command_of_payload({{"baseDocumentId", sequence_current_document_id(edit.state)},
+                                   {"scope", core::write_json_value(linked)},
+                                   {"title", title ? *title : std::string(kSequenceBranchTitle)}});
+  auto answered = apply_family_command(DocumentFamily::connected, "branch_algebra_scope", branch, edit.state);
   if (!answered) return std::unexpected(std::move(answered.error()));
   const auto branched = std::ranges::find(answered->scopes, std::optional<ScopeRef>(linked), &Scope::branch_of);
   if (branched == answered->scopes.end() || !answered->document) {
@@ -269,11 +270,10 @@ Result<void> append_sequence_working_step(SequenceEdit& edit) {
 
 }  // namespace
 
-Result<MathDocumentChange> sequences_apply_item_command(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> sequences_apply_item_command(std::string_view name, const DocumentCommand& command,
                                                         const MathDocumentState& state) {
-  const json& payload = core::json_member_or_null(arguments, "payload");
-  if (!core::json_strictly_equal(core::json_member_or_null(payload, "baseDocumentId"),
-                                 sequence_current_document_id(state))) {
+  const json& payload = command.payload;
+  if (!base_names_current_document(state, command.base_document_id)) {
     return std::unexpected(new_app_error("stale_document", "Review the current document before applying this change."));
   }
   MathDocumentChange change;

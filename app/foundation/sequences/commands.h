@@ -9,10 +9,9 @@
 
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/document_command.h"
 #include "app/store/document_change.h"
 
 namespace kelvra::app {
@@ -21,13 +20,13 @@ namespace kelvra::app {
 inline constexpr std::string_view kSequenceBranchTitle = "Sequence branch";
 
 // accept_sequence, set_sequence_parameters or branch_sequence on the
-// arguments' `payload`. Every command first requires the payload's
+// command's payload. Every command first requires the payload's
 // `baseDocumentId` (null when absent) to name the current document (null:
 // none), else stale_document "Review the current document before applying
 // this change.", then works on a new version of the document; any other
 // name is invalid_request "Unknown sequence edit.". The first refusal ends
 // the command and nothing of it is kept.
-Result<MathDocumentChange> sequences_apply_item_command(std::string_view name, const nlohmann::json& arguments,
+Result<MathDocumentChange> sequences_apply_item_command(std::string_view name, const DocumentCommand& command,
                                                         const MathDocumentState& state);
 
 }  // namespace kelvra::app
