@@ -29,10 +29,9 @@ struct RelationAnswer {
   core::JsonBox reply;
 };
 
-// The reply of run_math_operation for the operation at version 1, or null
-// when the command failed.
-Task<nlohmann::json> ask_operation(MarkerContext& context, const nlohmann::json& item, std::string operation_id,
-                                           nlohmann::json arguments);
+// The name of the step from the item to `conclusion`, when name_step gives one.
+Task<std::optional<std::string>> ask_step_name(MarkerContext& context, const nlohmann::json& item,
+                                               std::string conclusion);
 
 // Counts one question, then asks check_identity with the context's answer
 // flag and statement in force.
