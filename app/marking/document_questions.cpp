@@ -36,6 +36,12 @@ Result<std::shared_ptr<const nlohmann::json>> ask_identity(MarkerContext& contex
   return std::move(answer->record);
 }
 
+// The reply of a question the document refused: null.
+const std::shared_ptr<const nlohmann::json>& no_reply() {
+  static const std::shared_ptr<const nlohmann::json> null = std::make_shared<const nlohmann::json>(nullptr);
+  return null;
+}
+
 // The text after the first ":" of a symbol id, the whole id without one.
 std::string symbol_name_of_text(const std::string& id) {
   const std::size_t colon = id.find(':');
@@ -61,14 +67,14 @@ Task<RelationAnswer> check_relation(MarkerContext& context, const nlohmann::json
   auto reply = ask_identity(context, identity_question_of(context, item, std::move(conclusion), std::move(relation)));
   if (!reply) {
     std::string code = reply.error().code.empty() ? std::string("invalid_request") : reply.error().code;
-    co_return RelationAnswer{"", std::move(code), nullptr};
+    co_return RelationAnswer{"", std::move(code), no_reply()};
   }
   const nlohmann::json& record = **reply;
   const std::string* outcome = core::json_text_member(record, "outcome");
   RelationAnswer answer{outcome != nullptr ? *outcome : std::string(), {}, nullptr};
   const std::string* code = core::json_text_member(core::json_member_or_null(record, "diagnostic"), "code");
   answer.code = code != nullptr && !code->empty() ? *code : answer.outcome;
-  answer.reply = record;
+  answer.reply = std::move(*reply);
   co_return answer;
 }
 
