@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,9 +101,13 @@ BENCHMARK(BM_mark_lines)
     ->ComputeStatistics("p95", percentile_95)
     ->ReportAggregatesOnly(true);
 
+// The median goal of a new working of 1, 3 and 20 lines in process, in
+// milliseconds; through IPC they are 0.15, 0.4 and 2.5 ms
+// (bench/marker_ipc_timings.py).
+double mark_lines_new_goal_ms(int lines) { return lines <= 1 ? 0.08 : lines <= 3 ? 0.3 : 2.0; }
+
 // Workings new to the program at every iteration, as a student's are: the
-// numbers move on each time, so nothing any memo kept answers them. The
-// goal through IPC for 20 lines is a median of 8 ms (bench/marker_ipc_timings.py).
+// numbers move on each time, so nothing any memo kept answers them.
 void BM_mark_lines_new(benchmark::State& state) {
   testing::TestService test;
   const int lines = static_cast<int>(state.range(0));
@@ -125,6 +130,9 @@ void BM_mark_lines_new(benchmark::State& state) {
     questions = (*marked)["questions"].get<std::uint64_t>();
   }
   state.counters["questions"] = static_cast<double>(questions);
+  char goal[48];
+  std::snprintf(goal, sizeof goal, "goal: median <= %.2f ms", mark_lines_new_goal_ms(lines));
+  state.SetLabel(goal);
 }
 BENCHMARK(BM_mark_lines_new)
     ->Arg(1)

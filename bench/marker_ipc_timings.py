@@ -21,7 +21,7 @@ import marker_vs_cas  # noqa: E402  (the server it starts)
 CALLS = 30
 # (lines, median bound, 95th percentile bound) in milliseconds, for a
 # working judged cold.
-BOUNDS = [(0, 0.5, None), (1, 1.0, None), (3, 2.0, None), (20, 8.0, 12.0)]
+BOUNDS = [(0, 0.5, None), (1, 0.15, None), (3, 0.4, None), (20, 2.5, 12.0)]
 
 
 def working(lines, start):

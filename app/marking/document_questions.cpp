@@ -6,73 +6,73 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/json/scalar_operation_request.h"
+#include "app/json/item_request.h"
 #include "app/reading/written_lines.h"
-#include "core/json/json_key.h"
 #include "core/json/member.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
 
 namespace {
 
-nlohmann::json statement_in_force_value(const MarkerContext& context) {
-  return context.statement_in_force ? nlohmann::json(*context.statement_in_force) : nlohmann::json(nullptr);
+// The identity question the context asks of the item: its answer flag and
+// the statement in force go with every relation check.
+IdentityQuestion identity_question_of(const MarkerContext& context, const nlohmann::json& item,
+                                      std::string conclusion, std::string relation) {
+  return IdentityQuestion{item_naming_of(item), std::move(conclusion), std::move(relation), context.answer,
+                          context.statement_in_force};
 }
 
-// What names an identity question among those of one judging: the item and
-// the arguments, each text by its length and bytes, so no two questions
-// share a key.
-std::string identity_question_key(const nlohmann::json& item, const nlohmann::json& arguments) {
-  std::string key;
-  core::append_json_key(key, item);
-  core::append_json_key(key, arguments);
-  return key;
-}
-
-// The reply of an identity question; one asked before in this judging is
+// The record of an identity question; one asked before in this judging is
 // answered as it was, and a new answer is kept.
-Task<Result<nlohmann::json>> ask_identity(MarkerContext& context, const nlohmann::json& item,
-                                          nlohmann::json arguments) {
-  std::string key = identity_question_key(item, arguments);
+Result<std::shared_ptr<const nlohmann::json>> ask_identity(MarkerContext& context, const IdentityQuestion& question) {
+  std::string key = identity_question_key(question);
   if (const auto kept = context.identity_replies.find(key); kept != context.identity_replies.end()) {
-    co_return *kept->second;
+    return kept->second;
   }
-  auto reply =
-      context.document.share_operation(scalar_operation_request_of(item, "check_identity", std::move(arguments)));
-  if (!reply) co_return std::unexpected(std::move(reply.error()));
-  context.identity_replies.emplace(std::move(key), *reply);
-  co_return **reply;
+  auto answer = context.document.ask(question);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  context.identity_replies.emplace(std::move(key), answer->record);
+  return std::move(answer->record);
+}
+
+// The reply of a question the document refused: null.
+const std::shared_ptr<const nlohmann::json>& no_reply() {
+  static const std::shared_ptr<const nlohmann::json> null = std::make_shared<const nlohmann::json>(nullptr);
+  return null;
+}
+
+// The text after the first ":" of a symbol id, the whole id without one.
+std::string symbol_name_of_text(const std::string& id) {
+  const std::size_t colon = id.find(':');
+  return colon == std::string::npos ? id : id.substr(colon + 1);
 }
 
 }  // namespace
 
 std::string symbol_name_of_id(const nlohmann::json& symbol_id) {
   if (!symbol_id.is_string()) return {};
-  const std::string& id = symbol_id.get_ref<const std::string&>();
-  const std::size_t colon = id.find(':');
-  return colon == std::string::npos ? id : id.substr(colon + 1);
+  return symbol_name_of_text(symbol_id.get_ref<const std::string&>());
 }
 
-Task<nlohmann::json> ask_operation(MarkerContext& context, const nlohmann::json& item, std::string operation_id,
-                                           nlohmann::json arguments) {
-  auto reply = context.document.run_operation(scalar_operation_request_of(item, operation_id, std::move(arguments)));
-  co_return reply ? std::move(*reply) : nlohmann::json(nullptr);
+Task<std::optional<std::string>> ask_step_name(MarkerContext& context, const nlohmann::json& item,
+                                               std::string conclusion) {
+  auto name = context.document.ask(NameStepQuestion{item_naming_of(item), std::move(conclusion)});
+  co_return name ? std::move(*name) : std::nullopt;
 }
 
 Task<RelationAnswer> check_relation(MarkerContext& context, const nlohmann::json& item, std::string conclusion,
                                      std::string relation) {
   ++context.questions;
-  nlohmann::json arguments =
-      core::json_object_of("answer", context.answer, "conclusion", std::move(conclusion), "interval",
-                           statement_in_force_value(context), "relation", std::move(relation));
-  auto reply = co_await ask_identity(context, item, std::move(arguments));
+  auto reply = ask_identity(context, identity_question_of(context, item, std::move(conclusion), std::move(relation)));
   if (!reply) {
     std::string code = reply.error().code.empty() ? std::string("invalid_request") : reply.error().code;
-    co_return RelationAnswer{"", std::move(code), nullptr};
+    co_return RelationAnswer{"", std::move(code), no_reply()};
   }
-  const std::string* outcome = core::json_text_member(*reply, "outcome");
+  const nlohmann::json& record = **reply;
+  const std::string* outcome = core::json_text_member(record, "outcome");
   RelationAnswer answer{outcome != nullptr ? *outcome : std::string(), {}, nullptr};
-  const std::string* code = core::json_text_member(core::json_member_or_null(*reply, "diagnostic"), "code");
+  const std::string* code = core::json_text_member(core::json_member_or_null(record, "diagnostic"), "code");
   answer.code = code != nullptr && !code->empty() ? *code : answer.outcome;
   answer.reply = std::move(*reply);
   co_return answer;
@@ -85,33 +85,34 @@ Task<RelationAnswer> check_equivalent(MarkerContext& context, const nlohmann::js
 Task<std::optional<core::JsonBox>> find_line_slip(MarkerContext& context, const nlohmann::json& item,
                                                      std::string conclusion, std::string relation, bool formula) {
   if (context.says_no_solution) co_return std::nullopt;
-  // Arguments are built before each co_await: GCC 12 cannot keep a braced
-  // list's array inside a co_await expression.
-  nlohmann::json arguments{{"conclusion", std::move(conclusion)}, {"formula", formula}};
-  nlohmann::json reply = co_await ask_operation(context, item, "find_slip", std::move(arguments));
-  nlohmann::json result = core::json_member_or_null(reply, "result");
-  if (!result.is_object()) co_return std::nullopt;
-  if (const std::string* right = core::json_text_member(result, "right")) {
-    std::string right_line = written_line_to_expression(*right, context.notation);
+  auto found = context.document.ask(SlipQuestion{item_naming_of(item), std::move(conclusion), formula});
+  if (!found || !*found) co_return std::nullopt;
+  SlipAnswer& slip = **found;
+  if (slip.right) {
+    std::string right_line = written_line_to_expression(*slip.right, context.notation);
     RelationAnswer checked = co_await check_relation(context, item, std::move(right_line), std::move(relation));
     // A right line the notebook cannot confirm is not offered.
-    if (checked.outcome != "established") result["right"] = nullptr;
+    if (checked.outcome != "established") (*slip.slip)["right"] = nullptr;
   }
-  co_return std::move(result);
+  co_return std::move(slip.slip);
 }
 
 Task<core::JsonBox> check_item_value(MarkerContext& context, const nlohmann::json& item, core::JsonBox value) {
-  nlohmann::json arguments{{"value", std::move(*value)}};
-  nlohmann::json reply = co_await ask_operation(context, item, "check_value", std::move(arguments));
-  co_return core::JsonBox(core::json_member_or_null(reply, "result"));
+  auto candidate = core::wire_read_rational_struct_value(*value);
+  if (!candidate) co_return nullptr;
+  auto result = context.document.ask(ValueQuestion{item_naming_of(item), std::move(*candidate)});
+  co_return result ? std::move(*result) : core::JsonBox(nullptr);
 }
 
 Task<std::optional<nlohmann::json>> find_small_steps(MarkerContext& context, const nlohmann::json& item,
                                                      std::string conclusion, std::optional<std::string> student) {
-  nlohmann::json arguments{{"conclusion", std::move(conclusion)}};
-  if (student) arguments["student"] = std::move(*student);
-  nlohmann::json reply = co_await ask_operation(context, item, "small_steps", std::move(arguments));
-  co_return co_await check_small_step_links(context, item, core::json_member_or_null(reply, "result"));
+  auto found = context.document.ask(SmallStepsQuestion{item_naming_of(item), std::move(conclusion), std::move(student)});
+  if (!found || !*found || !(*found)->has_links) co_return std::nullopt;
+  for (const std::string& line : (*found)->link_lines) {
+    RelationAnswer checked = co_await check_equivalent(context, item, written_line_to_expression(line, context.notation));
+    if (checked.outcome != "established") co_return std::nullopt;
+  }
+  co_return std::move(*(*found)->chain);
 }
 
 Task<std::optional<nlohmann::json>> check_small_step_links(MarkerContext& context, const nlohmann::json& item,
@@ -129,26 +130,17 @@ Task<std::optional<nlohmann::json>> check_small_step_links(MarkerContext& contex
 
 Task<std::optional<core::JsonBox>> solve_or_expand(MarkerContext& context, const nlohmann::json& item, bool solve) {
   if (!solve) {
-    nlohmann::json reply = co_await ask_operation(context, item, "expand", nlohmann::json::object());
-    const std::string* latex = core::json_text_member(core::json_member_or_null(reply, "result"), "notation");
-    if (latex == nullptr) co_return std::nullopt;
-    co_return nlohmann::json{{"kind", "expression"}, {"latex", *latex}};
+    auto expanded = context.document.ask(ExpandQuestion{item_naming_of(item)});
+    if (!expanded || !*expanded) co_return std::nullopt;
+    co_return nlohmann::json{{"kind", "expression"}, {"latex", std::move(**expanded)}};
   }
-  nlohmann::json reply = co_await ask_operation(context, item, "solve", nlohmann::json::object());
-  const nlohmann::json& result = core::json_member_or_null(reply, "result");
-  const nlohmann::json& set = core::json_member_or_null(result, "set");
-  const nlohmann::json& values = core::json_member_or_null(result, "values");
-  if (!set.is_string() || !values.is_array()) co_return std::nullopt;
+  auto solved = context.document.ask(SolveQuestion{item_naming_of(item)});
+  if (!solved || !*solved) co_return std::nullopt;
   nlohmann::json exact_values = nlohmann::json::array();
-  for (const nlohmann::json& value : values) {
-    const nlohmann::json& exact = core::json_member_or_null(value, "exact");
-    const std::string* kind = core::json_text_member(exact, "kind");
-    if (kind == nullptr || *kind != "rational") co_return std::nullopt;
-    exact_values.push_back(core::json_member_or_null(exact, "value"));
-  }
+  for (core::JsonBox& value : (*solved)->rational_values) exact_values.push_back(std::move(*value));
   co_return nlohmann::json{{"kind", "solutions"},
-                           {"set", set},
-                           {"symbol", symbol_name_of_id(core::json_member_or_null(result, "targetSymbolId"))},
+                           {"set", std::move((*solved)->set)},
+                           {"symbol", symbol_name_of_text((*solved)->target_symbol_id)},
                            {"values", std::move(exact_values)}};
 }
 

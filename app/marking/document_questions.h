@@ -8,6 +8,7 @@
 // decides from the answers alone.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,17 +23,18 @@ namespace kelvra::app {
 
 // The answer of one relation question: the reply's outcome word (empty when
 // none), its diagnostic code (the outcome when there is none, the error's
-// code when the command failed) and the whole reply (null on a failure).
+// code when the command failed) and the whole reply (null on a failure),
+// shared with the document that keeps it: a stage copies it only when it
+// keeps it as a line's evidence.
 struct RelationAnswer {
   std::string outcome;
   std::string code;
-  core::JsonBox reply;
+  std::shared_ptr<const nlohmann::json> reply;
 };
 
-// The reply of run_math_operation for the operation at version 1, or null
-// when the command failed.
-Task<nlohmann::json> ask_operation(MarkerContext& context, const nlohmann::json& item, std::string operation_id,
-                                           nlohmann::json arguments);
+// The name of the step from the item to `conclusion`, when name_step gives one.
+Task<std::optional<std::string>> ask_step_name(MarkerContext& context, const nlohmann::json& item,
+                                               std::string conclusion);
 
 // Counts one question, then asks check_identity with the context's answer
 // flag and statement in force.

@@ -16,7 +16,6 @@
 #include "app/foundation/segmentation_answer.h"
 #include "app/json/document_command.h"
 #include "app/json/marking_json.h"
-#include "app/json/scalar_operation_request.h"
 #include "app/marking/marker_records.h"
 #include "app/operations/registered_operations.h"
 #include "app/run_time/computation_permits.h"
@@ -217,19 +216,34 @@ StepRecording MarkerDocument::append_step(const nlohmann::json& premise, std::st
   return recorded;
 }
 
-Result<nlohmann::json> MarkerDocument::run_operation(const ScalarOperationRequest& request) const {
-  return catching([&]() -> Result<nlohmann::json> {
-    auto record = run_operation_in_notation(held_->input.state, request, held_->input.state.kept_identity_checks.get());
-    if (!record) return std::unexpected(std::move(record.error()));
-    return nlohmann::json(std::move(*record));
+Result<IdentityAnswer> MarkerDocument::ask(const IdentityQuestion& question) const {
+  return catching([&] {
+    return ask_identity_question(held_->input.state, question, held_->input.state.kept_identity_checks.get());
   });
 }
 
-Result<std::shared_ptr<const nlohmann::json>> MarkerDocument::share_operation(
-    const ScalarOperationRequest& request) const {
-  return catching([&] {
-    return share_operation_in_notation(held_->input.state, request, held_->input.state.kept_identity_checks.get());
-  });
+Result<std::optional<SlipAnswer>> MarkerDocument::ask(const SlipQuestion& question) const {
+  return catching([&] { return ask_slip_question(held_->input.state, question); });
+}
+
+Result<core::JsonBox> MarkerDocument::ask(const ValueQuestion& question) const {
+  return catching([&] { return ask_value_question(held_->input.state, question); });
+}
+
+Result<std::optional<SmallStepsAnswer>> MarkerDocument::ask(const SmallStepsQuestion& question) const {
+  return catching([&] { return ask_small_steps_question(held_->input.state, question); });
+}
+
+Result<std::optional<std::string>> MarkerDocument::ask(const NameStepQuestion& question) const {
+  return catching([&] { return ask_name_step_question(held_->input.state, question); });
+}
+
+Result<std::optional<SolveAnswer>> MarkerDocument::ask(const SolveQuestion& question) const {
+  return catching([&] { return ask_solve_question(held_->input.state, question); });
+}
+
+Result<std::optional<std::string>> MarkerDocument::ask(const ExpandQuestion& question) const {
+  return catching([&] { return ask_expand_question(held_->input.state, question); });
 }
 
 }  // namespace kelvra::app

@@ -16,13 +16,13 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/operations/operation_questions.h"
 #include "core/json/json_box.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
 
 struct MathDocumentChange;
-struct ScalarOperationRequest;
 
 // The new item's reference {itemId, versionId}, or the code of the reason
 // no item was accepted.
@@ -68,12 +68,16 @@ class MarkerDocument {
   StepRecording append_step(const nlohmann::json& premise, std::string conclusion, std::string relation, bool answer,
                             const std::optional<std::string>& interval);
 
-  // The reply of the registered operation the request {item, operation,
-  // arguments} names, run on the document in its notation.
-  Result<nlohmann::json> run_operation(const ScalarOperationRequest& request) const;
-  // The same reply shared: an identity check kept by the document is handed
-  // out without copying it.
-  Result<std::shared_ptr<const nlohmann::json>> share_operation(const ScalarOperationRequest& request) const;
+  // The registered operations' answers to the checker's questions, run on
+  // the document in its notation. An identity check the document keeps is
+  // handed out without running or copying it again.
+  Result<IdentityAnswer> ask(const IdentityQuestion& question) const;
+  Result<std::optional<SlipAnswer>> ask(const SlipQuestion& question) const;
+  Result<core::JsonBox> ask(const ValueQuestion& question) const;
+  Result<std::optional<SmallStepsAnswer>> ask(const SmallStepsQuestion& question) const;
+  Result<std::optional<std::string>> ask(const NameStepQuestion& question) const;
+  Result<std::optional<SolveAnswer>> ask(const SolveQuestion& question) const;
+  Result<std::optional<std::string>> ask(const ExpandQuestion& question) const;
 
  private:
   // Takes a change the appliers answered into the document.

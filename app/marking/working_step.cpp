@@ -55,11 +55,7 @@ Task<Result<StepRecording>> append_equivalent_step(MarkerContext& context, const
 
 Task<std::optional<std::string>> name_working_step(MarkerContext& context, const nlohmann::json& item,
                                                    std::string conclusion) {
-  nlohmann::json arguments{{"conclusion", std::move(conclusion)}};
-  nlohmann::json reply = co_await ask_operation(context, item, "name_step", std::move(arguments));
-  const nlohmann::json& result = core::json_member_or_null(reply, "result");
-  if (!result.is_string()) co_return std::nullopt;
-  co_return result.get<std::string>();
+  co_return co_await ask_step_name(context, item, std::move(conclusion));
 }
 
 Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {

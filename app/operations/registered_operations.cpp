@@ -17,6 +17,7 @@
 #include "app/operations/both_sides_operations.h"
 #include "app/operations/identity_checks.h"
 #include "app/operations/line_checks.h"
+#include "app/operations/operation_questions.h"
 #include "app/operations/slip_finding.h"
 #include "app/operations/small_steps_operation.h"
 #include "app/scalar_items/evaluation.h"
@@ -328,6 +329,61 @@ std::shared_ptr<KeptIdentityChecks> new_kept_identity_checks() { return std::mak
 
 namespace {
 
+// The request as an identity question when it says no more than one: the
+// item named by its reference alone, no context, check_identity at version
+// 1, and of the arguments a text conclusion with the relation, the answer
+// flag and the interval (each text, flag or null) and no rule. The checker's
+// typed question and the step handler's request then meet under one key.
+std::optional<IdentityQuestion> plain_identity_question(const ScalarOperationRequest& request) {
+  if (!request.context_version_id.is_null() || !request.naming.item || request.naming.context_version_id) {
+    return std::nullopt;
+  }
+  if (core::json_object_size(request.item) != std::size_t{2} ||
+      core::json_text_member(request.item, "itemId") == nullptr ||
+      core::json_text_member(request.item, "versionId") == nullptr) {
+    return std::nullopt;
+  }
+  const nlohmann::json& operation = request.operation;
+  const std::string* id = core::json_text_member(operation, "id");
+  if (id == nullptr || *id != "check_identity" || core::json_object_size(operation) != std::size_t{2} ||
+      !operation_version_is_one(operation)) {
+    return std::nullopt;
+  }
+  const nlohmann::json& given = operation_arguments(request);
+  if (!given.is_object()) return std::nullopt;
+  IdentityQuestion question{request.naming, {}, std::nullopt, std::nullopt, std::nullopt};
+  bool has_conclusion = false;
+  for (auto member = given.begin(); member != given.end(); ++member) {
+    const std::string& key = member.key();
+    const nlohmann::json& value = *member;
+    if (key == "conclusion" && value.is_string()) {
+      question.conclusion = value.get_ref<const std::string&>();
+      has_conclusion = true;
+    } else if (key == "relation" && (value.is_string() || value.is_null())) {
+      if (value.is_string()) question.relation = value.get_ref<const std::string&>();
+    } else if (key == "answer" && (value.is_boolean() || value.is_null())) {
+      if (value.is_boolean()) question.answer = value.get<bool>();
+    } else if (key == "interval" && (value.is_string() || value.is_null())) {
+      if (value.is_string()) question.interval = value.get_ref<const std::string&>();
+    } else if (!(key == "rule" && value.is_null())) {
+      return std::nullopt;
+    }
+  }
+  if (!has_conclusion) return std::nullopt;
+  return question;
+}
+
+// The key of an identity question on the document's version in its
+// notation. It begins with a byte no document id begins with, so it never
+// meets a key written from a whole request.
+std::string plain_identity_key(const MathDocumentState& state, const IdentityQuestion& question) {
+  std::string key(1, '\x02');
+  core::append_length_prefixed(key, state.document->id);
+  core::append_length_prefixed(key, state.notation);
+  key.append(identity_question_key(question));
+  return key;
+}
+
 // What an identity check's record follows from: the document version, the
 // notation, the item named, its context and the arguments. The check reads
 // an argument that is null as one that is absent, so nulls are left out and
@@ -339,6 +395,7 @@ std::optional<std::string> kept_identity_key(const MathDocumentState& state, con
   if (id == nullptr || *id != "check_identity") return std::nullopt;
   const nlohmann::json& given = operation_arguments(request);
   if (!given.is_object()) return std::nullopt;
+  if (auto plain = plain_identity_question(request)) return plain_identity_key(state, *plain);
   std::string key = state.document->id;
   key.push_back('\x1f');
   key.append(state.notation);
@@ -373,14 +430,16 @@ Result<OperationRecord> run_localised(const MathDocumentState& state, const Scal
 }
 
 // The identity check named by `key`: the kept record, or a new one, kept.
+// The request is made only when no record is kept under the key.
+template <typename MakeRequest>
 Result<std::shared_ptr<const OperationRecord>> share_kept_check(const MathDocumentState& state,
-                                                                const ScalarOperationRequest& request,
-                                                                KeptIdentityChecks& kept, std::string key) {
+                                                                MakeRequest&& make_request, KeptIdentityChecks& kept,
+                                                                std::string key) {
   {
     std::lock_guard lock(kept.mutex);
     if (const auto found = kept.records.find(key); found != kept.records.end()) return found->second;
   }
-  auto record = run_localised(state, request);
+  auto record = run_localised(state, make_request());
   if (!record) return std::unexpected(std::move(record.error()));
   auto shared = std::make_shared<const OperationRecord>(std::move(*record));
   std::lock_guard lock(kept.mutex);
@@ -394,7 +453,7 @@ Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state
                                                   KeptIdentityChecks* kept) {
   std::optional<std::string> key = kept != nullptr ? kept_identity_key(state, request) : std::nullopt;
   if (!key) return run_localised(state, request);
-  auto shared = share_kept_check(state, request, *kept, std::move(*key));
+  auto shared = share_kept_check(state, [&]() -> const ScalarOperationRequest& { return request; }, *kept, std::move(*key));
   if (!shared) return std::unexpected(std::move(shared.error()));
   return **shared;
 }
@@ -403,10 +462,71 @@ Result<std::shared_ptr<const OperationRecord>> share_operation_in_notation(const
                                                                            const ScalarOperationRequest& request,
                                                                            KeptIdentityChecks* kept) {
   std::optional<std::string> key = kept != nullptr ? kept_identity_key(state, request) : std::nullopt;
-  if (key) return share_kept_check(state, request, *kept, std::move(*key));
+  if (key) {
+    return share_kept_check(state, [&]() -> const ScalarOperationRequest& { return request; }, *kept, std::move(*key));
+  }
   auto record = run_localised(state, request);
   if (!record) return std::unexpected(std::move(record.error()));
   return std::make_shared<const OperationRecord>(std::move(*record));
+}
+
+std::string identity_question_key(const IdentityQuestion& question) {
+  std::string key;
+  if (question.item.item) {
+    core::append_length_prefixed(key, question.item.item->item_id);
+    core::append_length_prefixed(key, question.item.item->version_id);
+  } else {
+    key.push_back('-');
+  }
+  core::append_length_prefixed(key, question.conclusion);
+  const auto optional_text = [&key](const std::optional<std::string>& text) {
+    if (!text) {
+      key.push_back('-');
+      return;
+    }
+    key.push_back('+');
+    core::append_length_prefixed(key, *text);
+  };
+  optional_text(question.relation);
+  key.push_back(!question.answer ? '-' : *question.answer ? '1' : '0');
+  optional_text(question.interval);
+  return key;
+}
+
+namespace {
+
+// The request the question reads as; its item is named, not written, since
+// only the kept key of a whole request reads the written reference.
+ScalarOperationRequest identity_question_request(const IdentityQuestion& question) {
+  nlohmann::json arguments(nlohmann::json::value_t::object);
+  arguments["conclusion"] = question.conclusion;
+  if (question.relation) arguments["relation"] = *question.relation;
+  if (question.answer) arguments["answer"] = *question.answer;
+  if (question.interval) arguments["interval"] = *question.interval;
+  ScalarOperationRequest request;
+  request.naming = question.item;
+  request.operation = core::json_object_of("id", "check_identity", "version", 1);
+  request.arguments = std::move(arguments);
+  return request;
+}
+
+}  // namespace
+
+Result<IdentityAnswer> ask_identity_question(const MathDocumentState& state, const IdentityQuestion& question,
+                                             KeptIdentityChecks* kept) {
+  Result<std::shared_ptr<const OperationRecord>> record =
+      kept != nullptr && state.document
+          ? share_kept_check(state, [&] { return identity_question_request(question); }, *kept,
+                             plain_identity_key(state, question))
+          : share_operation_in_notation(state, identity_question_request(question));
+  if (!record) return std::unexpected(std::move(record.error()));
+  IdentityAnswer answer;
+  if (const std::string* outcome = core::json_text_member(**record, "outcome")) answer.outcome = *outcome;
+  if (const std::string* code = core::json_text_member(core::json_member_or_null(**record, "diagnostic"), "code")) {
+    answer.diagnostic_code = *code;
+  }
+  answer.record = std::move(*record);
+  return answer;
 }
 
 void localise_notation_members(nlohmann::json& value, const core::Notation& notation) {

@@ -6,17 +6,21 @@ line right when its real solution set equals the previous line's, and wrong
 otherwise; that is the whole of its judgement. The Kelvra side starts
 `kelvra --serve` over fresh data and cache folders and sends each working to
 `mark_lines`. Both sides judge every working once to warm up and to compare
-their verdicts, then --repeats more times; the median time of each working is
-kept. SymPy is timed twice: with its cache cleared before every timed working
-(a repeated working would otherwise be answered from it) and with its cache
-kept, as Kelvra keeps what it has read and prepared while it runs. Kelvra
+their verdicts, then --repeats more rounds of all the workings; the median
+time of each working over the rounds is kept. SymPy is timed twice: with its
+cache cleared once at the start of every round, as a checking server keeps
+it warm across the students of a round (a working repeated within a round
+would otherwise be answered from it: no working is), and with its cache
+kept across rounds, as Kelvra keeps what it has read and prepared while it
+runs. Kelvra
 answers a working it judged before from the markings it kept, so it is
 timed on each working as new to it (every timed call pads the lines with
 its own number of trailing spaces, which the marker trims: the verdicts are
 checked to be the same) and on the same working again.
 
 Prints milliseconds per line on each side and the ratio Kelvra / CAS, for
-the short workings (2-3 lines), the 20-line ones and all of them.
+the short workings (2-3 lines), the 20-line ones and all of them, the short
+workings' ratio beside its bound.
 
 Usage: bench/peers/marker_vs_cas.py [KELVRA_BINARY] [--repeats N]
 Needs Debian's python3-sympy, hence Debian's /usr/bin/python3.
@@ -48,6 +52,8 @@ DEFAULT_BINARY = os.path.join(REPOSITORY, "build", "release", "kelvra")
 # How long the program may take to print its address and to become ready.
 START_TIMEOUT_SECONDS = 30
 DEFAULT_REPEATS = 7
+# Kelvra / CAS on the short workings, the CAS's cache cleared once a round.
+SHORT_RATIO_BOUND = 0.5
 
 # Lines are written as a student types them for Kelvra. A line is one
 # equation, or the roots of the line before joined by "∨", as a working ends.
@@ -390,13 +396,20 @@ def timed(judge, working):
     return time.perf_counter() - start
 
 
-def median_seconds(judge, working, repeats, before_each=None):
-    times = []
+def median_seconds(judge, working, repeats):
+    return statistics.median(timed(judge, working) for _ in range(repeats))
+
+
+def round_medians(judge, workings, repeats, before_round=None):
+    """Each working's median time over `repeats` rounds of all the workings
+    in order, `before_round` called once at the start of each round."""
+    times = [[] for _ in workings]
     for _ in range(repeats):
-        if before_each:
-            before_each()
-        times.append(timed(judge, working))
-    return statistics.median(times)
+        if before_round:
+            before_round()
+        for index, working in enumerate(workings):
+            times[index].append(timed(judge, working))
+    return [statistics.median(each) for each in times]
 
 
 class NewEachTime:
@@ -424,13 +437,14 @@ def disagreements(working, cas, kelvra):
     return warnings
 
 
-def report(name, workings, cas_seconds, kelvra_seconds):
+def report(name, workings, cas_seconds, kelvra_seconds, bound=None):
     lines = sum(len(working) for working in workings)
     cas_ms = 1000 * sum(cas_seconds) / lines
     kelvra_ms = 1000 * sum(kelvra_seconds) / lines
     print(
         f"{name:<8} {len(workings):>3} workings {lines:>4} lines   "
         f"CAS {cas_ms:8.3f} ms/line   Kelvra {kelvra_ms:8.3f} ms/line   Kelvra / CAS {kelvra_ms / cas_ms:6.2f}"
+        + (f" (bound {bound})" if bound is not None else "")
     )
 
 
@@ -458,13 +472,13 @@ def main():
         for warning in warnings:
             print(f"warning: {warning}")
 
-        cas_seconds = [median_seconds(cas_verdicts, w, arguments.repeats, clear_cache) for w in workings]
+        cas_seconds = round_medians(cas_verdicts, workings, arguments.repeats, clear_cache)
         # Kelvra keeps what it has read and prepared for the life of the
         # program, as SymPy keeps its cache: the same workings with SymPy's
         # cache kept show that side at its best.
         cas_warm_seconds = [median_seconds(cas_verdicts, w, arguments.repeats) for w in workings]
         new_each_time = NewEachTime(server)
-        kelvra_seconds = [median_seconds(new_each_time, w, arguments.repeats) for w in workings]
+        kelvra_seconds = round_medians(new_each_time, workings, arguments.repeats)
         kelvra_again_seconds = [median_seconds(server.mark, w, arguments.repeats) for w in workings]
     finally:
         server.close()
@@ -472,9 +486,9 @@ def main():
     short = len(SHORT_WORKINGS)
     print(
         f"median of {arguments.repeats} runs per working; Kelvra on each working as new to it;"
-        " CAS with its cache cleared before each working"
+        " CAS with its cache cleared once a round of the workings"
     )
-    report("short", SHORT_WORKINGS, cas_seconds[:short], kelvra_seconds[:short])
+    report("short", SHORT_WORKINGS, cas_seconds[:short], kelvra_seconds[:short], SHORT_RATIO_BOUND)
     report("20-line", LONG_WORKINGS, cas_seconds[short:], kelvra_seconds[short:])
     report("overall", workings, cas_seconds, kelvra_seconds)
     print("CAS with its cache kept")
