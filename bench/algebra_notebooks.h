@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/store/notebook_store.h"
-#include "app/testing/algebra_groups.h"
+#include "app/testing/connected_group_rows.h"
 #include "app/testing/service_fixture.h"
 
 namespace kelvra::bench {

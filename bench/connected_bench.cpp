@@ -30,7 +30,7 @@
 #include "app/foundation/connected/resolution.h"
 #include "app/store/item_review_store.h"
 #include "app/store/notebook_store.h"
-#include "app/testing/algebra_groups.h"
+#include "app/testing/connected_group_rows.h"
 #include "app/testing/connected_groups.h"
 #include "app/testing/service_fixture.h"
 #include "bench/algebra_notebooks.h"

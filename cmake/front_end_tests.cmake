@@ -155,10 +155,10 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")
   set_tests_properties(e2e_logic PROPERTIES
     ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
     TIMEOUT 600)
-  add_test(NAME e2e_numbers_sequences
-    COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/numbers_sequences.e2e.mjs"
+  add_test(NAME e2e_integers_sequences
+    COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/integers_sequences.e2e.mjs"
     WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
-  set_tests_properties(e2e_numbers_sequences PROPERTIES
+  set_tests_properties(e2e_integers_sequences PROPERTIES
     ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
     TIMEOUT 600)
   add_test(NAME e2e_counting

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/service/notebook_service.h"
-#include "app/testing/algebra_groups.h"
+#include "app/testing/connected_group_rows.h"
 #include "desktop/notebook_runtime.h"
 #include "desktop/testing/shell_on_loopback.h"
 

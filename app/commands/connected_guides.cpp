@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/connected/group_commands.h"
+#include "app/foundation/connected/commands.h"
 #include "app/foundation/connected/snapshots.h"
 #include "app/guides/guide_family.h"
 #include "app/guides/guide_finders.h"

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/store/requests.h"
-#include "app/testing/algebra_groups.h"
+#include "app/testing/connected_group_rows.h"
 #include "app/testing/fake_http_server.h"
 #include "app/testing/provider_test_settings.h"
 #include "app/testing/service_fixture.h"

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/foundation/connected/commands.h"
 #include "app/foundation/connected/connected_runner.h"
-#include "app/foundation/connected/group_commands.h"
 #include "app/foundation/counting/commands.h"
 #include "app/foundation/counting/links.h"
 #include "app/foundation/counting/operations.h"
@@ -17,11 +17,11 @@
 #include "app/foundation/integers/commands.h"
 #include "app/foundation/integers/investigations.h"
 #include "app/foundation/integers/links.h"
-#include "app/foundation/logic/logic_document_edit.h"
+#include "app/foundation/logic/commands.h"
 #include "app/foundation/probability/commands.h"
 #include "app/foundation/probability/links.h"
 #include "app/foundation/probability/operations.h"
-#include "app/foundation/scalar/document_commands.h"
+#include "app/foundation/scalar/commands.h"
 #include "app/foundation/sequences/commands.h"
 #include "app/foundation/sequences/links.h"
 #include "app/foundation/sequences/sequence_items.h"

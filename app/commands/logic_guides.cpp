@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/foundation/logic/commands.h"
 #include "app/foundation/logic/logic_contexts.h"
-#include "app/foundation/logic/logic_document_edit.h"
 #include "app/guides/guide_family.h"
 #include "app/identity/logic.h"
 #include "app/json/guide_json.h"

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/commands/algebra_arms.h"
+#include "app/commands/connected_arms.h"
 #include "app/foundation/counting/workspace.h"
 #include "app/foundation/integers/state.h"
 #include "app/foundation/logic/logic_contexts.h"

@@ -18,7 +18,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/json/algebra_group_request.h"
+#include "app/json/connected_group_request.h"
 #include "app/json/geometry_item_request.h"
 #include "app/json/item_request.h"
 #include "app/json/logic_operation_request.h"

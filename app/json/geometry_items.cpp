@@ -6,7 +6,7 @@
 #include "app/identity/geometry.h"
 #include "core/algebra/scalar_family.h"
 #include "core/json/member.h"
-#include "core/wire/function_spec_json.h"
+#include "core/wire/functions_json.h"
 
 namespace kelvra::app {
 

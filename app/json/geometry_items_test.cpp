@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/wire/function_spec_json.h"
+#include "core/wire/functions_json.h"
 
 namespace kelvra::app {
 namespace {

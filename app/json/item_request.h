@@ -110,7 +110,7 @@ class ItemRequest : public ItemNaming, public ItemCommandMembers, public Receive
   // The record of its own a family's operations read, when the arguments
   // were read for that family (read_item_request_with_data, _with_algebra,
   // _with_geometry); null otherwise: a data analysis' (data_request.h), a
-  // connected group's operation (algebra_group_request.h) and a function's
+  // connected group's operation (connected_group_request.h) and a function's
   // or a construction's operation (geometry_item_request.h). Each is read
   // from the arguments as they were read, before a loader names the item it
   // found.

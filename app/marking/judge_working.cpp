@@ -17,7 +17,7 @@
 #include "app/marking/point_lines.h"
 #include "app/marking/points_and_pairs.h"
 #include "app/marking/document_items.h"
-#include "app/marking/sequence_lines.h"
+#include "app/marking/sequences_lines.h"
 #include "app/marking/statements.h"
 #include "app/marking/step_stages.h"
 #include "app/marking/substitution_stage.h"

@@ -20,7 +20,7 @@
 #include "app/marking/derivative_pass.h"
 #include "app/marking/marker_records.h"
 #include "app/marking/points_and_pairs.h"
-#include "app/marking/sequence_lines.h"
+#include "app/marking/sequences_lines.h"
 #include "app/reading/written_lines.h"
 #include "core/json/json_box.h"
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/foundation/connected/connected_runner.h"
-#include "app/json/algebra_group_request.h"
+#include "app/json/connected_group_request.h"
 #include "app/json/review_load_request.h"
 #include "app/store/domains/connected.h"
 #include "app/store/item_review_store.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <tuple>
 
-#include "app/testing/algebra_groups.h"
+#include "app/testing/connected_group_rows.h"
 #include "app/testing/service_fixture.h"
 
 namespace kelvra::app::connected_computation_test {

@@ -20,10 +20,10 @@
 #include "app/service/counting_computation.h"
 #include "app/service/data_computation.h"
 #include "app/service/geometry_computation.h"
-#include "app/service/integer_computation.h"
+#include "app/service/integers_computation.h"
 #include "app/service/logic_computation.h"
 #include "app/service/probability_computation.h"
-#include "app/service/sequence_computation.h"
+#include "app/service/sequences_computation.h"
 #include "app/service/service_helpers.h"
 
 namespace kelvra::app {

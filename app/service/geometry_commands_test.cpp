@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/testing/algebra_groups.h"
+#include "app/testing/connected_group_rows.h"
 #include "app/testing/geometry_notebook.h"
 #include "app/testing/linked_domain_book.h"
 

@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/json/integer_review_request.h"
+#include "app/json/integers_review_request.h"
 #include "app/json/review_load_request.h"
 #include "app/json/review_request.h"
-#include "app/json/sequence_review_request.h"
+#include "app/json/sequences_review_request.h"
 #include "app/service/computation.h"
 #include "app/service/service_helpers.h"
 #include "app/store/domains/investigation_contexts.h"

@@ -22,7 +22,7 @@
 #include "core/functions/function_spec.h"
 #include "core/functions/testing/read_values.h"
 #include "core/geometry/construction.h"
-#include "core/wire/function_spec_json.h"
+#include "core/wire/functions_json.h"
 #include "core/wire/geometry_json.h"
 
 namespace kelvra::app::testing {

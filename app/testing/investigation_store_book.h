@@ -14,7 +14,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/store/record_readers.h"
-#include "app/testing/algebra_groups.h"
+#include "app/testing/connected_group_rows.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/view_test_records.h"
 #include "core/json/format.h"

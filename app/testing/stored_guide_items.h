@@ -16,7 +16,7 @@
 #include "app/json/probability_context_json.h"
 #include "app/json/sequences_json.h"
 #include "app/store/sql.h"
-#include "app/testing/algebra_groups.h"
+#include "app/testing/connected_group_rows.h"
 #include "app/testing/counting_items.h"
 #include "app/testing/probability_items.h"
 #include "app/testing/view_test_records.h"

@@ -12,7 +12,7 @@
 #include "core/functions/testing/exact_values.h"
 #include "core/functions/testing/read_values.h"
 #include "core/json/format.h"
-#include "core/wire/function_spec_json.h"
+#include "core/wire/functions_json.h"
 
 namespace kelvra::core::function_properties_test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
-#include "app/json/algebra_group_request.h"
+#include "app/json/connected_group_request.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
 

@@ -21,7 +21,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
-#include "app/json/algebra_group_request.h"
+#include "app/json/connected_group_request.h"
 #include "core/budget.h"
 #include "core/expr.h"
 #include "core/json/json_box.h"

@@ -14,7 +14,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
-#include "app/json/algebra_group_request.h"
+#include "app/json/connected_group_request.h"
 #include "app/store/domains/connected.h"
 
 namespace kelvra::app {

@@ -12,7 +12,7 @@
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/connected.h"
 #include "app/store/record_readers.h"
-#include "app/testing/algebra_groups.h"
+#include "app/testing/connected_group_rows.h"
 #include "app/testing/notebook_fixture.h"
 
 namespace kelvra::app::connected_reads_test {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/foundation/connected/commands.h"
 #include "app/foundation/connected/connected_runner.h"
-#include "app/foundation/connected/group_commands.h"
 #include "app/group_links/references.h"
 #include "app/json/command_arguments.h"
 #include "app/json/connected_json.h"

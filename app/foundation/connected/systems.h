@@ -10,7 +10,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
-#include "app/json/algebra_group_request.h"
+#include "app/json/connected_group_request.h"
 #include "app/json/connected_json.h"
 
 namespace kelvra::app {

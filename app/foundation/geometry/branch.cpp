@@ -30,7 +30,7 @@
 #include "core/geometry/constructor_lists.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
-#include "core/wire/function_spec_json.h"
+#include "core/wire/functions_json.h"
 #include "core/wire/geometry_json.h"
 
 namespace kelvra::app {

@@ -32,7 +32,7 @@
 #include "core/functions/function_reader.h"
 #include "core/geometry/measurements.h"
 #include "core/json/codec_value.h"
-#include "core/wire/function_spec_json.h"
+#include "core/wire/functions_json.h"
 
 namespace kelvra::app {
 

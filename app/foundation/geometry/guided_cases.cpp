@@ -13,7 +13,7 @@
 #include "app/json/geometry_items.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
-#include "core/wire/function_spec_json.h"
+#include "core/wire/functions_json.h"
 
 namespace kelvra::app {
 

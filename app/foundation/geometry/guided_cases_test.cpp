@@ -12,7 +12,7 @@
 #include "app/testing/geometry_documents.h"
 #include "app/testing/geometry_store_notebook.h"
 #include "app/testing/must.h"
-#include "core/wire/function_spec_json.h"
+#include "core/wire/functions_json.h"
 
 namespace kelvra::app::guided_cases_test {
 namespace {

@@ -34,7 +34,7 @@
 #include "core/geometry/intersections.h"
 #include "core/json/codec_value.h"
 #include "core/geometry/measurements.h"
-#include "core/wire/function_spec_json.h"
+#include "core/wire/functions_json.h"
 #include "core/wire/geometry_json.h"
 #include "core/wire/plot_sampling_json.h"
 

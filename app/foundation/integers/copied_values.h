@@ -10,7 +10,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
-#include "app/json/integer_review_request.h"
+#include "app/json/integers_review_request.h"
 #include "core/json/json_box.h"
 
 namespace kelvra::app {

@@ -15,8 +15,8 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
-#include "app/json/integer_review_request.h"
 #include "app/json/integers_json.h"
+#include "app/json/integers_review_request.h"
 
 namespace kelvra::app {
 

@@ -13,7 +13,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
-#include "app/json/integer_review_request.h"
+#include "app/json/integers_review_request.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
 

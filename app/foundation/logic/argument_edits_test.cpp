@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/logic/logic_document_edit.h"
+#include "app/foundation/logic/commands.h"
 #include "app/testing/logic_documents.h"
 
 namespace kelvra::app::argument_edits_test {

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/logic/logic_document_edit.h"
+#include "app/foundation/logic/commands.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/store/domains/logic_proof_records.h"
 #include "app/testing/logic_documents.h"

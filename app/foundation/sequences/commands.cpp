@@ -22,7 +22,7 @@
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/sequences/sequence_latex.h"
-#include "core/wire/sequence_json.h"
+#include "core/wire/sequences_json.h"
 
 namespace kelvra::app {
 

@@ -12,7 +12,7 @@
 #include "app/foundation/item_refs.h"
 #include "app/testing/number_items.h"
 
-namespace kelvra::app::sequence_commands_test {
+namespace kelvra::app::sequences_commands_test {
 namespace {
 
 using nlohmann::json;
@@ -239,4 +239,4 @@ TEST(SequenceCommand, BranchingCopiesTheItemAndItsGroup) {
 }
 
 }  // namespace
-}  // namespace kelvra::app::sequence_commands_test
+}  // namespace kelvra::app::sequences_commands_test

@@ -14,7 +14,7 @@
 #include "core/sequences/sequence_claims.h"
 #include "core/sequences/sequence_operations.h"
 #include "core/sequences/sequence_validation.h"
-#include "core/wire/sequence_json.h"
+#include "core/wire/sequences_json.h"
 
 namespace kelvra::app {
 

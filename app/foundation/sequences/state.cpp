@@ -17,7 +17,7 @@
 #include "core/sequences/sequence_latex.h"
 #include "core/sequences/totality.h"
 #include "core/value_json/rational_json.h"
-#include "core/wire/sequence_json.h"
+#include "core/wire/sequences_json.h"
 
 namespace kelvra::app {
 

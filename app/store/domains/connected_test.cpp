@@ -13,7 +13,7 @@
 #include "app/store/view_common.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_states.h"
-#include "app/testing/algebra_groups.h"
+#include "app/testing/connected_group_rows.h"
 #include "app/testing/notebook_fixture.h"
 
 namespace kelvra::app::connected_store_test {

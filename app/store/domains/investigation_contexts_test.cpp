@@ -21,7 +21,7 @@
 #include "app/store/domains/probability.h"
 #include "app/store/domains/sequences.h"
 #include "app/store/record_readers.h"
-#include "app/testing/algebra_groups.h"
+#include "app/testing/connected_group_rows.h"
 #include "app/testing/linked_domain_book.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/view_test_records.h"

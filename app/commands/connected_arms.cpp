@@ -1,0 +1,36 @@
+#include "app/commands/connected_arms.h"
+
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/foundation/connected/reads.h"
+#include "app/json/connected_group_request.h"
+#include "app/json/review_load_request.h"
+#include "app/service/connected_commands.h"
+#include "app/service/notebook_service.h"
+#include "app/store/domains/connected.h"
+
+namespace kelvra::app {
+
+// The store reads `notebookId`, `scope` and `system` itself, with the
+// refusals of its loader in their order, so the arm reads no key of `args`.
+// The answer is built from the records after the store is let go.
+Task<CommandAnswer> read_algebra_group_arm(ServiceHandle service, std::string name, nlohmann::json args) {
+  AlgebraOperationRequest read = read_algebra_operation_request(args);
+  auto records = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_read_connected_records(store.connection, name, read_review_load_request(std::move(args)),
+                                        std::move(read));
+  });
+  if (!records) co_return std::unexpected(std::move(records.error()));
+  co_return answer_connected_read(name, records->state, records->request);
+}
+
+Task<CommandAnswer> review_algebra_group_arm(ServiceHandle service, std::string name, nlohmann::json args) {
+  const AlgebraReviewKind kind = name == "review_algebra_scope" ? AlgebraReviewKind::group : AlgebraReviewKind::system;
+  ReviewLoadRequest load = read_review_load_request(args);
+  co_return co_await review_algebra_group(std::move(service), kind, std::move(load),
+                                          read_algebra_group_request(std::move(args)));
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,27 @@
+#include "app/service/connected_commands.h"
+
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/foundation/connected/group_review.h"
+#include "app/json/connected_group_request.h"
+#include "app/json/review_load_request.h"
+#include "app/service/computation.h"
+#include "app/store/item_review_store.h"
+
+namespace kelvra::app {
+
+Task<CommandAnswer> review_algebra_group(ServiceHandle service, AlgebraReviewKind kind, ReviewLoadRequest load,
+                                         AlgebraGroupRequest group) {
+  auto loaded = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, load); });
+  if (!loaded) co_return std::unexpected(std::move(loaded.error()));
+  auto answer = [kind, group = std::move(group), state = std::move(loaded->state)]() -> CommandAnswer {
+    if (kind == AlgebraReviewKind::group) return answer_algebra_group_review(state, group);
+    return answer_algebra_system_review(state, group);
+  };
+  co_return co_await run_blocking_computation(*service, std::move(answer));
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,17 @@
+#include "app/service/integers_commands.h"
+
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/foundation/integers/review.h"
+#include "app/service/investigation_computation.h"
+
+namespace kelvra::app {
+
+Task<CommandAnswer> review_integer(ServiceHandle service, ReviewLoadRequest load, IntegerReviewRequest proposal) {
+  co_return co_await run_investigation_review(std::move(service), std::move(load),
+                                              investigation_proposal_review(std::move(proposal), preview_integer_review));
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,17 @@
+#include "app/service/sequences_commands.h"
+
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/foundation/sequences/review.h"
+#include "app/service/investigation_computation.h"
+
+namespace kelvra::app {
+
+Task<CommandAnswer> review_sequence(ServiceHandle service, ReviewLoadRequest load, SequenceReviewRequest proposal) {
+  co_return co_await run_investigation_review(std::move(service), std::move(load),
+                                              investigation_proposal_review(std::move(proposal), preview_sequence_review));
+}
+
+}  // namespace kelvra::app
