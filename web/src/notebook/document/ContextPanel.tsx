@@ -2,7 +2,7 @@
 // symbols, an evaluation of the target and the values it can be carried into.
 import { useState } from 'react';
 import { MathText } from '../../math/MathText';
-import { integersWords } from '../../texts/numbers-words';
+import { integersWords } from '../../texts/integers-words';
 import { countingWords } from '../../texts/counting-words';
 import { probabilityWords } from '../../texts/probability-words';
 import { mathDocumentWords as words } from '../../texts/notebook-words';

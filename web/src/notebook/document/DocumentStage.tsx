@@ -2,7 +2,8 @@
 // above the workspace that the current selection chooses.
 import { useMemo, useState, type ComponentType, type ReactNode } from 'react';
 import { errorText } from '../../texts/errors';
-import { connectedWords, mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
+import { connectedWords } from '../../texts/connected-words';
+import { mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
 import { Dialog } from '../../frame/Dialog';
 import { Button } from '../../ui/button';
 import { ConnectEditor } from '../../workspaces/connected/ConnectEditor';

@@ -3,7 +3,8 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { MathText } from '../../math/MathText';
 import { errorText } from '../../texts/errors';
-import { connectedWords, mathDocumentWords, mathReviewWords as words } from '../../texts/notebook-words';
+import { connectedWords } from '../../texts/connected-words';
+import { mathDocumentWords, mathReviewWords as words } from '../../texts/notebook-words';
 import { ConnectedSource } from '../../workspaces/connected/ConnectEditor';
 import { LogicReview } from '../../workspaces/logic/LogicReview';
 import { logicWords } from '../../texts/logic-words';

@@ -10,7 +10,7 @@ import { FunctionEditor } from '../../workspaces/functions/FunctionEditor';
 import { newDraft, readStudyText } from '../../workspaces/functions/model';
 import { IntegerEditor } from '../../workspaces/integers/IntegerEditor';
 import { studyDraft as studyNumbersDraft } from '../../workspaces/integers/model';
-import { integersWords } from '../../texts/numbers-words';
+import { integersWords } from '../../texts/integers-words';
 import { countingWords } from '../../texts/counting-words';
 import { countingTarget } from '../../workspaces/counting/value-target';
 import { probabilityWords } from '../../texts/probability-words';

@@ -6,7 +6,7 @@
 import { CountingResult } from '../../workspaces/counting/results';
 import { labelsOf, readSpecification } from '../../workspace-parts/choices';
 import { capturedMeaningPayload, type GuideRecord, type GuideStep, type ResolvedGuide } from './guide';
-import { ResultGuideStep } from './NumberGuides';
+import { ResultGuideStep } from './ResultGuides';
 
 export function CountingGuideStep({ record, guide, step }: { record: GuideRecord; guide: ResolvedGuide; step: GuideStep }) {
   const labels = labelsOf(readSpecification(capturedMeaningPayload(record)));

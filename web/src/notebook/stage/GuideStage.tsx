@@ -15,10 +15,12 @@ import { useNotebook } from '../notebook-context';
 import type { NotebookView } from '../controller/view';
 import type { LatestRead } from '../latest-read';
 import type { Lens } from '../routes';
-import { ConnectedGuideStep, ScalarGuideStep } from './AlgebraGuides';
+import { ConnectedGuideStep } from './ConnectedGuides';
+import { ScalarGuideStep } from './ScalarGuides';
 import { GeometryGuideStep } from './GeometryGuides';
 import { LogicGuideStep } from './LogicGuides';
-import { NumberGuideStep } from './NumberGuides';
+import { IntegersGuideStep } from './IntegersGuides';
+import { SequencesGuideStep } from './SequencesGuides';
 import { CountingGuideStep } from './CountingGuides';
 import { ProbabilityGuideStep } from './ProbabilityGuides';
 import { DataGuideStep } from './DataGuides';
@@ -253,8 +255,10 @@ function GuideViewer({
           <GeometryGuideStep key={step.id} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
         ) : kind === 'logic' ? (
           <LogicGuideStep key={step.id} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
-        ) : kind === 'integer' || kind === 'sequence' ? (
-          <NumberGuideStep key={step.id} domain={kind} guide={guide} step={step} />
+        ) : kind === 'integer' ? (
+          <IntegersGuideStep key={step.id} guide={guide} step={step} />
+        ) : kind === 'sequence' ? (
+          <SequencesGuideStep key={step.id} guide={guide} step={step} />
         ) : kind === 'counting' ? (
           <CountingGuideStep key={step.id} record={record} guide={guide} step={step} />
         ) : kind === 'probability' ? (

@@ -7,7 +7,7 @@ import { ProbabilityResult } from '../../workspaces/probability/results';
 import { outcomeLabels } from '../../workspaces/probability/model';
 import { readSpecification } from '../../workspace-parts/probability-model';
 import { capturedMeaningPayload, type GuideRecord, type GuideStep, type ResolvedGuide } from './guide';
-import { ResultGuideStep } from './NumberGuides';
+import { ResultGuideStep } from './ResultGuides';
 
 export function ProbabilityGuideStep({ record, guide, step }: { record: GuideRecord; guide: ResolvedGuide; step: GuideStep }) {
   const labels = outcomeLabels(readSpecification(capturedMeaningPayload(record)));

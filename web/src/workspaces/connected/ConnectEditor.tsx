@@ -4,7 +4,7 @@
 // against the current document, can be accepted.
 import { useMemo, useRef, useState } from 'react';
 import { MathText } from '../../math/MathText';
-import { connectedWords as words } from '../../texts/notebook-words';
+import { connectedWords as words } from '../../texts/connected-words';
 import { Button } from '../../ui/button';
 import { useLatestRead } from '../../notebook/latest-read';
 import { useNotebook } from '../../notebook/notebook-context';

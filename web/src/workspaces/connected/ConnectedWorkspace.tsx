@@ -3,7 +3,8 @@
 // or system, the group's working, and its branch.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { errorText } from '../../texts/errors';
-import { companionWords, connectedWords as words, mathDocumentWords, workingWords } from '../../texts/notebook-words';
+import { connectedWords as words } from '../../texts/connected-words';
+import { companionWords, mathDocumentWords, workingWords } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
 import type { EditPayload } from '../../bridge';
 import { newUuid } from '../../bridge/ids';

@@ -1,7 +1,7 @@
 // The system editor: equations of the group that must hold together and the
 // unknowns to solve for, reviewed and then saved as a system of the group.
 import { useState } from 'react';
-import { connectedWords as words } from '../../texts/notebook-words';
+import { connectedWords as words } from '../../texts/connected-words';
 import { Button } from '../../ui/button';
 import { useNotebook } from '../../notebook/notebook-context';
 import { canonicalKey, isRecord, textOrNull } from '../../notebook/service-values';

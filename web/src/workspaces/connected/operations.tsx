@@ -2,7 +2,8 @@
 // for the selection, their arguments, "Calculate", the answer with its row
 // operations, and "Keep in Working".
 import { MathText } from '../../math/MathText';
-import { connectedWords as words, mathReviewWords } from '../../texts/notebook-words';
+import { connectedWords as words } from '../../texts/connected-words';
+import { mathReviewWords } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
 import { isRecord } from '../../notebook/service-values';
 import type { ContextSymbol } from '../../notebook/document/types';

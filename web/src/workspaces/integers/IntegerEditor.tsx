@@ -4,7 +4,7 @@
 // confirmed. The fields are kept as the integer view's review draft.
 import { useState } from 'react';
 import { MathText } from '../../math/MathText';
-import { integersWords as words } from '../../texts/numbers-words';
+import { integersWords as words } from '../../texts/integers-words';
 import { Button } from '../../ui/button';
 import { useNotebook } from '../../notebook/notebook-context';
 import { useStoredReviewDraft } from '../../notebook/document/domain-item';

@@ -7,7 +7,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
 import { spokenLatex } from '../../notation';
-import { integersWords as words } from '../../texts/numbers-words';
+import { integersWords as words } from '../../texts/integers-words';
 import { companionWords, spokenMathWords } from '../../texts/notebook-words';
 import { useAskAbout } from '../../notebook/companion/ask';
 import { itemContext, selectionContext } from '../../notebook/companion/question';

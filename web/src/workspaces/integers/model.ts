@@ -6,7 +6,7 @@
 import { isItemRef, type ItemRef, type ItemSource } from '../../notebook/document/types';
 import { INTEGER_PROFILE as PROFILE } from '../../notebook/document/profiles';
 import { isRecord, listOf, oneOf, textOr, textOrNull } from '../../notebook/service-values';
-import { integersWords as words } from '../../texts/numbers-words';
+import { integersWords as words } from '../../texts/integers-words';
 
 export { PROFILE };
 export const KIND = 'integerInvestigation';

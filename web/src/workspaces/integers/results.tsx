@@ -3,7 +3,7 @@
 // the service's own LaTeX, and its listed rows.
 import { MathText } from '../../math/MathText';
 import { isRecord, listOf } from '../../notebook/service-values';
-import { integersWords as words } from '../../texts/numbers-words';
+import { integersWords as words } from '../../texts/integers-words';
 import { Button } from '../../ui/button';
 import { readEuclid } from './model';
 

@@ -5,7 +5,7 @@
 // view's review draft.
 import { useState } from 'react';
 import { MathText } from '../../math/MathText';
-import { sequencesWords as words } from '../../texts/numbers-words';
+import { sequencesWords as words } from '../../texts/sequences-words';
 import { Button } from '../../ui/button';
 import { useNotebook } from '../../notebook/notebook-context';
 import { useStoredReviewDraft } from '../../notebook/document/domain-item';

@@ -6,7 +6,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { MathText } from '../../math/MathText';
 import { spokenLatex } from '../../notation';
-import { sequencesWords as words } from '../../texts/numbers-words';
+import { sequencesWords as words } from '../../texts/sequences-words';
 import { companionWords, spokenMathWords } from '../../texts/notebook-words';
 import { useAskAbout } from '../../notebook/companion/ask';
 import { itemContext, selectionContext } from '../../notebook/companion/question';

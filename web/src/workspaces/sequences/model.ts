@@ -6,7 +6,7 @@ import { isItemRef, type ItemRef, type ItemSource } from '../../notebook/documen
 import { SEQUENCE_PROFILE as PROFILE } from '../../notebook/document/profiles';
 import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
 import { shownSequenceLatex } from './shown-latex';
-import { sequencesWords as words } from '../../texts/numbers-words';
+import { sequencesWords as words } from '../../texts/sequences-words';
 
 export { PROFILE };
 export const KIND = 'sequence';

@@ -3,7 +3,7 @@
 // window of terms, a sum or one term, each by the service's LaTeX.
 import { MathText } from '../../math/MathText';
 import { isRecord } from '../../notebook/service-values';
-import { sequencesWords as words } from '../../texts/numbers-words';
+import { sequencesWords as words } from '../../texts/sequences-words';
 import { readFormulaOutcome, readTermRows, readTermValue } from './model';
 
 export function FormulaResult({ result, first = null }: { result: unknown; first?: number | null }) {

@@ -1,15 +1,14 @@
-// The steps of a guide about a Numbers item or a sequence: each checked
-// card with its status and the result it rests on, drawn as the domain's
-// workspace draws it, and the step's cases by their labels. These guides
-// propose nothing to apply: their cases are the captured inputs and the
-// variations the checks looked at.
+// The step of a guide whose cards each rest on one result, which the guides
+// about a Numbers item, a sequence, a counting item and a probability item
+// share: each checked card with its status and the result it rests on, drawn
+// as the domain's workspace draws it, and the step's cases by their labels.
+// These guides propose nothing to apply: their cases are the captured inputs
+// and the variations the checks looked at.
 import type { ReactNode } from 'react';
 import { MarkdownText } from '../../math/MarkdownText';
 import { MathText } from '../../math/MathText';
 import { errorText } from '../../texts/errors';
 import { guideWords as words } from '../../texts/notebook-words';
-import { IntegerResult } from '../../workspaces/integers/results';
-import { SequenceResult } from '../../workspaces/sequences/results';
 import { isRecord } from '../service-values';
 import { stepCases, type GuideStep, type ResolvedGuide } from './guide';
 import { GuideCardHead } from './GuideCardHead';
@@ -56,9 +55,4 @@ export function ResultGuideStep({ guide, step, render }: { guide: ResolvedGuide;
       ) : null}
     </>
   );
-}
-
-export function NumberGuideStep({ domain, guide, step }: { domain: 'integer' | 'sequence'; guide: ResolvedGuide; step: GuideStep }) {
-  const Result = domain === 'integer' ? IntegerResult : SequenceResult;
-  return <ResultGuideStep guide={guide} step={step} render={(result) => <Result result={result} />} />;
 }
