@@ -13,13 +13,13 @@
 #include "app/document/review_batches.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/router.h"
-#include "app/foundation/segmentation_answer.h"
 #include "app/json/document_command.h"
 #include "app/json/marking_json.h"
 #include "app/marking/marker_records.h"
 #include "app/operations/registered_operations.h"
 #include "app/run_time/computation_permits.h"
 #include "app/run_time/run_time.h"
+#include "app/scalar_items/review_helpers.h"
 #include "core/json/member.h"
 #include "core/text/utf8.h"
 
@@ -30,14 +30,6 @@ namespace {
 // The document belongs to no notebook; its items cite this one, whose id no
 // marking shows.
 constexpr std::string_view kMarkerNotebookId = "marker";
-
-// Why the review gave no single item with a meaning.
-std::string review_refusal_code(const nlohmann::json& first_item) {
-  const nlohmann::json& diagnostic = core::json_member_or_null(first_item, "diagnostic");
-  if (const std::string* code = core::json_text_member(diagnostic, "code")) return *code;
-  if (json_value_is_set(diagnostic)) return "";
-  return "interpretation_needed";
-}
 
 // The applier's answer; one ended by an exception is the computation's
 // failure, as the service answers it.
@@ -165,15 +157,14 @@ ItemOutcome MarkerDocument::accept_expression(std::string expression) {
   if (!batch) return ItemNotAccepted{batch.error().code};
   state.batch = std::move(*batch);
 
-  const nlohmann::json review = segmentation_answer(*state.batch, {}, false);
-  const nlohmann::json& items = core::json_member_or_null(review, "items");
-  const nlohmann::json first = items.is_array() && !items.empty() ? items.front() : nlohmann::json(nullptr);
-  const nlohmann::json& kind =
-      core::json_member_or_null(core::json_member_or_null(core::json_member_or_null(first, "meaning"), "payload"),
-                                "kind");
-  if (!items.is_array() || items.size() != 1 || !json_value_is_set(kind)) {
-    return ItemNotAccepted{review_refusal_code(first)};
-  }
+  // The review the student would see is cut by line, each read as its row
+  // reads it; only whether the one line reads, or why not, is asked of it.
+  const std::vector<nlohmann::json>& proposals = state.batch->items;
+  if (proposals.empty()) return ItemNotAccepted{"interpretation_needed"};
+  const ProposedScalarLine first =
+      read_proposed_scalar_item(proposals.front(), nlohmann::json::object(), state.batch->notebook_id);
+  if (first.refusal) return ItemNotAccepted{first.refusal->code};
+  if (proposals.size() != 1) return ItemNotAccepted{"interpretation_needed"};
 
   const DocumentCommand arguments = read_document_command(document_command(
       state.notebook_id,

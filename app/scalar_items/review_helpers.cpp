@@ -71,9 +71,9 @@ std::string_view readiness_status_of_code(std::string_view code) {
   return "unavailable";
 }
 
-nlohmann::json review_proposed_scalar_item(std::size_t position, const nlohmann::json& proposal,
-                                           const nlohmann::json& choice, std::string_view notebook_id,
-                                           bool with_capability) {
+ProposedScalarLine read_proposed_scalar_item(const nlohmann::json& proposal, const nlohmann::json& choice,
+                                             std::string_view notebook_id) {
+  ProposedScalarLine line;
   auto context_inputs = merge_context_inputs(proposal, choice);
 
   const std::string* text_found = context_inputs ? core::json_text_member(*context_inputs, "text") : nullptr;
@@ -81,41 +81,58 @@ nlohmann::json review_proposed_scalar_item(std::size_t position, const nlohmann:
   // line is still named by the text the student sees.
   if (text_found == nullptr && !context_inputs) text_found = core::json_text_member(choice, "text");
   if (text_found == nullptr) text_found = core::json_text_member(proposal, "text");
-  const std::string text = text_found != nullptr ? *text_found : std::string();
-  const std::string* scope_found = core::json_text_member(proposal, "scopeId");
-  const std::string scope = scope_found != nullptr ? *scope_found : std::string();
+  if (text_found != nullptr) line.text = *text_found;
+  if (const std::string* scope_found = core::json_text_member(proposal, "scopeId")) line.scope = *scope_found;
+
+  if (!context_inputs) {
+    line.refusal = std::move(context_inputs.error());
+    return line;
+  }
+  auto reading = core::read_scalar_item(line.text, line.scope);
+  if (!reading) {
+    line.refusal = math_error_to_app_error(reading.error());
+    return line;
+  }
+  auto context = read_context_inputs(notebook_id, line.scope, *reading, *context_inputs);
+  if (!context) {
+    line.refusal = std::move(context.error());
+    return line;
+  }
+  line.reading = std::move(*reading);
+  line.context = std::move(*context);
+  return line;
+}
+
+nlohmann::json review_proposed_scalar_item(std::size_t position, const nlohmann::json& proposal,
+                                           const nlohmann::json& choice, std::string_view notebook_id,
+                                           bool with_capability) {
+  const ProposedScalarLine line = read_proposed_scalar_item(proposal, choice, notebook_id);
 
   nlohmann::json row = nlohmann::json::object();
   row["index"] = position;
-  row["text"] = text;
+  row["text"] = line.text;
   row["sources"] = review_member_copy(proposal, "sources");
   row["replaceItem"] = review_member_copy(proposal, "replaceItem");
-  const auto diagnostic_row = [&](const AppError& error) {
+  if (line.refusal) {
     row["meaning"] = nullptr;
-    row["diagnostic"] = wire_write_app_error_value(error);
+    row["diagnostic"] = wire_write_app_error_value(*line.refusal);
     return row;
-  };
-
-  if (!context_inputs) return diagnostic_row(context_inputs.error());
-  auto reading = core::read_scalar_item(text, scope);
-  if (!reading) return diagnostic_row(math_error_to_app_error(reading.error()));
-  auto context = read_context_inputs(notebook_id, scope, *reading, *context_inputs);
-  if (!context) return diagnostic_row(context.error());
+  }
 
   Item draft;
   draft.notebook_id = std::string(notebook_id);
-  draft.authored_text = text;
+  draft.authored_text = line.text;
   if (const nlohmann::json* sources = core::json_member(proposal, "sources"); sources != nullptr && sources->is_array()) {
     draft.sources.assign(sources->begin(), sources->end());
   }
-  draft.scope_id = scope;
-  draft.meaning = scalar_context_meaning_value(reading->item);
+  draft.scope_id = line.scope;
+  draft.meaning = scalar_context_meaning_value(line.reading.item);
 
   row["meaning"] = *draft.meaning;
-  row["notation"] = core::scalar_item_to_latex(reading->item);
-  row["context"] = wire_write_context_value(*context);
-  row["conditions"] = reading->conditions;
-  if (with_capability) row["capability"] = core::write_json_value(scalar_item_workspace(draft, &*context));
+  row["notation"] = core::scalar_item_to_latex(line.reading.item);
+  row["context"] = wire_write_context_value(line.context);
+  row["conditions"] = line.reading.conditions;
+  if (with_capability) row["capability"] = core::write_json_value(scalar_item_workspace(draft, &line.context));
   return row;
 }
 

@@ -21,9 +21,25 @@
 #include "app/scalar_items/evaluation.h"
 #include "app/scalar_items/profile.h"
 #include "core/json/codec.h"
+#include "core/parser/item_reader.h"
 #include "core/rational.h"
 
 namespace kelvra::app {
+
+// The proposal's line read with the student's `choice` laid over its
+// context, as its review row reads it: the text the student sees, its
+// scope, and either its reading and context or the refusal the row shows as
+// its diagnostic in place of a meaning. A reader that needs only whether the
+// line reads, or why not, takes this without building the row.
+struct ProposedScalarLine {
+  std::string text;
+  std::string scope;
+  std::optional<AppError> refusal;
+  core::ScalarReading reading;
+  Context context;
+};
+ProposedScalarLine read_proposed_scalar_item(const nlohmann::json& proposal, const nlohmann::json& choice,
+                                             std::string_view notebook_id);
 
 // One row of a batch review for the proposal at `position`, read with the
 // student's `choice` laid over its context (a generic value, keys sorted):
