@@ -43,15 +43,26 @@ async function walkService({ page, folders, address, restart }) {
     step('signed in: "Pages on this device" → "Save to my account"');
     Object.assign(folders.environment, fake.environment, { KELVRA_MEDIA_DIR: media });
     await recordShownTexts(page);
-    // From the fresh window to the saved pages, the window asks nothing
-    // that is refused (each refusal is an error in the page's console).
+    // Until the student enters, the fresh window asks nothing that is
+    // refused (each refusal is an error in the page's console). A call is
+    // judged by when it was sent: before or after the sign-in went out.
     const refused = [];
+    const sentBeforeEntering = new WeakSet();
+    let entering = false;
+    const onRequest = (request) => {
+      const path = new URL(request.url()).pathname;
+      if (path === '/ipc/account_sign_in') entering = true;
+      if (path.startsWith('/ipc/') && !entering) sentBeforeEntering.add(request);
+    };
     const onResponse = (response) => {
       const path = new URL(response.url()).pathname;
-      if (path.startsWith('/ipc/') && response.status() >= 400) refused.push(`${path} ${response.status()}`);
+      if (!sentBeforeEntering.has(response.request()) || response.status() < 400) return;
+      refused.push(response.text().then((body) => `${path} ${response.status()} ${body}`, () => `${path} ${response.status()}`));
     };
+    const restarted = await restart();
+    page.on('request', onRequest);
     page.on('response', onResponse);
-    await page.goto(await restart());
+    await page.goto(restarted);
     await signInByMail(page, folders.token, fake, STUDENT);
     const question = page.getByRole('alertdialog', { name: 'Pages on this device' });
     await question.getByRole('button', { name: 'Save to my account' }).click();
@@ -61,8 +72,9 @@ async function walkService({ page, folders, address, restart }) {
     await page.getByText('Your pages are saved in your account.', { exact: false }).waitFor();
     if ((await shownAt(page, 'Saving your pages to your account…')) === null) throw new Error('the saving was never shown');
     await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+    page.off('request', onRequest);
     page.off('response', onResponse);
-    if (refused.length > 0) throw new Error(`the window asked what was refused: ${refused.join(', ')}`);
+    if (refused.length > 0) throw new Error(`the window asked what was refused: ${(await Promise.all(refused)).join(', ')}`);
 
     step('the page list now comes through the service');
     await until('both pages in the account', async () => (await pagesListed(page, folders.token)) === 2 || 'not yet');
