@@ -106,30 +106,21 @@ struct ExpandQuestion {
 // the other questions are none when the record holds no such result.
 // With `kept`, an identity check asked before on the same document version
 // (by the checker or by the step handler) is answered as it was.
-Result<IdentityAnswer> ask_identity_question(const MathDocumentState &state,
-                                             const IdentityQuestion &question,
-                                             KeptIdentityChecks *kept);
-Result<std::optional<SlipAnswer>>
-ask_slip_question(const MathDocumentState &state, const SlipQuestion &question);
-Result<core::JsonBox> ask_value_question(const MathDocumentState &state,
-                                         const ValueQuestion &question);
-Result<std::optional<SmallStepsAnswer>>
-ask_small_steps_question(const MathDocumentState &state,
-                         const SmallStepsQuestion &question);
-Result<std::optional<std::string>>
-ask_name_step_question(const MathDocumentState &state,
-                       const NameStepQuestion &question);
-Result<std::optional<SolveAnswer>>
-ask_solve_question(const MathDocumentState &state,
-                   const SolveQuestion &question);
+Result<IdentityAnswer> ask_identity_question(const MathDocumentState& state, const IdentityQuestion& question,
+                                             KeptIdentityChecks* kept);
+Result<std::optional<SlipAnswer>> ask_slip_question(const MathDocumentState& state, const SlipQuestion& question);
+Result<core::JsonBox> ask_value_question(const MathDocumentState& state, const ValueQuestion& question);
+Result<std::optional<SmallStepsAnswer>> ask_small_steps_question(const MathDocumentState& state,
+                                                                 const SmallStepsQuestion& question);
+Result<std::optional<std::string>> ask_name_step_question(const MathDocumentState& state,
+                                                          const NameStepQuestion& question);
+Result<std::optional<SolveAnswer>> ask_solve_question(const MathDocumentState& state, const SolveQuestion& question);
 // The expanded form's shown text.
-Result<std::optional<std::string>>
-ask_expand_question(const MathDocumentState &state,
-                    const ExpandQuestion &question);
+Result<std::optional<std::string>> ask_expand_question(const MathDocumentState& state, const ExpandQuestion& question);
 
 // What names an identity question among those asked of one document,
 // whatever its version: the item and the arguments, each text by its
 // length and bytes.
-std::string identity_question_key(const IdentityQuestion &question);
+std::string identity_question_key(const IdentityQuestion& question);
 
-} // namespace kelvra::app
+}  // namespace kelvra::app
