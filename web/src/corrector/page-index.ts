@@ -22,13 +22,13 @@ export class PageIndex {
   // The request whose answer is awaited, while it is still the latest one.
   private awaited: number | null = null;
   private readonly subscribers = new Set<() => void>();
-  // Whether the pages can be listed now: not with a service and nobody in
-  // an account, where the listing is refused. While shut nothing is asked,
-  // and whatever was wanted is asked once it opens.
+  // Something was wanted while the pages could not be listed.
   private wanted = false;
 
-  // A window that does not know yet whether anyone is in an account starts
-  // shut (`open` false), so that it never asks what would be refused.
+  // `open`: whether the pages can be listed now, not with a service and
+  // nobody in an account, where the listing is refused. While shut nothing
+  // is asked, and whatever was wanted is asked once it opens. A window that
+  // does not know yet whether anyone is in an account starts shut.
   constructor(
     private readonly listPages: ListPages = listPageMarkings,
     private open = true,
