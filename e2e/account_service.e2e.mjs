@@ -43,24 +43,17 @@ async function walkService({ page, folders, address, restart }) {
     step('signed in: "Pages on this device" → "Save to my account"');
     Object.assign(folders.environment, fake.environment, { KELVRA_MEDIA_DIR: media });
     await recordShownTexts(page);
-    // Until the student enters, the fresh window asks nothing that is
-    // refused (each refusal is an error in the page's console). A call is
-    // judged by when it was sent: before or after the sign-in went out.
+    // From the fresh window until the saved pages are shown, the window asks
+    // nothing that is refused (each refusal is an error in the page's
+    // console): not before the sign-in, not while the account's store is
+    // being entered, not while the pages are carried up.
     const refused = [];
-    const sentBeforeEntering = new WeakSet();
-    let entering = false;
-    const onRequest = (request) => {
-      const path = new URL(request.url()).pathname;
-      if (path === '/ipc/account_sign_in') entering = true;
-      if (path.startsWith('/ipc/') && !entering) sentBeforeEntering.add(request);
-    };
     const onResponse = (response) => {
       const path = new URL(response.url()).pathname;
-      if (!sentBeforeEntering.has(response.request()) || response.status() < 400) return;
+      if (!path.startsWith('/ipc/') || response.status() < 400) return;
       refused.push(response.text().then((body) => `${path} ${response.status()} ${body}`, () => `${path} ${response.status()}`));
     };
     const restarted = await restart();
-    page.on('request', onRequest);
     page.on('response', onResponse);
     await page.goto(restarted);
     await signInByMail(page, folders.token, fake, STUDENT);
@@ -72,7 +65,6 @@ async function walkService({ page, folders, address, restart }) {
     await page.getByText('Your pages are saved in your account.', { exact: false }).waitFor();
     if ((await shownAt(page, 'Saving your pages to your account…')) === null) throw new Error('the saving was never shown');
     await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
-    page.off('request', onRequest);
     page.off('response', onResponse);
     if (refused.length > 0) throw new Error(`the window asked what was refused: ${(await Promise.all(refused)).join(', ')}`);
 

@@ -112,9 +112,10 @@ Task<CommandAnswer> run_account_command(ServiceHandle service, Task<CommandAnswe
 }
 
 Result<void> switch_to_account(NotebookService& service, const AccountEntry& entry) {
-  const auto slot = empty_store_slot(service);
+  auto slot = empty_store_slot(service);
   if (!slot) return std::unexpected(std::move(slot.error()));
-  return enter_account(service.account, entry);
+  if (auto entered = enter_account(service.account, entry); !entered) return entered;
+  return align_slot_with_account(service, **slot);
 }
 
 Task<CommandAnswer> account_send_code(ServiceHandle service, SignInArgs read) {

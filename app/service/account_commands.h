@@ -76,8 +76,9 @@ Task<CommandAnswer> run_account_command(ServiceHandle service, Task<CommandAnswe
 
 // Makes the signed-in account the current one: the store slot is emptied
 // and stays locked while the account's folder is entered (at the first
-// sign-in the device's store moves into it), so that no command opens a
-// store in between. The next alignment opens the account's store.
+// sign-in the device's store moves into it) and its store is opened, so
+// that a command arriving meanwhile waits for the account's store instead
+// of finding none.
 Result<void> switch_to_account(NotebookService& service, const AccountEntry& entry);
 
 Task<CommandAnswer> account_send_code(ServiceHandle service, SignInArgs read);

@@ -156,13 +156,9 @@ Result<BreakableMutex<StoreSlot>::Guard> empty_store_slot(NotebookService& servi
   return std::move(*slot);
 }
 
-Result<void> align_store_with_account(NotebookService& service) {
+Result<void> align_slot_with_account(NotebookService& service, StoreSlot& state) {
   if (has_carried_mark(service.account)) return {};
   const auto folder = current_account_folder(service.account);
-  auto slot = service.store.lock();
-  if (!slot) return std::unexpected(store_unavailable_error());
-  if (has_carried_mark(service.account)) return {};
-  auto& state = **slot;
   if (same_folder(state.folder, folder)) return {};
 
   close_slot_store(service, state);
@@ -172,6 +168,13 @@ Result<void> align_store_with_account(NotebookService& service) {
   state.store.emplace(std::move(*opened));
   state.folder = folder;
   return {};
+}
+
+Result<void> align_store_with_account(NotebookService& service) {
+  if (has_carried_mark(service.account)) return {};
+  auto slot = service.store.lock();
+  if (!slot) return std::unexpected(store_unavailable_error());
+  return align_slot_with_account(service, **slot);
 }
 
 Result<nlohmann::json> cancel_math_operation_command(NotebookService& service, std::string_view notebook_id,

@@ -249,6 +249,9 @@ bool same_folder(const std::optional<std::filesystem::path>& a, const std::optio
 // cancels the tracked requests and opens the new one when the folder moved.
 Result<void> align_store_with_account(NotebookService& service);
 
+// The same, for a caller that holds the slot already.
+Result<void> align_slot_with_account(NotebookService& service, StoreSlot& state);
+
 // The handler of `cancel_math_operation`: raises the cancel flag of the
 // request `request_id` of the notebook when it is tracked, and answers
 // {canceled, requestId}.
