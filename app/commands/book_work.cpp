@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/marking/marker_frame.h"
+#include "app/json/written_lines_request.h"
 #include "app/marking/page_lines.h"
 #include "app/service/computation.h"
 #include "app/store/receipts.h"

@@ -10,9 +10,9 @@
 #include "app/json/marking_json.h"
 #include "app/json/page_marking_request.h"
 #include "app/json/received_command.h"
+#include "app/json/written_lines_request.h"
 #include "app/json/review_load_request.h"
 #include "app/marking/exercise_statement.h"
-#include "app/marking/mark_lines.h"
 #include "app/marking/marker_frame.h"
 #include "app/marking/page_lines.h"
 #include "app/marking/page_marking_commands.h"
@@ -31,8 +31,6 @@
 namespace kelvra::app {
 
 namespace {
-
-constexpr std::string_view kLinesRequired = "Supply the lines to mark, each with its text and whether it is joined.";
 
 // The practice exercise and lesson the command's page belongs to.
 PracticeGivens practice_givens_of(const nlohmann::json& payload) {
@@ -116,16 +114,9 @@ Task<CommandAnswer> list_page_markings_arm(ServiceHandle service, std::string, n
 }
 
 Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohmann::json args) {
-  const nlohmann::json& lines = core::json_member_or_null(args, "lines");
-  if (!lines.is_array()) co_return std::unexpected(invalid_request_error(kLinesRequired));
-  if (auto bounded = check_lines_to_mark(lines); !bounded) co_return std::unexpected(std::move(bounded.error()));
-  std::vector<WrittenLine> group;
-  group.reserve(lines.size());
-  for (const nlohmann::json& line : lines) {
-    auto read = read_written_line_arg(line);
-    if (!read) co_return std::unexpected(invalid_request_error(kLinesRequired));
-    group.push_back(std::move(*read));
-  }
+  auto lines = read_lines_to_mark(args);
+  if (!lines) co_return std::unexpected(std::move(lines.error()));
+  std::vector<WrittenLine> group = std::move(*lines);
   const core::Notation& notation = named_notation(args);
   // The lines of an exercise Kelvra set are judged from its statement.
   const std::optional<std::string> statement = exercise_statement_of(args);
@@ -160,10 +151,8 @@ Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, 
   auto envelope = read_page_marking_mutation(name, command);
   if (!envelope) co_return std::unexpected(std::move(envelope.error()));
   const Mutation& mutation = **envelope;
-  const nlohmann::json& sent = core::json_member_or_null(mutation.payload, "lines");
-  if (auto counted = check_page_line_count(sent); !counted) co_return std::unexpected(std::move(counted.error()));
-  auto lines = read_page_lines(sent);
-  if (!lines) co_return std::unexpected(std::move(lines.error()));
+  auto page = read_written_page(core::json_member_or_null(mutation.payload, "lines"));
+  if (!page) co_return std::unexpected(std::move(page.error()));
   PracticeGivens givens = practice_givens_of(mutation.payload);
 
   auto notation_row = with_store(*service, [&](NotebookStore& store) -> Result<const core::Notation*> {
@@ -175,7 +164,7 @@ Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, 
   if (!notation_row) co_return std::unexpected(std::move(notation_row.error()));
   const core::Notation& notation = **notation_row;
 
-  const PageMarking marking = co_await mark_written_page(service, *lines, sent, std::move(givens), notation);
+  const PageMarking marking = co_await mark_written_page(service, std::move(*page), std::move(givens), notation);
   co_return save_marking(*service, name, command, marking);
 }
 
@@ -254,8 +243,7 @@ CommandAnswer choose_lines(const nlohmann::json& args) {
   const core::Notation& notation = named_notation(args);
   auto reading = marking_read_reading(args, notation);
   if (!reading) return std::unexpected(std::move(reading.error()));
-  const nlohmann::json& strokes = core::json_member_or_null(args, "strokes");
-  if (strokes.is_array()) keep_lines_under_strokes(*reading, read_stroke_points(strokes));
+  if (const auto strokes = read_stroke_texts(args)) keep_lines_under_strokes(*reading, read_stroke_points(*strokes));
   if (!core::write_json_text(*reading)) return std::unexpected(invalid_data_error());
   return wire_write_written_reading_value(*reading);
 }

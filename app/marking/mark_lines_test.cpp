@@ -1,5 +1,3 @@
-#include "app/marking/mark_lines.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 
 #include "app/commands/service_entry.h"
 #include "app/json/marking_json.h"
+#include "app/json/written_lines_request.h"
 #include "app/marking/judge_working.h"
 #include "app/marking/judged_prefixes.h"
 #include "app/marking/marker_frame.h"

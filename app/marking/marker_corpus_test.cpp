@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/json/marking_json.h"
+#include "app/json/written_lines_request.h"
 #include "app/marking/judge_working.h"
-#include "app/marking/mark_lines.h"
 #include "app/marking/marker_frame.h"
 #include "app/marking/marking_memo.h"
 #include "app/testing/service_fixture.h"

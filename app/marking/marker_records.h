@@ -18,6 +18,7 @@
 
 #include "app/document/limits.h"
 #include "app/json/marking_json.h"
+#include "app/json/written_lines_request.h"
 #include "app/marking/marker_document.h"
 #include "core/json/json_box.h"
 #include "core/notation.h"
@@ -57,19 +58,6 @@ inline LineVerdict verdict_with_code(std::string code) {
   verdict.code = std::move(code);
   return verdict;
 }
-
-// One written line as the marker receives it.
-struct WrittenLine {
-  std::string text;
-  // A problem met while the line was read; such a line is not judged and
-  // the problem's code becomes its verdict's code.
-  std::optional<std::string> reading_problem;
-  // The line continues the line above it.
-  bool joined = false;
-  // The line stands for a drawing given as text.
-  bool drawn = false;
-  friend bool operator==(const WrittenLine&, const WrittenLine&) = default;
-};
 
 // A sentence read with a group of lines: it holds from line `position` on.
 struct PageSentence {

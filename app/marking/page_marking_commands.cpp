@@ -86,26 +86,6 @@ std::vector<WrittenPageLine> written_page_lines(const std::vector<PageLine>& lin
   return written;
 }
 
-// The rows of the page as the window sent them, each with its text, so the
-// window can show and send them again.
-std::vector<core::JsonBox> written_rows(const nlohmann::json& sent, const std::vector<PageLine>& lines) {
-  std::vector<core::JsonBox> rows;
-  rows.reserve(lines.size());
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    if (const auto* typed = std::get_if<TypedPageLine>(&lines[k])) {
-      rows.push_back({{"text", typed->text}});
-    } else if (const auto* hand = std::get_if<RowPageLine>(&lines[k])) {
-      rows.push_back({{"text", hand->read},
-                      {"ink", core::json_member_or_null(sent[k], "ink")},
-                      {"confidence", hand->confidence ? nlohmann::json(*hand->confidence) : nlohmann::json()},
-                      {"corrected", hand->corrected}});
-    } else {
-      rows.push_back({{"text", ""}, {"drawing", core::json_member_or_null(sent[k], "drawing")}});
-    }
-  }
-  return rows;
-}
-
 MarkedLine written_marked_line(const WrittenPageLine& written, LineVerdict mark) {
   MarkedLine line;
   line.text = written.line.text;
@@ -421,9 +401,9 @@ std::vector<ReadingGroup> reading_groups(const WrittenReading& reading) {
   return groups;
 }
 
-Task<PageMarking> mark_written_page(MarkerLanes lanes, const std::vector<PageLine>& lines, const nlohmann::json& sent,
-                                    PracticeGivens givens, const core::Notation& notation) {
-  const std::vector<WrittenPageLine> written = written_page_lines(lines, givens.points);
+Task<PageMarking> mark_written_page(MarkerLanes lanes, WrittenPage page, PracticeGivens givens,
+                                    const core::Notation& notation) {
+  const std::vector<WrittenPageLine> written = written_page_lines(page.lines, givens.points);
   std::vector<WrittenLine> group;
   group.reserve(written.size());
   for (const WrittenPageLine& line : written) group.push_back(line.line);
@@ -442,7 +422,7 @@ Task<PageMarking> mark_written_page(MarkerLanes lanes, const std::vector<PageLin
   marking.verdict = page_verdict(marking.exercises);
   marking.practice = std::move(givens.practice);
   marking.lesson = std::move(givens.lesson);
-  marking.rows = written_rows(sent, lines);
+  marking.rows = std::move(page.rows);
   co_return marking;
 }
 

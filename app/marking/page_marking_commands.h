@@ -87,11 +87,11 @@ struct LineChange {
   std::string text;
 };
 
-// write_page: the lines of the page as read from `sent` (the rows as the
-// window sent them), marked as one exercise. A marking that fails keeps the
-// lines, each unjudged for the failure's reason.
-Task<PageMarking> mark_written_page(MarkerLanes lanes, const std::vector<PageLine>& lines, const nlohmann::json& sent,
-                                    PracticeGivens givens, const core::Notation& notation);
+// write_page: the lines of the page marked as one exercise, the page's rows
+// kept as the window sent them. A marking that fails keeps the lines, each
+// unjudged for the failure's reason.
+Task<PageMarking> mark_written_page(MarkerLanes lanes, WrittenPage page, PracticeGivens givens,
+                                    const core::Notation& notation);
 
 // mark_page: the page's stored reading marked in its groups, its statements
 // read on a blocking thread, its exercises in page order with the drawing

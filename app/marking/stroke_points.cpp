@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/json/member_lookups.h"
-
 namespace kelvra::app {
 
 namespace {
@@ -35,14 +33,10 @@ std::vector<StrokePoint> read_one_stroke(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::vector<StrokePoint>> read_stroke_points(const nlohmann::json& strokes) {
+std::vector<std::vector<StrokePoint>> read_stroke_points(const std::vector<std::string>& strokes) {
   std::vector<std::vector<StrokePoint>> out;
-  const std::size_t count = core::json_array_size(strokes).value_or(0);
-  for (std::size_t k = 0; k < count; ++k) {
-    if (const std::string* text = core::json_as_text(core::json_array_item(strokes, k))) {
-      out.push_back(read_one_stroke(*text));
-    }
-  }
+  out.reserve(strokes.size());
+  for (const std::string& text : strokes) out.push_back(read_one_stroke(text));
   return out;
 }
 

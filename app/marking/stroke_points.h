@@ -5,9 +5,8 @@
 // lines a marking judged wrong.
 
 #include <cstddef>
+#include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "app/marking/marker_records.h"
 
@@ -19,13 +18,11 @@ struct StrokePoint {
   friend bool operator==(const StrokePoint&, const StrokePoint&) = default;
 };
 
-// One stroke per text of the `strokes` array, in order; anything but an
-// array (null for an absent value included) gives none, and an element that
-// is not a text is skipped. A text holds x0 y0 x1 y1 ... parted by single
-// spaces. A piece that is not a finite decimal number (an empty piece, a
-// word, "nan", "inf") is skipped; the numbers left are paired in order, and a
-// lone last number is dropped. A text without numbers gives an empty stroke.
-std::vector<std::vector<StrokePoint>> read_stroke_points(const nlohmann::json& strokes);
+// One stroke per text, in order. A text holds x0 y0 x1 y1 ... parted by
+// single spaces. A piece that is not a finite decimal number (an empty piece,
+// a word, "nan", "inf") is skipped; the numbers left are paired in order, and
+// a lone last number is dropped. A text without numbers gives an empty stroke.
+std::vector<std::vector<StrokePoint>> read_stroke_points(const std::vector<std::string>& strokes);
 
 // The positions p, from <= p < to, whose verdict is exactly "wrong", in
 // ascending order; none when from is not below to. `to` is at most the

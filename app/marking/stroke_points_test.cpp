@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/written_lines_request.h"
+
 namespace kelvra::app::stroke_points_test {
 namespace {
 
@@ -35,7 +37,8 @@ TEST(StrokePoints, ReadsFiniteNumbersInPairs) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(read_stroke_points(c.strokes), c.expected);
+    const auto texts = read_stroke_texts(json{{"strokes", c.strokes}});
+    EXPECT_EQ(read_stroke_points(texts.value_or(std::vector<std::string>{})), c.expected);
   }
 }
 

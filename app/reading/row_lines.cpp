@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "app/json/page_marking_json.h"
-#include "app/reading/ink_limits.h"
+#include "app/json/ink_limits.h"
 #include "app/reading/page_reading.h"
 #include "core/json/member.h"
 #include "core/notation.h"
