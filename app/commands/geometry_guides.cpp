@@ -15,6 +15,7 @@
 #include "app/identity/geometry.h"
 #include "app/json/command_arguments.h"
 #include "app/json/document_command.h"
+#include "app/json/geometry_case_values.h"
 #include "app/json/geometry_items.h"
 #include "app/json/guide_json.h"
 #include "app/service/computation.h"
@@ -162,9 +163,11 @@ Task<CommandAnswer> apply_geometry_guided_case(ServiceHandle service, std::strin
   if (!found) co_return std::unexpected(std::move(found.error()));
   const GuideCase* chosen = *found;
 
-  auto command =
-      guided_case_command(review->state, read_geometry_item_request(core::json_member_or_null(snapshot, "request")),
-                          core::json_member_or_null(chosen->snapshot, "values"), choice.mapping_confirmed);
+  auto values = read_guided_case_values(core::json_member_or_null(chosen->snapshot, "values"));
+  if (!values) co_return std::unexpected(std::move(values.error()));
+  auto command = guided_case_command(
+      review->state, read_geometry_item_request(core::json_member_or_null(snapshot, "request")), *values,
+      choice.mapping_confirmed);
   if (!command) co_return std::unexpected(std::move(command.error()));
   if (!*command) co_return std::unexpected(invalid_request_error("This case has no proposed change."));
   auto prepare = [state = std::move(review->state), command = std::move(**command)]() {

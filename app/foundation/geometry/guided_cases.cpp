@@ -114,27 +114,24 @@ Result<void> point_request_at_change(json& request, const MathDocumentState& cha
 
 Result<std::optional<GuidedCaseCommand>> guided_case_command(const MathDocumentState& input,
                                                              const GeometryItemRequest& request,
-                                                             const nlohmann::json& values, bool mapping_confirmed) {
-  if (!values.is_object()) return std::unexpected(invalid_request_error("A case needs explicit proposed values."));
-  if (values.empty()) return std::optional<GuidedCaseCommand>();
-  const auto only = values.begin();
-  if (values.size() > 1 || (only.key() != "inputs" && only.key() != "domain" && only.key() != "construction")) {
-    return std::unexpected(invalid_request_error("Choose one case change: inputs, domain or construction."));
+                                                             const GuidedCaseValues& values, bool mapping_confirmed) {
+  switch (values.change) {
+    case GuidedCaseChange::none: return std::optional<GuidedCaseCommand>();
+    case GuidedCaseChange::inputs: {
+      auto construction = input_case_construction(input, request);
+      if (!construction) return std::unexpected(std::move(construction.error()));
+      return GuidedCaseCommand{"set_geometry_inputs", json{{"baseDocumentId", base_document_id(input)},
+                                                           {"constructionRef", std::move(*construction)},
+                                                           {"values", *values.value}}};
+    }
+    case GuidedCaseChange::domain: {
+      auto payload = domain_case_payload(input, request, *values.value, mapping_confirmed);
+      if (!payload) return std::unexpected(std::move(payload.error()));
+      return GuidedCaseCommand{"accept_function_specification", std::move(*payload)};
+    }
+    case GuidedCaseChange::construction: break;
   }
-  if (only.key() == "inputs") {
-    auto construction = input_case_construction(input, request);
-    if (!construction) return std::unexpected(std::move(construction.error()));
-    return GuidedCaseCommand{"set_geometry_inputs", json{{"baseDocumentId", base_document_id(input)},
-                                                         {"constructionRef", std::move(*construction)},
-                                                         {"values", *only}}};
-  }
-  if (only.key() == "domain") {
-    auto payload = domain_case_payload(input, request, *only, mapping_confirmed);
-    if (!payload) return std::unexpected(std::move(payload.error()));
-    return GuidedCaseCommand{"accept_function_specification", std::move(*payload)};
-  }
-  if (!only->is_object()) return std::unexpected(invalid_request_error("Supply a construction proposal."));
-  json payload = *only;
+  json payload = *values.value;
   payload["baseDocumentId"] = base_document_id(input);
   payload["mappingConfirmed"] = mapping_confirmed;
   return GuidedCaseCommand{"accept_geometry_construction", std::move(payload)};
@@ -144,10 +141,12 @@ Result<nlohmann::json> bind_guided_case(const nlohmann::json& captured, const nl
                                         core::ComputationBudget& budget) {
   auto input = read_captured_geometry_inputs(captured);
   if (!input) return std::unexpected(std::move(input.error()));
+  auto change = read_guided_case_values(values);
+  if (!change) return std::unexpected(std::move(change.error()));
   json request = core::json_member_or_null(captured, "request");
   // The trial is never stored: the person confirms the case when applying
   // it, where the command is checked again against the notebook as it is.
-  auto command = guided_case_command(*input, read_geometry_item_request(request), values, true);
+  auto command = guided_case_command(*input, read_geometry_item_request(request), *change, true);
   if (!command) return std::unexpected(std::move(command.error()));
   if (*command) {
     auto edit = apply_geometry_command((*command)->name, document_command_of_payload(*(*command)->payload), *input,

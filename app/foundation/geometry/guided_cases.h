@@ -14,6 +14,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_case_values.h"
 #include "app/json/geometry_item_request.h"
 #include "core/budget.h"
 #include "core/json/json_box.h"
@@ -27,16 +28,16 @@ struct GuidedCaseCommand {
   friend bool operator==(const GuidedCaseCommand&, const GuidedCaseCommand&) = default;
 };
 
-// The command a case's proposed `values` stand for over `input`, where
+// The command a case's proposed values stand for over `input`, where
 // `request` is the captured request ({item, constructionRef, objectRef}):
-// none for empty values; set_geometry_inputs for `inputs`,
-// accept_function_specification for `domain`, accept_geometry_construction
-// for `construction`. The two accepting payloads carry `mapping_confirmed`
+// none for no change; set_geometry_inputs for the inputs,
+// accept_function_specification for a domain, accept_geometry_construction
+// for a construction. The two accepting payloads carry `mapping_confirmed`
 // as their `mappingConfirmed`: whether the person confirmed the reviewed
 // case (a trial that is never stored passes true).
 Result<std::optional<GuidedCaseCommand>> guided_case_command(const MathDocumentState& input,
                                                              const GeometryItemRequest& request,
-                                                             const nlohmann::json& values, bool mapping_confirmed);
+                                                             const GuidedCaseValues& values, bool mapping_confirmed);
 
 // The case tried on the guide's captured inputs (a CapturedGeometryInputs
 // object with its `request`): its command applied to the rebuilt input

@@ -41,7 +41,9 @@ class CaseCommands : public ::testing::Test {
   }
 
   Result<std::optional<GuidedCaseCommand>> command(const json& request, const json& values, bool confirmed = true) {
-    return guided_case_command(doc.state(), read_geometry_item_request(request), values, confirmed);
+    auto change = read_guided_case_values(values);
+    if (!change) return std::unexpected(std::move(change.error()));
+    return guided_case_command(doc.state(), read_geometry_item_request(request), *change, confirmed);
   }
 
   GeometryDocumentBuilder doc;

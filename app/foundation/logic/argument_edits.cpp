@@ -81,7 +81,7 @@ Result<std::vector<ArgumentRow>> reviewed_rows(const MathDocumentState& state, c
   }
   document.review_batch_id = review.id;
   std::vector<ArgumentRow> rows;
-  for (auto& [value, mode] : logic_pair_proposals_with_choices(review.items, choices->get_ref<const json::array_t&>())) {
+  for (auto& [value, mode] : logic_pair_proposals_with_choices(review.items, read_logic_row_choices(*choices))) {
     rows.push_back({std::move(value), std::move(mode)});
   }
   return rows;

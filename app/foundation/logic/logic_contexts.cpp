@@ -58,7 +58,7 @@ Result<nlohmann::json> segment_logic_batch(const Batch& batch, const LogicReques
     choices.assign(given->begin(), given->end());
   }
   const auto read_row = [&](std::size_t position, const nlohmann::json& proposal, const nlohmann::json& choice) {
-    return review_proposed_logic_item(position, proposal, choice, *context);
+    return review_proposed_logic_item(position, read_proposed_logic_line(proposal, choice), *context);
   };
   return batch_review_answer(batch, choices, read_row, kLogicSegmentation);
 }

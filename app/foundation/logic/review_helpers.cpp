@@ -68,19 +68,12 @@ Result<std::vector<core::logic::Citation>> read_each_citation(std::span<const nl
 
 }  // namespace
 
-nlohmann::json review_proposed_logic_item(std::size_t position, const nlohmann::json& proposal,
-                                          const nlohmann::json& choice, const LogicContext& context) {
-  const std::string* chosen = core::json_text_member(choice, "text");
-  const std::string* proposed = core::json_text_member(proposal, "text");
-  std::string text = chosen != nullptr ? *chosen : proposed != nullptr ? *proposed : std::string();
-  const std::string* scope_id = core::json_text_member(proposal, "scopeId");
-  const std::string_view scope = scope_id != nullptr ? std::string_view(*scope_id) : std::string_view("review");
-
+nlohmann::json review_proposed_logic_item(std::size_t position, ProposedLogicLine line, const LogicContext& context) {
   nlohmann::json row = nlohmann::json::object();
   row["index"] = position;
   row["context"] = wire_write_logic_context_value(context);
-  row["sources"] = core::json_member_or_null(proposal, "sources");
-  auto formula = core::logic::logic_read_formula(text, context.signature, {}, scope);
+  row["sources"] = std::move(*line.sources);
+  auto formula = core::logic::logic_read_formula(line.text, context.signature, {}, line.scope_id);
   if (formula) {
     row["meaning"] = logic_formula_meaning(*formula);
     row["notation"] = core::logic::logic_formula_to_latex(*formula, context.signature, {});
@@ -89,20 +82,19 @@ nlohmann::json review_proposed_logic_item(std::size_t position, const nlohmann::
     row["meaning"] = nullptr;
     row["diagnostic"] = core::wire_write_math_error_value(formula.error());
   }
-  row["text"] = std::move(text);
+  row["text"] = std::move(line.text);
   return row;
 }
 
 std::vector<std::pair<nlohmann::json, std::string>> logic_pair_proposals_with_choices(
-    std::span<const nlohmann::json> proposals, std::span<const nlohmann::json> choices) {
+    std::span<const nlohmann::json> proposals, std::span<const LogicRowChoice> choices) {
   const std::size_t count = std::min(proposals.size(), choices.size());
   std::vector<std::pair<nlohmann::json, std::string>> pairs;
   pairs.reserve(count);
   for (std::size_t at = 0; at < count; ++at) {
     nlohmann::json proposal = proposals[at];
-    if (const nlohmann::json* text = core::json_member(choices[at], "text")) proposal["text"] = *text;
-    const std::string* mode = core::json_text_member(choices[at], "mode");
-    pairs.emplace_back(std::move(proposal), mode != nullptr ? *mode : std::string("formula"));
+    if (choices[at].text) proposal["text"] = **choices[at].text;
+    pairs.emplace_back(std::move(proposal), choices[at].mode);
   }
   return pairs;
 }

@@ -15,6 +15,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/logic_json.h"
+#include "app/json/logic_review_line.h"
 #include "app/json/question_context_json.h"
 #include "core/json/json_box.h"
 #include "core/logic/formula.h"
@@ -22,23 +23,21 @@
 
 namespace kelvra::app {
 
-// One row of a logic batch review for the proposal at `position`, keys
-// sorted. The text is the choice's `text` when it is a JSON text, else the
-// proposal's, else empty; it is read over the context's signature under the
-// proposal's `scopeId` ("review" without one). A row that reads:
+// One row of a logic batch review for the line proposed at `position`,
+// keys sorted. Its text is read over the context's signature under the
+// line's scope. A row that reads:
 //   index, text, meaning, notation (LaTeX), context, sources, diagnostic null;
 // one that does not: index, text, meaning null, context, sources, and the
-// reading error as diagnostic {code, message}. `sources` is copied from the
-// proposal (null without). Never fails: one bad line must not sink the batch.
-nlohmann::json review_proposed_logic_item(std::size_t position, const nlohmann::json& proposal,
-                                          const nlohmann::json& choice, const LogicContext& context);
+// reading error as diagnostic {code, message}. Never fails: one bad line
+// must not sink the batch.
+nlohmann::json review_proposed_logic_item(std::size_t position, ProposedLogicLine line, const LogicContext& context);
 
-// A review's proposals laid beside the student's choices by position, as
-// many as the shorter list holds: each proposal copied, its `text` replaced
-// (or added) by the choice's `text` whatever its JSON type, with the choice's
-// `mode` when that is a text (empty included), else "formula".
+// A stored review's proposals laid beside the student's choices by
+// position, as many as the shorter list holds: each proposal copied, its
+// `text` replaced (or added) by the choice's text when it gives one, with the
+// choice's mode.
 std::vector<std::pair<nlohmann::json, std::string>> logic_pair_proposals_with_choices(
-    std::span<const nlohmann::json> proposals, std::span<const nlohmann::json> choices);
+    std::span<const nlohmann::json> proposals, std::span<const LogicRowChoice> choices);
 
 // The kernel's citations of a line's citation objects, in order: "premise"
 // takes the `versionId` of its `itemRef`, "assumption" its `blockId`,

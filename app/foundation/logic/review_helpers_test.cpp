@@ -54,7 +54,7 @@ TEST(LogicReviewRow, ReadsTheChosenTextInTheProposalsScope) {
         {"context", context_value}, {"sources", nullptr}, {"diagnostic", nullptr}}},
   };
   for (const auto& c : cases) {
-    json row = review_proposed_logic_item(3, c.proposal, c.choice, context);
+    json row = review_proposed_logic_item(3, read_proposed_logic_line(c.proposal, c.choice), context);
     EXPECT_EQ(row, c.row) << c.name << "\n" << row.dump();
   }
 }
@@ -64,14 +64,16 @@ TEST(LogicReviewRow, AnUnreadLineCarriesTheReadersErrorAndNoNotation) {
   const auto reader = core::logic::logic_read_formula("P(", context.signature, {}, "review");
   ASSERT_FALSE(reader);
   // A chosen text that is no JSON text leaves the proposal's text in place.
-  const json row = review_proposed_logic_item(0, json{{"text", "P("}}, json{{"text", 4}}, context);
+  const json row =
+      review_proposed_logic_item(0, read_proposed_logic_line(json{{"text", "P("}}, json{{"text", 4}}), context);
   EXPECT_EQ(row, (json{{"index", 0},
                        {"text", "P("},
                        {"meaning", nullptr},
                        {"context", wire_write_logic_context_value(context)},
                        {"sources", nullptr},
                        {"diagnostic", {{"code", reader.error().code}, {"message", reader.error().message}}}}));
-  EXPECT_EQ(review_proposed_logic_item(0, json::object(), json::object(), context)["text"], "");
+  EXPECT_EQ(review_proposed_logic_item(0, read_proposed_logic_line(json::object(), json::object()), context)["text"],
+            "");
 }
 
 TEST(LogicLineCitations, ReadInOrderWithTheirOwnRefusals) {
@@ -156,14 +158,15 @@ TEST(LogicItemRefs, KeptUnlessBothIdsMatch) {
 
 TEST(LogicProposalPairs, TheShorterListDecidesAndAnyChoiceTextReplaces) {
   const std::vector<json> proposals{{{"text", "A"}, {"scopeId", "s"}}, {{"scopeId", "t"}}, {{"text", "C"}}};
-  const std::vector<json> choices{{{"text", 7}, {"mode", 3}}, {{"text", "B"}, {"mode", ""}}};
+  const std::vector<LogicRowChoice> choices =
+      read_logic_row_choices(json::array({{{"text", 7}, {"mode", 3}}, {{"text", "B"}, {"mode", ""}}}));
   const auto pairs = logic_pair_proposals_with_choices(proposals, choices);
   ASSERT_EQ(pairs.size(), 2u);
   EXPECT_EQ(pairs[0].first, json({{"text", 7}, {"scopeId", "s"}}));
   EXPECT_EQ(pairs[0].second, "formula");
   EXPECT_EQ(pairs[1].first, json({{"text", "B"}, {"scopeId", "t"}}));
   EXPECT_EQ(pairs[1].second, "");
-  EXPECT_EQ(logic_pair_proposals_with_choices(proposals, std::vector<json>{json::object()})[0],
+  EXPECT_EQ(logic_pair_proposals_with_choices(proposals, read_logic_row_choices(json::array({json::object()})))[0],
             (std::pair<json, std::string>{proposals[0], "formula"}));
 }
 
