@@ -48,15 +48,15 @@ constexpr std::array kRoutesByName{
     NamedRoute{"accept_function_specification", DocumentFamily::functions_geometry},
 };
 
-// The payload's item and its meaning's family, looked up once, when a test
+// The named item and its meaning's family, looked up once, when a test
 // first needs them; a failed lookup gives no family and is never reported
 // here.
 class WorkingStepTarget {
  public:
-  WorkingStepTarget(const DocumentCommand& command, const MathDocumentState& state)
-      : command_(command), state_(state) {}
+  WorkingStepTarget(const std::optional<std::string>& profile, const ItemNaming& item, const MathDocumentState& state)
+      : profile_(profile), item_(item), state_(state) {}
 
-  bool profile_is(std::string_view profile) const { return command_.profile == profile; }
+  bool profile_is(std::string_view profile) const { return profile_ == profile; }
 
   bool family_id_is(std::string_view id) const {
     const json* family = item_family();
@@ -74,19 +74,23 @@ class WorkingStepTarget {
  private:
   const json* item_family() const {
     if (!family_) {
-      auto item = find_document_item(state_, read_item_naming(command_.payload));
+      auto item = find_document_item(state_, item_);
       family_ = item && (*item)->meaning ? core::json_member(*(*item)->meaning, "family") : nullptr;
     }
     return *family_;
   }
 
-  const DocumentCommand& command_;
+  const std::optional<std::string>& profile_;
+  const ItemNaming& item_;
   const MathDocumentState& state_;
   mutable std::optional<const json*> family_;
 };
 
-DocumentFamily working_step_family(const DocumentCommand& command, const MathDocumentState& state) {
-  const WorkingStepTarget target(command, state);
+}  // namespace
+
+DocumentFamily working_step_family_of(const std::optional<std::string>& profile, bool names_construction,
+                                      const ItemNaming& item, const MathDocumentState& state) {
+  const WorkingStepTarget target(profile, item, state);
   if (target.family_id_is(kDataFamilyId)) return DocumentFamily::data;
   if (target.profile_is(kFiniteProbabilityProfileId) || target.family_id_is(kProbabilityFamilyId)) {
     return DocumentFamily::probability;
@@ -100,15 +104,12 @@ DocumentFamily working_step_family(const DocumentCommand& command, const MathDoc
   if (target.profile_is(kRationalSequencesProfileId) || target.family_id_is(kSequenceFamilyId)) {
     return DocumentFamily::sequences;
   }
-  if (target.profile_is(kFunctionsGeometryProfileId) || command.names_construction ||
-      target.is_function_item()) {
+  if (target.profile_is(kFunctionsGeometryProfileId) || names_construction || target.is_function_item()) {
     return DocumentFamily::functions_geometry;
   }
   return DocumentFamily::scalar;
 }
 
-// A scalar change of a group moves the construction, function and integer
-// items that draw on it along with the group's new version.
 Result<MathDocumentChange> follow_scalar_change(DocumentFamily family, const MathDocumentState& state,
                                                 Result<MathDocumentChange> change) {
   if (!change || family != DocumentFamily::scalar) return change;
@@ -121,8 +122,6 @@ Result<MathDocumentChange> follow_scalar_change(DocumentFamily family, const Mat
   return change;
 }
 
-}  // namespace
-
 DocumentFamily math_document_family(std::string_view name, const DocumentCommand& command,
                                     const MathDocumentState& state) {
   for (const NamedRoute& route : kRoutesByName) {
@@ -130,7 +129,10 @@ DocumentFamily math_document_family(std::string_view name, const DocumentCommand
   }
   if (name.find("geometry_") != std::string_view::npos) return DocumentFamily::functions_geometry;
   if (is_logic_document_command(name, command.family ? &*command.family : nullptr)) return DocumentFamily::logic;
-  if (name == "append_working_step") return working_step_family(command, state);
+  if (name == "append_working_step") {
+    return working_step_family_of(command.profile, command.names_construction, read_item_naming(command.payload),
+                                  state);
+  }
   return DocumentFamily::scalar;
 }
 

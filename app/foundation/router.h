@@ -4,6 +4,8 @@
 // one family: this decides which, runs it and checks what it proposes
 // against the links the other families keep.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/document/item_review_input.h"
@@ -12,6 +14,7 @@
 #include "app/errors.h"
 #include "app/foundation/family_routes.h"
 #include "app/json/document_command.h"
+#include "app/json/item_request.h"
 
 namespace kelvra::app {
 
@@ -22,6 +25,20 @@ namespace kelvra::app {
 // whatever no family claims is scalar.
 DocumentFamily math_document_family(std::string_view name, const DocumentCommand& command,
                                     const MathDocumentState& state);
+
+// The family of append_working_step on the named item, whose payload gives
+// `profile` and names a construction or not: data, probability, counting,
+// integers or sequences by the profile or the item's family, functions and
+// geometry by the profile, a construction or a function item, else scalar.
+DocumentFamily working_step_family_of(const std::optional<std::string>& profile, bool names_construction,
+                                      const ItemNaming& item, const MathDocumentState& state);
+
+// A change the scalar family proposed, once the records of the families
+// that draw on a group (constructions, function and integer items, …) have
+// moved along with the group's new version, or the first refusal of theirs;
+// the change of any other family, and a refusal, come back as they are.
+Result<MathDocumentChange> follow_scalar_change(DocumentFamily family, const MathDocumentState& state,
+                                                Result<MathDocumentChange> change);
 
 // The change the command's family proposes (through its row of
 // family_routes()), or the family's refusal, or the refusal of the first

@@ -8,7 +8,7 @@ Task<Result<ItemOutcome>> accept_expression_item(MarkerContext& context, std::st
   co_return context.document.accept_expression(std::move(expression));
 }
 
-Task<Result<StepRecording>> append_working_step_and_read(MarkerContext& context, const nlohmann::json& premise,
+Task<Result<StepRecording>> append_working_step_and_read(MarkerContext& context, const ItemNaming& premise,
                                                          std::string conclusion, std::string relation) {
   co_return context.document.append_step(premise, std::move(conclusion), std::move(relation), context.answer,
                                          context.statement_in_force);

@@ -7,9 +7,8 @@
 
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "app/marking/marker_records.h"
 #include "app/run_time/run_time.h"
 
@@ -22,7 +21,7 @@ Task<Result<ItemOutcome>> accept_expression_item(MarkerContext& context, std::st
 // Appends the step premise → conclusion with the relation word (no rule,
 // the context's answer flag and statement in force), as it was recorded or
 // refused.
-Task<Result<StepRecording>> append_working_step_and_read(MarkerContext& context, const nlohmann::json& premise,
+Task<Result<StepRecording>> append_working_step_and_read(MarkerContext& context, const ItemNaming& premise,
                                                          std::string conclusion, std::string relation);
 
 }  // namespace kelvra::app

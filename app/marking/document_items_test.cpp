@@ -24,7 +24,8 @@ TEST(DocumentItems, AcceptsAnExpressionAndRecordsAStepBetweenTwoItems) {
   EXPECT_EQ(working.context.document.item_count(), 2u);
 
   // A step's conclusion becomes an item of its own, held by the document.
-  auto recorded = working.run(append_working_step_and_read(working.context, premise, "2x = 4", "equivalent"));
+  auto recorded =
+      working.run(append_working_step_and_read(working.context, item_naming_of(premise), "2x = 4", "equivalent"));
   ASSERT_TRUE(recorded) << recorded.error().message;
   const auto* step = std::get_if<RecordedStep>(&*recorded);
   ASSERT_NE(step, nullptr);
@@ -34,7 +35,8 @@ TEST(DocumentItems, AcceptsAnExpressionAndRecordsAStepBetweenTwoItems) {
   const RelationAnswer from_conclusion = working.run(check_equivalent(working.context, step->conclusion, "x = 2"));
   EXPECT_EQ(from_conclusion.outcome, "established");
 
-  auto refuted = working.run(append_working_step_and_read(working.context, premise, "2x = 5", "equivalent"));
+  auto refuted =
+      working.run(append_working_step_and_read(working.context, item_naming_of(premise), "2x = 5", "equivalent"));
   ASSERT_TRUE(refuted);
   EXPECT_EQ(std::get<RecordedStep>(*refuted).outcome, "refuted");
 }
@@ -59,7 +61,8 @@ TEST(DocumentItems, AFullDocumentRefusesTheNextStep) {
   testing::WorkingDocument working;
   const json premise = working.accept("2x = 4");
   working.fill_document_to(kMarkerItemLimit);
-  auto refused = working.run(append_working_step_and_read(working.context, premise, "x = 2", "equivalent"));
+  auto refused =
+      working.run(append_working_step_and_read(working.context, item_naming_of(premise), "x = 2", "equivalent"));
   ASSERT_TRUE(refused);
   const auto* step = std::get_if<RefusedStep>(&*refused);
   ASSERT_NE(step, nullptr);

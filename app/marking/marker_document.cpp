@@ -12,8 +12,7 @@
 #include "app/document/math_document_change.h"
 #include "app/document/review_batches.h"
 #include "app/foundation/request_readers.h"
-#include "app/foundation/router.h"
-#include "app/json/document_command.h"
+#include "app/foundation/scalar/commands.h"
 #include "app/json/marking_json.h"
 #include "app/marking/marker_records.h"
 #include "app/operations/registered_operations.h"
@@ -41,11 +40,6 @@ auto catching(Body body) -> decltype(body()) {
     return std::unexpected(computation_error());
   }
   return std::move(*outcome);
-}
-
-// The arguments of a document command of the notebook with `payload`.
-nlohmann::json document_command(const std::string& notebook_id, nlohmann::json payload) {
-  return nlohmann::json{{"notebookId", notebook_id}, {"payload", std::move(payload)}};
 }
 
 }  // namespace
@@ -98,8 +92,8 @@ std::size_t MarkerDocument::item_count() const {
   return held_->input.state.document ? held_->input.state.document->items.size() : 0;
 }
 
-nlohmann::json MarkerDocument::document_id() const {
-  return held_->input.state.document ? nlohmann::json(held_->input.state.document->id) : nlohmann::json(nullptr);
+std::optional<std::string> MarkerDocument::current_document_id() const {
+  return held_->input.state.document ? std::optional<std::string>(held_->input.state.document->id) : std::nullopt;
 }
 
 void MarkerDocument::take(MathDocumentChange change) {
@@ -166,30 +160,20 @@ ItemOutcome MarkerDocument::accept_expression(std::string expression) {
   if (first.refusal) return ItemNotAccepted{first.refusal->code};
   if (proposals.size() != 1) return ItemNotAccepted{"interpretation_needed"};
 
-  const DocumentCommand arguments = read_document_command(document_command(
-      state.notebook_id,
-      {{"batchId", state.batch->id},
-       {"baseDocumentId", document_id()},
-       {"choices", nlohmann::json::array({{{"mode", "acceptMeaning"}}})}}));
-  auto change = catching([&] { return route_math_document_command("accept_math_items", arguments, held_->input); });
+  auto change = catching([&] { return accept_review_meaning(current_document_id(), held_->input); });
   if (!change) return ItemNotAccepted{change.error().code};
   take(std::move(*change));
   const ItemRef& accepted = state.document->items.back();
   return ItemAccepted{nlohmann::json{{"itemId", accepted.item_id}, {"versionId", accepted.version_id}}};
 }
 
-StepRecording MarkerDocument::append_step(const nlohmann::json& premise, std::string conclusion, std::string relation,
+StepRecording MarkerDocument::append_step(const ItemNaming& premise, std::string conclusion, std::string relation,
                                           bool answer, const std::optional<std::string>& interval) {
-  const DocumentCommand arguments = read_document_command(document_command(
-      held_->input.state.notebook_id,
-      {{"item", premise},
-       {"baseDocumentId", document_id()},
-       {"conclusion", std::move(conclusion)},
-       {"relation", std::move(relation)},
-       {"rule", nullptr},
-       {"answer", answer},
-       {"interval", interval ? nlohmann::json(*interval) : nlohmann::json(nullptr)}}));
-  auto change = catching([&] { return route_math_document_command("append_working_step", arguments, held_->input); });
+  auto change = catching([&] {
+    return append_text_working_step(
+        TextWorkingStep{premise, current_document_id(), std::move(conclusion), std::move(relation), answer, interval},
+        held_->input);
+  });
   if (!change) return RefusedStep{std::move(change.error())};
   RecordedStep recorded;
   if (!change->evidence.empty()) {

@@ -13,9 +13,8 @@
 #include <string>
 #include <variant>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "app/operations/operation_questions.h"
 #include "core/json/json_box.h"
 #include "core/notation.h"
@@ -65,7 +64,7 @@ class MarkerDocument {
   ItemOutcome accept_expression(std::string expression);
 
   // The step premise → conclusion recorded with its identity check.
-  StepRecording append_step(const nlohmann::json& premise, std::string conclusion, std::string relation, bool answer,
+  StepRecording append_step(const ItemNaming& premise, std::string conclusion, std::string relation, bool answer,
                             const std::optional<std::string>& interval);
 
   // The registered operations' answers to the checker's questions, run on
@@ -82,7 +81,8 @@ class MarkerDocument {
  private:
   // Takes a change the appliers answered into the document.
   void take(MathDocumentChange change);
-  nlohmann::json document_id() const;
+  // The document version the next change is made on; none before the first.
+  std::optional<std::string> current_document_id() const;
 
   // The review input and the versions held, kept out of line, so that a
   // file that asks the document needs none of the document's records.

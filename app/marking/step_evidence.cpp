@@ -12,8 +12,8 @@
 namespace kelvra::app {
 
 Task<Result<core::JsonBox>> record_step_evidence(const StepEvidenceRequest& request) {
-  auto recorded =
-      co_await append_working_step_and_read(request.context, request.premise, request.conclusion, request.relation);
+  const ItemNaming premise = item_naming_of(request.premise);
+  auto recorded = co_await append_working_step_and_read(request.context, premise, request.conclusion, request.relation);
   if (!recorded) co_return std::unexpected(std::move(recorded.error()));
   if (const auto* refused = std::get_if<RefusedStep>(&*recorded)) {
     // A full document is no inconsistency: the caller marks its line too long.

@@ -50,7 +50,8 @@ std::optional<bool> check_holds(const RelationCheck& check) {
 
 Task<Result<StepRecording>> append_equivalent_step(MarkerContext& context, const nlohmann::json& item,
                                                    std::string conclusion) {
-  co_return co_await append_working_step_and_read(context, item, std::move(conclusion), "equivalent");
+  const ItemNaming premise = item_naming_of(item);
+  co_return co_await append_working_step_and_read(context, premise, std::move(conclusion), "equivalent");
 }
 
 Task<std::optional<std::string>> name_working_step(MarkerContext& context, const nlohmann::json& item,

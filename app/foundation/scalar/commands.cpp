@@ -12,7 +12,9 @@
 #include "app/foundation/family_routes.h"
 #include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
+#include "app/foundation/router.h"
 #include "app/foundation/seeding.h"
+#include "app/operations/operation_questions.h"
 #include "app/operations/registered_operations.h"
 #include "app/scalar_items/context_inputs.h"
 #include "app/scalar_items/item_meaning.h"
@@ -52,9 +54,8 @@ std::optional<ScopeRef> active_scope_of(const MathDocumentState& state, const It
 
 // A replacement that names any member of any group, active or not, is
 // reviewed in that group.
-bool replaces_group_member(const MathDocumentState& state, const json& payload) {
+bool replaces_group_member(const MathDocumentState& state, const json* choices) {
   if (!state.batch || state.batch->items.empty() || state.scopes.empty()) return false;
-  const json* choices = core::json_member(payload, "choices");
   for (std::size_t i = 0; i < state.batch->items.size(); ++i) {
     const json* target = nullptr;
     if (choices != nullptr && choices->is_array() && choices->size() > i) {
@@ -249,7 +250,8 @@ Result<void> supply_value(Edit& edit, const json& choice, const json& working, b
   return {};
 }
 
-Result<void> accept_math_items(Edit& edit) {
+// The state's review accepted with a choice for each of its items.
+Result<void> accept_review(Edit& edit, const json& choices) {
   const MathDocumentState& state = edit.state;
   if (!state.batch) return std::unexpected(invalid_request_error("Prepare this review before accepting."));
   const Batch& batch = *state.batch;
@@ -261,7 +263,6 @@ Result<void> accept_math_items(Edit& edit) {
   if (batch.base_document_id != document_id) {
     return std::unexpected(new_app_error("stale_document", "This review belongs to an earlier document."));
   }
-  const json& choices = core::json_member_or_null(edit.payload, "choices");
   if (!choices.is_array() || choices.size() != batch.items.size()) {
     return std::unexpected(invalid_request_error("Confirm a role for every review item."));
   }
@@ -296,6 +297,10 @@ Result<void> accept_math_items(Edit& edit) {
     }
   }
   return {};
+}
+
+Result<void> accept_math_items(Edit& edit) {
+  return accept_review(edit, core::json_member_or_null(edit.payload, "choices"));
 }
 
 // ---- document edits -------------------------------------------------------
@@ -411,6 +416,56 @@ Result<json> add_conclusion_item(Edit& edit, const Item& premise, const std::str
   return json{{"kind", "item"}, {"ref", core::write_json_value(ref)}};
 }
 
+// What a working step says besides its premise and conclusion, as the step
+// keeps it.
+struct StepWording {
+  std::string relation;
+  std::optional<core::JsonBox> rule;
+  std::optional<std::string> explanation;
+};
+
+// The step item → conclusion recorded once its identity check answered
+// `result`: its conclusion (an item for a text, else the result it is), the
+// step itself in the item's context, and the check's record as its evidence.
+Result<void> record_working_step(Edit& edit, const Item& item, const Context& context, json conclusion,
+                                 OperationRecord result, StepWording wording) {
+  const std::string* conclusion_kind = core::json_text_member(conclusion, "kind");
+  if (conclusion_kind != nullptr && *conclusion_kind == "expression") {
+    const json& checked = core::json_member_or_null(result, "result");
+    const std::string* checked_kind = core::json_text_member(checked, "kind");
+    if (checked_kind != nullptr && *checked_kind == "expression") conclusion = checked;
+  }
+
+  json step_conclusion;
+  if (conclusion.is_string()) {
+    auto added = add_conclusion_item(edit, item, conclusion.get_ref<const std::string&>());
+    if (!added) return std::unexpected(std::move(added.error()));
+    step_conclusion = std::move(*added);
+  } else {
+    step_conclusion = json{{"kind", "result"}, {"value", std::move(conclusion)}};
+  }
+
+  const std::string result_id = new_uuid_text();
+  result["id"] = result_id;
+  result["notebookId"] = edit.state.notebook_id;
+
+  Step step;
+  step.id = new_uuid_text();
+  step.notebook_id = edit.state.notebook_id;
+  step.premises = {item_ref_of_version(item)};
+  step.conclusion = std::move(step_conclusion);
+  step.context_version_id = context.id;
+  step.relation = std::move(wording.relation);
+  step.rule = std::move(wording.rule);
+  step.explanation = std::move(wording.explanation);
+  step.evidence_ids = {result_id};
+
+  edit.document.working_step_ids.push_back(step.id);
+  edit.change.steps.push_back(std::move(step));
+  edit.change.evidence.push_back(std::move(result));
+  return {};
+}
+
 Result<void> append_working_step(Edit& edit) {
   auto found = find_document_item(edit.state, read_item_naming(edit.payload));
   if (!found) return std::unexpected(std::move(found.error()));
@@ -432,44 +487,14 @@ Result<void> append_working_step(Edit& edit) {
       edit.state.kept_identity_checks.get());
   if (!result) return std::unexpected(std::move(result.error()));
 
-  const std::string* conclusion_kind = core::json_text_member(*conclusion, "kind");
-  if (conclusion_kind != nullptr && *conclusion_kind == "expression") {
-    const json& checked = core::json_member_or_null(*result, "result");
-    const std::string* checked_kind = core::json_text_member(checked, "kind");
-    if (checked_kind != nullptr && *checked_kind == "expression") *conclusion = checked;
-  }
-
-  json step_conclusion;
-  if (conclusion->is_string()) {
-    auto added = add_conclusion_item(edit, item, conclusion->get_ref<const std::string&>());
-    if (!added) return std::unexpected(std::move(added.error()));
-    step_conclusion = std::move(*added);
-  } else {
-    step_conclusion = json{{"kind", "result"}, {"value", std::move(*conclusion)}};
-  }
-
-  const std::string result_id = new_uuid_text();
-  (*result)["id"] = result_id;
-  (*result)["notebookId"] = edit.state.notebook_id;
-
-  Step step;
-  step.id = new_uuid_text();
-  step.notebook_id = edit.state.notebook_id;
-  step.premises = {item_ref_of_version(item)};
-  step.conclusion = std::move(step_conclusion);
-  step.context_version_id = (*context)->id;
+  StepWording wording;
   const std::string* relation = core::json_text_member(edit.payload, "relation");
-  step.relation = relation != nullptr ? *relation : "equivalent";
-  if (const json* rule = core::json_member(edit.payload, "rule")) step.rule = *rule;
+  wording.relation = relation != nullptr ? *relation : "equivalent";
+  if (const json* rule = core::json_member(edit.payload, "rule")) wording.rule = *rule;
   if (const std::string* explanation = core::json_text_member(edit.payload, "explanation")) {
-    step.explanation = *explanation;
+    wording.explanation = *explanation;
   }
-  step.evidence_ids = {result_id};
-
-  edit.document.working_step_ids.push_back(step.id);
-  edit.change.steps.push_back(std::move(step));
-  edit.change.evidence.push_back(std::move(*result));
-  return {};
+  return record_working_step(edit, item, **context, std::move(*conclusion), std::move(*result), std::move(wording));
 }
 
 Result<void> remove_working_step(Edit& edit) {
@@ -502,6 +527,39 @@ Command command_named(std::string_view name) {
   return nullptr;
 }
 
+AppError changed_document_error() {
+  return new_app_error("stale_document", "The document changed; reopen the review.");
+}
+
+std::optional<std::string> document_id_of_state(const MathDocumentState& state) {
+  return state.document ? std::optional<std::string>(state.document->id) : std::nullopt;
+}
+
+// The edit `body` makes of a new version of the state's document (the
+// first one, seeded, when there is none), whose parent is the current one:
+// the change it answers, or its refusal, or document_limit when the new
+// version holds more items or steps than the state takes.
+template <typename Body>
+Result<MathDocumentChange> edit_document(const MathDocumentState& state, const json& payload, Body&& body) {
+  MathDocumentChange change;
+  change.base_document_id = document_id_of_state(state);
+  auto current = ensure_math_document(state, change);
+  if (!current) return std::unexpected(std::move(current.error()));
+  Document document = std::move(*current);
+  document.id = new_uuid_text();
+  document.parent_id = change.base_document_id;
+
+  Edit edit{state, payload, change, document, {}};
+  if (auto done = body(edit); !done) return std::unexpected(std::move(done.error()));
+
+  if (document.items.size() > state.items_max || document.working_step_ids.size() > state.working_steps_max) {
+    return std::unexpected(new_app_error(
+        "document_limit", "Keep at most 100 active items and 100 working steps; history and drafts remain saved."));
+  }
+  change.document = std::move(document);
+  return change;
+}
+
 }  // namespace
 
 Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, const DocumentCommand& command,
@@ -528,7 +586,7 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
       return apply_family_command(DocumentFamily::connected, name, in_group, state);
     }
   }
-  if (name == "accept_math_items" && replaces_group_member(state, payload)) {
+  if (name == "accept_math_items" && replaces_group_member(state, core::json_member(payload, "choices"))) {
     return std::unexpected(invalid_request_error("Review this replacement in its connected group."));
   }
   // Logic documents are edited by their own foundation; the router sends
@@ -538,36 +596,70 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
     return apply_family_command(DocumentFamily::logic, name, command, state);
   }
 
-  const std::optional<std::string> base =
-      state.document ? std::optional<std::string>(state.document->id) : std::nullopt;
-  if (!names_current_document(state, command.base_document_id)) {
-    return std::unexpected(new_app_error("stale_document", "The document changed; reopen the review."));
-  }
-
-  MathDocumentChange change;
-  change.base_document_id = base;
+  if (!names_current_document(state, command.base_document_id)) return std::unexpected(changed_document_error());
   if (name == "prepare_math_items") {
+    MathDocumentChange change;
+    change.base_document_id = document_id_of_state(state);
     change.review_batch = state.batch;
     return change;
   }
   const Command edit_command = command_named(name);
   if (edit_command == nullptr) return std::unexpected(invalid_request_error("Unknown mathematical edit."));
+  return edit_document(state, payload, edit_command);
+}
 
-  auto current = ensure_math_document(state, change);
-  if (!current) return std::unexpected(std::move(current.error()));
-  Document document = std::move(*current);
-  document.id = new_uuid_text();
-  document.parent_id = base;
+Result<MathDocumentChange> append_text_working_step(const TextWorkingStep& step, const ItemReviewInput& input) {
+  const MathDocumentState& state = input.state;
+  const ItemNaming& naming = step.item;
+  // A step another family takes, or a group member's, goes the command's
+  // own road whole; either names an item the document holds.
+  const auto by_command = [&] {
+    json payload = {{"item", naming.item ? core::write_json_value(*naming.item) : json(nullptr)},
+                    {"baseDocumentId", step.base_document_id ? json(*step.base_document_id) : json(nullptr)},
+                    {"conclusion", step.conclusion},
+                    {"relation", step.relation},
+                    {"rule", nullptr},
+                    {"answer", step.answer},
+                    {"interval", step.interval ? json(*step.interval) : json(nullptr)}};
+    if (naming.context_version_id) payload["contextVersionId"] = *naming.context_version_id;
+    return route_math_document_command("append_working_step", document_command_of_payload(std::move(payload)), input);
+  };
+  if (working_step_family_of(std::nullopt, false, naming, state) != DocumentFamily::scalar) return by_command();
+  auto found = find_document_item(state, naming);
+  if (found && active_scope_of(state, **found)) return by_command();
 
-  Edit edit{state, payload, change, document, {}};
-  if (auto done = edit_command(edit); !done) return std::unexpected(std::move(done.error()));
+  const core::JsonGiven<std::string> base{.null = !step.base_document_id, .value = step.base_document_id};
+  if (!names_current_document(state, base)) return std::unexpected(changed_document_error());
+  return follow_scalar_change(DocumentFamily::scalar, state,
+                              edit_document(state, json(), [&](Edit& edit) -> Result<void> {
+                                if (!found) return std::unexpected(std::move(found.error()));
+                                const Item& item = **found;
+                                auto context = find_item_context(state, item);
+                                if (!context) return std::unexpected(std::move(context.error()));
+                                // The check names the version found, as the command's request does.
+                                auto result = ask_identity_question(
+                                    state, IdentityQuestion{item_naming_of(item_ref_of_version(item)), step.conclusion,
+                                                            step.relation, step.answer, step.interval},
+                                    state.kept_identity_checks.get());
+                                if (!result) return std::unexpected(std::move(result.error()));
+                                return record_working_step(edit, item, **context, json(step.conclusion),
+                                                           *result->record,
+                                                           StepWording{step.relation, core::JsonBox(nullptr), {}});
+                              }));
+}
 
-  if (document.items.size() > state.items_max || document.working_step_ids.size() > state.working_steps_max) {
-    return std::unexpected(new_app_error(
-        "document_limit", "Keep at most 100 active items and 100 working steps; history and drafts remain saved."));
+Result<MathDocumentChange> accept_review_meaning(const std::optional<std::string>& base_document_id,
+                                                 const ItemReviewInput& input) {
+  const MathDocumentState& state = input.state;
+  const json choices = json::array({{{"mode", "acceptMeaning"}}});
+  if (replaces_group_member(state, &choices)) {
+    return std::unexpected(invalid_request_error("Review this replacement in its connected group."));
   }
-  change.document = std::move(document);
-  return change;
+  const core::JsonGiven<std::string> base{.null = !base_document_id, .value = base_document_id};
+  if (!names_current_document(state, base)) return std::unexpected(changed_document_error());
+  return follow_scalar_change(DocumentFamily::scalar, state, edit_document(state, json(), [&](Edit& edit) {
+                                return accept_review(edit, choices);
+                              }));
 }
 
 }  // namespace kelvra::app

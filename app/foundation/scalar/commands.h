@@ -7,11 +7,15 @@
 // loaded state alone and answers the change for the caller to store; it
 // writes nothing itself and runs outside any store transaction.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "app/document/item_review_input.h"
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/document_command.h"
+#include "app/json/item_request.h"
 #include "app/store/document_change.h"
 
 namespace kelvra::app {
@@ -25,5 +29,33 @@ namespace kelvra::app {
 // is the state's document.
 Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, const DocumentCommand& command,
                                                          const MathDocumentState& state);
+
+// The two edits a working's document takes as the marker records its lines,
+// given as values: each is applied exactly as the command whose payload
+// gives the same members, routed, checked against the document version it
+// names and followed by the families that draw on a group, so that the
+// change and every refusal are the command's own.
+
+// append_working_step with a text conclusion and no rule: the step from
+// the item version named to `conclusion` under `relation`, with the exercise's
+// answer flag and the statement in force (`interval`), on the document
+// version `base_document_id` (none: the state holds no document yet). A step
+// on an item another family applies, or on a member of an active group, is
+// handed on as that command.
+struct TextWorkingStep {
+  ItemNaming item;
+  std::optional<std::string> base_document_id;
+  std::string conclusion;
+  std::string relation;
+  bool answer = false;
+  std::optional<std::string> interval;
+};
+Result<MathDocumentChange> append_text_working_step(const TextWorkingStep& step, const ItemReviewInput& input);
+
+// accept_math_items with the one choice {"mode": "acceptMeaning"}: the
+// state's review, which must hold one item, accepted with the meaning it
+// gives that item, on the document version `base_document_id`.
+Result<MathDocumentChange> accept_review_meaning(const std::optional<std::string>& base_document_id,
+                                                 const ItemReviewInput& input);
 
 }  // namespace kelvra::app

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/foundation/item_refs.h"
+#include "app/foundation/router.h"
 #include "app/testing/scalar_items.h"
 #include "core/json/codec_value.h"
 #include "core/rational.h"
@@ -465,6 +469,152 @@ TEST(WorkingSteps, AnExpressionConclusionMustCarryAReadableMeaning) {
   auto change = notebook.run("append_working_step", payload);
   ASSERT_FALSE(change);
   EXPECT_EQ(change.error(), invalid_data_error());
+}
+
+
+// A change written out with every new id in the order the text first shows
+// it, so that two runs that made the same change write the same text.
+std::string change_with_ids_in_order(const MathDocumentChange& change) {
+  json written = {{"base", change.base_document_id ? json(*change.base_document_id) : json(nullptr)},
+                  {"drafts", core::write_json_value(change.draft_versions)},
+                  {"sources", change.accepted_source_lists},
+                  {"contexts", core::write_json_value(change.contexts)},
+                  {"items", core::write_json_value(change.items)},
+                  {"evidence", change.evidence},
+                  {"steps", core::write_json_value(change.steps)},
+                  {"document", change.document ? core::write_json_value(*change.document) : json(nullptr)},
+                  {"selected", change.selected_item_id ? json(*change.selected_item_id) : json(nullptr)},
+                  {"scopes", change.scopes.size()}};
+  const std::string text = written.dump();
+  static const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+  std::map<std::string, std::size_t> order;
+  std::string out;
+  std::size_t last = 0;
+  for (auto match = std::sregex_iterator(text.begin(), text.end(), uuid); match != std::sregex_iterator(); ++match) {
+    out.append(text, last, static_cast<std::size_t>(match->position()) - last);
+    out.append("id-" + std::to_string(order.emplace(match->str(), order.size()).first->second));
+    last = static_cast<std::size_t>(match->position() + match->length());
+  }
+  out.append(text, last);
+  return out;
+}
+
+// The marker's two edits, given as values, change the document and refuse
+// exactly as their commands do on the router's road.
+TEST(TypedDocumentEdits, ChangeAndRefuseAsTheirCommands) {
+  Notebook notebook;
+  ASSERT_TRUE(notebook.accept({"2x + 1 = 5"}, json::array({accept_meaning()})));
+  const ItemRef premise_ref = item_ref_of_version(notebook.item_at(0));
+  const ItemNaming premise = item_naming_of(premise_ref);
+  const std::string document_id = notebook.state.document->id;
+
+  struct StepCase {
+    const char* name;
+    // The refusal's code; empty for a step recorded.
+    std::string refusal;
+    TextWorkingStep step;
+    std::function<void(MathDocumentState&)> setup;
+  };
+  const auto none = [](MathDocumentState&) {};
+  const StepCase steps[] = {
+      {"established", "", {premise, document_id, "2x = 4", "equivalent", false, std::nullopt}, none},
+      {"refuted in an interval", "", {premise, document_id, "2x = 5", "implies", true, "x > 0"}, none},
+      {"a text that does not read", "", {premise, document_id, "so it is", "equivalent", false, std::nullopt}, none},
+      {"a stale document", "stale_document", {premise, "document-0", "2x = 4", "equivalent", false, std::nullopt},
+       none},
+      {"no document named", "stale_document", {premise, std::nullopt, "2x = 4", "equivalent", false, std::nullopt},
+       none},
+      {"an item the document lacks", "stale_item",
+       {item_naming_of(ItemRef{"item-0", "version-0"}), document_id, "2x = 4", "equivalent", false, std::nullopt},
+       none},
+      {"a full document",
+       "document_limit",
+       {premise, document_id, "2x = 4", "equivalent", false, std::nullopt},
+       [](MathDocumentState& state) { state.working_steps_max = 0; }},
+      {"a member of an active group",
+       "",
+       {premise, document_id, "2x = 4", "equivalent", false, std::nullopt},
+       [&](MathDocumentState& state) {
+         Scope scope;
+         scope.id = "scope-version-1";
+         scope.scope_id = "s";
+         scope.members = {premise_ref};
+         scope.context_version_id = *notebook.item_at(0).context_version_id;
+         state.scopes.push_back(scope);
+         state.document->algebra_scopes.push_back({"s", "scope-version-1"});
+       }},
+  };
+  for (const StepCase& test : steps) {
+    SCOPED_TRACE(test.name);
+    ItemReviewInput input;
+    input.state = notebook.state;
+    test.setup(input.state);
+    const TextWorkingStep& step = test.step;
+    auto typed = append_text_working_step(step, input);
+    auto routed = route_math_document_command(
+        "append_working_step",
+        document_command_of_payload(json{{"item", core::write_json_value(*step.item.item)},
+                                         {"baseDocumentId", step.base_document_id ? json(*step.base_document_id)
+                                                                                  : json(nullptr)},
+                                         {"conclusion", step.conclusion},
+                                         {"relation", step.relation},
+                                         {"rule", nullptr},
+                                         {"answer", step.answer},
+                                         {"interval", step.interval ? json(*step.interval) : json(nullptr)}}),
+        input);
+    ASSERT_EQ(typed.has_value(), routed.has_value()) << (typed ? routed.error().message : typed.error().message);
+    EXPECT_EQ(typed ? std::string() : typed.error().code, test.refusal) << (typed ? "" : typed.error().message);
+    if (!typed) {
+      EXPECT_EQ(typed.error(), routed.error());
+      continue;
+    }
+    EXPECT_EQ(change_with_ids_in_order(*typed), change_with_ids_in_order(*routed));
+    ASSERT_EQ(typed->steps.size(), 1u);
+    // A group's member takes its step in its group.
+    EXPECT_EQ(typed->steps[0].algebra.has_value(), !input.state.scopes.empty());
+  }
+
+  // An acceptance of a review of one item, and the review's refusals.
+  struct AcceptCase {
+    const char* name;
+    std::string refusal;
+    std::vector<std::string> texts;
+    std::optional<std::string> base;
+    std::function<void(MathDocumentState&)> setup;
+  };
+  const AcceptCase accepts[] = {
+      {"one item", "", {"x = 2"}, document_id, none},
+      {"a text of run-on letters", "ambiguous_symbols", {"a note"}, document_id, none},
+      {"two items", "invalid_request", {"x = 2", "y = 3"}, document_id, none},
+      {"a stale document", "stale_document", {"x = 2"}, "document-0", none},
+      {"a stale draft", "stale_draft", {"x = 2"}, document_id,
+       [](MathDocumentState& state) { state.current_draft.id = "draft-2"; }},
+      {"no review", "invalid_request", {"x = 2"}, document_id, [](MathDocumentState& state) { state.batch.reset(); }},
+      {"a full document", "document_limit", {"x = 2"}, document_id,
+       [](MathDocumentState& state) { state.items_max = 1; }},
+  };
+  for (const AcceptCase& test : accepts) {
+    SCOPED_TRACE(test.name);
+    notebook.prepare(test.texts);
+    ItemReviewInput input;
+    input.state = notebook.state;
+    test.setup(input.state);
+    auto typed = accept_review_meaning(test.base, input);
+    auto routed = route_math_document_command(
+        "accept_math_items",
+        document_command_of_payload(json{{"batchId", notebook.state.batch->id},
+                                         {"baseDocumentId", test.base ? json(*test.base) : json(nullptr)},
+                                         {"choices", json::array({accept_meaning()})}}),
+        input);
+    ASSERT_EQ(typed.has_value(), routed.has_value()) << (typed ? routed.error().message : typed.error().message);
+    EXPECT_EQ(typed ? std::string() : typed.error().code, test.refusal) << (typed ? "" : typed.error().message);
+    if (!typed) {
+      EXPECT_EQ(typed.error(), routed.error());
+      continue;
+    }
+    EXPECT_EQ(change_with_ids_in_order(*typed), change_with_ids_in_order(*routed));
+    EXPECT_EQ(typed->items.size(), 1u);
+  }
 }
 
 }  // namespace
