@@ -35,11 +35,10 @@ std::string seed_text(const std::string& expression) {
 ContextInputs seed_context_inputs(const MathRevision& revision) {
   ContextInputs inputs;
   inputs.domain = core::JsonGiven<core::Domain>{false, revision.domain};
-  inputs.evaluation_argument = core::JsonGiven<core::JsonBox>{true, std::nullopt};
+  inputs.evaluation_argument = core::JsonGiven<EvaluationArgumentInput>{true, std::nullopt};
   if (revision.evaluation_argument) {
-    inputs.evaluation_argument = core::JsonGiven<core::JsonBox>{
-        false, core::JsonBox(nlohmann::json{{"value", core::wire_write_rational_value(*revision.evaluation_argument)},
-                                            {"sources", nlohmann::json::array()}})};
+    inputs.evaluation_argument = core::JsonGiven<EvaluationArgumentInput>{
+        false, EvaluationArgumentInput{*revision.evaluation_argument, core::JsonBox(nlohmann::json::array())}};
   }
   if (revision.expression.find('c') != std::string::npos) {
     inputs.given_values = core::JsonGiven<std::vector<GivenValueInput>>{

@@ -36,16 +36,6 @@ Result<nlohmann::json> rebuilt_value(const std::optional<core::BoundedRational>&
   return rebuilt;
 }
 
-// The evaluation argument's value, bare or under `value`, and the sources
-// beside it.
-Result<nlohmann::json> rebuilt_evaluation_argument(const nlohmann::json& argument) {
-  const nlohmann::json* value = core::json_member(argument, "value");
-  auto exact = core::wire_read_rational_struct_value(value != nullptr ? *value : argument);
-  const nlohmann::json* sources = core::json_member(argument, "sources");
-  return rebuilt_value(exact ? std::optional<core::BoundedRational>(std::move(*exact)) : std::nullopt,
-                       sources != nullptr ? std::optional<core::JsonBox>(*sources) : std::nullopt);
-}
-
 // The target a context gets unless the inputs choose one: a function's
 // argument; else the first scalar symbol that is not a periodic counter,
 // falling back to the first scalar symbol when every one is.
@@ -139,6 +129,44 @@ struct AssumptionListCodec {
   }
 };
 
+// The member `key` of an object node, or null.
+const core::JsonNode* node_member(const core::JsonNode& node, std::string_view key) {
+  const auto* object = std::get_if<core::JsonObject>(&node.storage);
+  if (object == nullptr) return nullptr;
+  for (const auto& [name, member] : object->members) {
+    if (name == key) return &member;
+  }
+  return nullptr;
+}
+
+// An evaluation argument from any form: its value read from its `value`
+// member when it has one, else from the argument itself; its sources from its
+// `sources` member. Never fails.
+struct EvaluationArgumentCodec {
+  static bool read(const core::JsonNode& node, core::JsonReadContext& context, EvaluationArgumentInput& out) {
+    if (node.is_broken()) return context.fail_broken();
+    out = EvaluationArgumentInput{};
+    const core::JsonNode* value = node_member(node, "value");
+    if (!core::JsonIfReadsCodec<core::BoundedRational>::read(value != nullptr ? *value : node, context, out.value)) {
+      return false;
+    }
+    if (const core::JsonNode* sources = node_member(node, "sources")) {
+      return core::JsonIfReadsCodec<core::JsonBox>::read(*sources, context, out.sources);
+    }
+    return true;
+  }
+  static void write_text(const EvaluationArgumentInput& value, core::JsonTextWriter& writer) {
+    nlohmann::json written;
+    write_value_into(value, written);
+    core::JsonCodec<nlohmann::json>::write_text(written, writer);
+  }
+  static void write_value_into(const EvaluationArgumentInput& value, nlohmann::json& out) {
+    out = nlohmann::json::object();
+    out["value"] = value.value ? core::wire_write_rational_value(*value.value) : nlohmann::json(nullptr);
+    if (value.sources) out["sources"] = **value.sources;
+  }
+};
+
 // Given values read only from a list, each entry from an object.
 using GivenValueList = core::JsonListCodec<core::JsonRecordOrEmptyCodec<GivenValueInput>>;
 
@@ -174,7 +202,8 @@ const core::JsonRecord<ContextInputs>& json_record(core::JsonType<ContextInputs>
        json_field<&ContextInputs::target_symbol_id, Given<std::string>>("targetSymbolId", kGivenAtAll),
        json_field<&ContextInputs::given_values, Given<std::vector<GivenValueInput>, GivenValueList>>("givenValues",
                                                                                                      kGivenAtAll),
-       json_field<&ContextInputs::evaluation_argument, Given<core::JsonBox>>("evaluationArgument", kGivenAtAll),
+       json_field<&ContextInputs::evaluation_argument, Given<EvaluationArgumentInput, EvaluationArgumentCodec>>(
+           "evaluationArgument", kGivenAtAll),
        json_field<&ContextInputs::assumptions, Given<std::optional<std::vector<ItemRef>>, AssumptionListCodec>>(
            "assumptions", kGivenAtAll),
        json_field<&ContextInputs::text, Given<std::string>>("text", kGivenAtAll),
@@ -215,7 +244,12 @@ ContextInputs context_inputs_of(const Context& context) {
     given.push_back(core::read_json_record_or_empty<GivenValueInput>(value));
   }
   inputs.given_values = core::JsonGiven<std::vector<GivenValueInput>>{false, std::move(given)};
-  inputs.evaluation_argument = core::JsonGiven<core::JsonBox>{!context.evaluation_argument, context.evaluation_argument};
+  inputs.evaluation_argument = core::JsonGiven<EvaluationArgumentInput>{true, std::nullopt};
+  if (context.evaluation_argument && !(*context.evaluation_argument)->is_null()) {
+    auto argument = core::read_json_value<EvaluationArgumentInput, EvaluationArgumentCodec>(**context.evaluation_argument);
+    inputs.evaluation_argument =
+        core::JsonGiven<EvaluationArgumentInput>{false, argument ? std::move(*argument) : EvaluationArgumentInput{}};
+  }
   inputs.assumptions = core::JsonGiven<std::optional<std::vector<ItemRef>>>{false, context.assumptions};
   return inputs;
 }
@@ -269,7 +303,7 @@ Result<ContextInputs> merge_context_inputs(const ProposedScalarItem& request_ite
     }
     const bool unchanged = kept_target ? previous_target != nullptr && *previous_target == *kept_target
                                        : previous_null;
-    if (!unchanged) merged.evaluation_argument = core::JsonGiven<core::JsonBox>{true, std::nullopt};
+    if (!unchanged) merged.evaluation_argument = core::JsonGiven<EvaluationArgumentInput>{true, std::nullopt};
     merged.target_symbol_id = core::JsonGiven<std::string>{!kept_target, kept_target};
 
     if (merged.given_values && merged.given_values->value) {
@@ -317,7 +351,8 @@ Result<Context> read_context_inputs(std::string_view notebook_id, std::string_vi
   context.given_values = std::move(*given);
 
   if (inputs.evaluation_argument && inputs.evaluation_argument->value) {
-    auto rebuilt = rebuilt_evaluation_argument(**inputs.evaluation_argument->value);
+    const EvaluationArgumentInput& argument = *inputs.evaluation_argument->value;
+    auto rebuilt = rebuilt_value(argument.value, argument.sources);
     if (!rebuilt) return std::unexpected(std::move(rebuilt.error()));
     context.evaluation_argument = std::move(*rebuilt);
   }

@@ -1,11 +1,12 @@
 #pragma once
 
-// The context of a scalar item as commands describe it: loose members of the
-// command (`domain`, `givenValues`, `evaluationArgument`, `assumptions`,
-// `targetSymbolId`; any other member is ignored) turned into a new, checked
-// `Context` version. When an item's text changes, the previous context is
-// carried over to the new text first, keeping only the choices that still
-// name a symbol of it.
+// The context of a scalar item as commands describe it: the members a
+// command gives (`domain`, `givenValues`, `evaluationArgument`,
+// `assumptions`, `targetSymbolId`; any other member is ignored), read once
+// into their record and turned into a new, checked `Context` version. When
+// an item's text changes, the previous context is carried over to the new
+// text first, keeping only the choices that still name a symbol of it; the
+// new text is read once, into the line every step takes.
 
 #include <optional>
 #include <string>
@@ -48,21 +49,28 @@ struct GivenValueInput {
 
 const core::JsonRecord<GivenValueInput>& json_record(core::JsonType<GivenValueInput>);
 
+// The evaluation argument as a context names it: its value, bare or under
+// `value` (none unless an exact rational in bounds), and the `sources` beside
+// it as given, null included (none: an empty list).
+struct EvaluationArgumentInput {
+  std::optional<core::BoundedRational> value;
+  std::optional<core::JsonBox> sources;
+};
+
 // The context members a command, a review's choice or a previous context
 // gives for a scalar item, each as given: left out, given as null, or given
 // in a form that reads (a member in any other form is given with no value,
 // and each step judges it in its own words). `given_values` reads only from
 // a list, each entry from an object (any other entry has no members);
 // `assumptions` holds a list's references, none for anything but a list,
-// and no value for a list that does not read; the evaluation argument is
-// kept as given, its value bare or under `value`, beside its `sources`.
+// and no value for a list that does not read.
 // `text` replaces the request item's text and `mode` "keepText" keeps the
 // item as text; a context reads neither.
 struct ContextInputs {
   std::optional<core::JsonGiven<core::Domain>> domain;
   std::optional<core::JsonGiven<std::string>> target_symbol_id;
   std::optional<core::JsonGiven<std::vector<GivenValueInput>>> given_values;
-  std::optional<core::JsonGiven<core::JsonBox>> evaluation_argument;
+  std::optional<core::JsonGiven<EvaluationArgumentInput>> evaluation_argument;
   std::optional<core::JsonGiven<std::optional<std::vector<ItemRef>>>> assumptions;
   std::optional<core::JsonGiven<std::string>> text;
   std::optional<core::JsonGiven<std::string>> mode;
