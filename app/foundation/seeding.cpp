@@ -8,6 +8,7 @@
 #include "app/document/ids.h"
 #include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
+#include "app/json/command_arguments.h"
 #include "app/scalar_items/context_inputs.h"
 #include "app/store/receipts.h"
 #include "core/json/codec_value.h"
@@ -31,19 +32,17 @@ std::string seed_text(const std::string& expression) {
 // polynomial; the letter is looked for anywhere in the text, which also
 // finds it inside a word such as "cos": that seed is then refused and kept as
 // text.
-nlohmann::json seed_context_inputs(const MathRevision& revision) {
-  nlohmann::json inputs = nlohmann::json::object();
-  inputs["domain"] = core::write_json_value(revision.domain);
-  inputs["evaluationArgument"] = nullptr;
+ContextInputs seed_context_inputs(const MathRevision& revision) {
+  ContextInputs inputs;
+  inputs.domain = core::JsonGiven<core::Domain>{false, revision.domain};
+  inputs.evaluation_argument = core::JsonGiven<EvaluationArgumentInput>{true, std::nullopt};
   if (revision.evaluation_argument) {
-    inputs["evaluationArgument"] = {{"value", core::wire_write_rational_value(*revision.evaluation_argument)},
-                                    {"sources", nlohmann::json::array()}};
+    inputs.evaluation_argument = core::JsonGiven<EvaluationArgumentInput>{
+        false, EvaluationArgumentInput{*revision.evaluation_argument, core::JsonBox(nlohmann::json::array())}};
   }
   if (revision.expression.find('c') != std::string::npos) {
-    nlohmann::json given = nlohmann::json::object();
-    given["symbolId"] = "c";
-    given["value"] = core::wire_write_rational_value(revision.parameter);
-    inputs["givenValues"] = nlohmann::json::array({std::move(given)});
+    inputs.given_values = core::JsonGiven<std::vector<GivenValueInput>>{
+        false, std::vector<GivenValueInput>{{"c", revision.parameter, std::nullopt}}};
   }
   return inputs;
 }
@@ -60,14 +59,18 @@ Result<Document> ensure_math_document(const MathDocumentState& state, MathDocume
 
   const CurrentRevisionBundle& bundle = *state.current_revision;
   const MathRevision& revision = bundle.revision;
-  nlohmann::json request_item = nlohmann::json::object();
-  request_item["text"] = seed_text(revision.expression);
-  request_item["scopeId"] = new_uuid_text();
-  request_item["sources"] = core::write_json_value(bundle.source_refs);
+  ProposedScalarItem request_item;
+  request_item.text = seed_text(revision.expression);
+  request_item.scope_id = new_uuid_text();
+  request_item.sources = core::JsonBox(core::write_json_value(bundle.source_refs));
 
-  auto seeded = new_scalar_item_version(state.notebook_id, request_item, seed_context_inputs(revision));
+  const ContextInputs inputs = seed_context_inputs(revision);
+  const ScalarLine line = read_proposed_line(request_item, inputs);
+  auto seeded = new_scalar_item_version(state.notebook_id, request_item, inputs, line);
   if (!seeded) {
-    seeded = new_scalar_item_version(state.notebook_id, request_item, nlohmann::json{{"mode", "keepText"}});
+    ContextInputs keep_text;
+    keep_text.mode = core::JsonGiven<std::string>{false, "keepText"};
+    seeded = new_scalar_item_version(state.notebook_id, request_item, keep_text, line);
     if (!seeded) return std::unexpected(std::move(seeded.error()));
   }
   // The student wrote the revision, not the definition made of it.
@@ -80,41 +83,39 @@ Result<Document> ensure_math_document(const MathDocumentState& state, MathDocume
   return document;
 }
 
-Result<ScalarItemVersion> new_scalar_item_version(std::string_view notebook_id, const nlohmann::json& request_item,
-                                                  const nlohmann::json& explicit_inputs) {
-  auto merged = merge_context_inputs(request_item, explicit_inputs);
+Result<ScalarItemVersion> new_scalar_item_version(std::string_view notebook_id, const ProposedScalarItem& request_item,
+                                                  const ContextInputs& explicit_inputs, const ScalarLine& line) {
+  auto merged = merge_context_inputs(request_item, line, explicit_inputs);
   if (!merged) return std::unexpected(std::move(merged.error()));
-  auto request_text = require_text_field(request_item, "text");
+  auto request_text = require_text_member(request_item.text, "text");
   if (!request_text) return std::unexpected(std::move(request_text.error()));
-  auto scope_id = require_text_field(request_item, "scopeId");
+  auto scope_id = require_text_member(request_item.scope_id, "scopeId");
   if (!scope_id) return std::unexpected(std::move(scope_id.error()));
 
-  const std::string* merged_text = core::json_text_member(*merged, "text");
-  std::string text = merged_text != nullptr ? *merged_text : std::move(*request_text);
-  const nlohmann::json* mode = core::json_member(*merged, "mode");
-  const bool keep_text = mode != nullptr && *mode == "keepText";
+  std::string text = merged->text && merged->text->value ? *merged->text->value : std::move(*request_text);
+  const bool keep_text = merged->mode && merged->mode->value == "keepText";
 
   ScalarItemVersion version;
-  auto reading = core::read_scalar_item(text, *scope_id);
-  if (!reading) {
-    if (!keep_text) return std::unexpected(math_error_to_app_error(reading.error()));
-    version.item.interpretation_diagnostic = math_error_to_app_error(reading.error());
+  std::optional<ScalarLine> read_again;
+  const ScalarLine& read = scalar_line_as(line, text, *scope_id, read_again);
+  if (!read.reading) {
+    if (!keep_text) return std::unexpected(math_error_to_app_error(read.reading.error()));
+    version.item.interpretation_diagnostic = math_error_to_app_error(read.reading.error());
   } else if (!keep_text) {
-    auto context = read_context_inputs(notebook_id, *scope_id, *reading, *merged);
+    auto context = read_context_inputs(notebook_id, *scope_id, *read.reading, *merged);
     if (!context) return std::unexpected(std::move(context.error()));
-    version.item.meaning = scalar_context_meaning_value(reading->item);
+    version.item.meaning = scalar_context_meaning_value(read.reading->item);
     version.item.context_version_id = context->id;
     version.context = std::move(*context);
   }
 
-  const nlohmann::json* sources = core::json_member(request_item, "sources");
-  if (sources == nullptr || !sources->is_array()) return std::unexpected(invalid_data_error());
+  if (!request_item.sources || !(*request_item.sources)->is_array()) return std::unexpected(invalid_data_error());
 
   version.item.id = new_uuid_text();
   version.item.notebook_id = std::string(notebook_id);
   version.item.item_id = new_uuid_text();
   version.item.authored_text = std::move(text);
-  version.item.sources.assign(sources->begin(), sources->end());
+  version.item.sources.assign((*request_item.sources)->begin(), (*request_item.sources)->end());
   version.item.scope_id = std::move(*scope_id);
   return version;
 }

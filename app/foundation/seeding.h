@@ -21,6 +21,7 @@
 #include "app/json/integers_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/review_request.h"
+#include "app/scalar_items/context_inputs.h"
 #include "app/store/document_change.h"
 #include "core/json/argument_codecs.h"
 
@@ -114,15 +115,16 @@ Result<void> list_accepted_item(const MathDocumentState& state, const Item* repl
                                 MathDocumentEdit& edit,
                                 std::string_view full = "Keep at most 100 active mathematical items.");
 
-// A new version of a new item from the request item ({text, scopeId,
-// sources, previousContext?}) and the explicit context inputs (an object or
-// null; besides the context members, `text` replaces the request's text and
-// `mode` "keepText" keeps the item as text without meaning or context). The
-// first failure is answered: the context merge, a missing text or scope id,
-// the reading of the text (unless kept as text, when the reading error
-// becomes the item's diagnostic), the context, then sources that are not a
-// list (invalid_data).
-Result<ScalarItemVersion> new_scalar_item_version(std::string_view notebook_id, const nlohmann::json& request_item,
-                                                  const nlohmann::json& explicit_inputs);
+// A new version of a new item from the request item (its text, scope id,
+// sources and previous context) and the explicit context inputs (besides
+// the context members, `text` replaces the request's text and `mode`
+// "keepText" keeps the item as text without meaning or context), the new
+// text taken as `line` reads it (read_proposed_line of the two; a line of
+// another text is read again). The first failure is answered: the context
+// merge, a missing text or scope id, the reading of the text (unless kept as
+// text, when the reading error becomes the item's diagnostic), the context,
+// then sources that are not a list (invalid_data).
+Result<ScalarItemVersion> new_scalar_item_version(std::string_view notebook_id, const ProposedScalarItem& request_item,
+                                                  const ContextInputs& explicit_inputs, const ScalarLine& line);
 
 }  // namespace kelvra::app

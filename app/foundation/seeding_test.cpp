@@ -21,6 +21,14 @@ namespace {
 
 using nlohmann::json;
 
+// A new version from a request item and explicit inputs given as JSON, the
+// new text read once as every caller reads it.
+Result<ScalarItemVersion> new_version(const json& request_item, const json& explicit_inputs) {
+  const auto item = core::read_json_record_or_empty<ProposedScalarItem>(request_item);
+  const auto inputs = core::read_json_record_or_empty<ContextInputs>(explicit_inputs);
+  return new_scalar_item_version("nb", item, inputs, read_proposed_line(item, inputs));
+}
+
 constexpr const char* kSeedingUnreadable = "x + * 2";
 
 bool seeding_is_uuid(const std::string& id) { return id.size() == 36 && id[8] == '-' && id[14] == '4'; }
@@ -206,7 +214,7 @@ TEST(NewScalarItemVersion, ReadsTheTextWithItsInheritedAndExplicitContext) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto version = new_scalar_item_version("nb", request, c.explicit_inputs);
+    auto version = new_version(request, c.explicit_inputs);
     ASSERT_TRUE(version) << version.error().message;
     ASSERT_TRUE(version->context);
     const Item& item = version->item;
@@ -236,6 +244,19 @@ TEST(NewScalarItemVersion, ReadsTheTextWithItsInheritedAndExplicitContext) {
   }
 }
 
+TEST(NewScalarItemVersion, ReadsItsOwnTextWhenHandedTheLineOfAnother) {
+  const auto item = core::read_json_record_or_empty<ProposedScalarItem>(
+      json::parse(R"({"text": "x^2 = 4", "scopeId": "s", "sources": []})"));
+  auto version = new_scalar_item_version("nb", item, ContextInputs{}, read_scalar_line("y + a", "s"));
+  ASSERT_TRUE(version) << version.error().message;
+  auto reading = core::read_scalar_item("x^2 = 4", "s");
+  ASSERT_TRUE(reading);
+  EXPECT_EQ(version->item.authored_text, "x^2 = 4");
+  EXPECT_EQ(version->item.meaning, scalar_context_meaning_value(reading->item));
+  ASSERT_TRUE(version->context);
+  EXPECT_EQ(version->context->target_symbol_id, "s:x");
+}
+
 TEST(NewScalarItemVersion, KeepTextModeSkipsMeaningAndContext) {
   struct Case {
     const char* name;
@@ -252,7 +273,7 @@ TEST(NewScalarItemVersion, KeepTextModeSkipsMeaningAndContext) {
     // The given value names no symbol; kept as text, no context is checked.
     const json explicit_inputs = json::parse(R"({"mode": "keepText",
         "givenValues": [{"symbolId": "q", "value": ["1", "1"]}]})");
-    auto version = new_scalar_item_version("nb", request, explicit_inputs);
+    auto version = new_version(request, explicit_inputs);
     ASSERT_TRUE(version) << version.error().message;
     EXPECT_EQ(version->item.authored_text, c.text);
     EXPECT_FALSE(version->item.meaning);
@@ -290,7 +311,7 @@ TEST(NewScalarItemVersion, AnswersTheFirstFailingStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto version = new_scalar_item_version("nb", json::parse(c.request), c.explicit_inputs);
+    auto version = new_version(json::parse(c.request), c.explicit_inputs);
     ASSERT_FALSE(version);
     EXPECT_EQ(version.error(), c.error);
   }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/scalar_items/review_helpers.h"
+#include "core/json/argument_codecs.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -33,7 +34,9 @@ nlohmann::json batch_review_answer(const Batch& batch, const std::vector<nlohman
 nlohmann::json segmentation_answer(const Batch& batch, const std::vector<nlohmann::json>& inputs,
                                    bool with_capability) {
   const auto read_row = [&](std::size_t position, const nlohmann::json& proposal, const nlohmann::json& input) {
-    return review_proposed_scalar_item(position, proposal, input, batch.notebook_id, with_capability);
+    return review_proposed_scalar_item(position, core::read_json_record_or_empty<ProposedScalarItem>(proposal),
+                                       core::read_json_record_or_empty<ContextInputs>(input), batch.notebook_id,
+                                       with_capability);
   };
   return batch_review_answer(batch, inputs, read_row,
                              "Confirm the role of every line; all source text remains saved.");

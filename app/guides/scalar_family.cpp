@@ -17,6 +17,7 @@
 #include "app/scalar_items/item_meaning.h"
 #include "app/scalar_items/profile.h"
 #include "app/scalar_items/workspace.h"
+#include "core/json/argument_codecs.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/notation.h"
@@ -147,10 +148,14 @@ Result<GuideCase> ScalarGuideFamily::bind_case(const GuideAnchor& anchor, const 
   auto anchor_context = read_scalar_snapshot_member<Context>(anchor.snapshot, "context");
   if (!anchor_context) return std::unexpected(std::move(anchor_context.error()));
 
-  nlohmann::json inputs = wire_write_context_value(*anchor_context);
-  for (std::string_view field : kScalarCaseFields) {
-    if (const nlohmann::json* value = core::json_member(proposal.values, field)) inputs[std::string(field)] = *value;
-  }
+  // A case changes only the members kScalarCaseFields names.
+  ContextInputs inputs = context_inputs_of(*anchor_context);
+  const auto case_inputs = core::read_json_record_or_empty<ContextInputs>(*proposal.values);
+  ContextInputs changed;
+  changed.domain = case_inputs.domain;
+  changed.given_values = case_inputs.given_values;
+  changed.evaluation_argument = case_inputs.evaluation_argument;
+  lay_context_inputs_over(inputs, changed);
   // A generic object's members come in byte-wise order of their names.
   if (proposal.values->is_object()) {
     for (const auto& [name, value] : proposal.values->items()) {

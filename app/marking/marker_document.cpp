@@ -156,7 +156,8 @@ ItemOutcome MarkerDocument::accept_expression(std::string expression) {
   const std::vector<nlohmann::json>& proposals = state.batch->items;
   if (proposals.empty()) return ItemNotAccepted{"interpretation_needed"};
   const ProposedScalarLine first =
-      read_proposed_scalar_item(proposals.front(), nlohmann::json::object(), state.batch->notebook_id);
+      read_proposed_scalar_item(core::read_json_record_or_empty<ProposedScalarItem>(proposals.front()), ContextInputs{},
+                                state.batch->notebook_id);
   if (first.refusal) return ItemNotAccepted{first.refusal->code};
   if (proposals.size() != 1) return ItemNotAccepted{"interpretation_needed"};
 

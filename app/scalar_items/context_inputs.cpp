@@ -5,10 +5,12 @@
 #include <utility>
 
 #include "app/document/ids.h"
+#include "app/json/command_arguments.h"
 #include "app/store/receipts.h"
 #include "core/algebra/periodic_description.h"
 #include "core/algebra/scalar_family.h"
 #include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/value_json/meaning_json.h"
 #include "core/value_json/rational_json.h"
@@ -25,14 +27,12 @@ const core::item::FunctionDefinition* function_definition(const core::ScalarItem
 // A given value or evaluation argument rebuilt from its input: the exact
 // value in normal form and the sources as given, an empty list without them.
 // invalid_data when the value is absent or not an exact rational in bounds.
-Result<nlohmann::json> rebuilt_value(const nlohmann::json* value, const nlohmann::json& holder) {
-  if (value == nullptr) return std::unexpected(invalid_data_error());
-  auto exact = core::wire_read_rational_struct_value(*value);
+Result<nlohmann::json> rebuilt_value(const std::optional<core::BoundedRational>& exact,
+                                     const std::optional<core::JsonBox>& sources) {
   if (!exact) return std::unexpected(invalid_data_error());
-  const nlohmann::json* sources = core::json_member(holder, "sources");
   nlohmann::json rebuilt = nlohmann::json::object();
   rebuilt["value"] = core::wire_write_rational_value(*exact);
-  rebuilt["sources"] = sources != nullptr ? *sources : nlohmann::json::array();
+  rebuilt["sources"] = sources ? **sources : nlohmann::json::array();
   return rebuilt;
 }
 
@@ -77,12 +77,11 @@ const core::ScalarSymbol* named_symbol(const std::vector<core::ScalarSymbol>& sy
 
 Result<std::vector<nlohmann::json>> read_given_value_inputs(const core::ScalarReading& reading,
                                                             const std::optional<std::string>& target,
-                                                            const nlohmann::json& inputs) {
+                                                            const ContextInputs& inputs) {
   std::vector<nlohmann::json> accepted;
-  const nlohmann::json* given = core::json_member(inputs, "givenValues");
-  if (given == nullptr || !given->is_array()) return accepted;
-  for (const nlohmann::json& entry : *given) {
-    auto named = require_text_field(entry, "symbolId");
+  if (!inputs.given_values || !inputs.given_values->value) return accepted;
+  for (const GivenValueInput& entry : *inputs.given_values->value) {
+    auto named = require_text_member(entry.symbol_id, "symbolId");
     if (!named) return std::unexpected(std::move(named.error()));
     const core::ScalarSymbol* symbol = named_symbol(reading.symbols, *named);
     if (symbol == nullptr) return std::unexpected(invalid_request_error("The given symbol is absent from this item."));
@@ -90,7 +89,7 @@ Result<std::vector<nlohmann::json>> read_given_value_inputs(const core::ScalarRe
       return std::unexpected(
           invalid_request_error("A given value cannot overwrite a function, its bound argument, or the selected target."));
     }
-    auto rebuilt = rebuilt_value(core::json_member(entry, "value"), entry);
+    auto rebuilt = rebuilt_value(entry.value, entry.sources);
     if (!rebuilt) return std::unexpected(std::move(rebuilt.error()));
     const bool repeated = std::ranges::any_of(
         accepted, [&](const nlohmann::json& earlier) { return earlier.at("symbolId") == symbol->id; });
@@ -104,68 +103,226 @@ Result<std::vector<nlohmann::json>> read_given_value_inputs(const core::ScalarRe
   return accepted;
 }
 
+// The text a member holds when it was given as one.
+const std::string* given_text(const std::optional<core::JsonGiven<std::string>>& member) {
+  return member && member->value ? &*member->value : nullptr;
+}
+
+// A list of references, none for anything but a list; a list that does not
+// read fails.
+struct AssumptionListCodec {
+  static bool read(const core::JsonNode& node, core::JsonReadContext& context,
+                   std::optional<std::vector<ItemRef>>& out) {
+    if (node.is_broken()) return context.fail_broken();
+    out.reset();
+    if (node.kind() != core::JsonNode::Kind::Array) return true;
+    std::vector<ItemRef> refs;
+    if (!core::JsonCodec<std::vector<ItemRef>>::read(node, context, refs)) return false;
+    out = std::move(refs);
+    return true;
+  }
+  static void write_text(const std::optional<std::vector<ItemRef>>& value, core::JsonTextWriter& writer) {
+    core::JsonCodec<std::optional<std::vector<ItemRef>>>::write_text(value, writer);
+  }
+  static void write_value_into(const std::optional<std::vector<ItemRef>>& value, nlohmann::json& out) {
+    core::json_write_value_into<core::JsonCodec<std::optional<std::vector<ItemRef>>>>(value, out);
+  }
+};
+
+// The member `key` of an object node, or null.
+const core::JsonNode* node_member(const core::JsonNode& node, std::string_view key) {
+  const auto* object = std::get_if<core::JsonObject>(&node.storage);
+  if (object == nullptr) return nullptr;
+  for (const auto& [name, member] : object->members) {
+    if (name == key) return &member;
+  }
+  return nullptr;
+}
+
+// An evaluation argument from any form: its value read from its `value`
+// member when it has one, else from the argument itself; its sources from its
+// `sources` member. Never fails.
+struct EvaluationArgumentCodec {
+  static bool read(const core::JsonNode& node, core::JsonReadContext& context, EvaluationArgumentInput& out) {
+    if (node.is_broken()) return context.fail_broken();
+    out = EvaluationArgumentInput{};
+    const core::JsonNode* value = node_member(node, "value");
+    if (!core::JsonIfReadsCodec<core::BoundedRational>::read(value != nullptr ? *value : node, context, out.value)) {
+      return false;
+    }
+    if (const core::JsonNode* sources = node_member(node, "sources")) {
+      return core::JsonIfReadsCodec<core::JsonBox>::read(*sources, context, out.sources);
+    }
+    return true;
+  }
+  static void write_text(const EvaluationArgumentInput& value, core::JsonTextWriter& writer) {
+    nlohmann::json written;
+    write_value_into(value, written);
+    core::JsonCodec<nlohmann::json>::write_text(written, writer);
+  }
+  static void write_value_into(const EvaluationArgumentInput& value, nlohmann::json& out) {
+    out = nlohmann::json::object();
+    out["value"] = value.value ? core::wire_write_rational_value(*value.value) : nlohmann::json(nullptr);
+    if (value.sources) out["sources"] = **value.sources;
+  }
+};
+
+// Given values read only from a list, each entry from an object.
+using GivenValueList = core::JsonListCodec<core::JsonRecordOrEmptyCodec<GivenValueInput>>;
+
+constexpr core::JsonFieldOptions kGivenAtAll{core::JsonPresence::Defaulted, core::JsonOmit::WhenAbsent};
+
+template <typename T, typename Inner = core::JsonCodec<T>>
+using Given = core::JsonGivenCodec<T, Inner>;
+
+template <typename T>
+using IfReads = core::JsonIfReadsCodec<T>;
+
 }  // namespace
 
 std::vector<std::string> periodic_set_aside_symbols(const core::ScalarItem& item) {
   return core::periodic_parameter_names(item);
 }
 
-Result<nlohmann::json> merge_context_inputs(const nlohmann::json& request_item, const nlohmann::json& explicit_inputs) {
-  nlohmann::json merged = nlohmann::json::object();
-  if (const nlohmann::json* previous = core::json_member(request_item, "previousContext")) {
-    // Anything else could carry no context members, so the request is not
-    // one the front end makes.
-    if (!previous->is_object() && !previous->is_null()) return std::unexpected(invalid_data_error());
-    if (previous->is_object()) merged = *previous;
+const core::JsonRecord<GivenValueInput>& json_record(core::JsonType<GivenValueInput>) {
+  using core::json_field;
+  static const core::JsonRecord<GivenValueInput> record(
+      "GivenValueInput", core::JsonUnknownKeys::Skip,
+      {json_field<&GivenValueInput::symbol_id, IfReads<std::string>>("symbolId", kGivenAtAll),
+       json_field<&GivenValueInput::value, IfReads<core::BoundedRational>>("value", kGivenAtAll),
+       json_field<&GivenValueInput::sources, IfReads<core::JsonBox>>("sources", kGivenAtAll)});
+  return record;
+}
+
+const core::JsonRecord<ContextInputs>& json_record(core::JsonType<ContextInputs>) {
+  using core::json_field;
+  static const core::JsonRecord<ContextInputs> record(
+      "ContextInputs", core::JsonUnknownKeys::Skip,
+      {json_field<&ContextInputs::domain, Given<core::Domain>>("domain", kGivenAtAll),
+       json_field<&ContextInputs::target_symbol_id, Given<std::string>>("targetSymbolId", kGivenAtAll),
+       json_field<&ContextInputs::given_values, Given<std::vector<GivenValueInput>, GivenValueList>>("givenValues",
+                                                                                                     kGivenAtAll),
+       json_field<&ContextInputs::evaluation_argument, Given<EvaluationArgumentInput, EvaluationArgumentCodec>>(
+           "evaluationArgument", kGivenAtAll),
+       json_field<&ContextInputs::assumptions, Given<std::optional<std::vector<ItemRef>>, AssumptionListCodec>>(
+           "assumptions", kGivenAtAll),
+       json_field<&ContextInputs::text, Given<std::string>>("text", kGivenAtAll),
+       json_field<&ContextInputs::mode, Given<std::string>>("mode", kGivenAtAll)});
+  return record;
+}
+
+const core::JsonRecord<ProposedScalarItem>& json_record(core::JsonType<ProposedScalarItem>) {
+  using core::json_field;
+  static const core::JsonRecord<ProposedScalarItem> record(
+      "ProposedScalarItem", core::JsonUnknownKeys::Skip,
+      {json_field<&ProposedScalarItem::text, IfReads<std::string>>("text", kGivenAtAll),
+       json_field<&ProposedScalarItem::scope_id, IfReads<std::string>>("scopeId", kGivenAtAll),
+       json_field<&ProposedScalarItem::sources, IfReads<core::JsonBox>>("sources", kGivenAtAll),
+       json_field<&ProposedScalarItem::replace_item, IfReads<core::JsonBox>>("replaceItem", kGivenAtAll),
+       json_field<&ProposedScalarItem::previous_context,
+                  Given<ContextInputs, core::JsonObjectRecordCodec<ContextInputs>>>("previousContext", kGivenAtAll)});
+  return record;
+}
+
+void lay_context_inputs_over(ContextInputs& base, const ContextInputs& over) {
+  if (over.domain) base.domain = over.domain;
+  if (over.target_symbol_id) base.target_symbol_id = over.target_symbol_id;
+  if (over.given_values) base.given_values = over.given_values;
+  if (over.evaluation_argument) base.evaluation_argument = over.evaluation_argument;
+  if (over.assumptions) base.assumptions = over.assumptions;
+  if (over.text) base.text = over.text;
+  if (over.mode) base.mode = over.mode;
+}
+
+ContextInputs context_inputs_of(const Context& context) {
+  ContextInputs inputs;
+  inputs.domain = core::JsonGiven<core::Domain>{false, context.domain};
+  inputs.target_symbol_id = core::JsonGiven<std::string>{!context.target_symbol_id, context.target_symbol_id};
+  std::vector<GivenValueInput> given;
+  given.reserve(context.given_values.size());
+  for (const nlohmann::json& value : context.given_values) {
+    given.push_back(core::read_json_record_or_empty<GivenValueInput>(value));
+  }
+  inputs.given_values = core::JsonGiven<std::vector<GivenValueInput>>{false, std::move(given)};
+  inputs.evaluation_argument = core::JsonGiven<EvaluationArgumentInput>{true, std::nullopt};
+  if (context.evaluation_argument && !(*context.evaluation_argument)->is_null()) {
+    auto argument = core::read_json_value<EvaluationArgumentInput, EvaluationArgumentCodec>(**context.evaluation_argument);
+    inputs.evaluation_argument =
+        core::JsonGiven<EvaluationArgumentInput>{false, argument ? std::move(*argument) : EvaluationArgumentInput{}};
+  }
+  inputs.assumptions = core::JsonGiven<std::optional<std::vector<ItemRef>>>{false, context.assumptions};
+  return inputs;
+}
+
+ScalarLine read_scalar_line(std::string text, std::string scope_id) {
+  auto reading = core::read_scalar_item(text, scope_id);
+  return ScalarLine{std::move(text), std::move(scope_id), std::move(reading)};
+}
+
+const ScalarLine& scalar_line_as(const ScalarLine& line, std::string_view text, std::string_view scope_id,
+                                 std::optional<ScalarLine>& again) {
+  if (line.text == text && line.scope_id == scope_id) return line;
+  return again.emplace(read_scalar_line(std::string(text), std::string(scope_id)));
+}
+
+ScalarLine read_proposed_line(const ProposedScalarItem& request_item, const ContextInputs& explicit_inputs) {
+  const std::string* text = given_text(explicit_inputs.text);
+  if (text == nullptr && request_item.text) text = &*request_item.text;
+  return read_scalar_line(text != nullptr ? *text : std::string(), request_item.scope_id.value_or(std::string()));
+}
+
+Result<ContextInputs> merge_context_inputs(const ProposedScalarItem& request_item, const ScalarLine& line,
+                                           const ContextInputs& explicit_inputs) {
+  ContextInputs merged;
+  if (const auto& previous = request_item.previous_context; previous && !previous->null) {
+    // Anything but an object could carry no context members, so the request
+    // is not one the front end makes.
+    if (!previous->value) return std::unexpected(invalid_data_error());
+    merged = *previous->value;
   }
 
-  const std::string* text = core::json_text_member(explicit_inputs, "text");
-  if (text == nullptr) text = core::json_text_member(request_item, "text");
-  const std::string* scope_id = core::json_text_member(request_item, "scopeId");
-  auto reading = core::read_scalar_item(text != nullptr ? *text : std::string_view(),
-                                        scope_id != nullptr ? *scope_id : std::string_view());
-  if (reading) {
-    const auto is_new_symbol = [&](const nlohmann::json& id, bool scalar_only) {
-      return id.is_string() && std::ranges::any_of(reading->symbols, [&](const core::ScalarSymbol& symbol) {
-               return symbol.id == id.get_ref<const std::string&>() && (!scalar_only || symbol.role == "scalar");
-             });
+  const std::string* text = given_text(explicit_inputs.text);
+  if (text == nullptr && request_item.text) text = &*request_item.text;
+  std::optional<ScalarLine> read_again;
+  const ScalarLine& read = scalar_line_as(line, text != nullptr ? std::string_view(*text) : std::string_view(),
+                                          request_item.scope_id.value_or(std::string()), read_again);
+  if (read.reading) {
+    const core::ScalarReading& reading = *read.reading;
+    const auto is_new_symbol = [&](const std::string& id, bool scalar_only) {
+      return std::ranges::any_of(reading.symbols, [&](const core::ScalarSymbol& symbol) {
+        return symbol.id == id && (!scalar_only || symbol.role == "scalar");
+      });
     };
-    nlohmann::json previous_target_value = nullptr;
-    if (const auto previous_target = merged.find("targetSymbolId"); previous_target != merged.end()) {
-      previous_target_value = *previous_target;
-    }
-    nlohmann::json kept_target = nullptr;
-    if (const auto* function = function_definition(reading->item)) {
+    const bool previous_null = !merged.target_symbol_id || merged.target_symbol_id->null;
+    const std::string* previous_target = given_text(merged.target_symbol_id);
+    std::optional<std::string> kept_target;
+    if (const auto* function = function_definition(reading.item)) {
       kept_target = function->argument;
-    } else if (is_new_symbol(previous_target_value, false)) {
-      kept_target = previous_target_value;
+    } else if (previous_target != nullptr && is_new_symbol(*previous_target, false)) {
+      kept_target = *previous_target;
     }
-    if (kept_target != previous_target_value) merged["evaluationArgument"] = nullptr;
-    merged["targetSymbolId"] = kept_target;
+    const bool unchanged = kept_target ? previous_target != nullptr && *previous_target == *kept_target
+                                       : previous_null;
+    if (!unchanged) merged.evaluation_argument = core::JsonGiven<EvaluationArgumentInput>{true, std::nullopt};
+    merged.target_symbol_id = core::JsonGiven<std::string>{!kept_target, kept_target};
 
-    if (auto given = merged.find("givenValues"); given != merged.end() && given->is_array()) {
-      nlohmann::json kept = nlohmann::json::array();
-      for (const nlohmann::json& entry : *given) {
-        const nlohmann::json* symbol_id = core::json_member(entry, "symbolId");
-        if (symbol_id != nullptr && is_new_symbol(*symbol_id, true) && *symbol_id != kept_target) kept.push_back(entry);
-      }
-      *given = std::move(kept);
+    if (merged.given_values && merged.given_values->value) {
+      std::erase_if(*merged.given_values->value, [&](const GivenValueInput& entry) {
+        return !entry.symbol_id || !is_new_symbol(*entry.symbol_id, true) || entry.symbol_id == kept_target;
+      });
     }
   }
 
-  if (explicit_inputs.is_object()) {
-    for (const auto& [key, value] : explicit_inputs.items()) merged[key] = value;
-  }
+  lay_context_inputs_over(merged, explicit_inputs);
   return merged;
 }
 
 Result<Context> read_context_inputs(std::string_view notebook_id, std::string_view scope_id,
-                                    const core::ScalarReading& reading, const nlohmann::json& inputs) {
+                                    const core::ScalarReading& reading, const ContextInputs& inputs) {
   core::Domain domain = core::Domain::Real;
-  if (const nlohmann::json* member = core::json_member(inputs, "domain")) {
-    auto read = core::wire_read_domain_value(*member);
-    if (!read) return std::unexpected(invalid_data_error());
-    domain = *read;
+  if (inputs.domain) {
+    if (!inputs.domain->value) return std::unexpected(invalid_data_error());
+    domain = *inputs.domain->value;
   }
   // Only equality and inequality make sense between complex numbers; joined
   // relations and definitions are left to the engines.
@@ -184,7 +341,7 @@ Result<Context> read_context_inputs(std::string_view notebook_id, std::string_vi
   }
 
   context.target_symbol_id = default_target(reading);
-  if (const std::string* chosen = core::json_text_member(inputs, "targetSymbolId")) context.target_symbol_id = *chosen;
+  if (const std::string* chosen = given_text(inputs.target_symbol_id)) context.target_symbol_id = *chosen;
   if (auto checked = check_target(reading, context.target_symbol_id); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
@@ -193,19 +350,17 @@ Result<Context> read_context_inputs(std::string_view notebook_id, std::string_vi
   if (!given) return std::unexpected(std::move(given.error()));
   context.given_values = std::move(*given);
 
-  if (const nlohmann::json* argument = core::json_member(inputs, "evaluationArgument");
-      argument != nullptr && !argument->is_null()) {
-    const nlohmann::json* value = core::json_member(*argument, "value");
-    auto rebuilt = rebuilt_value(value != nullptr ? value : argument, *argument);
+  if (inputs.evaluation_argument && inputs.evaluation_argument->value) {
+    const EvaluationArgumentInput& argument = *inputs.evaluation_argument->value;
+    auto rebuilt = rebuilt_value(argument.value, argument.sources);
     if (!rebuilt) return std::unexpected(std::move(rebuilt.error()));
     context.evaluation_argument = std::move(*rebuilt);
   }
 
-  if (const nlohmann::json* assumptions = core::json_member(inputs, "assumptions");
-      assumptions != nullptr && assumptions->is_array()) {
-    auto refs = core::read_json_value<std::vector<ItemRef>>(*assumptions);
-    if (!refs) return std::unexpected(invalid_data_error());
-    context.assumptions = std::move(*refs);
+  if (inputs.assumptions && !inputs.assumptions->null) {
+    // A list that does not read has no value; anything but a list is none.
+    if (!inputs.assumptions->value) return std::unexpected(invalid_data_error());
+    if (*inputs.assumptions->value) context.assumptions = **inputs.assumptions->value;
   }
   return context;
 }

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/argument_codecs.h"
+#include "core/json/codec_value.h"
 #include "core/value_json/meaning_json.h"
 
 namespace kelvra::app::context_inputs_test {
@@ -21,9 +23,22 @@ core::ScalarReading context_inputs_reading(std::string_view text) {
   return reading ? std::move(*reading) : core::ScalarReading{};
 }
 
+ContextInputs context_inputs_record(const json& value) { return core::read_json_record_or_empty<ContextInputs>(value); }
+
 Result<Context> read_inputs(std::string_view text, const char* inputs) {
-  return read_context_inputs("nb", "s", context_inputs_reading(text), context_inputs_json(inputs));
+  return read_context_inputs("nb", "s", context_inputs_reading(text), context_inputs_record(context_inputs_json(inputs)));
 }
+
+// The merge of a request item and explicit inputs given as JSON, the new
+// text read once as every caller reads it.
+Result<ContextInputs> merge_inputs(const json& request_item, const json& explicit_inputs) {
+  const auto item = core::read_json_record_or_empty<ProposedScalarItem>(request_item);
+  const ContextInputs inputs = context_inputs_record(explicit_inputs);
+  return merge_context_inputs(item, read_proposed_line(item, inputs), inputs);
+}
+
+// Inputs as their record reads and writes them.
+json context_inputs_written(const json& value) { return core::write_json_value(context_inputs_record(value)); }
 
 TEST(ScalarContextInputs, BuildsANewContextFromEveryMember) {
   auto context = read_inputs("x^2 - a = 0", R"({
@@ -110,6 +125,35 @@ TEST(ScalarContextInputs, EvaluationArgumentBareOrWrappedReadsTheSame) {
   auto with_sources = read_inputs("x + 1", R"({"evaluationArgument": {"value": ["1", "2"], "sources": ["ink"]}})");
   ASSERT_TRUE(with_sources);
   EXPECT_EQ((*with_sources->evaluation_argument)->at("sources"), json::array({"ink"}));
+}
+
+TEST(ScalarContextInputs, SourcesAreKeptAsGivenNullIncluded) {
+  const struct {
+    const char* name;
+    const char* inputs;
+    json given_sources;
+    json argument_sources;
+  } cases[] = {
+      {"left out", R"({"givenValues": [{"symbolId": "a", "value": ["1", "1"]}], "evaluationArgument": ["2", "1"]})",
+       json::array(), json::array()},
+      {"null", R"({"givenValues": [{"symbolId": "a", "value": ["1", "1"], "sources": null}],
+          "evaluationArgument": {"value": ["2", "1"], "sources": null}})",
+       nullptr, nullptr},
+      {"not a list", R"({"givenValues": [{"symbolId": "a", "value": ["1", "1"], "sources": "scan"}],
+          "evaluationArgument": {"value": ["2", "1"], "sources": 3}})",
+       "scan", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    json inputs = context_inputs_json(c.inputs);
+    inputs["targetSymbolId"] = "s:x";
+    auto context = read_context_inputs("nb", "s", context_inputs_reading("x + a"), context_inputs_record(inputs));
+    ASSERT_TRUE(context) << context.error().message;
+    ASSERT_EQ(context->given_values.size(), 1u);
+    EXPECT_EQ(context->given_values[0].at("sources"), c.given_sources);
+    ASSERT_TRUE(context->evaluation_argument);
+    EXPECT_EQ((*context->evaluation_argument)->at("sources"), c.argument_sources);
+  }
 }
 
 TEST(ScalarContextInputs, RefusesInputsInTheOrderTheyAreChecked) {
@@ -216,9 +260,9 @@ TEST(ScalarContextInputs, MergeCarriesThePreviousContextOverToTheNewText) {
     json request_item = context_inputs_json(c.request_item);
     request_item["scopeId"] = "s";
     request_item["previousContext"] = context_inputs_json(kPrevious);
-    auto merged = merge_context_inputs(request_item, context_inputs_json(c.explicit_inputs));
+    auto merged = merge_inputs(request_item, context_inputs_json(c.explicit_inputs));
     ASSERT_TRUE(merged) << merged.error().message;
-    EXPECT_EQ(*merged, context_inputs_json(c.merged));
+    EXPECT_EQ(core::write_json_value(*merged), context_inputs_written(context_inputs_json(c.merged)));
   }
 }
 
@@ -241,19 +285,48 @@ TEST(ScalarContextInputs, MergeWithoutAPreviousContext) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto merged = merge_context_inputs(context_inputs_json(c.request_item), context_inputs_json(c.explicit_inputs));
+    auto merged = merge_inputs(context_inputs_json(c.request_item), context_inputs_json(c.explicit_inputs));
     ASSERT_TRUE(merged) << merged.error().message;
-    EXPECT_EQ(*merged, context_inputs_json(c.merged));
+    EXPECT_EQ(core::write_json_value(*merged), context_inputs_written(context_inputs_json(c.merged)));
   }
 
   for (const char* previous : {R"("ctx")", "5", "[]", "true"}) {
     SCOPED_TRACE(previous);
     json request_item = {{"text", "x"}, {"previousContext", context_inputs_json(previous)}};
-    auto merged = merge_context_inputs(request_item, json::object());
+    auto merged = merge_inputs(request_item, json::object());
     ASSERT_FALSE(merged);
     EXPECT_EQ(merged.error().code, "invalid_data");
     EXPECT_EQ(merged.error().message, "The notebook command or stored record is invalid.");
   }
+}
+
+TEST(ScalarContextInputs, ALineReadOnceIsTakenAsItIsAndAnotherIsReadAgain) {
+  const ScalarLine line = read_scalar_line("x + a", "s");
+  ASSERT_TRUE(line.reading);
+  std::optional<ScalarLine> again;
+  EXPECT_EQ(&scalar_line_as(line, "x + a", "s", again), &line);
+  EXPECT_FALSE(again);
+  const struct {
+    const char* text;
+    const char* scope;
+    const char* first_symbol;
+  } others[] = {{"y + b", "s", "s:b"}, {"x + a", "q", "q:a"}};
+  for (const auto& other : others) {
+    SCOPED_TRACE(other.text);
+    const ScalarLine& read = scalar_line_as(line, other.text, other.scope, again);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(&read, &*again);
+    ASSERT_TRUE(read.reading);
+    EXPECT_EQ(read.reading->symbols.front().id, other.first_symbol);
+  }
+
+  // A merge handed the line of another text carries the previous context
+  // over to its own text: y is still a symbol of it, so the target stays.
+  const auto item = core::read_json_record_or_empty<ProposedScalarItem>(
+      context_inputs_json(R"({"text": "y + x", "scopeId": "s", "previousContext": {"targetSymbolId": "s:y"}})"));
+  auto merged = merge_context_inputs(item, line, ContextInputs{});
+  ASSERT_TRUE(merged) << merged.error().message;
+  EXPECT_EQ(core::write_json_value(*merged), context_inputs_written(context_inputs_json(R"({"targetSymbolId": "s:y"})")));
 }
 
 TEST(ScalarContextInputs, MeaningValueIsTheScalarFamilyRecord) {

@@ -53,11 +53,6 @@ std::optional<AppError> review_operation_refusal(std::string_view id, const Resu
   return as_analysis;
 }
 
-nlohmann::json review_member_copy(const nlohmann::json& value, std::string_view key) {
-  const nlohmann::json* member = core::json_member(value, key);
-  return member != nullptr ? *member : nlohmann::json(nullptr);
-}
-
 bool review_names_symbol(const nlohmann::json& value, std::string_view id) {
   const std::string* symbol_id = core::json_text_member(value, "symbolId");
   return symbol_id != nullptr && *symbol_id == id;
@@ -71,48 +66,51 @@ std::string_view readiness_status_of_code(std::string_view code) {
   return "unavailable";
 }
 
-ProposedScalarLine read_proposed_scalar_item(const nlohmann::json& proposal, const nlohmann::json& choice,
+ProposedScalarLine read_proposed_scalar_item(const ProposedScalarItem& proposal, const ContextInputs& choice,
                                              std::string_view notebook_id) {
   ProposedScalarLine line;
-  auto context_inputs = merge_context_inputs(proposal, choice);
+  ScalarLine proposed = read_proposed_line(proposal, choice);
+  auto context_inputs = merge_context_inputs(proposal, proposed, choice);
 
-  const std::string* text_found = context_inputs ? core::json_text_member(*context_inputs, "text") : nullptr;
-  // A previous context of no usable shape leaves no context object; the
+  const std::string* text_found = nullptr;
+  if (context_inputs && context_inputs->text && context_inputs->text->value) text_found = &*context_inputs->text->value;
+  // A previous context of no usable shape leaves no context inputs; the
   // line is still named by the text the student sees.
-  if (text_found == nullptr && !context_inputs) text_found = core::json_text_member(choice, "text");
-  if (text_found == nullptr) text_found = core::json_text_member(proposal, "text");
+  if (text_found == nullptr && !context_inputs && choice.text && choice.text->value) text_found = &*choice.text->value;
+  if (text_found == nullptr && proposal.text) text_found = &*proposal.text;
   if (text_found != nullptr) line.text = *text_found;
-  if (const std::string* scope_found = core::json_text_member(proposal, "scopeId")) line.scope = *scope_found;
+  if (proposal.scope_id) line.scope = *proposal.scope_id;
 
   if (!context_inputs) {
     line.refusal = std::move(context_inputs.error());
     return line;
   }
-  auto reading = core::read_scalar_item(line.text, line.scope);
-  if (!reading) {
-    line.refusal = math_error_to_app_error(reading.error());
+  std::optional<ScalarLine> read_again;
+  const ScalarLine& read = scalar_line_as(proposed, line.text, line.scope, read_again);
+  if (!read.reading) {
+    line.refusal = math_error_to_app_error(read.reading.error());
     return line;
   }
-  auto context = read_context_inputs(notebook_id, line.scope, *reading, *context_inputs);
+  auto context = read_context_inputs(notebook_id, line.scope, *read.reading, *context_inputs);
   if (!context) {
     line.refusal = std::move(context.error());
     return line;
   }
-  line.reading = std::move(*reading);
+  line.reading = std::move(*(read_again ? read_again->reading : proposed.reading));
   line.context = std::move(*context);
   return line;
 }
 
-nlohmann::json review_proposed_scalar_item(std::size_t position, const nlohmann::json& proposal,
-                                           const nlohmann::json& choice, std::string_view notebook_id,
+nlohmann::json review_proposed_scalar_item(std::size_t position, const ProposedScalarItem& proposal,
+                                           const ContextInputs& choice, std::string_view notebook_id,
                                            bool with_capability) {
   const ProposedScalarLine line = read_proposed_scalar_item(proposal, choice, notebook_id);
 
   nlohmann::json row = nlohmann::json::object();
   row["index"] = position;
   row["text"] = line.text;
-  row["sources"] = review_member_copy(proposal, "sources");
-  row["replaceItem"] = review_member_copy(proposal, "replaceItem");
+  row["sources"] = proposal.sources ? **proposal.sources : nlohmann::json(nullptr);
+  row["replaceItem"] = proposal.replace_item ? **proposal.replace_item : nlohmann::json(nullptr);
   if (line.refusal) {
     row["meaning"] = nullptr;
     row["diagnostic"] = wire_write_app_error_value(*line.refusal);
@@ -122,8 +120,8 @@ nlohmann::json review_proposed_scalar_item(std::size_t position, const nlohmann:
   Item draft;
   draft.notebook_id = std::string(notebook_id);
   draft.authored_text = line.text;
-  if (const nlohmann::json* sources = core::json_member(proposal, "sources"); sources != nullptr && sources->is_array()) {
-    draft.sources.assign(sources->begin(), sources->end());
+  if (proposal.sources && (*proposal.sources)->is_array()) {
+    draft.sources.assign((*proposal.sources)->begin(), (*proposal.sources)->end());
   }
   draft.scope_id = line.scope;
   draft.meaning = scalar_context_meaning_value(line.reading.item);
@@ -184,13 +182,13 @@ bool contains_scalar_symbol(const std::vector<ContextSymbol>& symbols, std::stri
                              [&](const ContextSymbol& symbol) { return symbol.id == id && symbol.role == "scalar"; });
 }
 
-bool json_list_has_symbol_id(const std::vector<nlohmann::json>& values, std::string_view id) {
-  return std::ranges::any_of(values, [&](const nlohmann::json& value) { return review_names_symbol(value, id); });
+bool context_gives_value_for(const Context& context, std::string_view id) {
+  return std::ranges::any_of(context.given_values,
+                             [&](const nlohmann::json& value) { return review_names_symbol(value, id); });
 }
 
-std::vector<nlohmann::json> remove_symbol_entries(std::vector<nlohmann::json> values, std::string_view id) {
-  std::erase_if(values, [&](const nlohmann::json& value) { return review_names_symbol(value, id); });
-  return values;
+void remove_given_values_for(Context& context, std::string_view id) {
+  std::erase_if(context.given_values, [&](const nlohmann::json& value) { return review_names_symbol(value, id); });
 }
 
 }  // namespace kelvra::app

@@ -18,6 +18,7 @@
 #include "app/errors.h"
 #include "app/json/guide_json.h"
 #include "app/json/math_document_json.h"
+#include "app/scalar_items/context_inputs.h"
 #include "app/scalar_items/evaluation.h"
 #include "app/scalar_items/profile.h"
 #include "core/json/codec.h"
@@ -38,7 +39,7 @@ struct ProposedScalarLine {
   core::ScalarReading reading;
   Context context;
 };
-ProposedScalarLine read_proposed_scalar_item(const nlohmann::json& proposal, const nlohmann::json& choice,
+ProposedScalarLine read_proposed_scalar_item(const ProposedScalarItem& proposal, const ContextInputs& choice,
                                              std::string_view notebook_id);
 
 // One row of a batch review for the proposal at `position`, read with the
@@ -51,8 +52,8 @@ ProposedScalarLine read_proposed_scalar_item(const nlohmann::json& proposal, con
 // readiness of every operation and the solutions it shows are worked out for
 // the review screen, and a reader that takes only the meaning has no use for
 // them. Never fails: one bad line must not sink the batch.
-nlohmann::json review_proposed_scalar_item(std::size_t position, const nlohmann::json& proposal,
-                                           const nlohmann::json& choice, std::string_view notebook_id,
+nlohmann::json review_proposed_scalar_item(std::size_t position, const ProposedScalarItem& proposal,
+                                           const ContextInputs& choice, std::string_view notebook_id,
                                            bool with_capability = true);
 
 // The readiness of one profile operation for an item: the operation's first
@@ -94,11 +95,12 @@ const Step* find_text_in_text_list(std::span<const Step> steps, std::size_t& cur
 // True when a symbol has the id and the role "scalar", byte for byte.
 bool contains_scalar_symbol(const std::vector<ContextSymbol>& symbols, std::string_view id);
 
-// True when a value is an object whose `symbolId` is the text `id`.
-bool json_list_has_symbol_id(const std::vector<nlohmann::json>& values, std::string_view id);
+// True when one of the context's given values is an object whose
+// `symbolId` is the text `id`.
+bool context_gives_value_for(const Context& context, std::string_view id);
 
-// `values` without those `json_list_has_symbol_id` would match on, the rest
-// in their order.
-std::vector<nlohmann::json> remove_symbol_entries(std::vector<nlohmann::json> values, std::string_view id);
+// Drops the context's given values that context_gives_value_for would match
+// on, keeping the rest in their order.
+void remove_given_values_for(Context& context, std::string_view id);
 
 }  // namespace kelvra::app

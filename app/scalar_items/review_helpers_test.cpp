@@ -13,6 +13,7 @@
 #include "app/scalar_items/workspace.h"
 #include "app/testing/review_rows.h"
 #include "app/testing/scalar_items.h"
+#include "core/json/argument_codecs.h"
 #include "core/json/codec_value.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
@@ -23,12 +24,17 @@ namespace {
 using nlohmann::json;
 using testing::review_row_keys;
 
+json review_row(std::size_t position, const json& proposal, const json& choice) {
+  return review_proposed_scalar_item(position, core::read_json_record_or_empty<ProposedScalarItem>(proposal),
+                                     core::read_json_record_or_empty<ContextInputs>(choice), "nb");
+}
+
 TEST(ScalarReviewRows, ReadableLineShowsItsMeaningContextAndCapability) {
   const json proposal = {{"text", "x/a + 1 = 2"}, {"scopeId", "s"}, {"sources", json::array({"page-1"})},
                          {"previousContext", {{"targetSymbolId", "s:x"}, {"givenValues", json::array({{{"symbolId", "s:a"},
                                                                               {"value", {{"numerator", "3"},
                                                                                          {"denominator", "1"}}}}})}}}};
-  const json row = review_proposed_scalar_item(4, proposal, json::object(), "nb");
+  const json row = review_row(4, proposal, json::object());
   ASSERT_FALSE(row.contains("diagnostic")) << row.dump();
   EXPECT_EQ(review_row_keys(row), (std::set<std::string>{"capability", "conditions", "context", "index", "meaning",
                                                          "notation", "replaceItem", "sources", "text"}));
@@ -94,7 +100,7 @@ TEST(ScalarReviewRows, FailuresStayInsideTheRow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const json row = review_proposed_scalar_item(0, c.proposal, c.choice, "nb");
+    const json row = review_row(0, c.proposal, c.choice);
     EXPECT_EQ(row.at("text"), c.text);
     EXPECT_EQ(row.at("sources"), c.sources);
     EXPECT_EQ(row.at("replaceItem"), c.replace_item);
@@ -225,13 +231,18 @@ TEST(ScalarReviewLookups, SymbolListsMatchExactly) {
   EXPECT_FALSE(contains_scalar_symbol(symbols, "s:f"));
   EXPECT_FALSE(contains_scalar_symbol(symbols, "y"));
 
-  const std::vector<json> values = {json{{"symbolId", "A"}, {"value", 1}}, json{{"symbolId", "B"}}, json(5),
-                                    json{{"symbolId", "A"}}, json{{"symbolId", json::array({"C"})}}};
-  EXPECT_TRUE(json_list_has_symbol_id(values, "B"));
-  EXPECT_FALSE(json_list_has_symbol_id(values, "C"));
-  EXPECT_EQ(remove_symbol_entries(values, "A"),
+  Context context;
+  context.given_values = {json{{"symbolId", "A"}, {"value", 1}}, json{{"symbolId", "B"}}, json(5),
+                          json{{"symbolId", "A"}}, json{{"symbolId", json::array({"C"})}}};
+  const std::vector<json> values = context.given_values;
+  EXPECT_TRUE(context_gives_value_for(context, "B"));
+  EXPECT_FALSE(context_gives_value_for(context, "C"));
+  remove_given_values_for(context, "A");
+  EXPECT_EQ(context.given_values,
             (std::vector<json>{json{{"symbolId", "B"}}, json(5), json{{"symbolId", json::array({"C"})}}}));
-  EXPECT_EQ(remove_symbol_entries(values, "Z"), values);
+  context.given_values = values;
+  remove_given_values_for(context, "Z");
+  EXPECT_EQ(context.given_values, values);
 }
 
 }  // namespace

@@ -166,13 +166,13 @@ Result<void> review_given_line(const core::Meaning& item, const json& choice, co
   auto value = core::evaluate_expr_exactly(relation->right);
   if (!value) return std::unexpected(math_error_to_app_error(value.error()));
   std::vector<json>& given = draft.context.given_values;
-  if (json_list_has_symbol_id(given, symbol->id)) {
+  if (context_gives_value_for(draft.context, symbol->id)) {
     const json* replace = core::json_member(choice, "replaceGiven");
     if (replace == nullptr || *replace != true || draft.given_by_lines.contains(symbol->id)) {
       return std::unexpected(new_app_error(
           "conflicting_given", "This symbol already has a given value. Confirm replacement in this line's review."));
     }
-    given = remove_symbol_entries(std::move(given), symbol->id);
+    remove_given_values_for(draft.context, symbol->id);
   }
   draft.given_by_lines.insert(symbol->id);
   json entry = json::object();

@@ -53,7 +53,7 @@ Result<std::vector<std::string>> read_system_unknowns(const Scope& group, const 
         context.symbols, [&](const ContextSymbol& entry) { return entry.id == unknown || entry.name == unknown; });
     if (symbol == context.symbols.end()) return std::unexpected(invalid_request_error("Choose a shared scalar unknown."));
     if (symbol->role != "scalar" || std::ranges::find(ids, symbol->id) != ids.end() ||
-        json_list_has_symbol_id(context.given_values, symbol->id) || list_contains_name(group.bindings, symbol->id)) {
+        context_gives_value_for(context, symbol->id) || list_contains_name(group.bindings, symbol->id)) {
       return std::unexpected(invalid_request_error(kNotFreeUnknown));
     }
     ids.push_back(symbol->id);

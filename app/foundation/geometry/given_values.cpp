@@ -82,7 +82,7 @@ Result<bool> review_shared_given_values(const GeometryItemRequest& request, Cont
     if (!symbol_id) return std::unexpected(std::move(symbol_id.error()));
     if (!named.insert(*symbol_id).second) return std::unexpected(invalid_request_error("Supply each given once."));
 
-    context.given_values = remove_symbol_entries(std::move(context.given_values), *symbol_id);
+    remove_given_values_for(context, *symbol_id);
     const nlohmann::json& value = core::json_member_or_null(given, "value");
     if (value.is_null()) continue;
     auto read = read_function_input_value(value, budget);

@@ -2,7 +2,7 @@
 
 // The parameters of a proposed construction and the pieces of a proposed
 // piecewise function, read element by element from a request. (Dropping a
-// symbol's given values from a list is remove_symbol_entries of the scalar
+// symbol's given values from a context is remove_given_values_for of the scalar
 // review helpers.)
 
 #include <string>

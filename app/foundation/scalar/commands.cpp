@@ -20,6 +20,7 @@
 #include "app/scalar_items/item_meaning.h"
 #include "app/scalar_items/review_helpers.h"
 #include "app/store/receipts.h"
+#include "core/json/argument_codecs.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/latex.h"
@@ -234,8 +235,8 @@ Result<void> supply_value(Edit& edit, const json& choice, const json& working, b
       return std::unexpected(invalid_request_error("Choose a free symbol of the selected definition."));
     }
     if (core::json_member(choice, "forItem") != nullptr && core::json_member_or_null(choice, "forItem").is_object()) {
-      context.given_values = remove_symbol_entries(std::move(context.given_values), symbol->id);
-    } else if (json_list_has_symbol_id(context.given_values, symbol->id)) {
+      remove_given_values_for(context, symbol->id);
+    } else if (context_gives_value_for(context, symbol->id)) {
       return std::unexpected(invalid_request_error("This value has already been supplied."));
     }
     context.given_values.push_back(
@@ -285,7 +286,10 @@ Result<void> accept_review(Edit& edit, const json& choices) {
     if (mode == "retainDraft") {
       edit.slots.emplace_back(std::nullopt);
     } else if (mode == "acceptMeaning" || mode == "keepText") {
-      auto version = new_scalar_item_version(state.notebook_id, working, choice);
+      const auto request_item = core::read_json_record_or_empty<ProposedScalarItem>(working);
+      const auto explicit_inputs = core::read_json_record_or_empty<ContextInputs>(choice);
+      auto version = new_scalar_item_version(state.notebook_id, request_item, explicit_inputs,
+                                             read_proposed_line(request_item, explicit_inputs));
       if (!version) return std::unexpected(std::move(version.error()));
       auto placed = place_accepted_item(edit, choice, working, std::move(*version));
       if (!placed) return placed;
@@ -331,10 +335,11 @@ Result<void> set_math_context(Edit& edit) {
   auto meaning = read_scalar_item_meaning(item);
   if (!meaning) return std::unexpected(std::move(meaning.error()));
 
-  json inputs = wire_write_context_value(**old_context);
-  for (const char* key : {"domain", "givenValues", "evaluationArgument", "assumptions", "targetSymbolId"}) {
-    if (const json* value = core::json_member(edit.payload, key)) inputs[key] = *value;
-  }
+  ContextInputs inputs = context_inputs_of(**old_context);
+  ContextInputs changed = core::read_json_record_or_empty<ContextInputs>(edit.payload);
+  changed.text.reset();
+  changed.mode.reset();
+  lay_context_inputs_over(inputs, changed);
   auto context = read_context_inputs(edit.state.notebook_id, item.scope_id,
                                      scalar_reading_in_context(*meaning, **old_context), inputs);
   if (!context) return std::unexpected(std::move(context.error()));
@@ -401,11 +406,14 @@ Result<json> working_step_conclusion(const json& payload) {
 // kept as text.
 Result<json> add_conclusion_item(Edit& edit, const Item& premise, const std::string& text) {
   DraftVersion draft{new_uuid_text(), edit.state.notebook_id, std::nullopt, text, input_origin::Typed{}};
-  const std::string mode = core::read_scalar_item(text, premise.scope_id) ? "acceptMeaning" : "keepText";
-  const json request_item = {{"text", text},
-                             {"scopeId", premise.scope_id},
-                             {"sources", json::array({{{"kind", "typed"}, {"draftVersionId", draft.id}}})}};
-  auto version = new_scalar_item_version(edit.state.notebook_id, request_item, json{{"mode", mode}});
+  const ScalarLine line = read_scalar_line(text, premise.scope_id);
+  ProposedScalarItem request_item;
+  request_item.text = text;
+  request_item.scope_id = premise.scope_id;
+  request_item.sources = core::JsonBox(json::array({{{"kind", "typed"}, {"draftVersionId", draft.id}}}));
+  ContextInputs mode;
+  mode.mode = core::JsonGiven<std::string>{false, line.reading ? "acceptMeaning" : "keepText"};
+  auto version = new_scalar_item_version(edit.state.notebook_id, request_item, mode, line);
   if (!version) return std::unexpected(std::move(version.error()));
   Item item = std::move(version->item);
   item.context_version_id = premise.context_version_id;

@@ -7,6 +7,7 @@
 #include "app/foundation/item_refs.h"
 #include "app/foundation/seeding.h"
 #include "app/scalar_items/workspace.h"
+#include "core/json/argument_codecs.h"
 #include "core/json/codec_value.h"
 #include "core/rational.h"
 #include "core/value_json/rational_json.h"
@@ -16,9 +17,17 @@ namespace {
 
 using nlohmann::json;
 
+// A new version from a request item and explicit inputs given as JSON, the
+// new text read once as every caller reads it.
+Result<ScalarItemVersion> new_version(const json& request_item, const json& explicit_inputs) {
+  const auto item = core::read_json_record_or_empty<ProposedScalarItem>(request_item);
+  const auto inputs = core::read_json_record_or_empty<ContextInputs>(explicit_inputs);
+  return new_scalar_item_version("nb", item, inputs, read_proposed_line(item, inputs));
+}
+
 ScalarItemVersion item_read_version(const char* text, json inputs = json::object()) {
   auto version =
-      new_scalar_item_version("nb", json{{"text", text}, {"scopeId", "s"}, {"sources", json::array()}}, inputs);
+      new_version(json{{"text", text}, {"scopeId", "s"}, {"sources", json::array()}}, inputs);
   EXPECT_TRUE(version) << text << ": " << (version ? "" : version.error().message);
   if (!version) return {};
   return *version;
