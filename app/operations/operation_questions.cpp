@@ -31,8 +31,7 @@ Result<nlohmann::json> asked_result(const MathDocumentState& state, const ItemNa
                                     std::string_view operation_id, nlohmann::json arguments) {
   auto record = run_operation_in_notation(state, question_request(item, operation_id, std::move(arguments)));
   if (!record) return std::unexpected(std::move(record.error()));
-  nlohmann::json result = core::json_member_or_null(*record, "result");
-  return result;
+  return std::move(*record->result);
 }
 
 }  // namespace

@@ -65,5 +65,7 @@ Result<std::shared_ptr<const OperationRecord>> share_operation_in_notation(const
 // Rewrites in place every string member named "notation", at any depth, for
 // the row; everything else is left as it is.
 void localise_notation_members(nlohmann::json& value, const core::Notation& notation);
+// The same in every generic value the record holds.
+void localise_operation_record(OperationRecord& record, const core::Notation& notation);
 
 }  // namespace kelvra::app

@@ -76,7 +76,7 @@ Result<bool> find_curve_slip(const Item& item, std::string_view line, OperationR
     }
   }
   set_slip_found(record, std::move(result));
-  record.erase("diagnostic");
+  record.diagnostic.reset();
   return true;
 }
 
@@ -211,8 +211,8 @@ Result<void> run_find_slip(const Item& item, const Context& context, const Scala
   const std::string& conclusion = (*begun)->conclusion;
   const core::ScalarItem& meaning = (*begun)->meaning;
   const core::ScalarItem& recorded = (*begun)->recorded;
-  record["claim"] = kSlipFindingClaim;
-  record["method"] = kSlipFindingMethod;
+  record.claim = kSlipFindingClaim;
+  record.method = kSlipFindingMethod;
   auto recorded_evaluation = evaluate_in_scalar_context(item, context, recorded);
   if (!recorded_evaluation) return find_slip_without_evaluation(item, context, arguments, record, notation);
 
@@ -251,8 +251,8 @@ Result<void> run_find_slip(const Item& item, const Context& context, const Scala
     result = std::move(*found);
     break;
   }
-  record["outcome"] = "established";
-  record["result"] = std::move(result);
+  record.outcome = "established";
+  record.result = std::move(result);
   return {};
 }
 
@@ -269,7 +269,7 @@ Result<void> find_slip_without_evaluation(const Item& item, const Context& conte
 
   if (auto point = slip_finding_point_result(meaning, recorded)) {
     set_slip_found(record, std::move(*point));
-    record.erase("diagnostic");
+    record.diagnostic.reset();
     return {};
   }
 
@@ -296,7 +296,7 @@ Result<void> find_slip_without_evaluation(const Item& item, const Context& conte
     break;
   }
   set_slip_found(record, std::move(result));
-  record.erase("diagnostic");
+  record.diagnostic.reset();
   return {};
 }
 

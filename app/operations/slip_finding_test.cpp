@@ -116,11 +116,12 @@ TEST_F(SlipFinding, NamesTheFirstSlipThatGivesTheRecordedLine) {
     OperationRecord record = new_operation_record(item, context, "find_slip");
     const auto run_result = run(item, c.arguments, record);
     ASSERT_TRUE(run_result) << wire_write_app_error_value(run_result.error()).dump();
-    EXPECT_EQ(record["outcome"], "established");
-    EXPECT_EQ(record["claim"], kSlipClaim);
-    EXPECT_EQ(record["method"], "slipRewrite");
-    EXPECT_EQ(record["result"], c.result);
-    EXPECT_FALSE(record.contains("diagnostic")) << record["diagnostic"].dump();
+    json written = write_operation_record(record);
+    EXPECT_EQ(written["outcome"], "established");
+    EXPECT_EQ(written["claim"], kSlipClaim);
+    EXPECT_EQ(written["method"], "slipRewrite");
+    EXPECT_EQ(written["result"], c.result);
+    EXPECT_FALSE(written.contains("diagnostic")) << written["diagnostic"].dump();
   }
 }
 
@@ -134,9 +135,10 @@ TEST_F(SlipFinding, AnUnreadableLineIsAnAnswerAMissingOneAnError) {
 
   OperationRecord record = new_operation_record(item, context, "find_slip");
   ASSERT_TRUE(run_find_slip(item, context, *evaluation, unreadable, record, notation));
-  EXPECT_EQ(record["outcome"], "unavailable");
-  EXPECT_EQ(record["claim"], "find_slip");
-  EXPECT_EQ(record["diagnostic"],
+  json written = write_operation_record(record);
+  EXPECT_EQ(written["outcome"], "unavailable");
+  EXPECT_EQ(written["claim"], "find_slip");
+  EXPECT_EQ(written["diagnostic"],
             wire_write_app_error_value(math_error_to_app_error(core::read_scalar_item("x = = 2", "s").error())));
 
   // Without the evaluation the dispatcher's diagnostic stays the answer.
