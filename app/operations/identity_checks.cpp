@@ -221,8 +221,7 @@ Result<void> check_identity_operation(const Item& item, const Context& context, 
                              "this step can be checked.");
     return {};
   }
-  auto shared_conclusion =
-      share_scalar_evaluation(item, scalar_context_meaning_value(reading->item), reading->item, context, counter);
+  auto shared_conclusion = share_text_evaluation(item, *arguments.conclusion, reading->item, context, counter);
   if (!shared_conclusion) {
     set_operation_error_diagnostic(record, shared_conclusion.error());
     if (!is_soft_evaluation_failure(shared_conclusion.error())) return {};

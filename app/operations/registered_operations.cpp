@@ -132,12 +132,10 @@ OperationRecord run_evaluate_operation(const ScalarEvaluation& evaluation, Opera
   return record;
 }
 
-Result<OperationRecord> run_check_value_operation(const ScalarOperationRequest& request,
+Result<OperationRecord> run_check_value_operation(const core::BoundedRational& candidate,
                                                   const ScalarEvaluation& evaluation, std::uint64_t& counter,
                                                   OperationRecord record) {
-  auto candidate = core::wire_read_rational_struct_value(operation_argument(request, "value"));
-  if (!candidate) return std::unexpected(invalid_data_error());
-  auto substitution = build_substitution_record(evaluation, *candidate, counter);
+  auto substitution = build_substitution_record(evaluation, candidate, counter);
   if (!substitution) return std::unexpected(std::move(substitution.error()));
   const bool zero = (*substitution)["residual"]["numerator"] == "0";
   set_established_answer(record, "The candidate satisfies the equation or is a zero of the expression",
@@ -262,6 +260,37 @@ Result<OperationRecord> run_identity_check(const MathDocumentState& state, const
   return record;
 }
 
+// find_slip on the item in its context, as run_registered_operation runs it.
+Result<OperationRecord> run_slip_check(const MathDocumentState& state, const Item& item, const Context& context,
+                                       const SlipArguments& arguments, const core::Notation& notation) {
+  OperationRecord record = new_operation_record(item, context, "find_slip");
+  std::uint64_t counter = 0;
+  auto shared = share_item_evaluation(state, item, context, counter);
+  if (!shared) {
+    set_operation_error_diagnostic(record, shared.error());
+    if (!is_soft_evaluation_failure(shared.error())) return record;
+    auto slip = find_slip_without_evaluation(item, context, arguments, record, notation);
+    if (!slip) return std::unexpected(std::move(slip.error()));
+    return record;
+  }
+  auto slip = run_find_slip(item, context, **shared, arguments, record, notation);
+  if (!slip) return std::unexpected(std::move(slip.error()));
+  return record;
+}
+
+// check_value at the question's candidate, as run_registered_operation runs it.
+Result<OperationRecord> run_value_check(const MathDocumentState& state, const Item& item, const Context& context,
+                                        const core::BoundedRational& candidate) {
+  OperationRecord record = new_operation_record(item, context, "check_value");
+  std::uint64_t counter = 0;
+  auto shared = share_item_evaluation(state, item, context, counter);
+  if (!shared) {
+    set_operation_error_diagnostic(record, shared.error());
+    return record;
+  }
+  return run_check_value_operation(candidate, **shared, counter, std::move(record));
+}
+
 // check_identity on the item the question names, in the document's notation.
 Result<OperationRecord> run_identity_question(const MathDocumentState& state, const IdentityQuestion& question,
                                               const core::Notation& notation) {
@@ -323,7 +352,8 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
     set_operation_error_diagnostic(record, shared.error());
     if (!is_soft_evaluation_failure(shared.error())) return record;
     if (id == "find_slip") {
-      auto slip = find_slip_without_evaluation(item, context, operation_arguments(request), record, notation);
+      auto slip = find_slip_without_evaluation(item, context, read_slip_arguments(operation_arguments(request)),
+                                               record, notation);
       if (!slip) return std::unexpected(std::move(slip.error()));
     }
     return record;
@@ -336,7 +366,11 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
   }
   if (id == "simplify_sides") return run_simplify_sides_operation(item, *evaluation, std::move(record));
   if (id == "evaluate") return run_evaluate_operation(*evaluation, std::move(record));
-  if (id == "check_value") return run_check_value_operation(request, *evaluation, counter, std::move(record));
+  if (id == "check_value") {
+    auto candidate = core::wire_read_rational_struct_value(operation_argument(request, "value"));
+    if (!candidate) return std::unexpected(invalid_data_error());
+    return run_check_value_operation(*candidate, *evaluation, counter, std::move(record));
+  }
   if (id == "compare") {
     return run_compare_operation(state, request, item, context, *evaluation, counter, std::move(record));
   }
@@ -357,7 +391,8 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
     return record;
   }
   // find_slip
-  auto slip = run_find_slip(item, context, *evaluation, operation_arguments(request), record, notation);
+  auto slip =
+      run_find_slip(item, context, *evaluation, read_slip_arguments(operation_arguments(request)), record, notation);
   if (!slip) return std::unexpected(std::move(slip.error()));
   return record;
 }
@@ -477,6 +512,32 @@ Result<OperationRecord> run_question_localised(const MathDocumentState& state, c
   if (record) localise_operation_record(*record, notation);
   return record;
 }
+
+}  // namespace
+
+Result<OperationRecord> run_slip_question(const MathDocumentState& state, const SlipQuestion& question) {
+  auto found = find_document_item(state, question.item);
+  if (!found) return std::unexpected(std::move(found.error()));
+  auto found_context = find_item_context(state, **found);
+  if (!found_context) return std::unexpected(std::move(found_context.error()));
+  const core::Notation& notation = document_notation(state);
+  auto record =
+      run_slip_check(state, **found, **found_context, SlipArguments{question.conclusion, question.formula}, notation);
+  if (record) localise_operation_record(*record, notation);
+  return record;
+}
+
+Result<OperationRecord> run_value_question(const MathDocumentState& state, const ValueQuestion& question) {
+  auto found = find_document_item(state, question.item);
+  if (!found) return std::unexpected(std::move(found.error()));
+  auto found_context = find_item_context(state, **found);
+  if (!found_context) return std::unexpected(std::move(found_context.error()));
+  auto record = run_value_check(state, **found, **found_context, question.value);
+  if (record) localise_operation_record(*record, document_notation(state));
+  return record;
+}
+
+namespace {
 
 // The identity check named by `key`: the kept record, or a new one, kept.
 // The check is run only when no record is kept under the key.

@@ -16,6 +16,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/scalar_operation_request.h"
+#include "app/operations/operation_questions.h"
 #include "app/operations/operation_record.h"
 #include "core/notation.h"
 
@@ -61,6 +62,12 @@ Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state
 Result<std::shared_ptr<const OperationRecord>> share_operation_in_notation(const MathDocumentState& state,
                                                                            const ScalarOperationRequest& request,
                                                                            KeptIdentityChecks* kept = nullptr);
+
+// find_slip as the question asks it, in the document's notation, without a
+// request: the record run_operation_in_notation answers for the same one.
+Result<OperationRecord> run_slip_question(const MathDocumentState& state, const SlipQuestion& question);
+// check_value the same way.
+Result<OperationRecord> run_value_question(const MathDocumentState& state, const ValueQuestion& question);
 
 // Rewrites in place every string member named "notation", at any depth, for
 // the row; everything else is left as it is.

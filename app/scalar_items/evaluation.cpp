@@ -16,6 +16,7 @@
 #include "core/algebra/scalar_solve.h"
 #include "core/conditions.h"
 #include "core/json/member.h"
+#include "core/text/length_prefixed.h"
 #include "core/text/text_memo.h"
 #include "core/value_json/rational_json.h"
 
@@ -172,11 +173,26 @@ class PreparedEvaluationMemo {
 Result<ScalarEvaluation> solve_in_context(const nlohmann::json* meaning, const core::ScalarItem* read,
                                           const Context& context, std::uint64_t& counter);
 
+// The evaluations kept by the meaning value they were prepared from.
+PreparedEvaluationMemo& meaning_memo() {
+  static PreparedEvaluationMemo memo;
+  return memo;
+}
+
+// The evaluations of statements read from a text, kept by the scope and the
+// text (a text value, never a meaning): reading a text under a scope is a
+// pure function of the two, so they name the statement as its meaning would.
+PreparedEvaluationMemo& text_memo() {
+  static PreparedEvaluationMemo memo;
+  return memo;
+}
+
 // `read`, when set, is `meaning` as read; `spare`, when set, is `meaning`
 // itself, the caller's own to give to the memo.
 Result<std::shared_ptr<const ScalarEvaluation>> share_evaluation_of(const Item& item, const nlohmann::json* meaning,
                                                                    const core::ScalarItem* read, nlohmann::json* spare,
-                                                                   const Context& context, std::uint64_t& counter) {
+                                                                   const Context& context, std::uint64_t& counter,
+                                                                   PreparedEvaluationMemo& memo = meaning_memo()) {
   if (item.interpretation_diagnostic && item.interpretation_diagnostic->code == "source_review_required") {
     return std::unexpected(*item.interpretation_diagnostic);
   }
@@ -190,7 +206,6 @@ Result<std::shared_ptr<const ScalarEvaluation>> share_evaluation_of(const Item& 
   // item in the same context for every question it asks. A prepared
   // evaluation is kept with the work it cost, and that work is charged to
   // the run each time it is used, so the run's limit falls as it would.
-  static PreparedEvaluationMemo memo;
   const std::size_t hash = PreparedEvaluationMemo::hash_of(meaning, context);
   std::optional<PreparedEvaluation> prepared = memo.find(meaning, context, hash);
   if (!prepared) {
@@ -248,6 +263,16 @@ Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const It
                                                                         const Context& context,
                                                                         std::uint64_t& counter) {
   return share_evaluation_of(item, &meaning, &read, &meaning, context, counter);
+}
+
+Result<std::shared_ptr<const ScalarEvaluation>> share_text_evaluation(const Item& item, std::string_view text,
+                                                                      const core::ScalarItem& read,
+                                                                      const Context& context, std::uint64_t& counter) {
+  std::string key;
+  core::append_length_prefixed(key, item.scope_id);
+  key.append(text);
+  nlohmann::json named(std::move(key));
+  return share_evaluation_of(item, &named, &read, &named, context, counter, text_memo());
 }
 
 Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Context& context, std::uint64_t& counter) {
