@@ -59,8 +59,8 @@ Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const It
                                                                         std::uint64_t& counter);
 
 // The same for the statement `read` from `text` under the item's scope: it
-// is kept by the scope and the text, which give the statement, so no meaning
-// value is written for it.
+// is kept by the scope and the text as well, which give the statement, so a
+// text asked again is found without writing its meaning value.
 Result<std::shared_ptr<const ScalarEvaluation>> share_text_evaluation(const Item& item, std::string_view text,
                                                                       const core::ScalarItem& read,
                                                                       const Context& context, std::uint64_t& counter);
