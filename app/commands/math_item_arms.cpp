@@ -246,7 +246,9 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, n
     co_return co_await run_domain_computation(std::move(service), *member, std::move(request));
   }
   auto run = [state = std::move(*loaded), operation = std::move(operation)]() -> CommandAnswer {
-    return run_operation_in_notation(*state, operation);
+    auto record = run_operation_in_notation(*state, operation);
+    if (!record) return std::unexpected(std::move(record.error()));
+    return write_operation_record(*record);
   };
   co_return co_await run_blocking_computation(*service, std::move(run));
 }

@@ -101,14 +101,15 @@ Result<nlohmann::json> run_scalar_step_on_case(const StepProposal& step, const G
                                {"item", item_ref},
                                {"operation", {{"id", operation_id}, {"version", 1}}}};
   const core::Notation& notation = core::lookup_notation(kScalarCaseNotation);
-  auto answer = run_registered_operation(document, read_scalar_operation_request(request), notation, canceled);
-  if (!answer) return std::unexpected(std::move(answer.error()));
-  localise_notation_members(*answer, notation);
+  auto record = run_registered_operation(document, read_scalar_operation_request(request), notation, canceled);
+  if (!record) return std::unexpected(std::move(record.error()));
+  localise_operation_record(*record, notation);
+  nlohmann::json answer = write_operation_record(*record);
   if (rule_id == "compare") {
-    (*answer)["claim"] = kScalarCompareClaim;
-    (*answer)["comparisonCaseId"] = guide_case.id;
+    answer["claim"] = kScalarCompareClaim;
+    answer["comparisonCaseId"] = guide_case.id;
   }
-  return std::move(*answer);
+  return answer;
 }
 
 MathCard scalar_card_of(const GuideCase& guide_case, nlohmann::json answer) {

@@ -74,7 +74,7 @@ Task<Result<bool>> judge_axis_line(const AxisLineRequest& request) {
   }
   mark.verdict = "wrong";
   mark.witness = co_await build_witness_report(request.context, formula_item, *recorded,
-                                               core::json_member_or_null(*checked.reply, "witness"));
+                                               checked.witness());
   if (auto slip = axis_sign_slip(request.conclusion, quadratic->coefficients)) mark.slip = std::move(*slip);
   co_return true;
 }

@@ -96,7 +96,7 @@ TEST(DocumentQuestions, AskTheRegisteredOperationsAndCountTheRelationQuestions) 
   const RelationAnswer failed = working.run(check_equivalent(working.context, missing, "x = 2"));
   EXPECT_EQ(failed.outcome, "");
   EXPECT_FALSE(failed.code.empty());
-  EXPECT_TRUE(failed.reply->is_null());
+  EXPECT_TRUE(failed.reply().is_null());
   EXPECT_EQ(working.context.questions, 3u);
 
   const auto solutions = working.run(solve_or_expand(working.context, item, true));

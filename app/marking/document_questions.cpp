@@ -25,7 +25,7 @@ IdentityQuestion identity_question_of(const MarkerContext& context, const nlohma
 
 // The record of an identity question; one asked before in this judging is
 // answered as it was, and a new answer is kept.
-Result<std::shared_ptr<const nlohmann::json>> ask_identity(MarkerContext& context, const IdentityQuestion& question) {
+Result<std::shared_ptr<const OperationRecord>> ask_identity(MarkerContext& context, const IdentityQuestion& question) {
   std::string key = identity_question_key(question);
   if (const auto kept = context.identity_replies.find(key); kept != context.identity_replies.end()) {
     return kept->second;
@@ -36,12 +36,6 @@ Result<std::shared_ptr<const nlohmann::json>> ask_identity(MarkerContext& contex
   return std::move(answer->record);
 }
 
-// The reply of a question the document refused: null.
-const std::shared_ptr<const nlohmann::json>& no_reply() {
-  static const std::shared_ptr<const nlohmann::json> null = std::make_shared<const nlohmann::json>(nullptr);
-  return null;
-}
-
 // The text after the first ":" of a symbol id, the whole id without one.
 std::string symbol_name_of_text(const std::string& id) {
   const std::size_t colon = id.find(':');
@@ -49,6 +43,15 @@ std::string symbol_name_of_text(const std::string& id) {
 }
 
 }  // namespace
+
+nlohmann::json RelationAnswer::reply() const {
+  return record ? write_operation_record(*record) : nlohmann::json(nullptr);
+}
+
+const nlohmann::json& RelationAnswer::witness() const {
+  static const nlohmann::json none = nullptr;
+  return record && record->witness ? **record->witness : none;
+}
 
 std::string symbol_name_of_id(const nlohmann::json& symbol_id) {
   if (!symbol_id.is_string()) return {};
@@ -67,14 +70,12 @@ Task<RelationAnswer> check_relation(MarkerContext& context, const nlohmann::json
   auto reply = ask_identity(context, identity_question_of(context, item, std::move(conclusion), std::move(relation)));
   if (!reply) {
     std::string code = reply.error().code.empty() ? std::string("invalid_request") : reply.error().code;
-    co_return RelationAnswer{"", std::move(code), no_reply()};
+    co_return RelationAnswer{"", std::move(code), nullptr};
   }
-  const nlohmann::json& record = **reply;
-  const std::string* outcome = core::json_text_member(record, "outcome");
-  RelationAnswer answer{outcome != nullptr ? *outcome : std::string(), {}, nullptr};
-  const std::string* code = core::json_text_member(core::json_member_or_null(record, "diagnostic"), "code");
-  answer.code = code != nullptr && !code->empty() ? *code : answer.outcome;
-  answer.reply = std::move(*reply);
+  const OperationRecord& record = **reply;
+  RelationAnswer answer{record.outcome, {}, nullptr};
+  answer.code = record.diagnostic && !record.diagnostic->code.empty() ? record.diagnostic->code : answer.outcome;
+  answer.record = std::move(*reply);
   co_return answer;
 }
 

@@ -21,15 +21,20 @@
 
 namespace kelvra::app {
 
-// The answer of one relation question: the reply's outcome word (empty when
-// none), its diagnostic code (the outcome when there is none, the error's
-// code when the command failed) and the whole reply (null on a failure),
-// shared with the document that keeps it: a stage copies it only when it
-// keeps it as a line's evidence.
+// The answer of one relation question: the record's outcome word, its
+// diagnostic code (the outcome when there is none, the error's code when the
+// command failed) and the whole record (none on a failure), shared with the
+// document that keeps it.
 struct RelationAnswer {
   std::string outcome;
   std::string code;
-  std::shared_ptr<const nlohmann::json> reply;
+  std::shared_ptr<const OperationRecord> record;
+
+  // The record's JSON form (null on a failure), written where a stage keeps
+  // it as a line's evidence.
+  nlohmann::json reply() const;
+  // The record's witness; null when it has none.
+  const nlohmann::json& witness() const;
 };
 
 // The name of the step from the item to `conclusion`, when name_step gives one.

@@ -85,7 +85,7 @@ Task<Result<void>> judge_drawn_curve(JudgingState& state, std::vector<core::Latt
     if (!recorded) co_return std::unexpected(std::move(recorded.error()));
     mark_drawn_curve_target(state.verdict(), *target, false);
     WitnessReport witness = co_await build_witness_report(context, target->item, *recorded,
-                                                          core::json_member_or_null(*check.reply, "witness"));
+                                                          check.witness());
     state.verdict().witness = std::move(witness);
     std::optional<core::JsonBox> slip = co_await find_line_slip(
         context, target->item, written_line_to_expression(state.line().text, context.notation), "on", false);

@@ -101,7 +101,7 @@ Task<Result<std::optional<FormulaFinding>>> find_line_formula(JudgingState& stat
   RelationAnswer checked = co_await check_equivalent(state.context, found.item, state.expression);
   if (checked.outcome != "established" && checked.outcome != "refuted") co_return std::optional<FormulaFinding>();
   found.outcome = std::move(checked.outcome);
-  found.reply = *checked.reply;
+  found.reply = checked.reply();
 
   const StepEvidenceRequest evidence{.context = state.context,
                                      .premise = found.item,

@@ -74,7 +74,7 @@ Task<Result<bool>> judge_as_graph(const GraphLineRequest& request, const GraphPr
   }
   mark.verdict = "wrong";
   mark.witness = co_await build_witness_report(request.context, premise.item, **recorded,
-                                               core::json_member_or_null(*checked.reply, "witness"));
+                                               checked.witness());
   if (auto slip = co_await find_line_slip(request.context, premise.item, request.conclusion, "graph", false)) {
     mark.slip = std::move(*slip);
   }
@@ -105,7 +105,7 @@ Task<Result<bool>> judge_as_line_through(const GraphLineRequest& request) {
     mark.against = point_line;
     mark.thread = request.marks[point_line].thread.value_or(point_line);
     mark.witness = co_await build_witness_report(request.context, point->item, **recorded,
-                                                 core::json_member_or_null(*checked.reply, "witness"));
+                                                 checked.witness());
     co_return true;
   }
   // Right through both points; carried on when either point was itself

@@ -137,7 +137,7 @@ struct MarkerContext {
   // arguments. Item versions never change and the run only adds items, so
   // a question asked again has the answer it had. A reply never changes once
   // kept, so a copy of the context (a kept prefix's) shares them.
-  std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> identity_replies{};
+  std::map<std::string, std::shared_ptr<const OperationRecord>, std::less<>> identity_replies{};
 };
 
 // The thread of the nearest earlier line reached back through joined lines:

@@ -137,7 +137,7 @@ Task<Result<void>> check_point_on_reference(JudgingState& state, const PointRead
   verdict.verdict = on_reference ? "ok" : "wrong";
   if (!on_reference) {
     WitnessReport witness = co_await build_witness_report(context, reference.item, *recorded,
-                                                          core::json_member_or_null(*check.reply, "witness"));
+                                                          check.witness());
     state.verdict().witness = std::move(witness);
     std::optional<core::JsonBox> slip =
         co_await find_line_slip(context, reference.item, state.expression, "on", false);

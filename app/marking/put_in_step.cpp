@@ -40,7 +40,7 @@ std::vector<PutInEntry> premise_put_in_entries(const std::vector<core::PutInKey>
 }
 
 PutInStepAnswer new_check_answer(RelationAnswer checked, core::JsonBox item, std::vector<PutInEntry> entries) {
-  return PutInNewCheck{std::move(checked.outcome), std::move(item), *checked.reply, std::move(entries)};
+  return PutInNewCheck{std::move(checked.outcome), std::move(item), checked.reply(), std::move(entries)};
 }
 
 // The symbol's values that the current line puts in, when the earlier

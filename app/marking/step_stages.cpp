@@ -20,8 +20,8 @@ namespace {
 
 // A refusal with a witness of two or more letters on a line that names a
 // measure: the letters need a context the line does not give.
-bool refusal_needs_context(const JudgingState& state, const WorkingThread& thread, const nlohmann::json& reply) {
-  const nlohmann::json& values = core::json_member_or_null(core::json_member_or_null(reply, "witness"), "values");
+bool refusal_needs_context(const JudgingState& state, const WorkingThread& thread, const nlohmann::json& witness) {
+  const nlohmann::json& values = core::json_member_or_null(witness, "values");
   if (core::json_array_size(values).value_or(0) < 2) return false;
   return unit_pattern_matches(state.expression) || unit_pattern_matches(state.lines[thread.latest_line].text);
 }
@@ -57,7 +57,7 @@ Task<Result<std::optional<std::size_t>>> try_product_cases(JudgingState& state, 
   if (product_thread != thread && state.threads[product_thread].latest_line == product.line_index) {
     RelationAnswer whole = co_await check_equivalent(state.context, product.source, state.expression);
     if (whole.outcome == "established") {
-      auto marked = co_await mark_against_thread(state, product_thread, "established", *whole.reply);
+      auto marked = co_await mark_against_thread(state, product_thread, "established", whole.reply());
       if (!marked) co_return std::unexpected(std::move(marked.error()));
       co_return std::optional<std::size_t>(product_thread);
     }
@@ -160,7 +160,7 @@ Task<Result<void>> continue_thread(JudgingState& state) {
     RelationAnswer checked =
         co_await check_equivalent(state.context, state.threads[*first].latest_item, state.expression);
     if (checked.outcome == "refuted" || checked.outcome == "established") {
-      auto marked = co_await mark_against_thread(state, *first, checked.outcome, *checked.reply);
+      auto marked = co_await mark_against_thread(state, *first, checked.outcome, checked.reply());
       if (!marked) co_return std::unexpected(std::move(marked.error()));
       state.current_thread = *first;
       move_to_recent(state, state.current_thread);
@@ -176,7 +176,7 @@ Task<Result<void>> continue_thread(JudgingState& state) {
                                                         state.expression);
     std::optional<std::size_t> taken_by;
     if (checked.outcome == "refuted") {
-      if (refusal_needs_context(state, state.threads[thread], *checked.reply)) {
+      if (refusal_needs_context(state, state.threads[thread], checked.witness())) {
         state.codes.push_back("needs_context");
         state.refusal_noted = true;
         continue;
@@ -189,7 +189,7 @@ Task<Result<void>> continue_thread(JudgingState& state) {
         continue;
       }
       if (state.threads[thread].leading_part) {
-        auto case_thread = co_await try_product_cases(state, thread, *checked.reply);
+        auto case_thread = co_await try_product_cases(state, thread, checked.reply());
         if (!case_thread) co_return std::unexpected(std::move(case_thread.error()));
         taken_by = *case_thread;
       }
@@ -201,7 +201,7 @@ Task<Result<void>> continue_thread(JudgingState& state) {
       continue;
     }
     if (!taken_by) {
-      auto marked = co_await mark_against_thread(state, thread, checked.outcome, *checked.reply);
+      auto marked = co_await mark_against_thread(state, thread, checked.outcome, checked.reply());
       if (!marked) co_return std::unexpected(std::move(marked.error()));
       taken_by = thread;
     }
@@ -268,7 +268,7 @@ Task<Result<void>> settle_new_statement(JudgingState& state) {
       mark.problem = false;
       if (expected_values) mark.triangle = true;
       mark.witness = co_await build_witness_report(state.context, *state.answer_item, item,
-                                                   core::json_member_or_null(*first.reply, "witness"));
+                                                   first.witness());
       if (expected_values) {
         if (auto slip = co_await find_line_slip(state.context, *state.answer_item, state.expression, "equivalent",
                                                    false)) {

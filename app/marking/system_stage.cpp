@@ -111,7 +111,7 @@ Task<Result<bool>> judge_drawn_system_line(JudgingState& state, const core::Line
   verdict.verdict = "wrong";
   // The point listed as the witness report reads it: both
   // coordinates go out with the line.
-  const nlohmann::json point = witness_with_listed_values(core::json_member_or_null(*graph.reply, "witness"));
+  const nlohmann::json point = witness_with_listed_values(graph.witness());
   WitnessReport witness = co_await build_witness_report(state.context, equation, *evidence, point);
   state.verdict().witness = std::move(witness);
   auto slip = co_await find_line_slip(state.context, equation, state.expression, "graph", false);
@@ -261,7 +261,7 @@ Task<Result<bool>> judge_system_implication(JudgingState& state) {
   state.verdict().verdict = "wrong";
   // The point listed as the report reads it: every letter of it goes out
   // with the line, not only the first.
-  const nlohmann::json point = witness_with_listed_values(core::json_member_or_null(*implied.reply, "witness"));
+  const nlohmann::json point = witness_with_listed_values(implied.witness());
   WitnessReport witness = co_await build_witness_report(state.context, pair.item, *evidence, point);
   state.verdict().witness = std::move(witness);
   // The slip is looked for first as a step from the line settled before.

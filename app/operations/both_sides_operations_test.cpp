@@ -46,9 +46,9 @@ json reading_error_of(std::string_view text) {
 
 json run_record(const testing::OperationDocument& document, std::string_view item, std::string_view id,
                 json arguments) {
-  auto record = run_registered_operation(
+  auto record = testing::written_record(run_registered_operation(
       document.state, read_scalar_operation_request(document.request(item, id, std::move(arguments))),
-      core::lookup_notation("pt"));
+      core::lookup_notation("pt")));
   EXPECT_TRUE(record) << wire_write_app_error_value(record.error()).dump();
   return record ? *record : json();
 }
@@ -115,9 +115,9 @@ TEST(BothSidesOperations, NamesTheStepToTheRecordedLine) {
 TEST(BothSidesOperations, NameStepWithoutALineIsRefused) {
   const testing::OperationDocument document;
   for (const json& arguments : {json(nullptr), json{{"conclusion", 3}}}) {
-    auto run = run_registered_operation(
+    auto run = testing::written_record(run_registered_operation(
         document.state, read_scalar_operation_request(document.request("quadratic", "name_step", arguments)),
-        core::lookup_notation("pt"));
+        core::lookup_notation("pt")));
     ASSERT_FALSE(run);
     EXPECT_EQ(run.error().code, "invalid_request");
     EXPECT_EQ(run.error().message, "Record the line to name.");

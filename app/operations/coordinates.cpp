@@ -130,14 +130,11 @@ core::ScalarItem substitute_given_values(const core::ScalarItem& item, const cor
 }
 
 bool has_informative_diagnostic(const OperationRecord& record) {
-  const nlohmann::json* found = core::json_member(record, "diagnostic");
-  if (found == nullptr || core::json_is_null(*found)) return false;
-  const std::string* code = core::json_text_member(*found, "code");
-  return code == nullptr || *code != "relation_unavailable";
+  return record.diagnostic && record.diagnostic->code != "relation_unavailable";
 }
 
 void set_same_graph_established(OperationRecord& record) {
-  core::json_remove_member(record, "diagnostic");
+  record.diagnostic.reset();
   set_established_answer(record, "The line is the graph of the equation", "sameGraph", nullptr);
 }
 

@@ -174,18 +174,18 @@ TEST(CoordinateHelpers, BuildsBothSidesExpressionsSideFirst) {
 TEST(CoordinateHelpers, InformativeDiagnosticsAndTheSameGraphAnswer) {
   const struct {
     const char* name;
-    json record;
+    std::optional<AppError> diagnostic;
     bool informative;
   } cases[] = {
-      {"relation_unavailable", {{"diagnostic", {{"code", "relation_unavailable"}}}}, false},
-      {"needs_context", {{"diagnostic", {{"code", "needs_context"}}}}, true},
-      {"no code", {{"diagnostic", json::object()}}, true},
-      {"a code that is no text", {{"diagnostic", {{"code", 3}}}}, true},
-      {"null", {{"diagnostic", nullptr}}, false},
-      {"absent", json::object(), false},
+      {"relation_unavailable", new_app_error("relation_unavailable", ""), false},
+      {"needs_context", new_app_error("needs_context", ""), true},
+      {"no code", AppError{}, true},
+      {"absent", std::nullopt, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(has_informative_diagnostic(c.record), c.informative) << c.name;
+    OperationRecord record;
+    record.diagnostic = c.diagnostic;
+    EXPECT_EQ(has_informative_diagnostic(record), c.informative) << c.name;
   }
 
   const testing::OperationDocument document;
@@ -193,11 +193,12 @@ TEST(CoordinateHelpers, InformativeDiagnosticsAndTheSameGraphAnswer) {
   OperationRecord record = new_operation_record(item, **find_item_context(document.state, item), "check_identity");
   set_operation_diagnostic(record, "relation_unavailable", "x");
   set_same_graph_established(record);
-  EXPECT_FALSE(record.contains("diagnostic"));
-  EXPECT_EQ(record["outcome"], "established");
-  EXPECT_EQ(record["claim"], "The line is the graph of the equation");
-  EXPECT_EQ(record["method"], "sameGraph");
-  EXPECT_EQ(record["result"], nullptr);
+  json written = write_operation_record(record);
+  EXPECT_FALSE(written.contains("diagnostic"));
+  EXPECT_EQ(written["outcome"], "established");
+  EXPECT_EQ(written["claim"], "The line is the graph of the equation");
+  EXPECT_EQ(written["method"], "sameGraph");
+  EXPECT_EQ(written["result"], nullptr);
 }
 
 TEST(CoordinateHelpers, SameLineWithoutEvaluation) {

@@ -100,13 +100,11 @@ std::pair<std::string_view, nlohmann::json> equation_comparison_witness(const co
 }  // namespace
 
 Result<bool> compare_equations_without_evaluation(const Item& item, const Context& context,
-                                                  const nlohmann::json& arguments, OperationRecord& record,
+                                                  const IdentityArguments& arguments, OperationRecord& record,
                                                   const core::Notation& notation) {
-  if (!arguments.is_object()) return false;
-  const auto conclusion_member = arguments.find("conclusion");
-  if (conclusion_member == arguments.end() || !conclusion_member->is_string()) return false;
+  if (!arguments.conclusion) return false;
 
-  auto reading = core::read_scalar_item(conclusion_member->get_ref<const std::string&>(), item.scope_id);
+  auto reading = core::read_scalar_item(*arguments.conclusion, item.scope_id);
   if (!reading) {
     set_operation_error_diagnostic(record, math_error_to_app_error(reading.error()));
     return false;
@@ -127,23 +125,20 @@ Result<bool> compare_equations_without_evaluation(const Item& item, const Contex
   const core::ScalarItem premise = substitute_given_values(*meaning, *given);
   const core::ScalarItem conclusion = substitute_given_values(reading->item, *given);
   // The letters put in are gone from any witness; the record names them.
-  if (!given->empty()) record["givenValues"] = given_values_map_to_json(*given);
+  if (!given->empty()) record.given_values = given_values_map_to_json(*given);
   const bool premise_is_equation = core::line_kind(premise) == core::LineKind::equation;
 
   core::ComputationBudget budget = core::start_computation_budget();
   std::optional<core::LineComparison> comparison;
-  const auto interval_member = arguments.find("interval");
-  if (interval_member != arguments.end() && interval_member->is_string()) {
-    const auto interval = core::read_periodic_solution_text(interval_member->get_ref<const std::string&>());
+  if (arguments.interval) {
+    const auto interval = core::read_periodic_solution_text(*arguments.interval);
     if (interval && std::holds_alternative<core::AngleInterval>(*interval)) {
       comparison = core::compare_lines_in_interval(premise, conclusion, std::get<core::AngleInterval>(*interval),
                                                    notation, budget);
     }
   }
   if (!comparison) {
-    const auto answer_member = arguments.find("answer");
-    const bool as_answer = answer_member != arguments.end() && answer_member->is_boolean() &&
-                           answer_member->get<bool>();
+    const bool as_answer = arguments.answer;
     const std::optional<std::string_view> target =
         context.target_symbol_id ? std::optional<std::string_view>(*context.target_symbol_id) : std::nullopt;
     const bool complex_domain = context.domain == core::Domain::Complex;
@@ -156,7 +151,7 @@ Result<bool> compare_equations_without_evaluation(const Item& item, const Contex
   }
 
   if (std::holds_alternative<core::line_comparison::Equivalent>(*comparison)) {
-    record.erase("diagnostic");
+    record.diagnostic.reset();
     set_established_answer(record,
                            premise_is_equation ? "Equivalent solution sets in this context"
                                                : "Identical expressions in this context",
@@ -165,7 +160,7 @@ Result<bool> compare_equations_without_evaluation(const Item& item, const Contex
   }
   if (const auto* differs = std::get_if<core::line_comparison::Differs>(&*comparison)) {
     auto [method, witness] = equation_comparison_witness(*differs->witness);
-    core::json_remove_member(record, "diagnostic");
+    record.diagnostic.reset();
     set_refuted_answer(record, "The proposed equivalence", std::string(method), std::move(witness));
     return true;
   }

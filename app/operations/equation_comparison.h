@@ -6,18 +6,17 @@
 // conclusion is shown by values where the two differ or by a solution one
 // has and the other lacks.
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
+#include "app/operations/identity_checks.h"
 #include "app/operations/operation_record.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
 
-// `arguments` holds the text `conclusion`, the optional `interval` (a
-// periodic-solution interval as the student wrote it) and `answer` (true:
-// the conclusion is compared as the answer). True when an outcome was
+// Of `arguments` it takes the text conclusion, the interval (a
+// periodic-solution interval as the student wrote it) and the answer flag
+// (true: the conclusion is compared as the answer). True when an outcome was
 // written; false when it declined, with a diagnostic that says why (the
 // conclusion does not read, it brings a letter the context does not know,
 // the comparison is unavailable) or with nothing written (no conclusion
@@ -25,7 +24,7 @@ namespace kelvra::app {
 // two-second budget of its own. Errors are those of reading the given
 // values and the item's meaning.
 Result<bool> compare_equations_without_evaluation(const Item& item, const Context& context,
-                                                  const nlohmann::json& arguments, OperationRecord& record,
+                                                  const IdentityArguments& arguments, OperationRecord& record,
                                                   const core::Notation& notation);
 
 }  // namespace kelvra::app

@@ -16,7 +16,7 @@ using testing::exact_value;
 
 struct ComparisonRun {
   Result<bool> decided;
-  OperationRecord record;
+  json record;
 };
 
 // x and y are known scalars; y is given as 2 when `given_y` is set.
@@ -33,10 +33,10 @@ ComparisonRun run_comparison(std::string_view item_text, std::string_view conclu
   context.symbols = {ContextSymbol{"s:x", "x", "scalar"}, ContextSymbol{"s:y", "y", "scalar"}};
   if (given_y) context.given_values = {json{{"symbolId", "s:y"}, {"value", exact_value(2)}}};
   OperationRecord record = new_operation_record(item, context, "check_identity");
-  record["diagnostic"] = {{"code", earlier_code}, {"message", "earlier"}};
-  auto decided = compare_equations_without_evaluation(item, context, {{"conclusion", conclusion}}, record,
-                                                      core::lookup_notation("en"));
-  return {std::move(decided), std::move(record)};
+  record.diagnostic = new_app_error(earlier_code, "earlier");
+  auto decided = compare_equations_without_evaluation(item, context, read_identity_arguments({{"conclusion", conclusion}}),
+                                                      record, core::lookup_notation("en"));
+  return {std::move(decided), write_operation_record(record)};
 }
 
 TEST(EquationComparisonWithoutEvaluation, EstablishesOrRefutesWithAWitness) {

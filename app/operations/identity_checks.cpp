@@ -148,14 +148,14 @@ Result<void> check_stated_rule(const Item& item, const Context& context, const S
   const std::string* rule_id = core::json_text_member(rule, "id");
   if (rule_id == nullptr || !identity_text_among(kCheckedRuleIds, *rule_id)) {
     set_operation_diagnostic(record, "rule_unavailable", "This transformation rule has no registered checker.");
-    record["outcome"] = "unavailable";
+    record.outcome = "unavailable";
     return {};
   }
   auto applied = run_both_sides_operation(item, context, evaluation, *rule_id,
                                           core::json_member_or_null(rule, "arguments"), counter);
   if (!applied) {
-    record["outcome"] = "unavailable";
-    record.erase("method");
+    record.outcome = "unavailable";
+    record.method.reset();
     set_operation_error_diagnostic(record, applied.error());
     return {};
   }
@@ -164,42 +164,53 @@ Result<void> check_stated_rule(const Item& item, const Context& context, const S
   auto transformed_evaluation = prepare_scalar_evaluation(transformed, context, counter);
   if (!transformed_evaluation) return std::unexpected(std::move(transformed_evaluation.error()));
   if (same_side_coefficients(*transformed_evaluation, conclusion)) {
-    record["rule"] = rule;
-    record["method"] = "ruleApplication";
+    record.rule = rule;
+    record.method = "ruleApplication";
     return {};
   }
-  record["outcome"] = "refuted";
-  record["claim"] = "Application of the stated rule";
-  record["witness"] = std::move(**applied);
+  record.outcome = "refuted";
+  record.claim = "Application of the stated rule";
+  record.witness = std::move(**applied);
   return {};
 }
 
 }  // namespace
 
-Result<void> check_identity_operation(const Item& item, const Context& context, const ScalarEvaluation& evaluation,
-                                      const nlohmann::json& arguments, OperationRecord& record, std::uint64_t& counter,
-                                      const core::Notation& notation) {
+IdentityArguments read_identity_arguments(const nlohmann::json& arguments) {
+  IdentityArguments read;
   const nlohmann::json& conclusion = core::json_member_or_null(arguments, "conclusion");
-  const nlohmann::json& relation_member = core::json_member_or_null(arguments, "relation");
-  std::string relation = "equivalent";
-  if (relation_member.is_string()) {
-    relation = relation_member.get<std::string>();
-    if (!identity_text_among(kIdentityRelations, relation)) {
-      return std::unexpected(invalid_request_error("Choose a supported working relationship."));
-    }
+  if (conclusion.is_string()) {
+    read.conclusion = conclusion.get_ref<const std::string&>();
+  } else {
+    read.structured = conclusion;
+  }
+  if (const std::string* relation = core::json_text_member(arguments, "relation")) read.relation = *relation;
+  read.rule = core::json_member_or_null(arguments, "rule");
+  if (const std::string* interval = core::json_text_member(arguments, "interval")) read.interval = *interval;
+  const nlohmann::json& answer = core::json_member_or_null(arguments, "answer");
+  read.answer = answer.is_boolean() && answer.get<bool>();
+  return read;
+}
+
+Result<void> check_identity_operation(const Item& item, const Context& context, const ScalarEvaluation& evaluation,
+                                      const IdentityArguments& arguments, OperationRecord& record,
+                                      std::uint64_t& counter, const core::Notation& notation) {
+  const std::string relation = arguments.relation.value_or("equivalent");
+  if (!identity_text_among(kIdentityRelations, relation)) {
+    return std::unexpected(invalid_request_error("Choose a supported working relationship."));
   }
   if (relation == "comment") {
     set_operation_diagnostic(record, "comment", "This recorded attempt makes no checked mathematical claim.");
     return {};
   }
-  auto structured = check_structured_conclusion(item, context, evaluation, conclusion, record, counter);
-  if (!structured) return std::unexpected(std::move(structured.error()));
-  if (*structured) return {};
-  if (!conclusion.is_string()) {
+  if (!arguments.conclusion) {
+    auto structured = check_structured_conclusion(item, context, evaluation, *arguments.structured, record, counter);
+    if (!structured) return std::unexpected(std::move(structured.error()));
+    if (*structured) return {};
     return std::unexpected(invalid_request_error("Record a statement or a structured solution result."));
   }
 
-  auto reading = core::read_scalar_item(conclusion.get_ref<const std::string&>(), item.scope_id);
+  auto reading = core::read_scalar_item(*arguments.conclusion, item.scope_id);
   if (!reading) {
     set_operation_error_diagnostic(record, math_error_to_app_error(reading.error()));
     return {};
@@ -210,8 +221,7 @@ Result<void> check_identity_operation(const Item& item, const Context& context, 
                              "this step can be checked.");
     return {};
   }
-  auto shared_conclusion =
-      share_scalar_evaluation(item, scalar_context_meaning_value(reading->item), reading->item, context, counter);
+  auto shared_conclusion = share_text_evaluation(item, *arguments.conclusion, reading->item, context, counter);
   if (!shared_conclusion) {
     set_operation_error_diagnostic(record, shared_conclusion.error());
     if (!is_soft_evaluation_failure(shared_conclusion.error())) return {};
@@ -246,7 +256,7 @@ Result<void> check_identity_operation(const Item& item, const Context& context, 
                            nullptr);
   } else {
     if (auto searched = search_counterexample(claim, record, counter); !searched) return searched;
-    if (record["outcome"] == "unavailable") {
+    if (record.outcome == "unavailable") {
       auto decided = check_identity_without_evaluation(item, context, arguments, record, notation);
       if (!decided) return std::unexpected(std::move(decided.error()));
       if (!*decided) {
@@ -256,9 +266,8 @@ Result<void> check_identity_operation(const Item& item, const Context& context, 
     }
   }
 
-  const nlohmann::json& rule = core::json_member_or_null(arguments, "rule");
-  if (rule.is_null()) return {};
-  return check_stated_rule(item, context, evaluation, *conclusion_evaluation, rule, record, counter);
+  if (arguments.rule->is_null()) return {};
+  return check_stated_rule(item, context, evaluation, *conclusion_evaluation, *arguments.rule, record, counter);
 }
 
 }  // namespace kelvra::app

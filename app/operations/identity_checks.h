@@ -9,23 +9,49 @@
 // exact counterexample; anything else is said to be unsettled.
 
 #include <cstdint>
+#include <optional>
+#include <string>
+
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
 #include "app/operations/operation_record.h"
 #include "app/scalar_items/evaluation.h"
+#include "core/json/json_box.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
 
-// Reads `relation`, `conclusion` and `rule` from `arguments` and writes the
-// findings into `record`. An unreadable, foreign or unsettled conclusion is
-// an answer with a diagnostic, not an error; errors are refused requests,
-// the item's own meaning, the arithmetic and the expansion counter.
+// What check_identity is asked: the conclusion (a text line, or a structured
+// result of an earlier operation), the relation (absent: "equivalent"), a
+// stated rule, the statement in force (an interval as the student wrote it)
+// and whether the conclusion is compared as the answer.
+struct IdentityArguments {
+  // The conclusion when it is text.
+  std::optional<std::string> conclusion;
+  // The conclusion when it is anything else; null when absent.
+  core::JsonBox structured;
+  // The relation when it is text.
+  std::optional<std::string> relation;
+  // The rule; null when absent.
+  core::JsonBox rule;
+  std::optional<std::string> interval;
+  bool answer = false;
+};
+
+// The arguments as a request gives them: each member of the kind it must be
+// (a text, a flag), or taken as absent; a conclusion that is no text is kept
+// whole as the structured result.
+IdentityArguments read_identity_arguments(const nlohmann::json& arguments);
+
+// Writes the findings into `record`. An unreadable, foreign or unsettled
+// conclusion is an answer with a diagnostic, not an error; errors are
+// refused requests, the item's own meaning, the arithmetic and the
+// expansion counter.
 Result<void> check_identity_operation(const Item& item, const Context& context, const ScalarEvaluation& evaluation,
-                                      const nlohmann::json& arguments, OperationRecord& record, std::uint64_t& counter,
-                                      const core::Notation& notation);
+                                      const IdentityArguments& arguments, OperationRecord& record,
+                                      std::uint64_t& counter, const core::Notation& notation);
 
 // The structured conclusions: {kind "scalar", exact}, {kind "expression",
 // meaning, form} and {kind "solutions", domain, targetSymbolId, set,

@@ -35,17 +35,17 @@ json multiply_rule(std::int64_t factor) {
 }
 
 json run_check(const testing::OperationDocument& document, const char* item, json arguments) {
-  auto record = run_registered_operation(
+  auto record = testing::written_record(run_registered_operation(
       document.state, read_scalar_operation_request(document.request(item, "check_identity", std::move(arguments))),
-      core::lookup_notation("pt"));
+      core::lookup_notation("pt")));
   EXPECT_TRUE(record) << wire_write_app_error_value(record.error()).dump();
   return record ? *record : json();
 }
 
 AppError check_refusal(const testing::OperationDocument& document, const char* item, json arguments) {
-  auto record = run_registered_operation(
+  auto record = testing::written_record(run_registered_operation(
       document.state, read_scalar_operation_request(document.request(item, "check_identity", std::move(arguments))),
-      core::lookup_notation("pt"));
+      core::lookup_notation("pt")));
   EXPECT_FALSE(record) << record->dump();
   return record ? AppError{} : record.error();
 }
@@ -170,8 +170,8 @@ TEST(IdentityChecks, AStatedRuleIsCheckedLastAndMayOverwriteTheOutcome) {
 // The structured results of earlier runs, handed back as conclusions.
 
 json solve_result(const testing::OperationDocument& document, const char* item) {
-  auto record = run_registered_operation(document.state, read_scalar_operation_request(document.request(item, "solve")),
-                                         core::lookup_notation("pt"));
+  auto record = testing::written_record(run_registered_operation(document.state, read_scalar_operation_request(document.request(item, "solve")),
+                                         core::lookup_notation("pt")));
   EXPECT_TRUE(record);
   return record ? (*record)["result"] : json();
 }

@@ -121,7 +121,7 @@ Result<bool> line_check_decide_at(LineCheckPair items, const core::ScalarItem& l
                                   core::ComputationBudget& budget) {
   auto holds = core::item_holds_at(line, line_check_symbol_values(point), budget);
   if (!holds) return std::unexpected(math_error_to_app_error(holds.error()));
-  core::json_remove_member(record, "diagnostic");
+  record.diagnostic.reset();
   if (*holds) {
     set_established_answer(record, std::string(texts.established_claim), std::string(texts.established_method),
                            nullptr);
@@ -279,24 +279,20 @@ Result<bool> line_check_graph(const Item& item, const std::string& text, Operati
   LineCheckPoint point;
   point.emplace(x_id, *abscissa);
   point.emplace(y_id, std::move(*ordinate));
-  core::json_remove_member(record, "diagnostic");
+  record.diagnostic.reset();
   return line_check_refute_at({*meaning, *conclusion}, point, x_id, kGraphClaim, "graph", record, budget);
 }
 
 }  // namespace
 
 Result<bool> check_identity_without_evaluation(const Item& item, const Context& context,
-                                               const nlohmann::json& arguments, OperationRecord& record,
+                                               const IdentityArguments& arguments, OperationRecord& record,
                                                const core::Notation& notation) {
-  if (!core::json_object_size(arguments).has_value()) return false;
-  const std::string* relation_member = core::json_text_member(arguments, "relation");
-  const std::string relation = relation_member != nullptr ? *relation_member : std::string("equivalent");
-  const std::string* conclusion_member = core::json_text_member(arguments, "conclusion");
-  if (conclusion_member == nullptr) return false;
-  const std::string& conclusion = *conclusion_member;
-  const nlohmann::json* rule = core::json_member(arguments, "rule");
+  const std::string relation = arguments.relation.value_or("equivalent");
+  if (!arguments.conclusion) return false;
+  const std::string& conclusion = *arguments.conclusion;
   // A stated rule is judged by the rule check, never here.
-  if (rule != nullptr && !core::json_is_null(*rule)) return false;
+  if (!arguments.rule->is_null()) return false;
 
   if (relation == "on") return line_check_on(item, conclusion, record);
   if (relation == "through") return line_check_through(item, conclusion, record);

@@ -16,7 +16,7 @@ using testing::exact_value;
 
 struct LineCheckRun {
   Result<bool> decided;
-  OperationRecord record;
+  json record;
 };
 
 LineCheckRun run_check(std::string_view item_text, const json& arguments) {
@@ -26,9 +26,10 @@ LineCheckRun run_check(std::string_view item_text, const json& arguments) {
   item.context_version_id = "ctx";
   const Context& context = document.state.contexts.front();
   OperationRecord record = new_operation_record(item, context, "check_identity");
-  record["diagnostic"] = {{"code", "relation_unavailable"}, {"message", "earlier"}};
-  auto decided = check_identity_without_evaluation(item, context, arguments, record, core::lookup_notation("en"));
-  return {std::move(decided), std::move(record)};
+  record.diagnostic = new_app_error("relation_unavailable", "earlier");
+  auto decided = check_identity_without_evaluation(item, context, read_identity_arguments(arguments), record,
+                                                   core::lookup_notation("en"));
+  return {std::move(decided), write_operation_record(record)};
 }
 
 json relation_arguments(std::string_view relation, std::string_view conclusion) {

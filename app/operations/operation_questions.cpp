@@ -31,31 +31,26 @@ Result<nlohmann::json> asked_result(const MathDocumentState& state, const ItemNa
                                     std::string_view operation_id, nlohmann::json arguments) {
   auto record = run_operation_in_notation(state, question_request(item, operation_id, std::move(arguments)));
   if (!record) return std::unexpected(std::move(record.error()));
-  nlohmann::json result = core::json_member_or_null(*record, "result");
-  return result;
+  return std::move(*record->result);
 }
 
 }  // namespace
 
 Result<std::optional<SlipAnswer>> ask_slip_question(const MathDocumentState& state, const SlipQuestion& question) {
-  nlohmann::json arguments(nlohmann::json::value_t::object);
-  arguments["conclusion"] = question.conclusion;
-  arguments["formula"] = question.formula;
-  auto result = asked_result(state, question.item, "find_slip", std::move(arguments));
-  if (!result) return std::unexpected(std::move(result.error()));
-  if (!result->is_object()) return std::optional<SlipAnswer>();
+  auto record = run_slip_question(state, question);
+  if (!record) return std::unexpected(std::move(record.error()));
+  nlohmann::json& result = *record->result;
+  if (!result.is_object()) return std::optional<SlipAnswer>();
   SlipAnswer answer;
-  if (const std::string* right = core::json_text_member(*result, "right")) answer.right = *right;
-  answer.slip = std::move(*result);
+  if (const std::string* right = core::json_text_member(result, "right")) answer.right = *right;
+  answer.slip = std::move(result);
   return std::optional<SlipAnswer>(std::move(answer));
 }
 
 Result<core::JsonBox> ask_value_question(const MathDocumentState& state, const ValueQuestion& question) {
-  nlohmann::json arguments(nlohmann::json::value_t::object);
-  arguments["value"] = core::wire_write_rational_value(question.value);
-  auto result = asked_result(state, question.item, "check_value", std::move(arguments));
-  if (!result) return std::unexpected(std::move(result.error()));
-  return core::JsonBox(std::move(*result));
+  auto record = run_value_question(state, question);
+  if (!record) return std::unexpected(std::move(record.error()));
+  return std::move(record->result);
 }
 
 Result<std::optional<SmallStepsAnswer>> ask_small_steps_question(const MathDocumentState& state,

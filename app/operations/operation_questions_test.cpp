@@ -47,9 +47,9 @@ TEST(OperationQuestions, AnIdentityQuestionMeetsTheRequestThatSaysTheSame) {
   auto shared = share_operation_in_notation(document.state, read_scalar_operation_request(request), kept.get());
   ASSERT_TRUE(shared) << shared.error().message;
   EXPECT_EQ(shared->get(), asked->record.get());
-  auto fresh = run_operation_in_notation(document.state, read_scalar_operation_request(request));
+  auto fresh = testing::written_record(run_operation_in_notation(document.state, read_scalar_operation_request(request)));
   ASSERT_TRUE(fresh) << fresh.error().message;
-  EXPECT_EQ(fresh->dump(), asked->record->dump());
+  EXPECT_EQ(fresh->dump(), write_operation_record(*asked->record).dump());
 
   // A context, the answer flag, another relation or an interval each ask
   // another question.
@@ -87,7 +87,7 @@ TEST(OperationQuestions, TheAnswersReadTheRecordsTheRequestsAnswer) {
   EXPECT_EQ((*solved)->target_symbol_id, "s:x");
   ASSERT_EQ((*solved)->rational_values.size(), 1U);
   auto record =
-      run_operation_in_notation(document.state, read_scalar_operation_request(document.request("linear", "solve")));
+      testing::written_record(run_operation_in_notation(document.state, read_scalar_operation_request(document.request("linear", "solve"))));
   ASSERT_TRUE(record);
   EXPECT_EQ((*solved)->set, (*record)["result"]["set"]);
   EXPECT_EQ(*(*solved)->rational_values.front(), (*record)["result"]["values"][0]["exact"]["value"]);

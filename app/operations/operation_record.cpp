@@ -42,35 +42,50 @@ bool is_soft_evaluation_failure(const AppError& error) {
 }
 
 OperationRecord new_operation_record(const Item& item, const Context& context, std::string_view operation_id) {
+  OperationRecord record;
+  record.operation_id = operation_id;
+  record.claim = operation_id;
+  record.context_version_id = context.id;
+  record.input = item_ref_of_version(item);
+  return record;
+}
+
+nlohmann::json write_operation_record(const OperationRecord& record) {
   nlohmann::json inputs(nlohmann::json::value_t::array);
-  inputs.push_back(core::write_json_value(item_ref_of_version(item)));
-  return core::json_object_of("checkerVersion", 1, "claim", operation_id, "contextVersionId", context.id, "inputs",
-                              std::move(inputs), "operation", versioned_id(operation_id), "outcome", "unavailable",
-                              "prerequisites", nlohmann::json::array(), "profile",
-                              versioned_id(kScalarAlgebraProfileId), "result", nullptr);
+  inputs.push_back(core::write_json_value(record.input));
+  nlohmann::json written =
+      core::json_object_of("checkerVersion", 1, "claim", record.claim, "contextVersionId", record.context_version_id,
+                           "inputs", std::move(inputs), "operation", versioned_id(record.operation_id), "outcome",
+                           record.outcome, "prerequisites", nlohmann::json::array(), "profile",
+                           versioned_id(kScalarAlgebraProfileId), "result", *record.result);
+  if (record.method) written["method"] = *record.method;
+  if (record.witness) written["witness"] = **record.witness;
+  if (record.diagnostic) written["diagnostic"] = wire_write_app_error_value(*record.diagnostic);
+  if (record.rule) written["rule"] = **record.rule;
+  if (record.original_side_checks) written["originalSideChecks"] = **record.original_side_checks;
+  if (record.given_values) written["givenValues"] = **record.given_values;
+  return written;
 }
 
 void set_established_answer(OperationRecord& record, std::string claim, std::string method, core::JsonBox result) {
-  record["outcome"] = "established";
-  record["claim"] = std::move(claim);
-  record["method"] = std::move(method);
-  record["result"] = std::move(*result);
+  record.outcome = "established";
+  record.claim = std::move(claim);
+  record.method = std::move(method);
+  record.result = std::move(result);
 }
 
 void set_refuted_answer(OperationRecord& record, std::string claim, std::string method, core::JsonBox witness) {
-  record["outcome"] = "refuted";
-  record["claim"] = std::move(claim);
-  record["method"] = std::move(method);
-  record["witness"] = std::move(*witness);
+  record.outcome = "refuted";
+  record.claim = std::move(claim);
+  record.method = std::move(method);
+  record.witness = std::move(witness);
 }
 
 void set_operation_diagnostic(OperationRecord& record, std::string_view code, std::string_view message) {
-  record["diagnostic"] = nlohmann::json{{"code", code}, {"message", message}};
+  record.diagnostic = new_app_error(code, message);
 }
 
-void set_operation_error_diagnostic(OperationRecord& record, const AppError& error) {
-  record["diagnostic"] = wire_write_app_error_value(error);
-}
+void set_operation_error_diagnostic(OperationRecord& record, const AppError& error) { record.diagnostic = error; }
 
 nlohmann::json given_values_map_to_json(const core::ScalarContext& values) {
   nlohmann::json listed = nlohmann::json::array();

@@ -1,12 +1,14 @@
 #pragma once
 
 // The answer of every registered operation and the builders its handlers
-// share. A record is a generic JSON object, so its keys are written sorted;
-// it states the claim, the method that checked it, the outcome and the
-// result or diagnostic, so the front end can show any operation's answer
-// without knowing the operation.
+// share. It states the claim, the method that checked it, the outcome and
+// the result or diagnostic, so the front end can show any operation's answer
+// without knowing the operation. The handlers fill its members; its JSON
+// form, keys sorted, is written only where the record leaves the operations
+// (a command's answer, a line's evidence).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +23,31 @@
 
 namespace kelvra::app {
 
-using OperationRecord = nlohmann::json;
+struct OperationRecord {
+  // `operation` {id, version 1}; the claim begins as the id.
+  std::string operation_id;
+  std::string claim;
+  std::string context_version_id;
+  // The one member of `inputs`: the item version worked on.
+  ItemRef input;
+  std::string outcome = "unavailable";
+  std::optional<std::string> method;
+  core::JsonBox result;
+  std::optional<core::JsonBox> witness;
+  // Written as the whole error: an error of code and message alone writes
+  // as {code, message}.
+  std::optional<AppError> diagnostic;
+  std::optional<core::JsonBox> rule;
+  std::optional<core::JsonBox> original_side_checks;
+  std::optional<core::JsonBox> given_values;
+
+  friend bool operator==(const OperationRecord&, const OperationRecord&) = default;
+};
+
+// {checkerVersion 1, claim, contextVersionId, diagnostic?, givenValues?,
+// inputs, method?, operation, originalSideChecks?, outcome, prerequisites [],
+// profile, result, rule?, witness?}, keys sorted.
+nlohmann::json write_operation_record(const OperationRecord& record);
 
 // What a substitution record charges to the run's expansion counter.
 inline constexpr std::uint64_t kSubstitutionRecordCharge = 12;

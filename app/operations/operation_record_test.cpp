@@ -33,26 +33,27 @@ ScalarEvaluation evaluation_of(const testing::OperationDocument& document, std::
 TEST(OperationRecord, StartsWithItsSortedMembersAndTheSettersFillIt) {
   const testing::OperationDocument document;
   OperationRecord record = new_operation_record(document.item("quadratic"), document.state.contexts.front(), "solve");
-  EXPECT_EQ(record.dump(),
+  EXPECT_EQ(write_operation_record(record).dump(),
             R"({"checkerVersion":1,"claim":"solve","contextVersionId":"ctx",)"
             R"("inputs":[{"itemId":"item-quadratic","versionId":"quadratic"}],"operation":{"id":"solve","version":1},)"
             R"("outcome":"unavailable","prerequisites":[],"profile":{"id":"scalar-algebra-v1","version":1},)"
             R"("result":null})");
 
   set_operation_diagnostic(record, "form_unavailable", "Gone.");
-  EXPECT_EQ(record["outcome"], "unavailable");
-  EXPECT_EQ(record["diagnostic"], (json{{"code", "form_unavailable"}, {"message", "Gone."}}));
+  EXPECT_EQ(write_operation_record(record)["outcome"], "unavailable");
+  EXPECT_EQ(write_operation_record(record)["diagnostic"], (json{{"code", "form_unavailable"}, {"message", "Gone."}}));
 
   set_established_answer(record, "Claimed", "exactArithmetic", json::array({1}));
-  EXPECT_EQ(record["outcome"], "established");
-  EXPECT_EQ(record["claim"], "Claimed");
-  EXPECT_EQ(record["method"], "exactArithmetic");
-  EXPECT_EQ(record["result"], json::array({1}));
+  EXPECT_EQ(write_operation_record(record)["outcome"], "established");
+  EXPECT_EQ(write_operation_record(record)["claim"], "Claimed");
+  EXPECT_EQ(write_operation_record(record)["method"], "exactArithmetic");
+  EXPECT_EQ(write_operation_record(record)["result"], json::array({1}));
 
   AppError located = new_app_error("syntax", "Bad.");
   located.statement_index = 2;
   set_operation_error_diagnostic(record, located);
-  EXPECT_EQ(record["diagnostic"], (json{{"code", "syntax"}, {"message", "Bad."}, {"statementIndex", 2}}));
+  EXPECT_EQ(write_operation_record(record)["diagnostic"],
+            (json{{"code", "syntax"}, {"message", "Bad."}, {"statementIndex", 2}}));
 }
 
 TEST(OperationRecord, FormResultReadsOneTextAndShowsAnother) {

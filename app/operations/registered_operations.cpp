@@ -78,7 +78,7 @@ Result<OperationRecord> run_solve_operation(const Item& item, const ScalarEvalua
   if (!is_equation) return std::unexpected(std::move(is_equation.error()));
   if (!*is_equation) return std::unexpected(invalid_request_error("Solve requires an equation."));
   set_established_answer(record, "Complete solution set", "exactArithmetic", evaluation.exact_solutions);
-  record["originalSideChecks"] = evaluation.verification;
+  record.original_side_checks = core::JsonBox(nlohmann::json(evaluation.verification));
   return record;
 }
 
@@ -123,7 +123,7 @@ Result<OperationRecord> run_simplify_sides_operation(const Item& item, const Sca
 
 OperationRecord run_evaluate_operation(const ScalarEvaluation& evaluation, OperationRecord record) {
   if (!evaluation.evaluation) {
-    record["outcome"] = "prerequisiteMissing";
+    record.outcome = "prerequisiteMissing";
     set_operation_diagnostic(record, "needs_context", "Supply an evaluation argument.");
     return record;
   }
@@ -132,17 +132,15 @@ OperationRecord run_evaluate_operation(const ScalarEvaluation& evaluation, Opera
   return record;
 }
 
-Result<OperationRecord> run_check_value_operation(const ScalarOperationRequest& request,
+Result<OperationRecord> run_check_value_operation(const core::BoundedRational& candidate,
                                                   const ScalarEvaluation& evaluation, std::uint64_t& counter,
                                                   OperationRecord record) {
-  auto candidate = core::wire_read_rational_struct_value(operation_argument(request, "value"));
-  if (!candidate) return std::unexpected(invalid_data_error());
-  auto substitution = build_substitution_record(evaluation, *candidate, counter);
+  auto substitution = build_substitution_record(evaluation, candidate, counter);
   if (!substitution) return std::unexpected(std::move(substitution.error()));
   const bool zero = (*substitution)["residual"]["numerator"] == "0";
   set_established_answer(record, "The candidate satisfies the equation or is a zero of the expression",
                          "exactArithmetic", std::move(*substitution));
-  record["outcome"] = zero ? "established" : "refuted";
+  record.outcome = zero ? "established" : "refuted";
   return record;
 }
 
@@ -171,6 +169,16 @@ Result<OperationRecord> run_explain_operation(const Item& item, const Context& c
                                         {"item", wire_write_item_value(item)},
                                         {"notation", core::scalar_item_to_latex(*meaning)}});
   return record;
+}
+
+// The arguments of an identity question: a text conclusion and no rule.
+IdentityArguments identity_question_arguments(const IdentityQuestion& question) {
+  IdentityArguments arguments;
+  arguments.conclusion = question.conclusion;
+  arguments.relation = question.relation;
+  arguments.interval = question.interval;
+  arguments.answer = question.answer.value_or(false);
+  return arguments;
 }
 
 // An item's evaluation prepared for a question on the document, and the
@@ -230,6 +238,69 @@ Result<void> stop_when_canceled(const OperationCancelCheck& canceled) {
   return {};
 }
 
+// check_identity on the item in its context, the catalogue's check passed.
+// An item whose evaluation fails softly is still judged by the checks that
+// need none.
+Result<OperationRecord> run_identity_check(const MathDocumentState& state, const Item& item, const Context& context,
+                                           const IdentityArguments& arguments, const core::Notation& notation,
+                                           const OperationCancelCheck& canceled) {
+  OperationRecord record = new_operation_record(item, context, "check_identity");
+  std::uint64_t counter = 0;
+  auto shared = share_item_evaluation(state, item, context, counter);
+  if (auto going_on = stop_when_canceled(canceled); !going_on) return std::unexpected(std::move(going_on.error()));
+  if (!shared) {
+    set_operation_error_diagnostic(record, shared.error());
+    if (!is_soft_evaluation_failure(shared.error())) return record;
+    auto decided = check_identity_without_evaluation(item, context, arguments, record, notation);
+    if (!decided) return std::unexpected(std::move(decided.error()));
+    return record;
+  }
+  auto checked = check_identity_operation(item, context, **shared, arguments, record, counter, notation);
+  if (!checked) return std::unexpected(std::move(checked.error()));
+  return record;
+}
+
+// find_slip on the item in its context, as run_registered_operation runs it.
+Result<OperationRecord> run_slip_check(const MathDocumentState& state, const Item& item, const Context& context,
+                                       const SlipArguments& arguments, const core::Notation& notation) {
+  OperationRecord record = new_operation_record(item, context, "find_slip");
+  std::uint64_t counter = 0;
+  auto shared = share_item_evaluation(state, item, context, counter);
+  if (!shared) {
+    set_operation_error_diagnostic(record, shared.error());
+    if (!is_soft_evaluation_failure(shared.error())) return record;
+    auto slip = find_slip_without_evaluation(item, context, arguments, record, notation);
+    if (!slip) return std::unexpected(std::move(slip.error()));
+    return record;
+  }
+  auto slip = run_find_slip(item, context, **shared, arguments, record, notation);
+  if (!slip) return std::unexpected(std::move(slip.error()));
+  return record;
+}
+
+// check_value at the question's candidate, as run_registered_operation runs it.
+Result<OperationRecord> run_value_check(const MathDocumentState& state, const Item& item, const Context& context,
+                                        const core::BoundedRational& candidate) {
+  OperationRecord record = new_operation_record(item, context, "check_value");
+  std::uint64_t counter = 0;
+  auto shared = share_item_evaluation(state, item, context, counter);
+  if (!shared) {
+    set_operation_error_diagnostic(record, shared.error());
+    return record;
+  }
+  return run_check_value_operation(candidate, **shared, counter, std::move(record));
+}
+
+// check_identity on the item the question names, in the document's notation.
+Result<OperationRecord> run_identity_question(const MathDocumentState& state, const IdentityQuestion& question,
+                                              const core::Notation& notation) {
+  auto found = find_document_item(state, question.item);
+  if (!found) return std::unexpected(std::move(found.error()));
+  auto found_context = find_item_context(state, **found);
+  if (!found_context) return std::unexpected(std::move(found_context.error()));
+  return run_identity_check(state, **found, **found_context, identity_question_arguments(question), notation, {});
+}
+
 }  // namespace
 
 bool catalogue_has_operation_id(const nlohmann::json& operations, std::string_view id) {
@@ -262,6 +333,10 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
     return std::unexpected(invalid_request_error(kUnknownOperationMessage));
   }
 
+  if (id == "check_identity") {
+    return run_identity_check(state, item, context, read_identity_arguments(operation_arguments(request)), notation,
+                              canceled);
+  }
   OperationRecord record = new_operation_record(item, context, id);
   if (id == "small_steps") {
     auto written = small_steps_operation(item, context, operation_arguments(request), record, notation);
@@ -276,11 +351,9 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
   if (!shared) {
     set_operation_error_diagnostic(record, shared.error());
     if (!is_soft_evaluation_failure(shared.error())) return record;
-    if (id == "check_identity") {
-      auto decided = check_identity_without_evaluation(item, context, operation_arguments(request), record, notation);
-      if (!decided) return std::unexpected(std::move(decided.error()));
-    } else if (id == "find_slip") {
-      auto slip = find_slip_without_evaluation(item, context, operation_arguments(request), record, notation);
+    if (id == "find_slip") {
+      auto slip = find_slip_without_evaluation(item, context, read_slip_arguments(operation_arguments(request)),
+                                               record, notation);
       if (!slip) return std::unexpected(std::move(slip.error()));
     }
     return record;
@@ -293,7 +366,11 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
   }
   if (id == "simplify_sides") return run_simplify_sides_operation(item, *evaluation, std::move(record));
   if (id == "evaluate") return run_evaluate_operation(*evaluation, std::move(record));
-  if (id == "check_value") return run_check_value_operation(request, *evaluation, counter, std::move(record));
+  if (id == "check_value") {
+    auto candidate = core::wire_read_rational_struct_value(operation_argument(request, "value"));
+    if (!candidate) return std::unexpected(invalid_data_error());
+    return run_check_value_operation(*candidate, *evaluation, counter, std::move(record));
+  }
   if (id == "compare") {
     return run_compare_operation(state, request, item, context, *evaluation, counter, std::move(record));
   }
@@ -313,14 +390,9 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
     if (!named) return std::unexpected(std::move(named.error()));
     return record;
   }
-  if (id == "check_identity") {
-    auto checked =
-        check_identity_operation(item, context, *evaluation, operation_arguments(request), record, counter, notation);
-    if (!checked) return std::unexpected(std::move(checked.error()));
-    return record;
-  }
   // find_slip
-  auto slip = run_find_slip(item, context, *evaluation, operation_arguments(request), record, notation);
+  auto slip =
+      run_find_slip(item, context, *evaluation, read_slip_arguments(operation_arguments(request)), record, notation);
   if (!slip) return std::unexpected(std::move(slip.error()));
   return record;
 }
@@ -420,26 +492,62 @@ std::optional<std::string> kept_identity_key(const MathDocumentState& state, con
   return key;
 }
 
+const core::Notation& document_notation(const MathDocumentState& state) {
+  return core::lookup_notation(state.notation.empty() ? std::nullopt : std::optional<std::string_view>(state.notation));
+}
+
 // The run in the document's notation, its record localised.
 Result<OperationRecord> run_localised(const MathDocumentState& state, const ScalarOperationRequest& request) {
-  const core::Notation& notation =
-      core::lookup_notation(state.notation.empty() ? std::nullopt : std::optional<std::string_view>(state.notation));
+  const core::Notation& notation = document_notation(state);
   auto record = run_registered_operation(state, request, notation);
-  if (record) localise_notation_members(*record, notation);
+  if (record) localise_operation_record(*record, notation);
   return record;
 }
 
+// The identity question's check in the document's notation, its record
+// localised.
+Result<OperationRecord> run_question_localised(const MathDocumentState& state, const IdentityQuestion& question) {
+  const core::Notation& notation = document_notation(state);
+  auto record = run_identity_question(state, question, notation);
+  if (record) localise_operation_record(*record, notation);
+  return record;
+}
+
+}  // namespace
+
+Result<OperationRecord> run_slip_question(const MathDocumentState& state, const SlipQuestion& question) {
+  auto found = find_document_item(state, question.item);
+  if (!found) return std::unexpected(std::move(found.error()));
+  auto found_context = find_item_context(state, **found);
+  if (!found_context) return std::unexpected(std::move(found_context.error()));
+  const core::Notation& notation = document_notation(state);
+  auto record =
+      run_slip_check(state, **found, **found_context, SlipArguments{question.conclusion, question.formula}, notation);
+  if (record) localise_operation_record(*record, notation);
+  return record;
+}
+
+Result<OperationRecord> run_value_question(const MathDocumentState& state, const ValueQuestion& question) {
+  auto found = find_document_item(state, question.item);
+  if (!found) return std::unexpected(std::move(found.error()));
+  auto found_context = find_item_context(state, **found);
+  if (!found_context) return std::unexpected(std::move(found_context.error()));
+  auto record = run_value_check(state, **found, **found_context, question.value);
+  if (record) localise_operation_record(*record, document_notation(state));
+  return record;
+}
+
+namespace {
+
 // The identity check named by `key`: the kept record, or a new one, kept.
-// The request is made only when no record is kept under the key.
-template <typename MakeRequest>
-Result<std::shared_ptr<const OperationRecord>> share_kept_check(const MathDocumentState& state,
-                                                                MakeRequest&& make_request, KeptIdentityChecks& kept,
-                                                                std::string key) {
+// The check is run only when no record is kept under the key.
+template <typename Run>
+Result<std::shared_ptr<const OperationRecord>> share_kept_check(Run&& run, KeptIdentityChecks& kept, std::string key) {
   {
     std::lock_guard lock(kept.mutex);
     if (const auto found = kept.records.find(key); found != kept.records.end()) return found->second;
   }
-  auto record = run_localised(state, make_request());
+  auto record = run();
   if (!record) return std::unexpected(std::move(record.error()));
   auto shared = std::make_shared<const OperationRecord>(std::move(*record));
   std::lock_guard lock(kept.mutex);
@@ -453,7 +561,7 @@ Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state
                                                   KeptIdentityChecks* kept) {
   std::optional<std::string> key = kept != nullptr ? kept_identity_key(state, request) : std::nullopt;
   if (!key) return run_localised(state, request);
-  auto shared = share_kept_check(state, [&]() -> const ScalarOperationRequest& { return request; }, *kept, std::move(*key));
+  auto shared = share_kept_check([&] { return run_localised(state, request); }, *kept, std::move(*key));
   if (!shared) return std::unexpected(std::move(shared.error()));
   return **shared;
 }
@@ -463,7 +571,7 @@ Result<std::shared_ptr<const OperationRecord>> share_operation_in_notation(const
                                                                            KeptIdentityChecks* kept) {
   std::optional<std::string> key = kept != nullptr ? kept_identity_key(state, request) : std::nullopt;
   if (key) {
-    return share_kept_check(state, [&]() -> const ScalarOperationRequest& { return request; }, *kept, std::move(*key));
+    return share_kept_check([&] { return run_localised(state, request); }, *kept, std::move(*key));
   }
   auto record = run_localised(state, request);
   if (!record) return std::unexpected(std::move(record.error()));
@@ -493,40 +601,31 @@ std::string identity_question_key(const IdentityQuestion& question) {
   return key;
 }
 
-namespace {
-
-// The request the question reads as; its item is named, not written, since
-// only the kept key of a whole request reads the written reference.
-ScalarOperationRequest identity_question_request(const IdentityQuestion& question) {
-  nlohmann::json arguments(nlohmann::json::value_t::object);
-  arguments["conclusion"] = question.conclusion;
-  if (question.relation) arguments["relation"] = *question.relation;
-  if (question.answer) arguments["answer"] = *question.answer;
-  if (question.interval) arguments["interval"] = *question.interval;
-  ScalarOperationRequest request;
-  request.naming = question.item;
-  request.operation = core::json_object_of("id", "check_identity", "version", 1);
-  request.arguments = std::move(arguments);
-  return request;
-}
-
-}  // namespace
-
 Result<IdentityAnswer> ask_identity_question(const MathDocumentState& state, const IdentityQuestion& question,
                                              KeptIdentityChecks* kept) {
-  Result<std::shared_ptr<const OperationRecord>> record =
-      kept != nullptr && state.document
-          ? share_kept_check(state, [&] { return identity_question_request(question); }, *kept,
-                             plain_identity_key(state, question))
-          : share_operation_in_notation(state, identity_question_request(question));
+  const auto run = [&] { return run_question_localised(state, question); };
+  Result<std::shared_ptr<const OperationRecord>> record;
+  if (kept != nullptr && state.document) {
+    record = share_kept_check(run, *kept, plain_identity_key(state, question));
+  } else {
+    auto fresh = run();
+    if (!fresh) return std::unexpected(std::move(fresh.error()));
+    record = std::make_shared<const OperationRecord>(std::move(*fresh));
+  }
   if (!record) return std::unexpected(std::move(record.error()));
   IdentityAnswer answer;
-  if (const std::string* outcome = core::json_text_member(**record, "outcome")) answer.outcome = *outcome;
-  if (const std::string* code = core::json_text_member(core::json_member_or_null(**record, "diagnostic"), "code")) {
-    answer.diagnostic_code = *code;
-  }
+  answer.outcome = (*record)->outcome;
+  if ((*record)->diagnostic) answer.diagnostic_code = (*record)->diagnostic->code;
   answer.record = std::move(*record);
   return answer;
+}
+
+void localise_operation_record(OperationRecord& record, const core::Notation& notation) {
+  localise_notation_members(*record.result, notation);
+  for (std::optional<core::JsonBox>* member :
+       {&record.witness, &record.rule, &record.original_side_checks, &record.given_values}) {
+    if (*member) localise_notation_members(***member, notation);
+  }
 }
 
 void localise_notation_members(nlohmann::json& value, const core::Notation& notation) {

@@ -16,6 +16,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/scalar_operation_request.h"
+#include "app/operations/operation_questions.h"
 #include "app/operations/operation_record.h"
 #include "core/notation.h"
 
@@ -62,8 +63,16 @@ Result<std::shared_ptr<const OperationRecord>> share_operation_in_notation(const
                                                                            const ScalarOperationRequest& request,
                                                                            KeptIdentityChecks* kept = nullptr);
 
+// find_slip as the question asks it, in the document's notation, without a
+// request: the record run_operation_in_notation answers for the same one.
+Result<OperationRecord> run_slip_question(const MathDocumentState& state, const SlipQuestion& question);
+// check_value the same way.
+Result<OperationRecord> run_value_question(const MathDocumentState& state, const ValueQuestion& question);
+
 // Rewrites in place every string member named "notation", at any depth, for
 // the row; everything else is left as it is.
 void localise_notation_members(nlohmann::json& value, const core::Notation& notation);
+// The same in every generic value the record holds.
+void localise_operation_record(OperationRecord& record, const core::Notation& notation);
 
 }  // namespace kelvra::app

@@ -31,7 +31,7 @@ json evaluation_value(const testing::OperationDocument& document, std::string_vi
 // The error a run that must fail ends with; an empty error when it answered.
 AppError refusal_of(const testing::OperationDocument& document, const json& request) {
   auto run =
-      run_registered_operation(document.state, read_scalar_operation_request(request), core::lookup_notation("pt"));
+      testing::written_record(run_registered_operation(document.state, read_scalar_operation_request(request), core::lookup_notation("pt")));
   EXPECT_FALSE(run) << run->dump();
   return run ? AppError{} : run.error();
 }
@@ -45,15 +45,15 @@ TEST(RegisteredOperations, ARunStopsAtTheCancelItsCallerGives) {
     int asked = 0;
     const OperationCancelCheck canceled = [&] { return asked++ >= answered_false; };
     auto run =
-        run_registered_operation(document.state, read_scalar_operation_request(document.request("quadratic", "solve")),
-                                 core::lookup_notation("pt"), canceled);
+        testing::written_record(run_registered_operation(document.state, read_scalar_operation_request(document.request("quadratic", "solve")),
+                                 core::lookup_notation("pt"), canceled));
     ASSERT_FALSE(run);
     EXPECT_EQ(run.error().code, "canceled");
     EXPECT_EQ(asked, answered_false + 1);
   }
   auto not_canceled =
-      run_registered_operation(document.state, read_scalar_operation_request(document.request("quadratic", "solve")),
-                               core::lookup_notation("pt"), [] { return false; });
+      testing::written_record(run_registered_operation(document.state, read_scalar_operation_request(document.request("quadratic", "solve")),
+                               core::lookup_notation("pt"), [] { return false; }));
   ASSERT_TRUE(not_canceled);
   EXPECT_EQ((*not_canceled)["outcome"], "established");
 }
@@ -101,8 +101,8 @@ TEST(RegisteredOperations, AcceptsEveryCatalogueIdAndTheWorkingCheckerIds) {
                          "multiply_both_sides", "check_identity", "check_value", "compare", "explain", "find_slip",
                          "name_step", "small_steps"}) {
     SCOPED_TRACE(id);
-    auto run = run_registered_operation(
-        document.state, read_scalar_operation_request(document.request("quadratic", id)), core::lookup_notation("pt"));
+    auto run = testing::written_record(run_registered_operation(
+        document.state, read_scalar_operation_request(document.request("quadratic", id)), core::lookup_notation("pt")));
     if (!run) {
       EXPECT_NE(run.error().message, kUnknownOperation);
     }
@@ -123,8 +123,8 @@ TEST(RegisteredOperations, SolveAnswersTheSolutionSetWithItsChecksAgainstTheSide
                            {{"code", "needs_context"}, {"message", "Supply a value for a or choose it as the target."}}});
 
   auto record =
-      run_registered_operation(document.state, read_scalar_operation_request(document.request("quadratic", "solve")),
-                               core::lookup_notation("pt"));
+      testing::written_record(run_registered_operation(document.state, read_scalar_operation_request(document.request("quadratic", "solve")),
+                               core::lookup_notation("pt")));
   ASSERT_TRUE(record);
   std::string keys;
   for (const auto& [key, value] : record->items()) keys += key + " ";
@@ -155,11 +155,11 @@ TEST(RegisteredOperations, FormsAreShownWithTheMeaningOfTheExpandedForm) {
 
   // The meaning is the expanded form's, whichever form is shown.
   auto factor =
-      run_registered_operation(document.state, read_scalar_operation_request(document.request("squares", "factor")),
-                               core::lookup_notation("pt"));
+      testing::written_record(run_registered_operation(document.state, read_scalar_operation_request(document.request("squares", "factor")),
+                               core::lookup_notation("pt")));
   auto expand =
-      run_registered_operation(document.state, read_scalar_operation_request(document.request("squares", "expand")),
-                               core::lookup_notation("pt"));
+      testing::written_record(run_registered_operation(document.state, read_scalar_operation_request(document.request("squares", "expand")),
+                               core::lookup_notation("pt")));
   ASSERT_TRUE(factor && expand);
   EXPECT_EQ((*factor)["result"]["meaning"], (*expand)["result"]["meaning"]);
 }
@@ -238,9 +238,9 @@ TEST(RegisteredOperations, CompareAndExplain) {
 TEST(RegisteredOperations, EvaluationFailuresAreAnsweredInTheRecord) {
   const testing::OperationDocument document;
   // Not a soft failure: even the slip search answers the record.
-  auto record = run_registered_operation(document.state,
+  auto record = testing::written_record(run_registered_operation(document.state,
                                          read_scalar_operation_request(document.request("no-meaning", "find_slip")),
-                                         core::lookup_notation("pt"));
+                                         core::lookup_notation("pt")));
   ASSERT_TRUE(record);
   EXPECT_EQ((*record)["outcome"], "unavailable");
   EXPECT_EQ((*record)["claim"], "find_slip");
@@ -270,7 +270,7 @@ TEST(RegisteredOperations, AKeptIdentityCheckAnswersOnlyItsOwnDocumentVersion) {
   document.state.document->id = "doc-1";
   const std::shared_ptr<KeptIdentityChecks> kept = new_kept_identity_checks();
   const json asked = document.request("linear", "check_identity", {{"conclusion", "x = -2"}, {"relation", "equivalent"}});
-  auto first = run_operation_in_notation(document.state, read_scalar_operation_request(asked), kept.get());
+  auto first = testing::written_record(run_operation_in_notation(document.state, read_scalar_operation_request(asked), kept.get()));
   ASSERT_TRUE(first) << first.error().message;
   EXPECT_EQ((*first)["outcome"], "established");
 
@@ -289,14 +289,14 @@ TEST(RegisteredOperations, AKeptIdentityCheckAnswersOnlyItsOwnDocumentVersion) {
   json with_nulls = asked;
   with_nulls["arguments"]["rule"] = nullptr;
   with_nulls["arguments"]["interval"] = nullptr;
-  auto again = run_operation_in_notation(document.state, read_scalar_operation_request(with_nulls), kept.get());
+  auto again = testing::written_record(run_operation_in_notation(document.state, read_scalar_operation_request(with_nulls), kept.get()));
   ASSERT_TRUE(again) << again.error().message;
   EXPECT_EQ(*again, *first);
 
   const auto outcome_when = [&](const std::function<void(MathDocumentState&)>& change) {
     MathDocumentState state = document.state;
     change(state);
-    auto record = run_operation_in_notation(state, read_scalar_operation_request(asked), kept.get());
+    auto record = testing::written_record(run_operation_in_notation(state, read_scalar_operation_request(asked), kept.get()));
     EXPECT_TRUE(record) << record.error().message;
     return record ? (*record)["outcome"] : json();
   };
@@ -331,12 +331,12 @@ TEST(RegisteredOperations, LocalisesEveryNotationStringAtAnyDepth) {
     SCOPED_TRACE(c.notation);
     document.state.notation = c.notation;
     auto record =
-        run_operation_in_notation(document.state, read_scalar_operation_request(document.request("sine", "explain")));
+        testing::written_record(run_operation_in_notation(document.state, read_scalar_operation_request(document.request("sine", "explain"))));
     ASSERT_TRUE(record) << record.error().message;
     EXPECT_EQ((*record)["result"]["notation"], c.shown);
   }
-  auto refused = run_operation_in_notation(
-      document.state, read_scalar_operation_request(document.request("quadratic", "divide_both_sides")));
+  auto refused = testing::written_record(run_operation_in_notation(
+      document.state, read_scalar_operation_request(document.request("quadratic", "divide_both_sides"))));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), invalid_request_error(kUnknownOperation));
 }

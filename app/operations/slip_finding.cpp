@@ -20,6 +20,7 @@
 #include "core/drawing/curve_fits.h"
 #include "core/expr.h"
 #include "core/expression/plain_text.h"
+#include "core/json/member_lookups.h"
 #include "core/parser/item_reader.h"
 #include "core/slips/candidate_checks.h"
 #include "core/slips/equation_line_checker.h"
@@ -76,7 +77,7 @@ Result<bool> find_curve_slip(const Item& item, std::string_view line, OperationR
     }
   }
   set_slip_found(record, std::move(result));
-  record.erase("diagnostic");
+  record.diagnostic.reset();
   return true;
 }
 
@@ -91,13 +92,10 @@ struct SlipFindingStart {
 // item's scope; none when the record is the answer already: the text was a
 // drawing, or it does not read (its error becomes the diagnostic when
 // `report_unreadable`).
-Result<std::optional<SlipFindingStart>> begin_slip_finding(const Item& item, const nlohmann::json& arguments,
+Result<std::optional<SlipFindingStart>> begin_slip_finding(const Item& item, const SlipArguments& arguments,
                                                            OperationRecord& record, bool report_unreadable) {
-  const auto member = arguments.is_object() ? arguments.find("conclusion") : arguments.end();
-  if (member == arguments.end() || !member->is_string()) {
-    return std::unexpected(invalid_request_error("Record the line to explain."));
-  }
-  const std::string& conclusion = member->get_ref<const std::string&>();
+  if (!arguments.conclusion) return std::unexpected(invalid_request_error("Record the line to explain."));
+  const std::string& conclusion = *arguments.conclusion;
   auto drawn = find_curve_slip(item, conclusion, record);
   if (!drawn) return std::unexpected(std::move(drawn.error()));
   if (*drawn) return std::optional<SlipFindingStart>{};
@@ -112,11 +110,9 @@ Result<std::optional<SlipFindingStart>> begin_slip_finding(const Item& item, con
 }
 
 // Only a quadratic equation in the target letter is solved by the formula.
-bool slip_finding_formula_mode(const nlohmann::json& arguments, std::string_view conclusion,
+bool slip_finding_formula_mode(const SlipArguments& arguments, std::string_view conclusion,
                                const core::ScalarItem& meaning, const Context& context) {
-  const auto formula = arguments.find("formula");
-  const bool asked = formula != arguments.end() && formula->is_boolean() && formula->get<bool>();
-  if (!asked && !core::has_plus_minus_and_division(conclusion)) return false;
+  if (!arguments.formula && !core::has_plus_minus_and_division(conclusion)) return false;
   return core::is_quadratic_equation_in(meaning, context.target_symbol_id.value_or(std::string()));
 }
 
@@ -196,6 +192,14 @@ std::optional<nlohmann::json> slip_finding_point_result(const core::ScalarItem& 
 
 }  // namespace
 
+SlipArguments read_slip_arguments(const nlohmann::json& arguments) {
+  SlipArguments read;
+  if (const std::string* conclusion = core::json_text_member(arguments, "conclusion")) read.conclusion = *conclusion;
+  const nlohmann::json& formula = core::json_member_or_null(arguments, "formula");
+  read.formula = formula.is_boolean() && formula.get<bool>();
+  return read;
+}
+
 nlohmann::json write_point_slip_result(std::string_view marked_text, const PointCandidate& candidate) {
   const std::string asked = core::format_point_text(candidate.first, candidate.second);
   nlohmann::json values{{"marked", marked_text}, {"asked", asked}};
@@ -204,15 +208,15 @@ nlohmann::json write_point_slip_result(std::string_view marked_text, const Point
 }
 
 Result<void> run_find_slip(const Item& item, const Context& context, const ScalarEvaluation& evaluation,
-                           const nlohmann::json& arguments, OperationRecord& record, const core::Notation& notation) {
+                           const SlipArguments& arguments, OperationRecord& record, const core::Notation& notation) {
   auto begun = begin_slip_finding(item, arguments, record, true);
   if (!begun) return std::unexpected(std::move(begun.error()));
   if (!*begun) return {};
   const std::string& conclusion = (*begun)->conclusion;
   const core::ScalarItem& meaning = (*begun)->meaning;
   const core::ScalarItem& recorded = (*begun)->recorded;
-  record["claim"] = kSlipFindingClaim;
-  record["method"] = kSlipFindingMethod;
+  record.claim = kSlipFindingClaim;
+  record.method = kSlipFindingMethod;
   auto recorded_evaluation = evaluate_in_scalar_context(item, context, recorded);
   if (!recorded_evaluation) return find_slip_without_evaluation(item, context, arguments, record, notation);
 
@@ -251,12 +255,12 @@ Result<void> run_find_slip(const Item& item, const Context& context, const Scala
     result = std::move(*found);
     break;
   }
-  record["outcome"] = "established";
-  record["result"] = std::move(result);
+  record.outcome = "established";
+  record.result = std::move(result);
   return {};
 }
 
-Result<void> find_slip_without_evaluation(const Item& item, const Context& context, const nlohmann::json& arguments,
+Result<void> find_slip_without_evaluation(const Item& item, const Context& context, const SlipArguments& arguments,
                                           OperationRecord& record, const core::Notation& notation) {
   // An unreadable line leaves the dispatcher's diagnostic, which says why
   // the item was not evaluated.
@@ -269,7 +273,7 @@ Result<void> find_slip_without_evaluation(const Item& item, const Context& conte
 
   if (auto point = slip_finding_point_result(meaning, recorded)) {
     set_slip_found(record, std::move(*point));
-    record.erase("diagnostic");
+    record.diagnostic.reset();
     return {};
   }
 
@@ -296,7 +300,7 @@ Result<void> find_slip_without_evaluation(const Item& item, const Context& conte
     break;
   }
   set_slip_found(record, std::move(result));
-  record.erase("diagnostic");
+  record.diagnostic.reset();
   return {};
 }
 

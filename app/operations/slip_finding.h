@@ -6,6 +6,9 @@
 // line that should have been written. A drawn curve ("curva" and its points)
 // is judged against the item's own graph first.
 
+#include <optional>
+#include <string>
+
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
@@ -16,8 +19,18 @@
 
 namespace kelvra::app {
 
-// Reads `conclusion` (required text) and `formula` (optional boolean: true
-// asks for the quadratic-formula slips only) from `arguments` and writes the
+// What find_slip is asked: the recorded line (required) and whether only the
+// quadratic formula's slips are wanted.
+struct SlipArguments {
+  std::optional<std::string> conclusion;
+  bool formula = false;
+};
+
+// The arguments as a request gives them: `conclusion` when it is text,
+// `formula` when it is true.
+SlipArguments read_slip_arguments(const nlohmann::json& arguments);
+
+// Takes the recorded line and the formula flag of `arguments` and writes the
 // first proposed slip whose slipped line says what the recorded line says as
 // `result` of an "established" record; null when no slip explains the line.
 // Slipped lines written side by side like the recorded line are tried
@@ -26,13 +39,13 @@ namespace kelvra::app {
 // context is judged as find_slip_without_evaluation judges it. Errors: a
 // missing conclusion, an unreadable item meaning and a failed comparison.
 Result<void> run_find_slip(const Item& item, const Context& context, const ScalarEvaluation& evaluation,
-                           const nlohmann::json& arguments, OperationRecord& record, const core::Notation& notation);
+                           const SlipArguments& arguments, OperationRecord& record, const core::Notation& notation);
 
 // The same search for an item that has no evaluation: a recorded point is
 // tried as a point with its coordinates swapped or one sign changed, then
 // the slips are compared by exact line comparison. A recorded line that
 // does not read leaves the record as it is.
-Result<void> find_slip_without_evaluation(const Item& item, const Context& context, const nlohmann::json& arguments,
+Result<void> find_slip_without_evaluation(const Item& item, const Context& context, const SlipArguments& arguments,
                                           OperationRecord& record, const core::Notation& notation);
 
 }  // namespace kelvra::app

@@ -35,9 +35,13 @@ class SlipFinding : public ::testing::Test {
   Result<void> run(const Item& item, const json& arguments, OperationRecord& record) const {
     std::uint64_t counter = 0;
     auto evaluation = prepare_constrained_scalar_evaluation(item, context, document.state.items, counter);
-    if (evaluation) return run_find_slip(item, context, *evaluation, arguments, record, core::lookup_notation("pt"));
+    if (evaluation) {
+      return run_find_slip(item, context, *evaluation, read_slip_arguments(arguments), record,
+                           core::lookup_notation("pt"));
+    }
     set_operation_error_diagnostic(record, evaluation.error());
-    return find_slip_without_evaluation(item, context, arguments, record, core::lookup_notation("pt"));
+    return find_slip_without_evaluation(item, context, read_slip_arguments(arguments), record,
+                                        core::lookup_notation("pt"));
   }
 };
 
@@ -116,11 +120,12 @@ TEST_F(SlipFinding, NamesTheFirstSlipThatGivesTheRecordedLine) {
     OperationRecord record = new_operation_record(item, context, "find_slip");
     const auto run_result = run(item, c.arguments, record);
     ASSERT_TRUE(run_result) << wire_write_app_error_value(run_result.error()).dump();
-    EXPECT_EQ(record["outcome"], "established");
-    EXPECT_EQ(record["claim"], kSlipClaim);
-    EXPECT_EQ(record["method"], "slipRewrite");
-    EXPECT_EQ(record["result"], c.result);
-    EXPECT_FALSE(record.contains("diagnostic")) << record["diagnostic"].dump();
+    json written = write_operation_record(record);
+    EXPECT_EQ(written["outcome"], "established");
+    EXPECT_EQ(written["claim"], kSlipClaim);
+    EXPECT_EQ(written["method"], "slipRewrite");
+    EXPECT_EQ(written["result"], c.result);
+    EXPECT_FALSE(written.contains("diagnostic")) << written["diagnostic"].dump();
   }
 }
 
@@ -133,23 +138,24 @@ TEST_F(SlipFinding, AnUnreadableLineIsAnAnswerAMissingOneAnError) {
   const json unreadable{{"conclusion", "x = = 2"}};
 
   OperationRecord record = new_operation_record(item, context, "find_slip");
-  ASSERT_TRUE(run_find_slip(item, context, *evaluation, unreadable, record, notation));
-  EXPECT_EQ(record["outcome"], "unavailable");
-  EXPECT_EQ(record["claim"], "find_slip");
-  EXPECT_EQ(record["diagnostic"],
+  ASSERT_TRUE(run_find_slip(item, context, *evaluation, read_slip_arguments(unreadable), record, notation));
+  json written = write_operation_record(record);
+  EXPECT_EQ(written["outcome"], "unavailable");
+  EXPECT_EQ(written["claim"], "find_slip");
+  EXPECT_EQ(written["diagnostic"],
             wire_write_app_error_value(math_error_to_app_error(core::read_scalar_item("x = = 2", "s").error())));
 
   // Without the evaluation the dispatcher's diagnostic stays the answer.
   OperationRecord dispatched = new_operation_record(item, context, "find_slip");
   set_operation_diagnostic(dispatched, "needs_context", "earlier");
   const OperationRecord before = dispatched;
-  ASSERT_TRUE(find_slip_without_evaluation(item, context, unreadable, dispatched, notation));
+  ASSERT_TRUE(find_slip_without_evaluation(item, context, read_slip_arguments(unreadable), dispatched, notation));
   EXPECT_EQ(dispatched, before);
 
   for (const json& arguments : {json(), json::object(), json{{"conclusion", 3}}}) {
     SCOPED_TRACE(arguments.dump());
-    const auto with = run_find_slip(item, context, *evaluation, arguments, record, notation);
-    const auto without = find_slip_without_evaluation(item, context, arguments, record, notation);
+    const auto with = run_find_slip(item, context, *evaluation, read_slip_arguments(arguments), record, notation);
+    const auto without = find_slip_without_evaluation(item, context, read_slip_arguments(arguments), record, notation);
     for (const auto* refused : {&with, &without}) {
       ASSERT_FALSE(*refused);
       EXPECT_EQ(refused->error().code, "invalid_request");

@@ -30,11 +30,11 @@ testing::OperationDocument steps_document() {
   return document;
 }
 
-Result<OperationRecord> run_small_steps(const testing::OperationDocument& document, const char* version_id,
+Result<json> run_small_steps(const testing::OperationDocument& document, const char* version_id,
                                         json arguments) {
-  return run_registered_operation(
+  return testing::written_record(run_registered_operation(
       document.state, read_scalar_operation_request(document.request(version_id, "small_steps", std::move(arguments))),
-      core::lookup_notation("pt"));
+      core::lookup_notation("pt")));
 }
 
 TEST(SmallStepsOperation, AnswersTheChainMarkedByTheStudentsLineOrNull) {
@@ -136,9 +136,9 @@ TEST(SmallStepsOperation, WritesTheLinesInTheNotebooksNotation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.notation);
     document.state.notation = c.notation;
-    auto record = run_operation_in_notation(
+    auto record = testing::written_record(run_operation_in_notation(
         document.state,
-        read_scalar_operation_request(document.request("decimal", "small_steps", {{"conclusion", "x = 3.25"}})));
+        read_scalar_operation_request(document.request("decimal", "small_steps", {{"conclusion", "x = 3.25"}}))));
     ASSERT_TRUE(record) << record.error().message;
     const json& links = (*record)["result"]["links"];
     ASSERT_EQ(links.size(), 2u) << links.dump();

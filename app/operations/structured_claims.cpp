@@ -40,19 +40,19 @@ Result<void> check_scalar_claim(const ScalarEvaluation& evaluation, const nlohma
                                 OperationRecord& record, std::uint64_t& counter) {
   auto proposed = core::wire_read_rational_struct_value(core::json_member_or_null(conclusion, "exact"));
   if (!proposed) return std::unexpected(invalid_data_error());
-  record["claim"] = "Exact value at the recorded evaluation argument";
+  record.claim = "Exact value at the recorded evaluation argument";
   if (!evaluation.evaluation) {
-    record["outcome"] = "prerequisiteMissing";
+    record.outcome = "prerequisiteMissing";
     set_operation_diagnostic(record, "needs_context", "Supply an evaluation argument before checking this value.");
     return {};
   }
   if (auto charged = charge_claim(counter, kScalarClaimCharge); !charged) return charged;
   const bool equal = *proposed == *evaluation.evaluation;
-  record["outcome"] = equal ? "established" : "refuted";
-  record["method"] = "exactArithmetic";
-  record["result"] = conclusion;
+  record.outcome = equal ? "established" : "refuted";
+  record.method = "exactArithmetic";
+  record.result = conclusion;
   if (!equal) {
-    record["witness"] = nlohmann::json{{"expected", core::wire_write_rational_value(*evaluation.evaluation)},
+    record.witness = nlohmann::json{{"expected", core::wire_write_rational_value(*evaluation.evaluation)},
                                        {"proposed", core::wire_write_rational_value(*proposed)}};
   }
   return {};
@@ -92,17 +92,17 @@ Result<void> check_expression_claim(const Item& item, const Context& context, co
   if (!item_is_equation) return std::unexpected(std::move(item_is_equation.error()));
 
   // An equation is compared through the difference of its sides.
-  record["claim"] = *item_is_equation
+  record.claim = *item_is_equation
                         ? "Equivalent expression for the difference of the original sides"
                         : "Equivalent expression";
   const bool equal = proposed->result.coefficients == evaluation.result.coefficients;
-  record["outcome"] = equal ? "established" : "refuted";
-  record["method"] = "polynomialIdentity";
+  record.outcome = equal ? "established" : "refuted";
+  record.method = "polynomialIdentity";
   nlohmann::json result = conclusion;
   result["notation"] = expression_claim_notation(conclusion, *proposed, *payload);
-  record["result"] = std::move(result);
+  record.result = std::move(result);
   if (!equal) {
-    record["witness"] = nlohmann::json{{"expectedCoefficients", core::write_json_value(evaluation.result.coefficients)},
+    record.witness = nlohmann::json{{"expectedCoefficients", core::write_json_value(evaluation.result.coefficients)},
                                        {"proposedCoefficients", core::write_json_value(proposed->result.coefficients)}};
   }
   return {};
@@ -139,15 +139,15 @@ Result<void> check_solutions_claim(const Item& item, const Context& context, con
       core::json_member_or_null(conclusion, "targetSymbolId") != target) {
     return std::unexpected(invalid_request_error("The solution target and domain must match this context."));
   }
-  record["claim"] = "Complete solution set";
-  record["result"] = conclusion;
+  record.claim = "Complete solution set";
+  record.result = conclusion;
   if (core::json_member_or_null(conclusion, "set") == core::json_member_or_null(evaluation.exact_solutions, "set") &&
       *proposed_keys == item_keys) {
     set_established_answer(record, "Complete solution set", "exactArithmetic", conclusion);
     return {};
   }
-  record["outcome"] = "refuted";
-  record["method"] = "exactSolutionSetComparison";
+  record.outcome = "refuted";
+  record.method = "exactSolutionSetComparison";
   const nlohmann::json missing =
       first_missing_solution(evaluation.exact_solutions, *proposed_keys).value_or(nlohmann::json(nullptr));
   nlohmann::json witness{{"completeSolutionSet", evaluation.exact_solutions}, {"missingSolution", missing}};
@@ -160,7 +160,7 @@ Result<void> check_solutions_claim(const Item& item, const Context& context, con
     if (!substitution) return std::unexpected(std::move(substitution.error()));
     witness["substitution"] = std::move(*substitution);
   }
-  record["witness"] = std::move(witness);
+  record.witness = std::move(witness);
   return {};
 }
 

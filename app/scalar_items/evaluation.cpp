@@ -11,11 +11,13 @@
 #include <unordered_map>
 #include <utility>
 
+#include "app/scalar_items/context_inputs.h"
 #include "app/scalar_items/item_meaning.h"
 #include "app/store/receipts.h"
 #include "core/algebra/scalar_solve.h"
 #include "core/conditions.h"
 #include "core/json/member.h"
+#include "core/text/length_prefixed.h"
 #include "core/text/text_memo.h"
 #include "core/value_json/rational_json.h"
 
@@ -172,11 +174,25 @@ class PreparedEvaluationMemo {
 Result<ScalarEvaluation> solve_in_context(const nlohmann::json* meaning, const core::ScalarItem* read,
                                           const Context& context, std::uint64_t& counter);
 
+// The evaluations kept by the meaning value they were prepared from.
+PreparedEvaluationMemo& meaning_memo() {
+  static PreparedEvaluationMemo memo;
+  return memo;
+}
+
+// The evaluations of statements read from a text, kept again by the scope
+// and the text (a text value, never a meaning): reading a text under a scope
+// is a pure function of the two, so they name the statement as its meaning
+// would.
+PreparedEvaluationMemo& text_memo() {
+  static PreparedEvaluationMemo memo;
+  return memo;
+}
+
 // `read`, when set, is `meaning` as read; `spare`, when set, is `meaning`
 // itself, the caller's own to give to the memo.
-Result<std::shared_ptr<const ScalarEvaluation>> share_evaluation_of(const Item& item, const nlohmann::json* meaning,
-                                                                   const core::ScalarItem* read, nlohmann::json* spare,
-                                                                   const Context& context, std::uint64_t& counter) {
+// The refusals of a preparation that need no computation.
+Result<void> refuse_preparation(const Item& item, const Context& context) {
   if (item.interpretation_diagnostic && item.interpretation_diagnostic->code == "source_review_required") {
     return std::unexpected(*item.interpretation_diagnostic);
   }
@@ -185,12 +201,19 @@ Result<std::shared_ptr<const ScalarEvaluation>> share_evaluation_of(const Item& 
                                          "Constraint-aware solving requires a later profile; the assumptions remain "
                                          "attached."));
   }
+  return {};
+}
+
+Result<std::shared_ptr<const ScalarEvaluation>> share_evaluation_of(const Item& item, const nlohmann::json* meaning,
+                                                                   const core::ScalarItem* read, nlohmann::json* spare,
+                                                                   const Context& context, std::uint64_t& counter) {
+  if (auto refused = refuse_preparation(item, context); !refused) return std::unexpected(std::move(refused.error()));
+  PreparedEvaluationMemo& memo = meaning_memo();
   // The preparation is a pure function of the meaning and the context's
   // values, domain and target, and the working checker prepares the same
   // item in the same context for every question it asks. A prepared
   // evaluation is kept with the work it cost, and that work is charged to
   // the run each time it is used, so the run's limit falls as it would.
-  static PreparedEvaluationMemo memo;
   const std::size_t hash = PreparedEvaluationMemo::hash_of(meaning, context);
   std::optional<PreparedEvaluation> prepared = memo.find(meaning, context, hash);
   if (!prepared) {
@@ -248,6 +271,33 @@ Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const It
                                                                         const Context& context,
                                                                         std::uint64_t& counter) {
   return share_evaluation_of(item, &meaning, &read, &meaning, context, counter);
+}
+
+Result<std::shared_ptr<const ScalarEvaluation>> share_text_evaluation(const Item& item, std::string_view text,
+                                                                      const core::ScalarItem& read,
+                                                                      const Context& context, std::uint64_t& counter) {
+  if (auto refused = refuse_preparation(item, context); !refused) return std::unexpected(std::move(refused.error()));
+  std::string key;
+  core::append_length_prefixed(key, item.scope_id);
+  key.append(text);
+  nlohmann::json named(std::move(key));
+  PreparedEvaluationMemo& memo = text_memo();
+  const std::size_t hash = PreparedEvaluationMemo::hash_of(&named, context);
+  std::optional<PreparedEvaluation> prepared = memo.find(&named, context, hash);
+  if (!prepared) {
+    // A text not seen before is prepared by its meaning, so that it meets
+    // an item of the same meaning prepared before or after it.
+    std::uint64_t work = 0;
+    nlohmann::json meaning = scalar_context_meaning_value(read);
+    auto shared = share_evaluation_of(item, &meaning, &read, &meaning, context, work);
+    if (!shared) return shared;
+    prepared = PreparedEvaluation{std::move(*shared), work};
+    memo.keep(&named, &named, context, hash, *prepared);
+  }
+  if (auto charged = core::charge_work(counter, prepared->work); !charged) {
+    return std::unexpected(math_error_to_app_error(charged.error()));
+  }
+  return std::move(prepared->evaluation);
 }
 
 Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Context& context, std::uint64_t& counter) {

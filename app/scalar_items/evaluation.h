@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,13 @@ Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const It
                                                                         const core::ScalarItem& read,
                                                                         const Context& context,
                                                                         std::uint64_t& counter);
+
+// The same for the statement `read` from `text` under the item's scope: it
+// is kept by the scope and the text as well, which give the statement, so a
+// text asked again is found without writing its meaning value.
+Result<std::shared_ptr<const ScalarEvaluation>> share_text_evaluation(const Item& item, std::string_view text,
+                                                                      const core::ScalarItem& read,
+                                                                      const Context& context, std::uint64_t& counter);
 
 // `items` are the document's item versions, where the assumptions are found.
 Result<ScalarEvaluation> prepare_constrained_scalar_evaluation(const Item& item, const Context& context,

@@ -118,12 +118,18 @@ struct OperationAnswerCase {
   nlohmann::json diagnostic;     // null when there is none
 };
 
+// The run's record in its JSON form, or the run's refusal.
+inline Result<nlohmann::json> written_record(Result<OperationRecord> run) {
+  if (!run) return std::unexpected(std::move(run.error()));
+  return write_operation_record(*run);
+}
+
 // The record of the run in the source notation against the case.
 inline void expect_operation_answer(const OperationDocument& document, const OperationAnswerCase& c) {
   SCOPED_TRACE(std::string(c.id) + " on " + c.item);
-  auto record = run_registered_operation(document.state,
-                                         read_scalar_operation_request(document.request(c.item, c.id, c.arguments)),
-                                         core::lookup_notation("pt"));
+  auto record = written_record(run_registered_operation(
+      document.state, read_scalar_operation_request(document.request(c.item, c.id, c.arguments)),
+      core::lookup_notation("pt")));
   ASSERT_TRUE(record) << wire_write_app_error_value(record.error()).dump();
   EXPECT_EQ((*record)["outcome"], c.outcome);
   EXPECT_EQ((*record)["claim"], c.claim);

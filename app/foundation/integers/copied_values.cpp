@@ -50,7 +50,9 @@ Result<json> run_copied_calculation(const MathDocumentState& workspace, const It
   core::ComputationBudget budget = core::start_computation_budget();
   if (item_has_family_id(source, kIntegerFamilyId))
     return run_integer_operation(workspace, read_item_request(arguments), budget);
-  return run_operation_in_notation(workspace, read_scalar_operation_request(arguments));
+  auto record = run_operation_in_notation(workspace, read_scalar_operation_request(arguments));
+  if (!record) return std::unexpected(std::move(record.error()));
+  return write_operation_record(*record);
 }
 
 // The cell as a rational: a text is a whole numerator, an exact value

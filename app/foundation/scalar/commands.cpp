@@ -488,12 +488,14 @@ Result<void> append_working_step(Edit& edit) {
                     {"rule", core::json_member_or_null(edit.payload, "rule")},
                     {"answer", core::json_member_or_null(edit.payload, "answer")},
                     {"interval", core::json_member_or_null(edit.payload, "interval")}};
-  auto result = run_operation_in_notation(
+  auto record = run_operation_in_notation(
       edit.state,
       scalar_operation_request_of(core::write_json_value(item_ref_of_version(item)), "check_identity",
                                   std::move(arguments)),
       edit.state.kept_identity_checks.get());
-  if (!result) return std::unexpected(std::move(result.error()));
+  if (!record) return std::unexpected(std::move(record.error()));
+  // The record is the step's evidence, kept in its JSON form.
+  Result<json> result = write_operation_record(*record);
 
   StepWording wording;
   const std::string* relation = core::json_text_member(edit.payload, "relation");
