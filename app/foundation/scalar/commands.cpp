@@ -436,7 +436,7 @@ struct StepWording {
 // `result`: its conclusion (an item for a text, else the result it is), the
 // step itself in the item's context, and the check's record as its evidence.
 Result<void> record_working_step(Edit& edit, const Item& item, const Context& context, json conclusion,
-                                 OperationRecord result, StepWording wording) {
+                                 json result, StepWording wording) {
   const std::string* conclusion_kind = core::json_text_member(conclusion, "kind");
   if (conclusion_kind != nullptr && *conclusion_kind == "expression") {
     const json& checked = core::json_member_or_null(result, "result");
@@ -496,6 +496,7 @@ Result<void> append_working_step(Edit& edit) {
   if (!record) return std::unexpected(std::move(record.error()));
   // The record is the step's evidence, kept in its JSON form.
   Result<json> result = write_operation_record(*record);
+  if (!result) return std::unexpected(std::move(result.error()));
 
   StepWording wording;
   const std::string* relation = core::json_text_member(edit.payload, "relation");
@@ -652,8 +653,11 @@ Result<MathDocumentChange> append_text_working_step(const TextWorkingStep& step,
                                                             step.relation, step.answer, step.interval},
                                     state.kept_identity_checks.get());
                                 if (!result) return std::unexpected(std::move(result.error()));
+                                // The record is the step's evidence, kept in its JSON form.
+                                Result<json> evidence = write_operation_record(*result->record);
+                                if (!evidence) return std::unexpected(std::move(evidence.error()));
                                 return record_working_step(edit, item, **context, json(step.conclusion),
-                                                           *result->record,
+                                                           std::move(*evidence),
                                                            StepWording{step.relation, core::JsonBox(nullptr), {}});
                               }));
 }
