@@ -30,8 +30,9 @@ void run_operation_bench(benchmark::State& state, const char* item, const char* 
   const core::Notation& notation = core::lookup_notation("en");
   for (auto _ : state) {
     auto record = run_registered_operation(document.state, request, notation);
-    if (!record || (*record)["outcome"] != outcome) {
-      state.SkipWithError(record ? ("unexpected " + record->dump()).c_str() : record.error().message.c_str());
+    if (!record || record->outcome != outcome) {
+      state.SkipWithError(record ? ("unexpected " + write_operation_record(*record).dump()).c_str()
+                                 : record.error().message.c_str());
       return;
     }
     benchmark::DoNotOptimize(record);

@@ -495,8 +495,7 @@ Result<void> append_working_step(Edit& edit) {
       edit.state.kept_identity_checks.get());
   if (!record) return std::unexpected(std::move(record.error()));
   // The record is the step's evidence, kept in its JSON form.
-  Result<json> result = write_operation_record(*record);
-  if (!result) return std::unexpected(std::move(result.error()));
+  json result = write_operation_record(*record);
 
   StepWording wording;
   const std::string* relation = core::json_text_member(edit.payload, "relation");
@@ -505,7 +504,7 @@ Result<void> append_working_step(Edit& edit) {
   if (const std::string* explanation = core::json_text_member(edit.payload, "explanation")) {
     wording.explanation = *explanation;
   }
-  return record_working_step(edit, item, **context, std::move(*conclusion), std::move(*result), std::move(wording));
+  return record_working_step(edit, item, **context, std::move(*conclusion), std::move(result), std::move(wording));
 }
 
 Result<void> remove_working_step(Edit& edit) {
@@ -654,10 +653,8 @@ Result<MathDocumentChange> append_text_working_step(const TextWorkingStep& step,
                                     state.kept_identity_checks.get());
                                 if (!result) return std::unexpected(std::move(result.error()));
                                 // The record is the step's evidence, kept in its JSON form.
-                                Result<json> evidence = write_operation_record(*result->record);
-                                if (!evidence) return std::unexpected(std::move(evidence.error()));
                                 return record_working_step(edit, item, **context, json(step.conclusion),
-                                                           std::move(*evidence),
+                                                           write_operation_record(*result->record),
                                                            StepWording{step.relation, core::JsonBox(nullptr), {}});
                               }));
 }
