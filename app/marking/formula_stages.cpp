@@ -3,6 +3,8 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/marking_json.h"
 #include "app/marking/function_lines.h"
 #include "app/marking/graph_judge.h"

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/marking_json.h"
 #include "app/marking/cases_and_roots.h"
 #include "app/marking/line_proof.h"

@@ -4,6 +4,8 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/marking/cases_and_roots.h"
 #include "app/marking/formula_stages.h"
 #include "app/marking/points_and_pairs.h"

@@ -10,6 +10,8 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/errors_json.h"
 #include "app/operations/coordinates.h"
 #include "app/operations/equation_comparison.h"
