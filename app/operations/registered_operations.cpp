@@ -291,14 +291,23 @@ Result<OperationRecord> run_value_check(const MathDocumentState& state, const It
   return run_check_value_operation(candidate, **shared, counter, std::move(record));
 }
 
-// check_identity on the item the question names, in the document's notation.
-Result<OperationRecord> run_identity_question(const MathDocumentState& state, const IdentityQuestion& question,
-                                              const core::Notation& notation) {
-  auto found = find_document_item(state, question.item);
+// `run` on the item a question names and its context, or why either is not
+// found.
+template <typename Run>
+Result<OperationRecord> run_on_named_item(const MathDocumentState& state, const ItemNaming& naming, Run&& run) {
+  auto found = find_document_item(state, naming);
   if (!found) return std::unexpected(std::move(found.error()));
   auto found_context = find_item_context(state, **found);
   if (!found_context) return std::unexpected(std::move(found_context.error()));
-  return run_identity_check(state, **found, **found_context, identity_question_arguments(question), notation, {});
+  return run(**found, **found_context);
+}
+
+// check_identity on the item the question names, in the document's notation.
+Result<OperationRecord> run_identity_question(const MathDocumentState& state, const IdentityQuestion& question,
+                                              const core::Notation& notation) {
+  return run_on_named_item(state, question.item, [&](const Item& item, const Context& context) {
+    return run_identity_check(state, item, context, identity_question_arguments(question), notation, {});
+  });
 }
 
 }  // namespace
@@ -516,23 +525,18 @@ Result<OperationRecord> run_question_localised(const MathDocumentState& state, c
 }  // namespace
 
 Result<OperationRecord> run_slip_question(const MathDocumentState& state, const SlipQuestion& question) {
-  auto found = find_document_item(state, question.item);
-  if (!found) return std::unexpected(std::move(found.error()));
-  auto found_context = find_item_context(state, **found);
-  if (!found_context) return std::unexpected(std::move(found_context.error()));
   const core::Notation& notation = document_notation(state);
-  auto record =
-      run_slip_check(state, **found, **found_context, SlipArguments{question.conclusion, question.formula}, notation);
+  auto record = run_on_named_item(state, question.item, [&](const Item& item, const Context& context) {
+    return run_slip_check(state, item, context, SlipArguments{question.conclusion, question.formula}, notation);
+  });
   if (record) localise_operation_record(*record, notation);
   return record;
 }
 
 Result<OperationRecord> run_value_question(const MathDocumentState& state, const ValueQuestion& question) {
-  auto found = find_document_item(state, question.item);
-  if (!found) return std::unexpected(std::move(found.error()));
-  auto found_context = find_item_context(state, **found);
-  if (!found_context) return std::unexpected(std::move(found_context.error()));
-  auto record = run_value_check(state, **found, **found_context, question.value);
+  auto record = run_on_named_item(state, question.item, [&](const Item& item, const Context& context) {
+    return run_value_check(state, item, context, question.value);
+  });
   if (record) localise_operation_record(*record, document_notation(state));
   return record;
 }
