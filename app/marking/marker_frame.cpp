@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include <boost/asio/post.hpp>
-
 #include "app/marking/judge_working.h"
 #include "app/marking/judged_prefixes.h"
 #include "app/marking/marking_memo.h"
@@ -46,17 +44,14 @@ Task<Result<void>> run_in_frame(const MarkerLanes& lanes, Permit permit, MarkerW
 
 // What a judging is done with: its ended state and the prefixes and
 // markings the memos let go. Freeing a working's document and its records
-// costs as much as a few of its questions, so it is left to a blocking
-// thread and the answer does not wait for it.
+// costs as much as a few of its questions, so the answer does not wait for
+// it: the blocking thread the judging ended on frees them once the answer
+// is handed on, without waking another thread.
 struct SpentStates {
   std::optional<JudgingState> ended;
   std::vector<JudgedPrefix> dropped;
   std::vector<GroupMarking> markings;
 };
-
-void free_spent_states(const MarkerLanes& lanes, SpentStates spent) {
-  boost::asio::post(lanes.blocking, [spent = std::move(spent)]() mutable { SpentStates freed = std::move(spent); });
-}
 
 // A run with one group to judge (the live check's): it carries on from a
 // kept prefix of its lines when one fits, and keeps its own prefix up to
@@ -79,7 +74,7 @@ Task<Result<GroupMarking>> judge_one_group(const MarkerLanes& lanes, Permit perm
   auto ran = co_await run_in_frame(lanes, std::move(permit), std::move(work));
   if (!ran) co_return std::unexpected(std::move(ran.error()));
   spent.markings = keep_marking(lines, notation, *marking);
-  free_spent_states(lanes, std::move(spent));
+  free_on_blocking_pool(lanes.blocking, std::move(spent));
   co_return std::move(*marking);
 }
 

@@ -23,7 +23,9 @@
 
 #include <chrono>
 #include <exception>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -201,10 +203,34 @@ Task<Result<T>> run_on_private_lane(boost::asio::thread_pool& pool, Task<T> task
     // at the lane's end.
     run_time_detail::SpentAfterAnswer* const outer = std::exchange(run_time_detail::spent_after_answer(), nullptr);
     boost::asio::io_context lane;
-    auto answer = boost::asio::co_spawn(lane, std::move(task), boost::asio::use_future);
-    lane.run();
-    run_time_detail::spent_after_answer() = outer;
-    return answer.get();
+    // The lane ends on this thread, so its value is taken from the handler
+    // directly: a future would wake nobody and still cost a system call. A
+    // task that never ended (it waited on something outside the lane) fails
+    // as a broken future did.
+    std::exception_ptr ended;
+    bool done = false;
+    if constexpr (std::is_void_v<T>) {
+      boost::asio::co_spawn(lane, std::move(task), [&](std::exception_ptr failure) {
+        ended = failure;
+        done = true;
+      });
+      lane.run();
+      run_time_detail::spent_after_answer() = outer;
+      if (ended) std::rethrow_exception(ended);
+      if (!done) throw std::future_error(std::future_errc::broken_promise);
+    } else {
+      std::optional<T> value;
+      boost::asio::co_spawn(lane, std::move(task), [&](std::exception_ptr failure, T answer) {
+        ended = failure;
+        done = true;
+        if (!failure) value.emplace(std::move(answer));
+      });
+      lane.run();
+      run_time_detail::spent_after_answer() = outer;
+      if (ended) std::rethrow_exception(ended);
+      if (!done) throw std::future_error(std::future_errc::broken_promise);
+      return std::move(*value);
+    }
   };
   co_return co_await run_on_blocking_pool(pool, std::move(job));
 }
