@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/command_arguments.h"
 #include "app/operations/coordinates.h"
 #include "app/operations/statement_agreement.h"
 #include "app/scalar_items/context_inputs.h"
@@ -24,17 +25,16 @@ namespace {
 
 // The number or expression that both sides are multiplied by or added to.
 Result<core::Expr> both_sides_operand(const Item& item, std::string_view operation_id,
-                                      const nlohmann::json& arguments) {
+                                      const BothSidesArguments& arguments) {
   if (operation_id == "multiply_both_sides") {
-    auto value = core::wire_read_rational_struct_value(core::json_member_or_null(arguments, "value"));
-    if (!value) return std::unexpected(invalid_data_error());
-    if (core::rational_is_zero(*value)) {
+    if (!arguments.value) return std::unexpected(invalid_data_error());
+    if (core::rational_is_zero(*arguments.value)) {
       return std::unexpected(new_app_error("prerequisite_missing",
                                            "Multiplying both sides as an equivalence requires a nonzero value."));
     }
-    return core::make_rational(std::move(*value));
+    return core::make_rational(*arguments.value);
   }
-  auto term_text = require_text_field(arguments, "term");
+  auto term_text = require_text_member(arguments.term, "term");
   if (!term_text) return std::unexpected(std::move(term_text.error()));
   auto reading = core::read_scalar_item(*term_text, item.scope_id);
   if (!reading) return std::unexpected(math_error_to_app_error(reading.error()));
@@ -47,9 +47,18 @@ Result<core::Expr> both_sides_operand(const Item& item, std::string_view operati
 
 }  // namespace
 
+BothSidesArguments read_both_sides_arguments(const nlohmann::json& arguments) {
+  BothSidesArguments read;
+  if (const std::string* term = core::json_text_member(arguments, "term")) read.term = *term;
+  if (auto value = core::wire_read_rational_struct_value(core::json_member_or_null(arguments, "value"))) {
+    read.value = std::move(*value);
+  }
+  return read;
+}
+
 Result<core::JsonBox> run_both_sides_operation(const Item& item, const Context& context,
                                                 const ScalarEvaluation& evaluation, std::string_view operation_id,
-                                                const nlohmann::json& arguments, std::uint64_t& counter) {
+                                                const BothSidesArguments& arguments, std::uint64_t& counter) {
   auto meaning = read_scalar_item_meaning(item);
   if (!meaning) return std::unexpected(std::move(meaning.error()));
   const auto* equation = std::get_if<core::item::Relation>(&*meaning);
@@ -76,11 +85,16 @@ Result<core::JsonBox> run_both_sides_operation(const Item& item, const Context& 
   return write_side_statement(transformed, *transformed_evaluation);
 }
 
-Result<void> run_name_step(const Item& item, const Context& context, const nlohmann::json& arguments,
+NameStepArguments read_name_step_arguments(const nlohmann::json& arguments) {
+  NameStepArguments read;
+  if (const std::string* conclusion = core::json_text_member(arguments, "conclusion")) read.conclusion = *conclusion;
+  return read;
+}
+
+Result<void> run_name_step(const Item& item, const Context& context, const NameStepArguments& arguments,
                            OperationRecord& record) {
-  const std::string* conclusion = core::json_text_member(arguments, "conclusion");
-  if (conclusion == nullptr) return std::unexpected(invalid_request_error("Record the line to name."));
-  auto line = core::read_scalar_item(*conclusion, item.scope_id);
+  if (!arguments.conclusion) return std::unexpected(invalid_request_error("Record the line to name."));
+  auto line = core::read_scalar_item(*arguments.conclusion, item.scope_id);
   if (!line) {
     set_operation_error_diagnostic(record, math_error_to_app_error(line.error()));
     return {};

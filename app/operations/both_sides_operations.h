@@ -6,6 +6,8 @@
 // written after it.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
@@ -14,8 +16,21 @@
 #include "app/json/math_document_json.h"
 #include "app/operations/operation_record.h"
 #include "app/scalar_items/evaluation.h"
+#include "core/rational.h"
 
 namespace kelvra::app {
+
+// What a both-sides operation is asked: the expression text `term` that
+// add_both_sides adds, and the exact `value` that multiply_both_sides
+// multiplies by (none when absent or unreadable).
+struct BothSidesArguments {
+  std::optional<std::string> term;
+  std::optional<core::BoundedRational> value;
+};
+
+// The arguments as a request (or a stated rule) gives them: `term` when it
+// is text, `value` when it reads as an exact rational.
+BothSidesArguments read_both_sides_arguments(const nlohmann::json& arguments);
 
 // The equation with `term` (add_both_sides, an expression text) added to,
 // or the nonzero exact `value` (any other id) multiplying, each side, old
@@ -26,14 +41,23 @@ namespace kelvra::app {
 // evaluation or proportionality check, or a changed solution set.
 Result<core::JsonBox> run_both_sides_operation(const Item& item, const Context& context,
                                                 const ScalarEvaluation& evaluation, std::string_view operation_id,
-                                                const nlohmann::json& arguments, std::uint64_t& counter);
+                                                const BothSidesArguments& arguments, std::uint64_t& counter);
 
-// Names the change from the item to the text `conclusion` in the context's
+// What name_step is asked: the line written after the item, when it is
+// text.
+struct NameStepArguments {
+  std::optional<std::string> conclusion;
+};
+
+// The arguments as a request gives them.
+NameStepArguments read_name_step_arguments(const nlohmann::json& arguments);
+
+// Names the change from the item to the line `conclusion` in the context's
 // target symbol: `result` "factorised", "expanded", "collected", "split" or
 // null, in an "established" record. A conclusion that does not read is
 // written as the record's diagnostic and the record is left unavailable. A
 // missing conclusion and an unreadable item meaning are errors.
-Result<void> run_name_step(const Item& item, const Context& context, const nlohmann::json& arguments,
+Result<void> run_name_step(const Item& item, const Context& context, const NameStepArguments& arguments,
                            OperationRecord& record);
 
 }  // namespace kelvra::app

@@ -152,7 +152,8 @@ Result<void> check_stated_rule(const Item& item, const Context& context, const S
     return {};
   }
   auto applied = run_both_sides_operation(item, context, evaluation, *rule_id,
-                                          core::json_member_or_null(rule, "arguments"), counter);
+                                          read_both_sides_arguments(core::json_member_or_null(rule, "arguments")),
+                                          counter);
   if (!applied) {
     record.outcome = "unavailable";
     record.method.reset();

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/operations/registered_operations.h"
 #include "app/testing/operation_documents.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app::operation_questions_test {
 namespace {
@@ -104,6 +108,115 @@ TEST(OperationQuestions, TheAnswersReadTheRecordsTheRequestsAnswer) {
 
   auto nowhere = ask_solve_question(document.state, SolveQuestion{ItemNaming{}});
   EXPECT_FALSE(nowhere);
+}
+
+// Each step question answers what its request answers, in the document's
+// notation: the same chain and its lines, name, expansion or solution set,
+// none where the record holds no such result, and the same refusal.
+TEST(OperationQuestions, TheStepQuestionsAnswerAsTheirRequestsDo) {
+  testing::OperationDocument document = kept_document();
+  document.state.notation = "pt";
+  for (const auto& [version_id, text] :
+       {std::pair{"half", "0.5(x + 2.5)"}, std::pair{"decimal", "x = 1.5 \\cdot 2 + 0.25"}}) {
+    Item item = testing::scalar_item_version(std::string("item-") + version_id, version_id, text);
+    item.notebook_id = "nb";
+    item.context_version_id = "ctx";
+    document.state.items.push_back(std::move(item));
+  }
+  const struct {
+    const char* item;
+    const char* id;
+    json arguments;
+  } cases[] = {
+      {"decimal", "small_steps", {{"conclusion", "x = 3.25"}}},
+      {"linear", "small_steps", {{"conclusion", "2x = -4"}, {"student", "2x = 4"}}},
+      {"linear", "small_steps", {{"conclusion", "2x = -4"}, {"student", "2x = -4"}}},
+      {"linear", "small_steps", {{"conclusion", "2x + = 0"}}},
+      {"no-meaning", "small_steps", {{"conclusion", "x = 1"}}},
+      {"quadratic", "name_step", {{"conclusion", "(x - 2)(x - 3) = 0"}}},
+      {"quadratic", "name_step", {{"conclusion", "x^2 - 5x + 6 = 0"}}},
+      {"quadratic", "name_step", {{"conclusion", "x +"}}},
+      {"free", "name_step", {{"conclusion", "x^2 = a"}}},
+      {"no-meaning", "name_step", {{"conclusion", "x = 1"}}},
+      {"linear", "solve", json::object()},
+      {"quadratic", "solve", json::object()},
+      {"no-real-factor", "solve", json::object()},
+      {"free", "solve", json::object()},
+      {"expression", "solve", json::object()},
+      {"no-meaning", "solve", json::object()},
+      {"half", "expand", json::object()},
+      {"quadratic", "expand", json::object()},
+      {"free", "expand", json::object()},
+      {"no-meaning", "expand", json::object()},
+  };
+  const auto text_or_null = [](const json& value) {
+    return value.is_string() ? std::optional<std::string>(value.get<std::string>()) : std::nullopt;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " on " + c.item + " " + c.arguments.dump());
+    auto record = testing::written_record(
+        run_operation_in_notation(document.state, read_scalar_operation_request(document.request(c.item, c.id, c.arguments))));
+    const ItemNaming item = naming_of(document, c.item);
+    const std::string id = c.id;
+    const std::string conclusion = c.arguments.value("conclusion", "");
+    const auto refused_alike = [&](const auto& asked) {
+      ASSERT_FALSE(asked);
+      EXPECT_EQ(asked.error(), record.error());
+    };
+    if (id == "small_steps") {
+      auto asked = ask_small_steps_question(
+          document.state, SmallStepsQuestion{item, conclusion, text_or_null(c.arguments.value("student", json()))});
+      if (!record) {
+        refused_alike(asked);
+        continue;
+      }
+      ASSERT_TRUE(asked) << asked.error().message;
+      const json& result = (*record)["result"];
+      ASSERT_EQ(asked->has_value(), result.is_object());
+      if (!result.is_object()) continue;
+      EXPECT_EQ((*asked)->chain->dump(), result.dump());
+      std::vector<std::string> lines;
+      for (const json& link : result.at("links")) {
+        if (auto line = text_or_null(core::json_member_or_null(link, "line"))) lines.push_back(*line);
+      }
+      EXPECT_EQ((*asked)->link_lines, lines);
+      EXPECT_EQ((*asked)->has_links, !lines.empty());
+    } else if (id == "name_step") {
+      auto asked = ask_name_step_question(document.state, NameStepQuestion{item, conclusion});
+      if (!record) {
+        refused_alike(asked);
+        continue;
+      }
+      ASSERT_TRUE(asked) << asked.error().message;
+      EXPECT_EQ(*asked, text_or_null((*record)["result"]));
+    } else if (id == "solve") {
+      auto asked = ask_solve_question(document.state, SolveQuestion{item});
+      if (!record) {
+        refused_alike(asked);
+        continue;
+      }
+      ASSERT_TRUE(asked) << asked.error().message;
+      const json& result = (*record)["result"];
+      ASSERT_EQ(asked->has_value(), result.is_object()) << result.dump();
+      if (!result.is_object()) continue;
+      EXPECT_EQ((*asked)->set, result.at("set"));
+      EXPECT_EQ((*asked)->target_symbol_id,
+                text_or_null(core::json_member_or_null(result, "targetSymbolId")).value_or(""));
+      const json& values = result.at("values");
+      ASSERT_EQ((*asked)->rational_values.size(), values.size());
+      for (std::size_t index = 0; index < values.size(); ++index) {
+        EXPECT_EQ(*(*asked)->rational_values[index], values[index].at("exact").at("value"));
+      }
+    } else {
+      auto asked = ask_expand_question(document.state, ExpandQuestion{item});
+      if (!record) {
+        refused_alike(asked);
+        continue;
+      }
+      ASSERT_TRUE(asked) << asked.error().message;
+      EXPECT_EQ(*asked, text_or_null(core::json_member_or_null((*record)["result"], "notation")));
+    }
+  }
 }
 
 }  // namespace

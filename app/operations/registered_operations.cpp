@@ -40,6 +40,7 @@ namespace {
 constexpr std::array<std::string_view, 3> kCheckerOperationIds = {"find_slip", "name_step", "small_steps"};
 
 constexpr std::string_view kUnknownOperationMessage = "Choose a registered mathematical operation and version.";
+constexpr std::string_view kSolveNeedsEquationMessage = "Solve requires an equation.";
 
 template <std::size_t N>
 bool operation_id_among(const std::array<std::string_view, N>& ids, std::string_view id) {
@@ -66,17 +67,20 @@ const nlohmann::json& operation_argument(const ScalarOperationRequest& request, 
   return core::json_member_or_null(operation_arguments(request), key);
 }
 
-// The profile is compiled in, so its catalogue is read once.
-const nlohmann::json& registered_operation_catalogue() {
-  static const nlohmann::json catalogue = core::write_json_value(read_scalar_algebra_profile().operations);
-  return catalogue;
+// Whether the compiled-in profile's catalogue has an operation `id`; its
+// version is not looked at.
+bool profile_has_operation_id(std::string_view id) {
+  for (const ScalarProfileOperation& operation : read_scalar_algebra_profile().operations) {
+    if (operation.id == id) return true;
+  }
+  return false;
 }
 
 Result<OperationRecord> run_solve_operation(const Item& item, const ScalarEvaluation& evaluation,
                                             OperationRecord record) {
   auto is_equation = scalar_meaning_is_equation(item);
   if (!is_equation) return std::unexpected(std::move(is_equation.error()));
-  if (!*is_equation) return std::unexpected(invalid_request_error("Solve requires an equation."));
+  if (!*is_equation) return std::unexpected(invalid_request_error(kSolveNeedsEquationMessage));
   set_established_answer(record, "Complete solution set", "exactArithmetic", evaluation.exact_solutions);
   record.original_side_checks = core::JsonBox(nlohmann::json(evaluation.verification));
   return record;
@@ -238,6 +242,24 @@ Result<void> stop_when_canceled(const OperationCancelCheck& canceled) {
   return {};
 }
 
+// The record of the operation `id` once the item's evaluation is prepared:
+// `run` with the evaluation, the run's count and the record, or, when the
+// preparation fails, the record with the failure as its diagnostic.
+template <typename Run>
+Result<OperationRecord> run_on_item_evaluation(const MathDocumentState& state, const Item& item,
+                                               const Context& context, std::string_view id,
+                                               const OperationCancelCheck& canceled, Run&& run) {
+  OperationRecord record = new_operation_record(item, context, id);
+  std::uint64_t counter = 0;
+  auto shared = share_item_evaluation(state, item, context, counter);
+  if (auto going_on = stop_when_canceled(canceled); !going_on) return std::unexpected(std::move(going_on.error()));
+  if (!shared) {
+    set_operation_error_diagnostic(record, shared.error());
+    return record;
+  }
+  return run(**shared, counter, std::move(record));
+}
+
 // check_identity on the item in its context, the catalogue's check passed.
 // An item whose evaluation fails softly is still judged by the checks that
 // need none.
@@ -262,10 +284,12 @@ Result<OperationRecord> run_identity_check(const MathDocumentState& state, const
 
 // find_slip on the item in its context, as run_registered_operation runs it.
 Result<OperationRecord> run_slip_check(const MathDocumentState& state, const Item& item, const Context& context,
-                                       const SlipArguments& arguments, const core::Notation& notation) {
+                                       const SlipArguments& arguments, const core::Notation& notation,
+                                       const OperationCancelCheck& canceled) {
   OperationRecord record = new_operation_record(item, context, "find_slip");
   std::uint64_t counter = 0;
   auto shared = share_item_evaluation(state, item, context, counter);
+  if (auto going_on = stop_when_canceled(canceled); !going_on) return std::unexpected(std::move(going_on.error()));
   if (!shared) {
     set_operation_error_diagnostic(record, shared.error());
     if (!is_soft_evaluation_failure(shared.error())) return record;
@@ -281,14 +305,34 @@ Result<OperationRecord> run_slip_check(const MathDocumentState& state, const Ite
 // check_value at the question's candidate, as run_registered_operation runs it.
 Result<OperationRecord> run_value_check(const MathDocumentState& state, const Item& item, const Context& context,
                                         const core::BoundedRational& candidate) {
-  OperationRecord record = new_operation_record(item, context, "check_value");
-  std::uint64_t counter = 0;
-  auto shared = share_item_evaluation(state, item, context, counter);
-  if (!shared) {
-    set_operation_error_diagnostic(record, shared.error());
-    return record;
-  }
-  return run_check_value_operation(candidate, **shared, counter, std::move(record));
+  return run_on_item_evaluation(
+      state, item, context, "check_value", {},
+      [&](const ScalarEvaluation& evaluation, std::uint64_t& counter, OperationRecord record) {
+        return run_check_value_operation(candidate, evaluation, counter, std::move(record));
+      });
+}
+
+// small_steps on the item in its context; it needs no evaluation.
+Result<OperationRecord> run_small_steps_check(const Item& item, const Context& context,
+                                              const SmallStepsArguments& arguments, const core::Notation& notation) {
+  OperationRecord record = new_operation_record(item, context, "small_steps");
+  auto steps = name_small_steps_to_line(item, context, arguments, notation);
+  if (!steps) return std::unexpected(std::move(steps.error()));
+  set_small_steps_answer(record, *steps);
+  return record;
+}
+
+// name_step on the item in its context, once its evaluation is prepared.
+Result<OperationRecord> run_name_step_check(const MathDocumentState& state, const Item& item, const Context& context,
+                                            const NameStepArguments& arguments,
+                                            const OperationCancelCheck& canceled) {
+  return run_on_item_evaluation(state, item, context, "name_step", canceled,
+                                [&](const ScalarEvaluation&, std::uint64_t&, OperationRecord record)
+                                    -> Result<OperationRecord> {
+                                  auto named = run_name_step(item, context, arguments, record);
+                                  if (!named) return std::unexpected(std::move(named.error()));
+                                  return record;
+                                });
 }
 
 // `run` on the item a question names and its context, or why either is not
@@ -337,8 +381,7 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
   if (!id_text) return std::unexpected(std::move(id_text.error()));
   const std::string& id = *id_text;
   if (!operation_version_is_one(operation)) return std::unexpected(invalid_request_error(kUnknownOperationMessage));
-  if (!operation_id_among(kCheckerOperationIds, id) &&
-      !catalogue_has_operation_id(registered_operation_catalogue(), id)) {
+  if (!operation_id_among(kCheckerOperationIds, id) && !profile_has_operation_id(id)) {
     return std::unexpected(invalid_request_error(kUnknownOperationMessage));
   }
 
@@ -346,12 +389,18 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
     return run_identity_check(state, item, context, read_identity_arguments(operation_arguments(request)), notation,
                               canceled);
   }
-  OperationRecord record = new_operation_record(item, context, id);
   if (id == "small_steps") {
-    auto written = small_steps_operation(item, context, operation_arguments(request), record, notation);
-    if (!written) return std::unexpected(std::move(written.error()));
-    return record;
+    return run_small_steps_check(item, context, read_small_steps_arguments(operation_arguments(request)), notation);
   }
+  if (id == "name_step") {
+    return run_name_step_check(state, item, context, read_name_step_arguments(operation_arguments(request)),
+                               canceled);
+  }
+  if (id == "find_slip") {
+    return run_slip_check(state, item, context, read_slip_arguments(operation_arguments(request)), notation,
+                          canceled);
+  }
+  OperationRecord record = new_operation_record(item, context, id);
   if (id == "explain") return run_explain_operation(item, context, std::move(record));
 
   std::uint64_t counter = 0;
@@ -359,12 +408,6 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
   if (auto going_on = stop_when_canceled(canceled); !going_on) return std::unexpected(std::move(going_on.error()));
   if (!shared) {
     set_operation_error_diagnostic(record, shared.error());
-    if (!is_soft_evaluation_failure(shared.error())) return record;
-    if (id == "find_slip") {
-      auto slip = find_slip_without_evaluation(item, context, read_slip_arguments(operation_arguments(request)),
-                                               record, notation);
-      if (!slip) return std::unexpected(std::move(slip.error()));
-    }
     return record;
   }
   const ScalarEvaluation* evaluation = shared->get();
@@ -383,26 +426,16 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
   if (id == "compare") {
     return run_compare_operation(state, request, item, context, *evaluation, counter, std::move(record));
   }
-  if (id == "add_both_sides" || id == "multiply_both_sides") {
-    auto statement = run_both_sides_operation(item, context, *evaluation, id, operation_arguments(request), counter);
-    // A both-sides failure belongs to the mathematics, so it is answered.
-    if (!statement) {
-      set_operation_error_diagnostic(record, statement.error());
-      return record;
-    }
-    set_established_answer(record, "Equivalent equation after applying the same operation to both sides",
-                           "ruleApplication", std::move(*statement));
+  // add_both_sides or multiply_both_sides
+  auto statement = run_both_sides_operation(item, context, *evaluation, id,
+                                            read_both_sides_arguments(operation_arguments(request)), counter);
+  // A both-sides failure belongs to the mathematics, so it is answered.
+  if (!statement) {
+    set_operation_error_diagnostic(record, statement.error());
     return record;
   }
-  if (id == "name_step") {
-    auto named = run_name_step(item, context, operation_arguments(request), record);
-    if (!named) return std::unexpected(std::move(named.error()));
-    return record;
-  }
-  // find_slip
-  auto slip =
-      run_find_slip(item, context, *evaluation, read_slip_arguments(operation_arguments(request)), record, notation);
-  if (!slip) return std::unexpected(std::move(slip.error()));
+  set_established_answer(record, "Equivalent equation after applying the same operation to both sides",
+                         "ruleApplication", std::move(*statement));
   return record;
 }
 
@@ -527,7 +560,7 @@ Result<OperationRecord> run_question_localised(const MathDocumentState& state, c
 Result<OperationRecord> run_slip_question(const MathDocumentState& state, const SlipQuestion& question) {
   const core::Notation& notation = document_notation(state);
   auto record = run_on_named_item(state, question.item, [&](const Item& item, const Context& context) {
-    return run_slip_check(state, item, context, SlipArguments{question.conclusion, question.formula}, notation);
+    return run_slip_check(state, item, context, SlipArguments{question.conclusion, question.formula}, notation, {});
   });
   if (record) localise_operation_record(*record, notation);
   return record;
@@ -539,6 +572,57 @@ Result<OperationRecord> run_value_question(const MathDocumentState& state, const
   });
   if (record) localise_operation_record(*record, document_notation(state));
   return record;
+}
+
+Result<OperationRecord> run_small_steps_question(const MathDocumentState& state, const SmallStepsQuestion& question) {
+  const core::Notation& notation = document_notation(state);
+  auto record = run_on_named_item(state, question.item, [&](const Item& item, const Context& context) {
+    return run_small_steps_check(item, context, SmallStepsArguments{question.conclusion, question.student}, notation);
+  });
+  if (record) localise_operation_record(*record, notation);
+  return record;
+}
+
+Result<std::optional<std::string>> run_name_step_question(const MathDocumentState& state,
+                                                          const NameStepQuestion& question) {
+  auto record = run_on_named_item(state, question.item, [&](const Item& item, const Context& context) {
+    return run_name_step_check(state, item, context, NameStepArguments{question.conclusion}, {});
+  });
+  if (!record) return std::unexpected(std::move(record.error()));
+  // The name is no shown text, so the record's localising leaves it as it is.
+  if (!record->result->is_string()) return std::optional<std::string>();
+  return std::optional<std::string>(std::move(record->result->get_ref<std::string&>()));
+}
+
+Result<std::shared_ptr<const ScalarEvaluation>> prepare_solve_question(const MathDocumentState& state,
+                                                                       const SolveQuestion& question) {
+  auto found = find_document_item(state, question.item);
+  if (!found) return std::unexpected(std::move(found.error()));
+  const Item& item = **found;
+  auto found_context = find_item_context(state, item);
+  if (!found_context) return std::unexpected(std::move(found_context.error()));
+  std::uint64_t counter = 0;
+  auto shared = share_item_evaluation(state, item, **found_context, counter);
+  if (!shared) return std::shared_ptr<const ScalarEvaluation>();
+  auto is_equation = scalar_meaning_is_equation(item);
+  if (!is_equation) return std::unexpected(std::move(is_equation.error()));
+  if (!*is_equation) return std::unexpected(invalid_request_error(kSolveNeedsEquationMessage));
+  return shared;
+}
+
+Result<std::optional<std::string>> run_expand_question(const MathDocumentState& state,
+                                                       const ExpandQuestion& question) {
+  auto record = run_on_named_item(state, question.item, [&](const Item& item, const Context& context) {
+    return run_on_item_evaluation(state, item, context, "expand", {},
+                                  [&](const ScalarEvaluation& evaluation, std::uint64_t&, OperationRecord record) {
+                                    return run_form_operation(item, evaluation, "expand", std::move(record));
+                                  });
+  });
+  if (!record) return std::unexpected(std::move(record.error()));
+  // Of the record's shown texts the question reads the expanded form's alone.
+  const std::string* shown = core::json_text_member(*record->result, "notation");
+  if (shown == nullptr) return std::optional<std::string>();
+  return std::optional<std::string>(core::render_in_notation(document_notation(state), *shown));
 }
 
 namespace {

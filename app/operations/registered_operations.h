@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
@@ -18,6 +20,7 @@
 #include "app/json/scalar_operation_request.h"
 #include "app/operations/operation_questions.h"
 #include "app/operations/operation_record.h"
+#include "app/scalar_items/evaluation.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
@@ -68,6 +71,22 @@ Result<std::shared_ptr<const OperationRecord>> share_operation_in_notation(const
 Result<OperationRecord> run_slip_question(const MathDocumentState& state, const SlipQuestion& question);
 // check_value the same way.
 Result<OperationRecord> run_value_question(const MathDocumentState& state, const ValueQuestion& question);
+// small_steps the same way.
+Result<OperationRecord> run_small_steps_question(const MathDocumentState& state, const SmallStepsQuestion& question);
+// name_step the same way, answered by the name its record holds as
+// `result`: none when the result is null.
+Result<std::optional<std::string>> run_name_step_question(const MathDocumentState& state,
+                                                          const NameStepQuestion& question);
+// expand the same way, answered by the shown text of its record's result
+// in the document's notation: none when the record holds no result.
+Result<std::optional<std::string>> run_expand_question(const MathDocumentState& state, const ExpandQuestion& question);
+// solve as the question asks it: the item's evaluation, whose complete
+// solution set is the `result` solve's record holds (its shown texts not
+// yet localised); null when the preparation fails and the record would
+// hold no result. An item that is no equation is refused as solve refuses
+// it.
+Result<std::shared_ptr<const ScalarEvaluation>> prepare_solve_question(const MathDocumentState& state,
+                                                                       const SolveQuestion& question);
 
 // Rewrites in place every string member named "notation", at any depth, for
 // the row; everything else is left as it is.

@@ -17,13 +17,12 @@ namespace kelvra::app {
 
 namespace {
 
-// The line in the text member `member`, its letters read under `prefix`;
-// none when the member is absent or no text. A text that does not read is
-// the reader's error: a line the student cannot have meant is no answer.
-Result<std::optional<core::ScalarItem>> read_line_argument(const nlohmann::json& arguments, std::string_view prefix,
-                                                           std::string_view member) {
-  const std::string* text = core::json_text_member(arguments, member);
-  if (text == nullptr) return std::nullopt;
+// The line in `text`, its letters read under `prefix`; none when there is
+// no text. A text that does not read is the reader's error: a line the
+// student cannot have meant is no answer.
+Result<std::optional<core::ScalarItem>> read_line_argument(const std::optional<std::string>& text,
+                                                           std::string_view prefix) {
+  if (!text) return std::nullopt;
   auto reading = core::read_scalar_item(*text, prefix);
   if (!reading) return std::unexpected(math_error_to_app_error(reading.error()));
   return std::optional<core::ScalarItem>(std::move(reading->item));
@@ -31,24 +30,33 @@ Result<std::optional<core::ScalarItem>> read_line_argument(const nlohmann::json&
 
 }  // namespace
 
-Result<void> small_steps_operation(const Item& item, const Context& context, const nlohmann::json& arguments,
-                                   OperationRecord& record, const core::Notation& notation) {
-  if (core::json_text_member(arguments, "conclusion") == nullptr) {
-    return std::unexpected(invalid_request_error("Record the line to reach."));
-  }
-  auto conclusion = read_line_argument(arguments, item.scope_id, "conclusion");
+SmallStepsArguments read_small_steps_arguments(const nlohmann::json& arguments) {
+  SmallStepsArguments read;
+  if (const std::string* conclusion = core::json_text_member(arguments, "conclusion")) read.conclusion = *conclusion;
+  if (const std::string* student = core::json_text_member(arguments, "student")) read.student = *student;
+  return read;
+}
+
+Result<std::optional<core::SmallSteps>> name_small_steps_to_line(const Item& item, const Context& context,
+                                                                  const SmallStepsArguments& arguments,
+                                                                  const core::Notation& notation) {
+  if (!arguments.conclusion) return std::unexpected(invalid_request_error("Record the line to reach."));
+  auto conclusion = read_line_argument(arguments.conclusion, item.scope_id);
   if (!conclusion) return std::unexpected(std::move(conclusion.error()));
   auto previous = read_scalar_item_meaning(item);
   if (!previous) return std::unexpected(std::move(previous.error()));
-  auto student = read_line_argument(arguments, item.scope_id, "student");
+  auto student = read_line_argument(arguments.student, item.scope_id);
   if (!student) return std::unexpected(std::move(student.error()));
   std::optional<core::SmallSteps> steps =
       core::name_small_steps(*previous, **conclusion, context.target_symbol_id.value_or(std::string()), notation);
   // Only a chain the student's line leaves at a named small step answers.
   if (*student && steps && !core::locate_student_departure(*steps, **conclusion, **student)) steps.reset();
+  return steps;
+}
+
+void set_small_steps_answer(OperationRecord& record, const std::optional<core::SmallSteps>& steps) {
   set_established_answer(record, "The small steps to a line", "formComparison",
                          steps ? core::write_json_box(*steps) : core::JsonBox(nullptr));
-  return {};
 }
 
 }  // namespace kelvra::app
