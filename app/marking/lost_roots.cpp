@@ -32,7 +32,7 @@ struct FactorRoots {
   std::vector<std::string> values;
 };
 
-Task<std::optional<FactorRoots>> factor_roots(MarkerContext& context, const nlohmann::json& factor) {
+Task<std::optional<FactorRoots>> factor_roots(MarkerContext& context, const ItemRef& factor) {
   const std::optional<core::JsonBox> solved = co_await solve_or_expand(context, factor, true);
   if (!solved) co_return std::nullopt;
   const std::string* symbol = core::json_text_member(**solved, "symbol");
