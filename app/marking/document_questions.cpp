@@ -127,19 +127,27 @@ Task<std::optional<core::StepChain>> check_small_step_links(MarkerContext& conte
   co_return chain;
 }
 
+Task<std::optional<ItemSolutions>> solve_item(MarkerContext& context, const ItemRef& item) {
+  auto solved = context.document.ask(SolveQuestion{item_naming_of(item)});
+  if (!solved || !*solved) co_return std::nullopt;
+  SolveAnswer& answer = **solved;
+  co_return ItemSolutions{std::move(answer.set), symbol_name_of_text(answer.target_symbol_id),
+                          std::move(answer.rational_values)};
+}
+
 Task<std::optional<core::JsonBox>> solve_or_expand(MarkerContext& context, const ItemRef& item, bool solve) {
   if (!solve) {
     auto expanded = context.document.ask(ExpandQuestion{item_naming_of(item)});
     if (!expanded || !*expanded) co_return std::nullopt;
     co_return nlohmann::json{{"kind", "expression"}, {"latex", std::move(**expanded)}};
   }
-  auto solved = context.document.ask(SolveQuestion{item_naming_of(item)});
-  if (!solved || !*solved) co_return std::nullopt;
+  std::optional<ItemSolutions> solved = co_await solve_item(context, item);
+  if (!solved) co_return std::nullopt;
   nlohmann::json exact_values = nlohmann::json::array();
-  for (core::JsonBox& value : (*solved)->rational_values) exact_values.push_back(std::move(*value));
+  for (core::JsonBox& value : solved->values) exact_values.push_back(std::move(*value));
   co_return nlohmann::json{{"kind", "solutions"},
-                           {"set", std::move((*solved)->set)},
-                           {"symbol", symbol_name_of_text((*solved)->target_symbol_id)},
+                           {"set", std::move(solved->set)},
+                           {"symbol", std::move(solved->symbol)},
                            {"values", std::move(exact_values)}};
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -70,6 +71,16 @@ Task<std::optional<nlohmann::json>> find_small_steps(MarkerContext& context, con
 // already established against the item, is not asked again.
 Task<std::optional<core::StepChain>> check_small_step_links(MarkerContext& context, const ItemRef& item,
                                                            core::StepChain chain, std::string_view established = {});
+
+// The item's solutions from solve: the solution set's word, the unknown's
+// name and the exact value of each solution in its JSON form; none when the
+// result lacks one of them.
+struct ItemSolutions {
+  std::string set;
+  std::string symbol;
+  std::vector<core::JsonBox> values;
+};
+Task<std::optional<ItemSolutions>> solve_item(MarkerContext& context, const ItemRef& item);
 
 // {kind "solutions", set, symbol, values} from solve, or {kind
 // "expression", latex} from expand; none when the result lacks its parts.

@@ -13,8 +13,8 @@
 #include "app/reading/written_lines.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
-#include "core/wire/steps_json.h"
 #include "core/slips/candidate_checks.h"
+#include "core/wire/steps_json.h"
 
 namespace kelvra::app {
 
