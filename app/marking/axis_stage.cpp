@@ -45,7 +45,7 @@ Task<Result<bool>> judge_axis_line(const AxisLineRequest& request) {
   if (!accepted) co_return std::unexpected(std::move(accepted.error()));
   const auto* formula = std::get_if<ItemAccepted>(&*accepted);
   if (formula == nullptr) co_return false;
-  const core::JsonBox formula_item = formula->item;
+  const ItemRef formula_item = formula->item;
   RelationAnswer checked = co_await check_equivalent(request.context, formula_item, request.conclusion);
   if (checked.outcome != "established" && checked.outcome != "refuted") co_return false;
 

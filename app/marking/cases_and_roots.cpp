@@ -63,8 +63,8 @@ core::StepLink link_value(std::string_view name, std::map<std::string, std::stri
   return core::StepLink{std::string(name), std::move(values), {}, {}, std::string(line)};
 }
 
-core::JsonBox cases_evidence(std::string_view rule, std::vector<core::StepLink> links) {
-  return core::write_json_box(core::StepChain{"cases", std::string(rule), std::move(links), std::nullopt});
+core::StepChain cases_evidence(std::string_view rule, std::vector<core::StepLink> links) {
+  return core::StepChain{"cases", std::string(rule), std::move(links), std::nullopt};
 }
 
 }  // namespace
@@ -78,8 +78,8 @@ std::string factor_equation_text(std::string_view factor) {
   return text + "=0";
 }
 
-std::optional<core::JsonBox> cases_step_evidence(std::string_view a, std::string_view b,
-                                                 const core::Notation& notation) {
+std::optional<core::StepChain> cases_step_evidence(std::string_view a, std::string_view b,
+                                                   const core::Notation& notation) {
   const std::vector<std::string_view> cases = split_cases(b);
   if (cases.size() < 2) return std::nullopt;
   for (const std::string_view piece : cases) {

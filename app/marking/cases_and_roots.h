@@ -18,6 +18,7 @@
 #include "app/marking/marker_records.h"
 #include "core/json/json_box.h"
 #include "core/notation.h"
+#include "core/steps/step_chain.h"
 
 namespace kelvra::app {
 
@@ -31,8 +32,8 @@ std::string factor_equation_text(std::string_view factor);
 // "zero-product" after a product equal to zero, whose factor equations are
 // the "factors" link and, unless B writes them as they are, B is the "each"
 // link. None unless B is at least two equations joined by " ∨ ".
-std::optional<core::JsonBox> cases_step_evidence(std::string_view a, std::string_view b,
-                                                 const core::Notation& notation);
+std::optional<core::StepChain> cases_step_evidence(std::string_view a, std::string_view b,
+                                                   const core::Notation& notation);
 
 // A "root-lost" slip whose lost root is negative and whose kept root, when
 // there is one, is not.

@@ -10,6 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/codec_value.h"
+#include "core/wire/steps_json.h"
+
 namespace kelvra::app::cases_and_roots_test {
 namespace {
 
@@ -70,7 +73,10 @@ TEST(CasesAndRootsEvidence, ReadsTwoRootsAndZeroProducts) {
       {"x² = a", "x = 1 ∨ x = −1", comma_notation(), std::nullopt},
   };
   for (const CasesCase& c : table) {
-    EXPECT_EQ(cases_step_evidence(c.before, c.cases, c.notation), c.expected) << c.before << " / " << c.cases;
+    const std::optional<core::StepChain> evidence = cases_step_evidence(c.before, c.cases, c.notation);
+    const std::optional<nlohmann::json> written =
+        evidence ? std::optional<nlohmann::json>(core::write_json_value(*evidence)) : std::nullopt;
+    EXPECT_EQ(written, c.expected) << c.before << " / " << c.cases;
   }
 }
 

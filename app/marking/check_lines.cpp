@@ -52,8 +52,7 @@ Task<Result<void>> judge_check_line(JudgingState& state, const CheckLineReading&
     state.verdict().code = std::string(kTooLongCode);
     co_return Result<void>{};
   }
-  std::optional<core::JsonBox> value;
-  if (const auto read = read_check_value(reading.value)) value = core::write_json_box(*read);
+  const std::optional<core::BoundedRational> value = read_check_value(reading.value);
   if (!value) {
     state.verdict().code = std::string(kCheckInterpretationCode);
     co_return Result<void>{};

@@ -30,7 +30,7 @@ TEST(DocumentItems, AcceptsAnExpressionAndRecordsAStepBetweenTwoItems) {
   const auto* step = std::get_if<RecordedStep>(&*recorded);
   ASSERT_NE(step, nullptr);
   EXPECT_EQ(step->outcome, "established");
-  ASSERT_TRUE((*step->conclusion)["itemId"].is_string());
+  ASSERT_FALSE(step->conclusion.item_id.empty());
   EXPECT_EQ(working.context.document.item_count(), 3u);
   const RelationAnswer from_conclusion = working.run(check_equivalent(working.context, step->conclusion, "x = 2"));
   EXPECT_EQ(from_conclusion.outcome, "established");
@@ -51,7 +51,8 @@ TEST(DocumentItems, ACopyOfTheDocumentGoesOnApart) {
   EXPECT_TRUE(std::holds_alternative<ItemAccepted>(copy.accept_expression("x = 2")));
   EXPECT_EQ(copy.item_count(), 2u);
   EXPECT_EQ(working.context.document.item_count(), 1u);
-  const RelationAnswer still = working.run(check_equivalent(working.context, premise, "x = 2"));
+  const RelationAnswer still =
+      working.run(check_equivalent(working.context, testing::item_ref_of(premise), "x = 2"));
   EXPECT_EQ(still.outcome, "established");
 }
 
@@ -85,27 +86,29 @@ TEST(DocumentQuestions, AskTheRegisteredOperationsAndCountTheRelationQuestions) 
   const json item = working.accept("2x + 1 = 5");
   ASSERT_TRUE(item.is_object());
 
-  const RelationAnswer equivalent = working.run(check_equivalent(working.context, item, "x = 2"));
+  const ItemRef ref = testing::item_ref_of(item);
+  const RelationAnswer equivalent = working.run(check_equivalent(working.context, ref, "x = 2"));
   EXPECT_EQ(equivalent.outcome, "established");
   EXPECT_EQ(equivalent.code, "established");
-  const RelationAnswer wrong = working.run(check_equivalent(working.context, item, "x = 3"));
+  const RelationAnswer wrong = working.run(check_equivalent(working.context, ref, "x = 3"));
   EXPECT_EQ(wrong.outcome, "refuted");
   EXPECT_EQ(working.context.questions, 2u);
 
   const json missing{{"itemId", "none"}, {"versionId", "none"}};
-  const RelationAnswer failed = working.run(check_equivalent(working.context, missing, "x = 2"));
+  const RelationAnswer failed =
+      working.run(check_equivalent(working.context, testing::item_ref_of(missing), "x = 2"));
   EXPECT_EQ(failed.outcome, "");
   EXPECT_FALSE(failed.code.empty());
   EXPECT_TRUE(failed.reply().is_null());
   EXPECT_EQ(working.context.questions, 3u);
 
-  const auto solutions = working.run(solve_or_expand(working.context, item, true));
+  const auto solutions = working.run(solve_or_expand(working.context, ref, true));
   ASSERT_TRUE(solutions);
   EXPECT_EQ((**solutions)["kind"], "solutions");
   EXPECT_EQ((**solutions)["symbol"], "x");
   EXPECT_EQ((**solutions)["values"], json::array({{{"denominator", "1"}, {"numerator", "2"}}}));
 
-  const auto slip = working.run(find_line_slip(working.context, item, "2x = 5 + 1", "equivalent", false));
+  const auto slip = working.run(find_line_slip(working.context, ref, "2x = 5 + 1", "equivalent", false));
   ASSERT_TRUE(slip);
   EXPECT_EQ((**slip)["kind"], "moved-keeps-sign") << (*slip)->dump();
 

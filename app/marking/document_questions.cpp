@@ -9,7 +9,6 @@
 #include "app/json/item_request.h"
 #include "app/reading/written_lines.h"
 #include "core/json/member.h"
-#include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
 
@@ -17,7 +16,7 @@ namespace {
 
 // The identity question the context asks of the item: its answer flag and
 // the statement in force go with every relation check.
-IdentityQuestion identity_question_of(const MarkerContext& context, const nlohmann::json& item,
+IdentityQuestion identity_question_of(const MarkerContext& context, const ItemRef& item,
                                       std::string conclusion, std::string relation) {
   return IdentityQuestion{item_naming_of(item), std::move(conclusion), std::move(relation), context.answer,
                           context.statement_in_force};
@@ -48,9 +47,11 @@ nlohmann::json RelationAnswer::reply() const {
   return record ? write_operation_record(*record) : nlohmann::json(nullptr);
 }
 
-const nlohmann::json& RelationAnswer::witness() const {
+const nlohmann::json& RelationAnswer::witness() const { return witness_of(record.get()); }
+
+const nlohmann::json& witness_of(const OperationRecord* record) {
   static const nlohmann::json none = nullptr;
-  return record && record->witness ? **record->witness : none;
+  return record != nullptr && record->witness ? **record->witness : none;
 }
 
 std::string symbol_name_of_id(const nlohmann::json& symbol_id) {
@@ -58,13 +59,13 @@ std::string symbol_name_of_id(const nlohmann::json& symbol_id) {
   return symbol_name_of_text(symbol_id.get_ref<const std::string&>());
 }
 
-Task<std::optional<std::string>> ask_step_name(MarkerContext& context, const nlohmann::json& item,
+Task<std::optional<std::string>> ask_step_name(MarkerContext& context, const ItemRef& item,
                                                std::string conclusion) {
   auto name = context.document.ask(NameStepQuestion{item_naming_of(item), std::move(conclusion)});
   co_return name ? std::move(*name) : std::nullopt;
 }
 
-Task<RelationAnswer> check_relation(MarkerContext& context, const nlohmann::json& item, std::string conclusion,
+Task<RelationAnswer> check_relation(MarkerContext& context, const ItemRef& item, std::string conclusion,
                                      std::string relation) {
   ++context.questions;
   auto reply = ask_identity(context, identity_question_of(context, item, std::move(conclusion), std::move(relation)));
@@ -79,11 +80,11 @@ Task<RelationAnswer> check_relation(MarkerContext& context, const nlohmann::json
   co_return answer;
 }
 
-Task<RelationAnswer> check_equivalent(MarkerContext& context, const nlohmann::json& item, std::string conclusion) {
+Task<RelationAnswer> check_equivalent(MarkerContext& context, const ItemRef& item, std::string conclusion) {
   co_return co_await check_relation(context, item, std::move(conclusion), "equivalent");
 }
 
-Task<std::optional<core::JsonBox>> find_line_slip(MarkerContext& context, const nlohmann::json& item,
+Task<std::optional<core::JsonBox>> find_line_slip(MarkerContext& context, const ItemRef& item,
                                                      std::string conclusion, std::string relation, bool formula) {
   if (context.says_no_solution) co_return std::nullopt;
   auto found = context.document.ask(SlipQuestion{item_naming_of(item), std::move(conclusion), formula});
@@ -98,14 +99,12 @@ Task<std::optional<core::JsonBox>> find_line_slip(MarkerContext& context, const 
   co_return std::move(slip.slip);
 }
 
-Task<core::JsonBox> check_item_value(MarkerContext& context, const nlohmann::json& item, core::JsonBox value) {
-  auto candidate = core::wire_read_rational_struct_value(*value);
-  if (!candidate) co_return nullptr;
-  auto result = context.document.ask(ValueQuestion{item_naming_of(item), std::move(*candidate)});
+Task<core::JsonBox> check_item_value(MarkerContext& context, const ItemRef& item, core::BoundedRational value) {
+  auto result = context.document.ask(ValueQuestion{item_naming_of(item), std::move(value)});
   co_return result ? std::move(*result) : core::JsonBox(nullptr);
 }
 
-Task<std::optional<nlohmann::json>> find_small_steps(MarkerContext& context, const nlohmann::json& item,
+Task<std::optional<nlohmann::json>> find_small_steps(MarkerContext& context, const ItemRef& item,
                                                      std::string conclusion, std::optional<std::string> student) {
   auto found = context.document.ask(SmallStepsQuestion{item_naming_of(item), std::move(conclusion), std::move(student)});
   if (!found || !*found || !(*found)->has_links) co_return std::nullopt;
@@ -116,32 +115,39 @@ Task<std::optional<nlohmann::json>> find_small_steps(MarkerContext& context, con
   co_return std::move(*(*found)->chain);
 }
 
-Task<std::optional<nlohmann::json>> check_small_step_links(MarkerContext& context, const nlohmann::json& item,
-                                                           nlohmann::json result, std::string_view established) {
-  const nlohmann::json& links = core::json_member_or_null(result, "links");
-  if (!links.is_array() || links.empty()) co_return std::nullopt;
-  for (const nlohmann::json& link : links) {
-    const std::string* line = core::json_text_member(link, "line");
-    if (line == nullptr || (!established.empty() && *line == established)) continue;
-    RelationAnswer checked = co_await check_equivalent(context, item, written_line_to_expression(*line, context.notation));
+Task<std::optional<core::StepChain>> check_small_step_links(MarkerContext& context, const ItemRef& item,
+                                                           core::StepChain chain, std::string_view established) {
+  if (chain.links.empty()) co_return std::nullopt;
+  for (const core::StepLink& link : chain.links) {
+    if (!link.line || (!established.empty() && *link.line == established)) continue;
+    RelationAnswer checked =
+        co_await check_equivalent(context, item, written_line_to_expression(*link.line, context.notation));
     if (checked.outcome != "established") co_return std::nullopt;
   }
-  co_return result;
+  co_return chain;
 }
 
-Task<std::optional<core::JsonBox>> solve_or_expand(MarkerContext& context, const nlohmann::json& item, bool solve) {
+Task<std::optional<ItemSolutions>> solve_item(MarkerContext& context, const ItemRef& item) {
+  auto solved = context.document.ask(SolveQuestion{item_naming_of(item)});
+  if (!solved || !*solved) co_return std::nullopt;
+  SolveAnswer& answer = **solved;
+  co_return ItemSolutions{std::move(answer.set), symbol_name_of_text(answer.target_symbol_id),
+                          std::move(answer.rational_values)};
+}
+
+Task<std::optional<core::JsonBox>> solve_or_expand(MarkerContext& context, const ItemRef& item, bool solve) {
   if (!solve) {
     auto expanded = context.document.ask(ExpandQuestion{item_naming_of(item)});
     if (!expanded || !*expanded) co_return std::nullopt;
     co_return nlohmann::json{{"kind", "expression"}, {"latex", std::move(**expanded)}};
   }
-  auto solved = context.document.ask(SolveQuestion{item_naming_of(item)});
-  if (!solved || !*solved) co_return std::nullopt;
+  std::optional<ItemSolutions> solved = co_await solve_item(context, item);
+  if (!solved) co_return std::nullopt;
   nlohmann::json exact_values = nlohmann::json::array();
-  for (core::JsonBox& value : (*solved)->rational_values) exact_values.push_back(std::move(*value));
+  for (core::JsonBox& value : solved->values) exact_values.push_back(std::move(*value));
   co_return nlohmann::json{{"kind", "solutions"},
-                           {"set", std::move((*solved)->set)},
-                           {"symbol", symbol_name_of_text((*solved)->target_symbol_id)},
+                           {"set", std::move(solved->set)},
+                           {"symbol", std::move(solved->symbol)},
                            {"values", std::move(exact_values)}};
 }
 

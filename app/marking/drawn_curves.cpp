@@ -17,7 +17,7 @@ namespace {
 
 // The curve a drawing is checked on, with the lines its verdict names.
 struct DrawnCurveTarget {
-  core::JsonBox item;
+  ItemRef item;
   std::optional<std::uint64_t> against;
   std::uint64_t thread = 0;
   bool from_answer = false;

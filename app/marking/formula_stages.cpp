@@ -67,8 +67,7 @@ Task<Result<void>> try_replaced_letter(JudgingState& state) {
 
 Task<Result<bool>> judge_line_as_graph(JudgingState& state) {
   if (!is_plane_equation_line(state.expression, state.context.notation)) co_return false;
-  const nlohmann::json& given =
-      state.answer_item && !state.answer_is_point ? *std::as_const(*state.answer_item) : core::json_null();
+  const ItemRef* given = state.answer_item && !state.answer_is_point ? &*state.answer_item : nullptr;
   const GraphLineRequest request{.context = state.context,
                                  .lines = state.lines,
                                  .marks = state.verdicts,
@@ -103,7 +102,7 @@ Task<Result<std::optional<FormulaFinding>>> find_line_formula(JudgingState& stat
   RelationAnswer checked = co_await check_equivalent(state.context, found.item, state.expression);
   if (checked.outcome != "established" && checked.outcome != "refuted") co_return std::optional<FormulaFinding>();
   found.outcome = std::move(checked.outcome);
-  found.reply = checked.reply();
+  found.record = std::move(checked.record);
 
   const StepEvidenceRequest evidence{.context = state.context,
                                      .premise = found.item,

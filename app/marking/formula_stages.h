@@ -8,6 +8,7 @@
 // through the two points written last).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,12 +27,12 @@ struct FormulaFinding {
   std::optional<std::uint64_t> against;
   // The line's `formula` record.
   core::JsonBox formula;
-  core::JsonBox item;
-  // "established" or "refuted", with the check's reply.
+  ItemRef item;
+  // "established" or "refuted", with the check's record.
   std::string outcome;
-  core::JsonBox reply;
-  // The recorded step's conclusion {itemId, versionId}.
-  core::JsonBox conclusion;
+  std::shared_ptr<const OperationRecord> record;
+  // The recorded step's conclusion.
+  ItemRef conclusion;
   std::optional<FactorItems> factors;
 };
 

@@ -82,7 +82,7 @@ TEST(FormulaStages, ChecksTheSlopeThroughTheTwoLatestPoints) {
   EXPECT_EQ((*found)->formula, (json{{"kind", "slope"}, {"lines", {0, 1}}}));
   EXPECT_EQ((*found)->against, 1u);
   EXPECT_EQ((*found)->outcome, "established");
-  EXPECT_TRUE((*found)->conclusion->contains("itemId"));
+  EXPECT_FALSE((*found)->conclusion.item_id.empty());
 
   StateOnLastLine wrong({"A = (1; 2)", "B = (3; 6)", "m = 1/2"}, {0, 1});
   auto refuted = wrong.working.run(find_line_formula(wrong.state));

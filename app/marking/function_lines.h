@@ -34,7 +34,7 @@ bool is_plane_equation_line(std::string_view text, const core::Notation& notatio
 // The latest line of a thread that states a function line.
 struct PlaneEquationLine {
   std::uint64_t latest_line = 0;
-  core::JsonBox latest_item;
+  ItemRef latest_item;
   std::uint64_t opening_line = 0;
 };
 

@@ -26,7 +26,7 @@ std::vector<WorkingThread> thread_per_line(std::size_t count) {
     threads[k].relation = true;
     threads[k].opening_line = k;
     threads[k].latest_line = k;
-    threads[k].latest_item = nlohmann::json{{"itemId", "i" + std::to_string(k)}};
+    threads[k].latest_item = ItemRef{"i" + std::to_string(k), ""};
   }
   return threads;
 }
@@ -54,7 +54,7 @@ TEST(FunctionLinesTest, FindsTheLatestFunctionLineAndTheQuadraticInForce) {
   auto latest = latest_plane_equation_line(lines, threads, recent, pt());
   ASSERT_TRUE(latest);
   EXPECT_EQ(latest->latest_line, 0u);
-  EXPECT_EQ((*latest->latest_item)["itemId"], "i0");
+  EXPECT_EQ(latest->latest_item.item_id, "i0");
   auto xy = find_latest_xy_thread(recent, threads, lines, pt());
   ASSERT_TRUE(xy);
   EXPECT_EQ(xy->latest_line, 1u);

@@ -21,8 +21,8 @@ bool graph_outcome_decides(const std::string& outcome) { return outcome == "esta
 
 // The step of the decided relation recorded; a full document leaves
 // the line "too_long" and answers none.
-Task<Result<std::optional<core::JsonBox>>> record_graph_step(const GraphLineRequest& request,
-                                                            const nlohmann::json& premise, std::string relation,
+Task<Result<std::optional<ItemRef>>> record_graph_step(const GraphLineRequest& request, const ItemRef& premise,
+                                                      std::string relation,
                                                             std::string asked) {
   const StepEvidenceRequest evidence{.context = request.context,
                                      .premise = premise,
@@ -35,15 +35,15 @@ Task<Result<std::optional<core::JsonBox>>> record_graph_step(const GraphLineRequ
   if (!recorded) {
     if (recorded.error().code != kDocumentLimitCode) co_return std::unexpected(std::move(recorded.error()));
     request.marks[request.line_index] = verdict_with_code(std::string(kTooLongCode));
-    co_return std::optional<core::JsonBox>();
+    co_return std::optional<ItemRef>();
   }
-  co_return std::optional<core::JsonBox>(std::move(*recorded));
+  co_return std::optional<ItemRef>(std::move(*recorded));
 }
 
 // The line as the graph of the function: an earlier function line, or the
 // answer's item when the working has none. None when there is neither.
 struct GraphPremise {
-  core::JsonBox item;
+  ItemRef item;
   std::optional<std::uint64_t> against;
   std::uint64_t thread = 0;
 };
@@ -53,8 +53,8 @@ std::optional<GraphPremise> find_graph_premise(const GraphLineRequest& request) 
                                                request.context.notation)) {
     return GraphPremise{std::move(latest->latest_item), latest->latest_line, latest->opening_line};
   }
-  if (core::json_is_null(request.given_function)) return std::nullopt;
-  return GraphPremise{request.given_function, std::nullopt, request.line_index};
+  if (request.given_function == nullptr) return std::nullopt;
+  return GraphPremise{*request.given_function, std::nullopt, request.line_index};
 }
 
 Task<Result<bool>> judge_as_graph(const GraphLineRequest& request, const GraphPremise& premise) {

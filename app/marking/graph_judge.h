@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
 #include "app/marking/marker_records.h"
 #include "app/run_time/run_time.h"
@@ -29,8 +27,8 @@ struct GraphLineRequest {
   const std::vector<WorkingThread>& threads;
   const std::vector<std::size_t>& recent_threads;
   std::uint64_t line_index = 0;
-  // The answer's accepted item when the answer is no point; null when none.
-  const nlohmann::json& given_function;
+  // The answer's accepted item when the answer is no point; none when none.
+  const ItemRef* given_function = nullptr;
 };
 
 // Whether the line was judged. A step the document has no room for

@@ -33,6 +33,7 @@ struct ThroughCase {
   }
 
   Result<bool> judge(const json& given = nullptr) {
+    const ItemRef function = testing::item_ref_of(given);
     const GraphLineRequest request{.context = working.context,
                                    .lines = lines,
                                    .marks = marks,
@@ -41,7 +42,7 @@ struct ThroughCase {
                                    .threads = threads,
                                    .recent_threads = recent,
                                    .line_index = 2,
-                                   .given_function = given};
+                                   .given_function = given.is_null() ? nullptr : &function};
     return working.run(judge_graph_line(request));
   }
 };

@@ -4,7 +4,7 @@
 
 namespace kelvra::app {
 
-WorkingThread thread_opened_on_line(const JudgingState& state, const nlohmann::json& item, bool relation, bool checked,
+WorkingThread thread_opened_on_line(const JudgingState& state, const ItemRef& item, bool relation, bool checked,
                                     std::optional<FactorItems> leading_part) {
   WorkingThread thread;
   thread.leading_part = std::move(leading_part);

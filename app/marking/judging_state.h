@@ -15,47 +15,44 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/marking/derivative_pass.h"
 #include "app/marking/marker_records.h"
 #include "app/marking/points_and_pairs.h"
 #include "app/marking/sequences_lines.h"
 #include "app/reading/written_lines.h"
-#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
 // The last line judged wrong against the system, which a later line may
 // carry on from: its expression text, the items of that line joined with
-// each equation of the system (made on first use), the evidence of its
-// recorded step and its index.
+// each equation of the system (made on first use), the conclusion item of
+// its recorded step and its index.
 struct PendingWrongLine {
   std::string text;
-  std::optional<std::vector<core::JsonBox>> joined_items;
-  core::JsonBox evidence;
+  std::optional<std::vector<ItemRef>> joined_items;
+  ItemRef evidence;
   std::size_t line = 0;
 };
 
 // The system of two equations a working is judged against as a whole: its
 // equations' expression texts and the accepted item of "A ∧ B"; while the
-// lines are judged against it, the wrong line pending and the evidence of
-// the last line settled against it.
+// lines are judged against it, the wrong line pending and the item of the
+// last line settled against it.
 struct SystemPair {
-  SystemPair(std::string first_in, std::string second_in, core::JsonBox item_in)
+  SystemPair(std::string first_in, std::string second_in, ItemRef item_in)
       : first(std::move(first_in)), second(std::move(second_in)), item(std::move(item_in)) {}
 
   std::string first;
   std::string second;
-  core::JsonBox item;
+  ItemRef item;
   std::optional<PendingWrongLine> pending_wrong;
-  std::optional<core::JsonBox> last_evidence;
+  std::optional<ItemRef> last_evidence;
 };
 
 // A point the working named: the line that stated it and its accepted item.
 struct NamedPoint {
   std::size_t line = 0;
-  core::JsonBox item;
+  ItemRef item;
 };
 
 // The cases a product line split into that the working took: the product's
@@ -80,9 +77,9 @@ struct JudgingState {
   bool answer_is_point = false;
   std::optional<std::pair<std::string, std::string>> answer_sides;
   std::optional<std::string> plain_answer;
-  std::optional<core::JsonBox> answer_item;
+  std::optional<ItemRef> answer_item;
   // The exercise's facts accepted as items.
-  std::vector<core::JsonBox> fact_items;
+  std::vector<ItemRef> fact_items;
   bool has_facts = false;
   std::optional<SystemPair> system_pair;
   std::size_t system_first_index = 0;
@@ -135,7 +132,7 @@ struct JudgingState {
 
 // A thread opened by the current line at its item: opening, latest and
 // anchor are that item and that line.
-WorkingThread thread_opened_on_line(const JudgingState& state, const nlohmann::json& item, bool relation, bool checked,
+WorkingThread thread_opened_on_line(const JudgingState& state, const ItemRef& item, bool relation, bool checked,
                                     std::optional<FactorItems> leading_part = std::nullopt);
 
 // Makes the thread the most recently used one.

@@ -185,7 +185,7 @@ Task<Result<bool>> judge_division_line(JudgingState& state) {
                                      .index = state.index,
                                      .context = state.context,
                                      .thread = state.threads[used],
-                                     .evidence = relation.reply()};
+                                     .record = std::move(relation.record)};
     auto judged = co_await judge_working_step(request);
     if (!judged) co_return std::unexpected(std::move(judged.error()));
     // A step the full document refused leaves the line too long to

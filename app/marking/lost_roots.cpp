@@ -32,16 +32,12 @@ struct FactorRoots {
   std::vector<std::string> values;
 };
 
-Task<std::optional<FactorRoots>> factor_roots(MarkerContext& context, const nlohmann::json& factor) {
-  const std::optional<core::JsonBox> solved = co_await solve_or_expand(context, factor, true);
+Task<std::optional<FactorRoots>> factor_roots(MarkerContext& context, const ItemRef& factor) {
+  std::optional<ItemSolutions> solved = co_await solve_item(context, factor);
   if (!solved) co_return std::nullopt;
-  const std::string* symbol = core::json_text_member(**solved, "symbol");
-  const nlohmann::json& values = core::json_member_or_null(**solved, "values");
-  const std::optional<std::size_t> count = core::json_array_size(values);
-  if (symbol == nullptr || !count) co_return std::nullopt;
-  FactorRoots roots{*symbol, {}};
-  for (std::size_t k = 0; k < *count; ++k) {
-    auto rational = core::wire_read_rational_struct_value(core::json_array_item(values, k));
+  FactorRoots roots{std::move(solved->symbol), {}};
+  for (const core::JsonBox& value : solved->values) {
+    auto rational = core::wire_read_rational_struct_value(value);
     if (!rational) co_return std::nullopt;
     roots.values.push_back(core::rational_text(*rational));
   }

@@ -164,8 +164,7 @@ ItemOutcome MarkerDocument::accept_expression(std::string expression) {
   auto change = catching([&] { return accept_review_meaning(current_document_id(), held_->input); });
   if (!change) return ItemNotAccepted{change.error().code};
   take(std::move(*change));
-  const ItemRef& accepted = state.document->items.back();
-  return ItemAccepted{nlohmann::json{{"itemId", accepted.item_id}, {"versionId", accepted.version_id}}};
+  return ItemAccepted{state.document->items.back()};
 }
 
 StepRecording MarkerDocument::append_step(const ItemNaming& premise, std::string conclusion, std::string relation,
@@ -182,11 +181,12 @@ StepRecording MarkerDocument::append_step(const ItemNaming& premise, std::string
       recorded.outcome = *outcome;
     }
   }
-  recorded.conclusion = nlohmann::json{{"itemId", nullptr}, {"versionId", nullptr}};
+  // The conclusion's reference is read once here, as the step names it.
   if (!change->steps.empty()) {
     const nlohmann::json& ref = core::json_member_or_null(change->steps.back().conclusion, "ref");
-    recorded.conclusion = nlohmann::json{{"itemId", core::json_member_or_null(ref, "itemId")},
-                                         {"versionId", core::json_member_or_null(ref, "versionId")}};
+    const std::string* item_id = core::json_text_member(ref, "itemId");
+    const std::string* version_id = core::json_text_member(ref, "versionId");
+    if (item_id != nullptr && version_id != nullptr) recorded.conclusion = ItemRef{*item_id, *version_id};
   }
   take(std::move(*change));
   return recorded;

@@ -23,10 +23,9 @@ namespace kelvra::app {
 
 struct MathDocumentChange;
 
-// The new item's reference {itemId, versionId}, or the code of the reason
-// no item was accepted.
+// The new item's reference, or the code of the reason no item was accepted.
 struct ItemAccepted {
-  core::JsonBox item;
+  ItemRef item;
 };
 struct ItemNotAccepted {
   std::string code;
@@ -34,11 +33,12 @@ struct ItemNotAccepted {
 using ItemOutcome = std::variant<ItemAccepted, ItemNotAccepted>;
 
 // A step as it was recorded: the outcome of its identity check and its
-// conclusion's reference {itemId, versionId} (both null for a conclusion
-// kept as a result), or the refusal to record it, kept as a value.
+// conclusion's item, or the refusal to record it, kept as a value. A text
+// conclusion is always added as an item; a conclusion kept as a result
+// names none, and its reference's texts are empty.
 struct RecordedStep {
   std::string outcome;
-  core::JsonBox conclusion;
+  ItemRef conclusion;
 };
 struct RefusedStep {
   AppError error;

@@ -17,6 +17,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/document/limits.h"
+#include "app/json/item_ref.h"
 #include "app/json/marking_json.h"
 #include "app/json/written_lines_request.h"
 #include "app/marking/marker_document.h"
@@ -83,29 +84,29 @@ struct LineStatement {
   std::string text;
 };
 
-// The factors of a product line saved as items of the working's document.
+// The factors of a product line saved as items of the working's document,
+// and the product's own item.
 struct FactorItems {
-  std::vector<core::JsonBox> factors;
-  core::JsonBox source;
+  std::vector<ItemRef> factors;
+  ItemRef source;
   std::uint64_t line_index = 0;
   std::uint64_t thread_index = 0;
 };
 
 // One thread of working: the lines that follow one from another from the
-// line that opened it. Items are references {itemId, versionId} of the
-// working's document.
+// line that opened it. Items are items of the working's document.
 struct WorkingThread {
   std::optional<FactorItems> leading_part;
-  core::JsonBox opening_item;
-  core::JsonBox latest_item;
+  ItemRef opening_item;
+  ItemRef latest_item;
   // The latest line that was not carried on from a wrong line.
-  core::JsonBox anchor_item;
+  ItemRef anchor_item;
   std::uint64_t opening_line = 0;
   std::uint64_t latest_line = 0;
   std::uint64_t anchor_line = 0;
   // While the latest line is wrong, the line it was written after, when that
   // line is not the anchor: a later line may go back to it.
-  std::optional<std::pair<core::JsonBox, std::uint64_t>> replaced;
+  std::optional<std::pair<ItemRef, std::uint64_t>> replaced;
   // The opening line holds a relation sign.
   bool relation = false;
   // The latest item has been checked since the thread last restarted.

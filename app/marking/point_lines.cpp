@@ -28,12 +28,12 @@ struct PointVertex {
   QuadraticInForce quadratic;
   std::string x;
   std::string y;
-  std::optional<core::JsonBox> item;
+  std::optional<ItemRef> item;
 };
 
 // What a point is checked on, with the lines its verdict names.
 struct PointReference {
-  core::JsonBox item;
+  ItemRef item;
   std::optional<std::uint64_t> line;
   std::uint64_t thread = 0;
 };
@@ -105,7 +105,7 @@ Task<Result<void>> accept_point_as_given(JudgingState& state, const PointReading
     state.verdict().code = refused->code == kDocumentLimitCode ? std::string(kTooLongCode) : refused->code;
     co_return Result<void>{};
   }
-  const core::JsonBox& item = std::get<ItemAccepted>(*accepted).item;
+  const ItemRef& item = std::get<ItemAccepted>(*accepted).item;
   state.verdict().verdict = "given";
   state.verdict().thread = state.index;
   if (point.name) state.named_points[*point.name] = NamedPoint{state.index, item};

@@ -41,8 +41,8 @@ std::vector<PutInEntry> premise_put_in_entries(const std::vector<core::PutInKey>
   return entries;
 }
 
-PutInStepAnswer new_check_answer(RelationAnswer checked, core::JsonBox item, std::vector<PutInEntry> entries) {
-  return PutInNewCheck{std::move(checked.outcome), std::move(item), checked.reply(), std::move(entries)};
+PutInStepAnswer new_check_answer(RelationAnswer checked, ItemRef item, std::vector<PutInEntry> entries) {
+  return PutInNewCheck{std::move(checked.outcome), std::move(item), std::move(checked.record), std::move(entries)};
 }
 
 // The symbol's values that the current line puts in, when the earlier
@@ -84,7 +84,7 @@ UsablePremises collect_lines_up_to(const std::vector<MarkerPremise>& premises, s
 
 Task<Result<PutInStepAnswer>> judge_put_in_step(const std::vector<WrittenLine>& lines, std::uint64_t against,
                                                 std::uint64_t index, std::string expression,
-                                                const nlohmann::json& item, MarkerContext& context) {
+                                                const ItemRef& item, MarkerContext& context) {
   if (against >= lines.size() || index >= lines.size()) co_return PutInNothing{};
   const core::Notation& notation = context.notation;
   const std::string earlier = written_line_to_expression(lines[against].text, notation);

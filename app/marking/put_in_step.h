@@ -10,20 +10,18 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
+#include "app/json/item_ref.h"
 #include "app/marking/marker_records.h"
 #include "app/marking/statements.h"
-#include "app/marking/statements.h"
 #include "app/run_time/run_time.h"
-#include "core/json/json_box.h"
 #include "core/put_in/put_in_values.h"
 
 namespace kelvra::app {
@@ -39,11 +37,12 @@ struct PutInNothing {
 };
 
 // The step is judged again from the item with the premises' values put in:
-// the outcome ("established" or "refuted") and whole reply of that check.
+// the outcome ("established" or "refuted"), the put-in item and the record
+// of that check.
 struct PutInNewCheck {
   std::string outcome;
-  core::JsonBox item;
-  core::JsonBox evidence;
+  ItemRef item;
+  std::shared_ptr<const OperationRecord> record;
   std::vector<PutInEntry> entries;
 };
 
@@ -62,6 +61,6 @@ using PutInStepAnswer = std::variant<PutInNothing, PutInNewCheck, PutInValue>;
 // line on. Fails only when the notebook cannot take the put-in item.
 Task<Result<PutInStepAnswer>> judge_put_in_step(const std::vector<WrittenLine>& lines, std::uint64_t against,
                                                 std::uint64_t index, std::string expression,
-                                                const nlohmann::json& item, MarkerContext& context);
+                                                const ItemRef& item, MarkerContext& context);
 
 }  // namespace kelvra::app

@@ -51,7 +51,7 @@ TEST(PutInStep, PremisesAreUsableFromTheirFirstLineAndTheLatestForALetterHolds) 
 TEST(PutInStep, AStatedValueBecomesAPremiseOfTheNextLinesOnly) {
   testing::WorkingDocument working;
   const auto lines = testing::written_lines({"sen x", "1/2", "2 sen x"});
-  auto answer = working.run(judge_put_in_step(lines, 0, 1, "1/2", nullptr, working.context));
+  auto answer = working.run(judge_put_in_step(lines, 0, 1, "1/2", ItemRef{}, working.context));
   ASSERT_TRUE(answer) << answer.error().message;
   const auto* stated = std::get_if<PutInValue>(&*answer);
   ASSERT_NE(stated, nullptr);
@@ -69,7 +69,7 @@ TEST(PutInStep, AStatedValueBecomesAPremiseOfTheNextLinesOnly) {
 
   // One case of a "±" line, which reaches the stage in its written form.
   const auto cases = testing::written_lines({"sen x = ±1/2", "sen x = -1/2"});
-  auto chosen = working.run(judge_put_in_step(cases, 0, 1, "sen x = -1/2", nullptr, working.context));
+  auto chosen = working.run(judge_put_in_step(cases, 0, 1, "sen x = -1/2", ItemRef{}, working.context));
   ASSERT_TRUE(chosen) << chosen.error().message;
   ASSERT_TRUE(std::holds_alternative<PutInValue>(*chosen));
   EXPECT_EQ(std::get<PutInValue>(*chosen).entries.at(0).value, "-\\frac{1}{2}");
@@ -90,14 +90,15 @@ TEST(PutInStep, PremisesPutIntoTheEarlierLineGiveANewCheck) {
   };
   for (const Case& c : {Case{3, "established"}, Case{4, "refuted"}}) {
     SCOPED_TRACE(c.index);
-    auto answer = working.run(judge_put_in_step(lines, 2, c.index, lines[c.index].text, item, working.context));
+    auto answer = working.run(
+        judge_put_in_step(lines, 2, c.index, lines[c.index].text, testing::item_ref_of(item), working.context));
     ASSERT_TRUE(answer) << answer.error().message;
     const auto* check = std::get_if<PutInNewCheck>(&*answer);
     ASSERT_NE(check, nullptr);
     EXPECT_EQ(check->outcome, c.outcome);
-    EXPECT_EQ((*check->evidence)["outcome"], c.outcome);
-    EXPECT_TRUE(check->item->is_object());
-    EXPECT_NE(check->item, item);
+    EXPECT_EQ(check->record->outcome, c.outcome);
+    EXPECT_FALSE(check->item.item_id.empty());
+    EXPECT_NE(check->item, testing::item_ref_of(item));
     EXPECT_EQ(check->entries, entries);
   }
 
@@ -106,7 +107,7 @@ TEST(PutInStep, PremisesPutIntoTheEarlierLineGiveANewCheck) {
       MarkerPremise{core::put_in_call_key("sen", "x"), "\\frac{1}{2}", json{{"line", 0}}, 1, false}};
   const auto stated = testing::written_lines({"sen x = 1/2", "4 sen x", "4·1/2"});
   const json sine = working.accept("4 sen x");
-  auto answer = working.run(judge_put_in_step(stated, 1, 2, "4·1/2", sine, working.context));
+  auto answer = working.run(judge_put_in_step(stated, 1, 2, "4·1/2", testing::item_ref_of(sine), working.context));
   ASSERT_TRUE(answer) << answer.error().message;
   const auto* check = std::get_if<PutInNewCheck>(&*answer);
   ASSERT_NE(check, nullptr);
@@ -139,7 +140,8 @@ TEST(PutInStep, ALetterWithoutPremiseIsNamedWithTheValueTheLinePutsIn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[0].text + " → " + c.lines[1].text);
     const json item = working.accept(c.lines[0].text);
-    auto answer = working.run(judge_put_in_step(c.lines, 0, 1, c.lines[1].text, item, working.context));
+    auto answer =
+        working.run(judge_put_in_step(c.lines, 0, 1, c.lines[1].text, testing::item_ref_of(item), working.context));
     ASSERT_TRUE(answer) << answer.error().message;
     if (!c.entries) {
       EXPECT_TRUE(std::holds_alternative<PutInNothing>(*answer));

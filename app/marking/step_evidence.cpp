@@ -11,7 +11,7 @@
 
 namespace kelvra::app {
 
-Task<Result<core::JsonBox>> record_step_evidence(const StepEvidenceRequest& request) {
+Task<Result<ItemRef>> record_step_evidence(const StepEvidenceRequest& request) {
   const ItemNaming premise = item_naming_of(request.premise);
   auto recorded = co_await append_working_step_and_read(request.context, premise, request.conclusion, request.relation);
   if (!recorded) co_return std::unexpected(std::move(recorded.error()));
@@ -31,7 +31,7 @@ Task<Result<core::JsonBox>> record_step_evidence(const StepEvidenceRequest& requ
 
 Task<Result<std::optional<FactorItems>>> save_factor_items(MarkerContext& context, std::string expression,
                                                            std::uint64_t line_index, std::uint64_t thread_index,
-                                                           const nlohmann::json& source) {
+                                                           const ItemRef& source) {
   const std::vector<std::string> factors = read_zero_product_factors(expression);
   if (factors.empty()) co_return std::optional<FactorItems>();
   const std::size_t items = context.document.item_count();

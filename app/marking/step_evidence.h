@@ -9,18 +9,16 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
+#include "app/json/item_ref.h"
 #include "app/marking/marker_records.h"
 #include "app/run_time/run_time.h"
-#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
 struct StepEvidenceRequest {
   MarkerContext& context;
-  const nlohmann::json& premise;
+  const ItemRef& premise;
   std::string conclusion;
   std::string relation;
   // "established" or "refuted", as the relation check answered.
@@ -29,18 +27,18 @@ struct StepEvidenceRequest {
   const WrittenLine& line;
 };
 
-// The recorded step's conclusion item {itemId, versionId}; a step recorded
+// The recorded step's conclusion item; a step recorded
 // with another outcome, or refused, is marking_inconsistent, except a step
 // refused because the working's document is full: that refusal comes back as
 // it is (code document_limit), and its line is "too_long".
 // The request is borrowed for the whole call: keep it in a named object.
-Task<Result<core::JsonBox>> record_step_evidence(const StepEvidenceRequest& request);
+Task<Result<ItemRef>> record_step_evidence(const StepEvidenceRequest& request);
 
 // Every factor of a product line set to zero ("<factor>=0") accepted as an
 // item; none when the line is no such product, when the factors would pass
 // the document's item limit, or when no factor was accepted.
 Task<Result<std::optional<FactorItems>>> save_factor_items(MarkerContext& context, std::string expression,
                                                            std::uint64_t line_index, std::uint64_t thread_index,
-                                                           const nlohmann::json& source);
+                                                           const ItemRef& source);
 
 }  // namespace kelvra::app

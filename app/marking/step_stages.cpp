@@ -30,13 +30,13 @@ bool refusal_needs_context(const JudgingState& state, const WorkingThread& threa
 
 // A thread the current line opens: its relation is the line's, and it
 // counts as checked when it is the working's first.
-WorkingThread thread_opened_at(const JudgingState& state, const nlohmann::json& item,
+WorkingThread thread_opened_at(const JudgingState& state, const ItemRef& item,
                                std::optional<FactorItems> leading_part) {
   return thread_opened_on_line(state, item, state.relation, state.recent_threads.empty(), std::move(leading_part));
 }
 
 Task<Result<void>> mark_against_thread(JudgingState& state, std::size_t thread, std::string outcome,
-                                       core::JsonBox evidence) {
+                                       std::shared_ptr<const OperationRecord> record) {
   // Named, not a temporary of the co_await expression: GCC 12 frees such
   // a temporary's members twice.
   const WorkingStepRequest request{.lines = state.lines,
@@ -46,20 +46,20 @@ Task<Result<void>> mark_against_thread(JudgingState& state, std::size_t thread, 
                                    .index = state.index,
                                    .context = state.context,
                                    .thread = state.threads[thread],
-                                   .evidence = std::move(evidence)};
+                                   .record = std::move(record)};
   co_return co_await judge_working_step(request);
 }
 
 // The line tried as one case of the product the thread holds. Answers the
 // thread the line went into, or none when it is no case.
 Task<Result<std::optional<std::size_t>>> try_product_cases(JudgingState& state, std::size_t thread,
-                                                           core::JsonBox refutation) {
+                                                           std::shared_ptr<const OperationRecord> refutation) {
   const FactorItems product = *state.threads[thread].leading_part;
   const std::size_t product_thread = product.thread_index;
   if (product_thread != thread && state.threads[product_thread].latest_line == product.line_index) {
     RelationAnswer whole = co_await check_equivalent(state.context, product.source, state.expression);
     if (whole.outcome == "established") {
-      auto marked = co_await mark_against_thread(state, product_thread, "established", whole.reply());
+      auto marked = co_await mark_against_thread(state, product_thread, "established", std::move(whole.record));
       if (!marked) co_return std::unexpected(std::move(marked.error()));
       co_return std::optional<std::size_t>(product_thread);
     }
@@ -74,7 +74,7 @@ Task<Result<std::optional<std::size_t>>> try_product_cases(JudgingState& state, 
                                latest < state.verdicts.size() && state.verdicts[latest].verdict == "ok";
   const std::size_t cases = state.whole_answer || product_went_on ? 0 : product.factors.size();
   for (std::size_t k = 0; k < cases; ++k) {
-    const nlohmann::json& factor = product.factors[k];
+    const ItemRef& factor = product.factors[k];
     RelationAnswer one = co_await check_equivalent(state.context, factor, state.expression);
     if (one.outcome != "established") continue;
     auto recorded = co_await append_equivalent_step(state.context, factor, state.expression);
@@ -162,7 +162,7 @@ Task<Result<void>> continue_thread(JudgingState& state) {
     RelationAnswer checked =
         co_await check_equivalent(state.context, state.threads[*first].latest_item, state.expression);
     if (checked.outcome == "refuted" || checked.outcome == "established") {
-      auto marked = co_await mark_against_thread(state, *first, checked.outcome, checked.reply());
+      auto marked = co_await mark_against_thread(state, *first, checked.outcome, std::move(checked.record));
       if (!marked) co_return std::unexpected(std::move(marked.error()));
       state.current_thread = *first;
       move_to_recent(state, state.current_thread);
@@ -191,7 +191,7 @@ Task<Result<void>> continue_thread(JudgingState& state) {
         continue;
       }
       if (state.threads[thread].leading_part) {
-        auto case_thread = co_await try_product_cases(state, thread, checked.reply());
+        auto case_thread = co_await try_product_cases(state, thread, checked.record);
         if (!case_thread) co_return std::unexpected(std::move(case_thread.error()));
         taken_by = *case_thread;
       }
@@ -203,7 +203,7 @@ Task<Result<void>> continue_thread(JudgingState& state) {
       continue;
     }
     if (!taken_by) {
-      auto marked = co_await mark_against_thread(state, thread, checked.outcome, checked.reply());
+      auto marked = co_await mark_against_thread(state, thread, checked.outcome, std::move(checked.record));
       if (!marked) co_return std::unexpected(std::move(marked.error()));
       taken_by = thread;
     }
@@ -231,7 +231,7 @@ Task<Result<void>> settle_new_statement(JudgingState& state) {
     state.verdict().code = refused->code == kDocumentLimitCode ? std::string(kTooLongCode) : refused->code;
     co_return Result<void>{};
   }
-  const core::JsonBox item = std::get<ItemAccepted>(*accepted).item;
+  const ItemRef item = std::get<ItemAccepted>(*accepted).item;
   const std::size_t new_thread = state.threads.size();
   auto factors = co_await save_factor_items(state.context, state.expression, state.index, new_thread, item);
   if (!factors) co_return std::unexpected(std::move(factors.error()));
@@ -301,7 +301,7 @@ Task<Result<void>> settle_formula_line(JudgingState& state, FormulaFinding found
   }
   mark.verdict = "wrong";
   mark.witness = co_await build_witness_report(state.context, found.item, found.conclusion,
-                                               core::json_member_or_null(*found.reply, "witness"));
+                                               witness_of(found.record.get()));
   if (auto slip = co_await find_line_slip(state.context, found.item, state.expression, "equivalent", false)) {
     mark.slip = std::move(*slip);
   }

@@ -37,17 +37,17 @@ void mark_as_system_line(LineVerdict& verdict) {
 }
 
 // The item accepted for the text; none when the notebook refused it.
-Task<Result<std::optional<nlohmann::json>>> accept_system_text(JudgingState& state, std::string text) {
+Task<Result<std::optional<ItemRef>>> accept_system_text(JudgingState& state, std::string text) {
   auto accepted = co_await accept_expression_item(state.context, std::move(text));
   if (!accepted) co_return std::unexpected(std::move(accepted.error()));
-  const auto* item = std::get_if<ItemAccepted>(&*accepted);
-  if (item == nullptr) co_return std::optional<nlohmann::json>();
-  co_return std::optional<nlohmann::json>(item->item);
+  auto* item = std::get_if<ItemAccepted>(&*accepted);
+  if (item == nullptr) co_return std::optional<ItemRef>();
+  co_return std::optional<ItemRef>(std::move(item->item));
 }
 
 // The current line recorded as following from the premise under the
-// relation, with the outcome the check answered.
-Task<Result<nlohmann::json>> record_system_step(JudgingState& state, const nlohmann::json& premise,
+// relation, with the outcome the check answered: its conclusion's item.
+Task<Result<ItemRef>> record_system_step(JudgingState& state, const ItemRef& premise,
                                                 std::string relation, std::string asked) {
   const StepEvidenceRequest request{.context = state.context,
                                     .premise = premise,
@@ -93,7 +93,7 @@ Task<Result<bool>> judge_drawn_system_line(JudgingState& state, const core::Line
   auto accepted = co_await accept_system_text(state, chosen == 0 ? pair.first : pair.second);
   if (!accepted) co_return std::unexpected(std::move(accepted.error()));
   if (!*accepted) co_return false;
-  const nlohmann::json equation = std::move(**accepted);
+  const ItemRef equation = std::move(**accepted);
 
   RelationAnswer graph = co_await check_relation(state.context, equation, state.expression, "graph");
   if (!system_outcome_decides(graph.outcome)) co_return false;
@@ -121,10 +121,10 @@ Task<Result<bool>> judge_drawn_system_line(JudgingState& state, const core::Line
 
 // The wrong line joined with each equation of the system, kept only where
 // the two have exactly one common point.
-Task<Result<std::vector<core::JsonBox>>> wrong_line_joined_items(JudgingState& state, const PendingWrongLine& wrong) {
+Task<Result<std::vector<ItemRef>>> wrong_line_joined_items(JudgingState& state, const PendingWrongLine& wrong) {
   const SystemPair& pair = *state.system_pair;
   const std::array<const std::string*, 2> equations{&pair.first, &pair.second};
-  std::vector<core::JsonBox> items;
+  std::vector<ItemRef> items;
   for (const std::string* equation : equations) {
     std::string joined = system_text_of_pair(wrong.text, *equation, state.context.notation);
     if (!std::holds_alternative<core::equation_pair::OnePoint>(classify_system_text(joined))) continue;
@@ -138,26 +138,26 @@ Task<Result<std::vector<core::JsonBox>>> wrong_line_joined_items(JudgingState& s
 // The evidence that the current line follows from the pending wrong line:
 // as an equivalent of it, or implied by it together with one equation of the
 // system. None when neither holds.
-Task<Result<std::optional<nlohmann::json>>> carried_on_evidence(JudgingState& state, PendingWrongLine& wrong) {
+Task<Result<std::optional<ItemRef>>> carried_on_evidence(JudgingState& state, PendingWrongLine& wrong) {
   RelationAnswer same = co_await check_equivalent(state.context, wrong.evidence, state.expression);
   if (same.outcome == "established") {
     auto evidence = co_await record_system_step(state, wrong.evidence, "equivalent", "established");
     if (!evidence) co_return std::unexpected(std::move(evidence.error()));
-    co_return std::optional<nlohmann::json>(std::move(*evidence));
+    co_return std::optional<ItemRef>(std::move(*evidence));
   }
   if (!wrong.joined_items) {
     auto items = co_await wrong_line_joined_items(state, wrong);
     if (!items) co_return std::unexpected(std::move(items.error()));
     wrong.joined_items = std::move(*items);
   }
-  for (const nlohmann::json& item : *wrong.joined_items) {
+  for (const ItemRef& item : *wrong.joined_items) {
     RelationAnswer implied = co_await check_relation(state.context, item, state.expression, "implies");
     if (implied.outcome != "established") continue;
     auto evidence = co_await record_system_step(state, item, "implies", "established");
     if (!evidence) co_return std::unexpected(std::move(evidence.error()));
-    co_return std::optional<nlohmann::json>(std::move(*evidence));
+    co_return std::optional<ItemRef>(std::move(*evidence));
   }
-  co_return std::optional<nlohmann::json>();
+  co_return std::optional<ItemRef>();
 }
 
 // A line that writes the system again on one line, with one equation

@@ -255,7 +255,7 @@ TEST(SystemStage, AStepPastTheDocumentLimitIsTooLong) {
   working.fill_document_to(kMarkerItemLimit);
   JudgingState state(working.context);
   state.lines = testing::written_lines({"x + y = 5", "x - y = 1", "x = 4"});
-  state.system_pair.emplace("x + y = 5", "x - y = 1", system);
+  state.system_pair.emplace("x + y = 5", "x - y = 1", testing::item_ref_of(system));
   state.system_first_index = 2;
   state.verdicts.resize(3);
   state.index = 2;

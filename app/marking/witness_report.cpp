@@ -7,6 +7,7 @@
 #include "app/json/marking_json.h"
 #include "app/marking/document_questions.h"
 #include "core/json/member_lookups.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
 
@@ -58,14 +59,18 @@ WitnessReport read_witness_report(const nlohmann::json& witness, const nlohmann:
   return report;
 }
 
-Task<WitnessReport> build_witness_report(MarkerContext& context, const nlohmann::json& premise_item,
-                                         const nlohmann::json& conclusion_item, const nlohmann::json& witness) {
+Task<WitnessReport> build_witness_report(MarkerContext& context, const ItemRef& premise_item,
+                                         const ItemRef& conclusion_item, const nlohmann::json& witness) {
   core::JsonBox premise_check;
   core::JsonBox conclusion_check;
   const nlohmann::json& value = core::json_member_or_null(witness, "value");
   if (!witness_has_premise_sides(witness) && json_value_is_set(value)) {
-    premise_check = co_await check_item_value(context, premise_item, value);
-    conclusion_check = co_await check_item_value(context, conclusion_item, value);
+    // The value is read once for both items; one that is no exact value is
+    // asked of neither.
+    if (auto candidate = core::wire_read_rational_struct_value(value)) {
+      premise_check = co_await check_item_value(context, premise_item, *candidate);
+      conclusion_check = co_await check_item_value(context, conclusion_item, std::move(*candidate));
+    }
   }
   co_return read_witness_report(witness, premise_check, conclusion_check);
 }

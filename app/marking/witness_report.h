@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/json/item_ref.h"
 #include "app/marking/marker_records.h"
 #include "app/run_time/run_time.h"
 
@@ -29,7 +30,7 @@ WitnessReport read_witness_report(const nlohmann::json& witness, const nlohmann:
 // brings no premise sides of its own but a value has both items evaluated at
 // that value by the working's document; the notebook is only read. Never fails:
 // a failed evaluation leaves that side to the witness alone.
-Task<WitnessReport> build_witness_report(MarkerContext& context, const nlohmann::json& premise_item,
-                                         const nlohmann::json& conclusion_item, const nlohmann::json& witness);
+Task<WitnessReport> build_witness_report(MarkerContext& context, const ItemRef& premise_item,
+                                         const ItemRef& conclusion_item, const nlohmann::json& witness);
 
 }  // namespace kelvra::app

@@ -161,7 +161,8 @@ TEST(WitnessReport, AValueWithoutPremiseSidesIsEvaluatedOnBothItemsByTheNotebook
   ASSERT_TRUE(premise.is_object() && conclusion.is_object());
 
   const json witness{{"targetSymbolId", "s:x"}, {"value", rational(3)}, {"conclusionResidual", "9"}};
-  const WitnessReport report = working.run(build_witness_report(working.context, premise, conclusion, witness));
+  const WitnessReport report = working.run(build_witness_report(
+      working.context, testing::item_ref_of(premise), testing::item_ref_of(conclusion), witness));
   EXPECT_EQ(report.symbol, "x");
   EXPECT_FALSE(report.above.left->is_null());
   EXPECT_FALSE(report.above.right->is_null());
@@ -176,7 +177,8 @@ TEST(WitnessReport, AValueWithoutPremiseSidesIsEvaluatedOnBothItemsByTheNotebook
   // A check that cannot run leaves that side to the witness.
   const json missing{{"itemId", "none"}, {"versionId", "none"}};
   const json with_residual{{"value", rational(3)}, {"premiseResidual", "4"}};
-  const WitnessReport partial = working.run(build_witness_report(working.context, missing, conclusion, with_residual));
+  const WitnessReport partial = working.run(build_witness_report(
+      working.context, testing::item_ref_of(missing), testing::item_ref_of(conclusion), with_residual));
   EXPECT_TRUE(partial.above.left->is_null());
   EXPECT_EQ(*partial.above.residual, "4");
   EXPECT_FALSE(partial.here.left->is_null());
@@ -197,7 +199,8 @@ TEST(WitnessReport, NoValueOrTheWitnessSidesAskNothing) {
       json::object(),
   };
   for (const json& witness : witnesses) {
-    const WitnessReport report = working.run(build_witness_report(working.context, premise, conclusion, witness));
+    const WitnessReport report = working.run(build_witness_report(
+        working.context, testing::item_ref_of(premise), testing::item_ref_of(conclusion), witness));
     EXPECT_TRUE(report.above.left->is_null()) << witness;
     EXPECT_TRUE(report.here.left->is_null()) << witness;
   }

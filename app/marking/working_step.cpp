@@ -11,29 +11,30 @@
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
 #include "app/reading/written_lines.h"
+#include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/slips/candidate_checks.h"
+#include "core/wire/steps_json.h"
 
 namespace kelvra::app {
 
 namespace {
 
 // The cases evidence of a line written with "∨" against the line it was
-// checked against, its links checked against the item.
-Task<std::optional<nlohmann::json>> checked_cases_evidence(MarkerContext& context, const nlohmann::json& item,
-                                                           const std::string& against_text, const std::string& cases,
-                                                           bool mark_failed_link) {
+// checked against, its links checked against the item, as the line's
+// evidence writes it.
+Task<core::JsonBox> checked_cases_evidence(MarkerContext& context, const ItemRef& item, const std::string& against_text,
+                                           const std::string& cases, bool mark_failed_link) {
   const std::string against = written_line_to_expression(against_text, context.notation);
-  std::optional<core::JsonBox> evidence = cases_step_evidence(against, cases, context.notation);
-  if (!evidence) co_return std::nullopt;
-  if (mark_failed_link) {
-    const nlohmann::json& links = core::json_member_or_null(**evidence, "links");
-    (**evidence)["failed"] = links.is_array() && !links.empty() ? links.size() - 1 : 0;
-  }
+  std::optional<core::StepChain> evidence = cases_step_evidence(against, cases, context.notation);
+  if (!evidence) co_return nullptr;
+  if (mark_failed_link) evidence->failed = evidence->links.empty() ? 0 : evidence->links.size() - 1;
   // A right line's cases were just established against the item: its own
   // link is not asked again.
-  co_return co_await check_small_step_links(context, item, std::move(**evidence),
-                                            mark_failed_link ? std::string_view() : std::string_view(cases));
+  std::optional<core::StepChain> checked = co_await check_small_step_links(
+      context, item, std::move(*evidence), mark_failed_link ? std::string_view() : std::string_view(cases));
+  if (!checked) co_return nullptr;
+  co_return core::write_json_box(*checked);
 }
 
 // Whether a line holds at the witness, as its evaluation there says; none
@@ -48,13 +49,13 @@ std::optional<bool> check_holds(const RelationCheck& check) {
 
 }  // namespace
 
-Task<Result<StepRecording>> append_equivalent_step(MarkerContext& context, const nlohmann::json& item,
+Task<Result<StepRecording>> append_equivalent_step(MarkerContext& context, const ItemRef& item,
                                                    std::string conclusion) {
   const ItemNaming premise = item_naming_of(item);
   co_return co_await append_working_step_and_read(context, premise, std::move(conclusion), "equivalent");
 }
 
-Task<std::optional<std::string>> name_working_step(MarkerContext& context, const nlohmann::json& item,
+Task<std::optional<std::string>> name_working_step(MarkerContext& context, const ItemRef& item,
                                                    std::string conclusion) {
   co_return co_await ask_step_name(context, item, std::move(conclusion));
 }
@@ -64,10 +65,12 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
   WorkingThread& thread = request.thread;
   LineVerdict& mark = request.marks[request.index];
   const WrittenLine& line = request.lines[request.index];
-  nlohmann::json item = thread.latest_item;
+  ItemRef item = thread.latest_item;
   std::size_t against = thread.latest_line;
   std::string outcome = request.outcome;
-  nlohmann::json evidence = request.evidence;
+  // The record whose witness a wrong line goes out with: the request's, or
+  // the put-in check's.
+  std::shared_ptr<const OperationRecord> record = request.record;
   const bool moved = thread.latest_line != thread.anchor_line;
 
   // A line refuted against a wrong line may still follow from the anchor,
@@ -97,9 +100,9 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
     if (!put_in) co_return std::unexpected(std::move(put_in.error()));
     if (auto* check = std::get_if<PutInNewCheck>(&*put_in)) {
       outcome = check->outcome;
-      item = check->item;
-      evidence = check->evidence;
-      mark.put_in = check->entries;
+      item = std::move(check->item);
+      record = std::move(check->record);
+      mark.put_in = std::move(check->entries);
     } else if (auto* value = std::get_if<PutInValue>(&*put_in)) {
       mark.code = value->code;
       mark.put_in = value->entries;
@@ -132,7 +135,7 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
   if (step.outcome != outcome) {
     co_return std::unexpected(marking_inconsistent_error(request.index, line, outcome, step.outcome));
   }
-  const nlohmann::json conclusion = step.conclusion;
+  const ItemRef conclusion = step.conclusion;
   mark.against = against;
   mark.thread = thread.opening_line;
 
@@ -145,7 +148,7 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
 
   if (asked == "refuted" && !passes) {
     mark.verdict = "wrong";
-    const nlohmann::json& witness = core::json_member_or_null(evidence, "witness");
+    const nlohmann::json& witness = witness_of(record.get());
     mark.witness = co_await build_witness_report(context, item, conclusion, witness);
     // An answer that keeps only some of the solutions of the line above
     // lost the others.
@@ -169,8 +172,7 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
     if (right != nullptr && !excluded_kept) {
       const std::string right_text = *right;
       if (right_text.find(kOrSignText) != std::string::npos) {
-        mark.steps = (co_await checked_cases_evidence(context, item, request.lines[against].text, right_text, true))
-                         .value_or(nullptr);
+        mark.steps = co_await checked_cases_evidence(context, item, request.lines[against].text, right_text, true);
       } else {
         const std::string right_expression = written_line_to_expression(right_text, core::lookup_source_notation());
         mark.steps = (co_await find_small_steps(context, item, right_expression, request.expression)).value_or(nullptr);
@@ -196,9 +198,8 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
     // The cases as the checker read them: a line written with words or as a
     // set shows its "∨" only once read.
     if (request.expression.find(kOrSignText) != std::string::npos) {
-      mark.steps = (co_await checked_cases_evidence(context, item, request.lines[against].text, request.expression,
-                                                    false))
-                       .value_or(nullptr);
+      mark.steps =
+          co_await checked_cases_evidence(context, item, request.lines[against].text, request.expression, false);
     } else {
       mark.rule = co_await name_working_step(context, item, request.expression);
       mark.steps = (co_await find_small_steps(context, item, request.expression, std::nullopt)).value_or(nullptr);

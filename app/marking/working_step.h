@@ -6,17 +6,16 @@
 // small steps and what a wrong line is still worth, and the thread moved on
 // (after a wrong line the anchor stays at the last sound line).
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
+#include "app/json/item_ref.h"
 #include "app/marking/marker_records.h"
 #include "app/marking/document_items.h"
 #include "app/run_time/run_time.h"
-#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -29,8 +28,8 @@ struct WorkingStepRequest {
   std::size_t index = 0;
   MarkerContext& context;
   WorkingThread& thread;
-  // The whole reply of the check that gave the outcome.
-  core::JsonBox evidence;
+  // The record of the check that gave the outcome; none when it failed.
+  std::shared_ptr<const OperationRecord> record;
 };
 
 // The request is borrowed for the whole call: keep it in a named object.
@@ -38,12 +37,12 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request);
 
 // The step item → conclusion appended with the relation "equivalent" and
 // read back.
-Task<Result<StepRecording>> append_equivalent_step(MarkerContext& context, const nlohmann::json& item,
+Task<Result<StepRecording>> append_equivalent_step(MarkerContext& context, const ItemRef& item,
                                                    std::string conclusion);
 
 // The name_step result (the kind of step from the item to the conclusion),
 // or none.
-Task<std::optional<std::string>> name_working_step(MarkerContext& context, const nlohmann::json& item,
+Task<std::optional<std::string>> name_working_step(MarkerContext& context, const ItemRef& item,
                                                    std::string conclusion);
 
 }  // namespace kelvra::app

@@ -14,7 +14,8 @@ namespace {
 
 using nlohmann::json;
 
-WorkingThread thread_from(const json& item) {
+WorkingThread thread_from(const json& reference) {
+  const ItemRef item = testing::item_ref_of(reference);
   WorkingThread thread;
   thread.opening_item = item;
   thread.latest_item = item;
@@ -41,7 +42,7 @@ TEST(WorkingStep, AStepPastTheDocumentLimitIsTooLong) {
                                    .index = 1,
                                    .context = working.context,
                                    .thread = thread,
-                                   .evidence = nullptr};
+                                   .record = nullptr};
   auto judged = working.run(judge_working_step(request));
   ASSERT_TRUE(judged) << judged.error().message;
   EXPECT_EQ(marks[1].verdict, "unjudged");

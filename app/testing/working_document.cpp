@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/question_context_json.h"
+#include "core/json/codec.h"
+
 namespace kelvra::app::testing {
 
 nlohmann::json WorkingDocument::accept(std::string text) {
@@ -10,7 +13,12 @@ nlohmann::json WorkingDocument::accept(std::string text) {
   if (!outcome) return nullptr;
   const auto* accepted = std::get_if<ItemAccepted>(&*outcome);
   EXPECT_NE(accepted, nullptr) << std::get<ItemNotAccepted>(*outcome).code;
-  return accepted != nullptr ? *accepted->item : nlohmann::json(nullptr);
+  return accepted != nullptr ? core::write_json_value(accepted->item) : nlohmann::json(nullptr);
+}
+
+ItemRef item_ref_of(const nlohmann::json& reference) {
+  auto read = core::read_json_value<ItemRef>(reference);
+  return read ? std::move(*read) : ItemRef{};
 }
 
 void WorkingDocument::fill_document_to(std::size_t count) {

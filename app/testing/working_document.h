@@ -39,4 +39,8 @@ struct WorkingDocument {
   void fill_document_to(std::size_t count);
 };
 
+// The item a reference {itemId, versionId} names; empty texts for any other
+// value.
+ItemRef item_ref_of(const nlohmann::json& reference);
+
 }  // namespace kelvra::app::testing
