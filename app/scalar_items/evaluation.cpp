@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
+#include <variant>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -55,15 +57,122 @@ struct PreparedEvaluation {
   std::uint64_t work = 0;
 };
 
-// Prepared evaluations by what they were prepared from. Looking one up
-// hashes and compares the item's meaning and the context's parts in place,
-// so a hit costs no copy of them.
+void mix(std::size_t& hash, std::size_t part) { hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); }
+
+// A number hashed by its value whatever its kind, as 2 and 2.0 compare
+// equal.
+std::size_t number_hash(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) return std::hash<std::uint64_t>{}(value.get<std::uint64_t>());
+  if (value.is_number_integer()) return std::hash<std::int64_t>{}(value.get<std::int64_t>());
+  const double number = value.get<double>();
+  constexpr double kIntegralLimit = 9.0e18;
+  if (std::trunc(number) == number && std::abs(number) < kIntegralLimit) {
+    return std::hash<std::int64_t>{}(static_cast<std::int64_t>(number));
+  }
+  return std::hash<double>{}(number);
+}
+
+// A hash of a value's keys, texts, numbers and shape, alike for values
+// that compare equal. The library's own hash builds a text for every
+// member it walks, which cost more than the rest of a kept evaluation's
+// lookup.
+void mix_json(std::size_t& hash, const nlohmann::json& value) {
+  if (value.is_number()) {
+    mix(hash, number_hash(value));
+    return;
+  }
+  mix(hash, static_cast<std::size_t>(value.type()));
+  if (value.is_object()) {
+    for (auto member = value.begin(); member != value.end(); ++member) {
+      mix(hash, std::hash<std::string_view>{}(member.key()));
+      mix_json(hash, member.value());
+    }
+  } else if (value.is_array()) {
+    for (const nlohmann::json& element : value) mix_json(hash, element);
+  } else if (value.is_string()) {
+    mix(hash, std::hash<std::string_view>{}(value.get_ref<const std::string&>()));
+  } else if (value.is_boolean()) {
+    mix(hash, value.get<bool>() ? 1 : 0);
+  }
+}
+
+void mix_text(std::size_t& hash, std::string_view text) { mix(hash, std::hash<std::string_view>{}(text)); }
+
+// The lowest word of each part and their signs: equal rationals mix alike,
+// and the memo compares the values themselves.
+void mix_rational(std::size_t& hash, const core::BoundedRational& value) {
+  mix(hash, mpz_get_ui(value.numerator().get_mpz_t()));
+  mix(hash, static_cast<std::size_t>(sgn(value.numerator()) + 1));
+  mix(hash, mpz_get_ui(value.denominator().get_mpz_t()));
+}
+
+// A hash of a read expression's every node, alike for equal expressions.
+void mix_expr(std::size_t& hash, const core::Expr& node) {
+  namespace expr = core::expr;
+  mix(hash, node.index());
+  std::visit(
+      [&]<typename V>(const V& v) {
+        if constexpr (std::is_same_v<V, expr::Rational>) {
+          mix_rational(hash, v.value);
+        } else if constexpr (std::is_same_v<V, expr::Symbol>) {
+          mix_text(hash, v.id);
+        } else if constexpr (std::is_same_v<V, expr::Constant>) {
+          mix_text(hash, v.name);
+        } else if constexpr (std::is_same_v<V, expr::Call>) {
+          mix_text(hash, v.function);
+        } else if constexpr (std::is_same_v<V, expr::Trig> || std::is_same_v<V, expr::Real>) {
+          mix_text(hash, v.function);
+        } else if constexpr (std::is_same_v<V, expr::IntegerPower>) {
+          mix(hash, static_cast<std::size_t>(v.exponent));
+        } else if constexpr (std::is_same_v<V, expr::Derivative>) {
+          // Its parts are no children of the tree walk below.
+          mix_text(hash, v.by);
+          mix(hash, v.order);
+          mix_expr(hash, *v.of);
+          if (v.at) mix_expr(hash, **v.at);
+        }
+      },
+      node.variant());
+  for (const core::Expr* child : core::expr_children(node)) mix_expr(hash, *child);
+}
+
+std::size_t item_hash(const core::ScalarItem& item) {
+  std::size_t hash = item.index();
+  std::visit(
+      [&]<typename V>(const V& v) {
+        if constexpr (std::is_same_v<V, core::item::Relation>) {
+          mix_text(hash, v.op);
+        } else if constexpr (std::is_same_v<V, core::item::FunctionDefinition>) {
+          mix_text(hash, v.function);
+          mix_text(hash, v.argument);
+        } else if constexpr (std::is_same_v<V, core::item::Joined>) {
+          mix_text(hash, v.joiner);
+          for (const core::ScalarRelation& relation : v.relations) mix_text(hash, relation.op);
+        }
+      },
+      item);
+  for (const core::Expr* expression : core::scalar_item_expressions(item)) mix_expr(hash, *expression);
+  return hash;
+}
+
+std::size_t what_hash(const nlohmann::json& meaning) {
+  std::size_t hash = 0;
+  mix_json(hash, meaning);
+  return hash;
+}
+std::size_t what_hash(const core::ScalarItem& item) { return item_hash(item); }
+std::size_t what_hash(const std::string& text) { return std::hash<std::string_view>{}(text); }
+
+// Prepared evaluations by what they were prepared from (a `What`: a meaning
+// value, a read statement, a scope and text) and the context's parts.
+// Looking one up hashes and compares them in place, so a hit costs no copy
+// of them.
+template <typename What>
 class PreparedEvaluationMemo {
  public:
   // Computed once per question and handed to both `find` and `keep`.
-  static std::size_t hash_of(const nlohmann::json* meaning, const Context& context) {
-    std::size_t hash = 0;
-    if (meaning != nullptr) mix_json(hash, *meaning);
+  static std::size_t hash_of(const What& what, const Context& context) {
+    std::size_t hash = what_hash(what);
     for (const nlohmann::json& value : context.given_values) mix_json(hash, value);
     if (context.evaluation_argument) {
       mix_json(hash, *context.evaluation_argument);
@@ -75,21 +184,19 @@ class PreparedEvaluationMemo {
     return hash;
   }
 
-  // `meaning` is null for an item without one.
-  std::optional<PreparedEvaluation> find(const nlohmann::json* meaning, const Context& context, std::size_t hash) {
+  std::optional<PreparedEvaluation> find(const What& what, const Context& context, std::size_t hash) {
     const std::lock_guard lock(mutex_);
     const auto [first, last] = kept_.equal_range(hash);
     for (auto entry = first; entry != last; ++entry) {
-      if (entry->second.key.matches(meaning, context)) return entry->second.prepared;
+      if (entry->second.key.matches(what, context)) return entry->second.prepared;
     }
     return std::nullopt;
   }
 
-  // A `spare` meaning (the caller's own, equal to `meaning`) is taken into
-  // the key rather than copied.
-  void keep(const nlohmann::json* meaning, nlohmann::json* spare, const Context& context, std::size_t hash,
-            PreparedEvaluation prepared) {
-    Entry entry{Key::of(meaning, spare, context), std::move(prepared)};
+  void keep(What what, const Context& context, std::size_t hash, PreparedEvaluation prepared) {
+    Entry entry{Key{std::move(what), context.given_values, context.evaluation_argument, context.target_symbol_id,
+                    context.domain},
+                std::move(prepared)};
     const std::lock_guard lock(mutex_);
     if (kept_.size() >= core::kTextMemoSize) kept_.clear();
     kept_.emplace(hash, std::move(entry));
@@ -97,25 +204,14 @@ class PreparedEvaluationMemo {
 
  private:
   struct Key {
-    std::optional<nlohmann::json> meaning;
+    What what;
     std::vector<nlohmann::json> given_values;
-    std::optional<nlohmann::json> evaluation_argument;
+    std::optional<core::JsonBox> evaluation_argument;
     std::optional<std::string> target_symbol_id;
     core::Domain domain = core::Domain::Real;
 
-    static Key of(const nlohmann::json* meaning, nlohmann::json* spare, const Context& context) {
-      std::optional<nlohmann::json> kept;
-      if (spare != nullptr) {
-        kept = std::move(*spare);
-      } else if (meaning != nullptr) {
-        kept = *meaning;
-      }
-      return Key{std::move(kept), context.given_values, context.evaluation_argument, context.target_symbol_id,
-                 context.domain};
-    }
-    bool matches(const nlohmann::json* other, const Context& context) const {
-      const bool same_meaning = other != nullptr ? meaning && *meaning == *other : !meaning;
-      return domain == context.domain && target_symbol_id == context.target_symbol_id && same_meaning &&
+    bool matches(const What& other, const Context& context) const {
+      return domain == context.domain && target_symbol_id == context.target_symbol_id && what == other &&
              given_values == context.given_values && evaluation_argument == context.evaluation_argument;
     }
   };
@@ -123,47 +219,6 @@ class PreparedEvaluationMemo {
     Key key;
     PreparedEvaluation prepared;
   };
-
-  static void mix(std::size_t& hash, std::size_t part) {
-    hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
-  }
-
-  // A number hashed by its value whatever its kind, as 2 and 2.0 compare
-  // equal.
-  static std::size_t number_hash(const nlohmann::json& value) {
-    if (value.is_number_unsigned()) return std::hash<std::uint64_t>{}(value.get<std::uint64_t>());
-    if (value.is_number_integer()) return std::hash<std::int64_t>{}(value.get<std::int64_t>());
-    const double number = value.get<double>();
-    constexpr double kIntegralLimit = 9.0e18;
-    if (std::trunc(number) == number && std::abs(number) < kIntegralLimit) {
-      return std::hash<std::int64_t>{}(static_cast<std::int64_t>(number));
-    }
-    return std::hash<double>{}(number);
-  }
-
-  // A hash of a value's keys, texts, numbers and shape, alike for values
-  // that compare equal. The library's own hash builds a text for every
-  // member it walks, which cost more than the rest of a kept evaluation's
-  // lookup.
-  static void mix_json(std::size_t& hash, const nlohmann::json& value) {
-    if (value.is_number()) {
-      mix(hash, number_hash(value));
-      return;
-    }
-    mix(hash, static_cast<std::size_t>(value.type()));
-    if (value.is_object()) {
-      for (auto member = value.begin(); member != value.end(); ++member) {
-        mix(hash, std::hash<std::string_view>{}(member.key()));
-        mix_json(hash, member.value());
-      }
-    } else if (value.is_array()) {
-      for (const nlohmann::json& element : value) mix_json(hash, element);
-    } else if (value.is_string()) {
-      mix(hash, std::hash<std::string_view>{}(value.get_ref<const std::string&>()));
-    } else if (value.is_boolean()) {
-      mix(hash, value.get<bool>() ? 1 : 0);
-    }
-  }
 
   std::mutex mutex_;
   std::unordered_multimap<std::size_t, Entry> kept_;
@@ -174,23 +229,30 @@ class PreparedEvaluationMemo {
 Result<ScalarEvaluation> solve_in_context(const nlohmann::json* meaning, const core::ScalarItem* read,
                                           const Context& context, std::uint64_t& counter);
 
-// The evaluations kept by the meaning value they were prepared from.
-PreparedEvaluationMemo& meaning_memo() {
-  static PreparedEvaluationMemo memo;
+// The evaluations kept by the statement they were prepared from, as read.
+// The preparation is a pure function of the statement and the context's
+// values, domain and target, and the working checker prepares the same
+// statement in the same context for every question it asks.
+PreparedEvaluationMemo<core::ScalarItem>& read_memo() {
+  static PreparedEvaluationMemo<core::ScalarItem> memo;
+  return memo;
+}
+
+// The same by the meaning value, for a caller that has only the value: a
+// value found there needs no reading.
+PreparedEvaluationMemo<nlohmann::json>& meaning_memo() {
+  static PreparedEvaluationMemo<nlohmann::json> memo;
   return memo;
 }
 
 // The evaluations of statements read from a text, kept again by the scope
-// and the text (a text value, never a meaning): reading a text under a scope
-// is a pure function of the two, so they name the statement as its meaning
-// would.
-PreparedEvaluationMemo& text_memo() {
-  static PreparedEvaluationMemo memo;
+// and the text: reading a text under a scope is a pure function of the two,
+// so they name the statement as its reading would.
+PreparedEvaluationMemo<std::string>& text_memo() {
+  static PreparedEvaluationMemo<std::string> memo;
   return memo;
 }
 
-// `read`, when set, is `meaning` as read; `spare`, when set, is `meaning`
-// itself, the caller's own to give to the memo.
 // The refusals of a preparation that need no computation.
 Result<void> refuse_preparation(const Item& item, const Context& context) {
   if (item.interpretation_diagnostic && item.interpretation_diagnostic->code == "source_review_required") {
@@ -204,29 +266,61 @@ Result<void> refuse_preparation(const Item& item, const Context& context) {
   return {};
 }
 
-Result<std::shared_ptr<const ScalarEvaluation>> share_evaluation_of(const Item& item, const nlohmann::json* meaning,
-                                                                   const core::ScalarItem* read, nlohmann::json* spare,
-                                                                   const Context& context, std::uint64_t& counter) {
-  if (auto refused = refuse_preparation(item, context); !refused) return std::unexpected(std::move(refused.error()));
-  PreparedEvaluationMemo& memo = meaning_memo();
-  // The preparation is a pure function of the meaning and the context's
-  // values, domain and target, and the working checker prepares the same
-  // item in the same context for every question it asks. A prepared
-  // evaluation is kept with the work it cost, and that work is charged to
-  // the run each time it is used, so the run's limit falls as it would.
-  const std::size_t hash = PreparedEvaluationMemo::hash_of(meaning, context);
-  std::optional<PreparedEvaluation> prepared = memo.find(meaning, context, hash);
-  if (!prepared) {
-    std::uint64_t work = 0;
-    auto evaluation = solve_in_context(meaning, read, context, work);
-    if (!evaluation) return std::unexpected(std::move(evaluation.error()));
-    prepared = PreparedEvaluation{std::make_shared<const ScalarEvaluation>(std::move(*evaluation)), work};
-    memo.keep(meaning, spare, context, hash, *prepared);
-  }
-  if (auto charged = core::charge_work(counter, prepared->work); !charged) {
+// A prepared evaluation kept with the work it cost: that work is charged to
+// the run each time it is used, so the run's limit falls as it would.
+Result<std::shared_ptr<const ScalarEvaluation>> charged(PreparedEvaluation prepared, std::uint64_t& counter) {
+  if (auto charged = core::charge_work(counter, prepared.work); !charged) {
     return std::unexpected(math_error_to_app_error(charged.error()));
   }
-  return std::move(prepared->evaluation);
+  return std::move(prepared.evaluation);
+}
+
+// The evaluation of the statement `read`, after the refusals; `meaning`, when
+// set, is its meaning value, read as `read`.
+Result<PreparedEvaluation> prepare_read(const nlohmann::json* meaning, const core::ScalarItem& read,
+                                        const Context& context) {
+  PreparedEvaluationMemo<core::ScalarItem>& memo = read_memo();
+  const std::size_t hash = PreparedEvaluationMemo<core::ScalarItem>::hash_of(read, context);
+  if (std::optional<PreparedEvaluation> prepared = memo.find(read, context, hash)) return std::move(*prepared);
+  std::uint64_t work = 0;
+  auto evaluation = solve_in_context(meaning, &read, context, work);
+  if (!evaluation) return std::unexpected(std::move(evaluation.error()));
+  PreparedEvaluation prepared{std::make_shared<const ScalarEvaluation>(std::move(*evaluation)), work};
+  memo.keep(read, context, hash, prepared);
+  return prepared;
+}
+
+Result<std::shared_ptr<const ScalarEvaluation>> share_read_evaluation(const Item& item, const core::ScalarItem& read,
+                                                                      const Context& context,
+                                                                      std::uint64_t& counter) {
+  if (auto refused = refuse_preparation(item, context); !refused) return std::unexpected(std::move(refused.error()));
+  auto prepared = prepare_read(nullptr, read, context);
+  if (!prepared) return std::unexpected(std::move(prepared.error()));
+  return charged(std::move(*prepared), counter);
+}
+
+// `meaning` is null for an item without one.
+Result<std::shared_ptr<const ScalarEvaluation>> share_meaning_evaluation(const Item& item,
+                                                                         const nlohmann::json* meaning,
+                                                                         const Context& context,
+                                                                         std::uint64_t& counter) {
+  if (auto refused = refuse_preparation(item, context); !refused) return std::unexpected(std::move(refused.error()));
+  std::uint64_t unused = 0;
+  // Without a meaning, or with one that does not read, the preparation
+  // fails with the first of its failures.
+  if (meaning == nullptr) return std::unexpected(solve_in_context(nullptr, nullptr, context, unused).error());
+  PreparedEvaluationMemo<nlohmann::json>& memo = meaning_memo();
+  const std::size_t hash = PreparedEvaluationMemo<nlohmann::json>::hash_of(*meaning, context);
+  std::optional<PreparedEvaluation> prepared = memo.find(*meaning, context, hash);
+  if (!prepared) {
+    auto read = read_scalar_meaning(meaning);
+    if (!read) return std::unexpected(solve_in_context(meaning, nullptr, context, unused).error());
+    auto made = prepare_read(meaning, *read, context);
+    if (!made) return std::unexpected(std::move(made.error()));
+    prepared = std::move(*made);
+    memo.keep(*meaning, context, hash, *prepared);
+  }
+  return charged(std::move(*prepared), counter);
 }
 
 }  // namespace
@@ -257,20 +351,20 @@ Result<core::ScalarContext> read_given_values(const std::vector<nlohmann::json>&
 
 Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const Context& context,
                                                                         std::uint64_t& counter) {
-  return share_evaluation_of(item, item.meaning ? &**item.meaning : nullptr, nullptr, nullptr, context, counter);
+  return share_meaning_evaluation(item, item.meaning ? &**item.meaning : nullptr, context, counter);
 }
 
 Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const nlohmann::json& meaning,
                                                                         const Context& context,
                                                                         std::uint64_t& counter) {
-  return share_evaluation_of(item, &meaning, nullptr, nullptr, context, counter);
+  return share_meaning_evaluation(item, &meaning, context, counter);
 }
 
-Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, nlohmann::json meaning,
+Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, nlohmann::json /*meaning*/,
                                                                         const core::ScalarItem& read,
                                                                         const Context& context,
                                                                         std::uint64_t& counter) {
-  return share_evaluation_of(item, &meaning, &read, &meaning, context, counter);
+  return share_read_evaluation(item, read, context, counter);
 }
 
 Result<std::shared_ptr<const ScalarEvaluation>> share_text_evaluation(const Item& item, std::string_view text,
@@ -280,24 +374,18 @@ Result<std::shared_ptr<const ScalarEvaluation>> share_text_evaluation(const Item
   std::string key;
   core::append_length_prefixed(key, item.scope_id);
   key.append(text);
-  nlohmann::json named(std::move(key));
-  PreparedEvaluationMemo& memo = text_memo();
-  const std::size_t hash = PreparedEvaluationMemo::hash_of(&named, context);
-  std::optional<PreparedEvaluation> prepared = memo.find(&named, context, hash);
+  PreparedEvaluationMemo<std::string>& memo = text_memo();
+  const std::size_t hash = PreparedEvaluationMemo<std::string>::hash_of(key, context);
+  std::optional<PreparedEvaluation> prepared = memo.find(key, context, hash);
   if (!prepared) {
-    // A text not seen before is prepared by its meaning, so that it meets
-    // an item of the same meaning prepared before or after it.
-    std::uint64_t work = 0;
-    nlohmann::json meaning = scalar_context_meaning_value(read);
-    auto shared = share_evaluation_of(item, &meaning, &read, &meaning, context, work);
-    if (!shared) return shared;
-    prepared = PreparedEvaluation{std::move(*shared), work};
-    memo.keep(&named, &named, context, hash, *prepared);
+    // A text not seen before is prepared by its reading, so that it meets
+    // a statement of the same reading prepared before or after it.
+    auto made = prepare_read(nullptr, read, context);
+    if (!made) return std::unexpected(std::move(made.error()));
+    prepared = std::move(*made);
+    memo.keep(std::move(key), context, hash, *prepared);
   }
-  if (auto charged = core::charge_work(counter, prepared->work); !charged) {
-    return std::unexpected(math_error_to_app_error(charged.error()));
-  }
-  return std::move(prepared->evaluation);
+  return charged(std::move(*prepared), counter);
 }
 
 Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Context& context, std::uint64_t& counter) {

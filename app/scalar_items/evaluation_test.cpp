@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/scalar_items/context_inputs.h"
 #include "app/scalar_items/item_meaning.h"
 #include "app/testing/scalar_items.h"
 #include "core/parser/item_reader.h"
@@ -77,6 +78,49 @@ TEST(ScalarEvaluation, GivenValuesReadInOrderTheLaterWins) {
     EXPECT_EQ(refused.error().code, c.code);
     EXPECT_EQ(refused.error().message, c.message);
   }
+}
+
+// A statement is prepared once however it is asked for: by a text, by its
+// reading or by its meaning value. The one preparation is handed out each
+// time, and each time the run is charged what preparing it cost; statements
+// that differ only deep inside, or a context that differs, are prepared apart.
+TEST(ScalarEvaluation, AStatementIsPreparedOnceByTextReadingOrMeaning) {
+  const Item item = scalar_item("f1", "x = 1");
+  const Context context = context_with({});
+  const std::string text = "2x + 1 = 90917";
+  auto reading = core::read_scalar_item(text, "s");
+  ASSERT_TRUE(reading);
+
+  std::uint64_t by_text = 0;
+  auto first = share_text_evaluation(item, text, reading->item, context, by_text);
+  ASSERT_TRUE(first) << first.error().message;
+  EXPECT_GT(by_text, 0u);
+  std::uint64_t by_meaning = 0;
+  auto second = share_scalar_evaluation(item, scalar_context_meaning_value(reading->item), context, by_meaning);
+  ASSERT_TRUE(second) << second.error().message;
+  EXPECT_EQ(first->get(), second->get());
+  EXPECT_EQ(by_meaning, by_text);
+  std::uint64_t by_reading = 0;
+  auto third = share_scalar_evaluation(item, json(), reading->item, context, by_reading);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(first->get(), third->get());
+  EXPECT_EQ(by_reading, by_text);
+
+  for (const std::string other : {"2x + 1 = 90919", "2x + 1 = 90917 + 0x"}) {
+    auto other_reading = core::read_scalar_item(other, "s");
+    ASSERT_TRUE(other_reading);
+    std::uint64_t counter = 0;
+    auto evaluation = share_text_evaluation(item, other, other_reading->item, context, counter);
+    ASSERT_TRUE(evaluation) << other;
+    EXPECT_NE(evaluation->get(), first->get()) << other;
+    EXPECT_NE((*evaluation)->notation, (*first)->notation) << other;
+  }
+  std::uint64_t counter = 0;
+  auto with_value = share_text_evaluation(item, text, reading->item,
+                                          context_with({json{{"symbolId", "s:a"}, {"value", exact(1)}}}), counter);
+  ASSERT_TRUE(with_value);
+  EXPECT_NE(with_value->get(), first->get());
+  EXPECT_EQ(**with_value, **first);
 }
 
 TEST(ScalarEvaluation, RefusalsComeInTheirOrder) {

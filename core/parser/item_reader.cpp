@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <set>
+#include <type_traits>
+#include <variant>
 
 #include "core/latex.h"
 #include "core/parser/expression_parser.h"
@@ -56,6 +58,8 @@ std::optional<double> read_decimal(std::string_view text) {
 
 // S = {x ∈ ℝ | x > 2} is read as the relation x > 2.
 std::string unwrap_set_builder(std::string text) {
+  // Trimming only takes white space away, so without an "S" there is none to find.
+  if (text.find('S') == std::string::npos) return text;
   const std::string trimmed = trim(text);
   std::string_view rest(trimmed);
   if (!rest.starts_with('S')) return text;
@@ -97,6 +101,8 @@ std::string rewrite_notations(std::string text) {
       {"\\mathbb{R}", "\xE2\x84\x9D"}, {"\\mathbb R", "\xE2\x84\x9D"}, {"\\mid", "|"},
       {"\\colon", ":"},         {"\\,", " "},               {"\\;", " "},
   };
+  // Every pattern starts with a backslash and no replacement writes one.
+  if (text.find('\\') == std::string::npos) return drop_parameter_clause(unwrap_set_builder(std::move(text)));
   for (const auto& [from, to] : kRewrites) replace_every(text, from, to);
   // "\in" becomes ∈, until one is followed by a letter (\infty, \int): that
   // one and every later one stay as written.
@@ -224,6 +230,35 @@ std::size_t nesting_levels(const Expr& expression) {
   return deepest + 1;
 }
 
+// The ids of the symbols `item` names, a trigonometric call with no exact
+// value standing as one by its key.
+std::set<std::string> item_symbol_ids(const ScalarItem& item) {
+  std::set<std::string> ids;
+  for (const Expr* expression : scalar_item_expressions(item)) collect_expr_symbols(*expression, ids);
+  if (const auto* function = std::get_if<item::FunctionDefinition>(&item)) {
+    ids.insert(function->function);
+    ids.insert(function->argument);
+  }
+  return ids;
+}
+
+// The symbols of `item`, whose ids are `ids`, in their byte order.
+std::vector<ScalarSymbol> item_symbols(const ScalarItem& item, const std::set<std::string>& ids) {
+  const auto* function = std::get_if<item::FunctionDefinition>(&item);
+  std::vector<ScalarSymbol> symbols;
+  symbols.reserve(ids.size());
+  for (const std::string& id : ids) {
+    std::string role = "scalar";
+    if (function != nullptr && id == function->function) {
+      role = "function";
+    } else if (function != nullptr && id == function->argument) {
+      role = "boundArgument";
+    }
+    symbols.push_back(ScalarSymbol{id, std::string(symbol_display_name(id)), std::move(role)});
+  }
+  return symbols;
+}
+
 // An item without "≈": the notation rewrites, the item and its symbols.
 MathOutcome<ScalarReading> read_exact_item(std::string written, std::string_view prefix) {
   const std::string rewritten = rewrite_notations(std::move(written));
@@ -238,13 +273,7 @@ MathOutcome<ScalarReading> read_exact_item(std::string written, std::string_view
     return std::unexpected(interpretation_needed_error("Separate the statements or clarify this reading."));
   }
 
-  std::set<std::string> ids;
-  for (const Expr* expression : scalar_item_expressions(*item)) collect_expr_symbols(*expression, ids);
-  const auto* function = std::get_if<item::FunctionDefinition>(&*item);
-  if (function != nullptr) {
-    ids.insert(function->function);
-    ids.insert(function->argument);
-  }
+  const std::set<std::string> ids = item_symbol_ids(*item);
   if (ids.size() > kScalarSymbolLimit) {
     return std::unexpected(math_error_with_code("syntax_limit", "This item exceeds 16 symbols."));
   }
@@ -255,29 +284,88 @@ MathOutcome<ScalarReading> read_exact_item(std::string written, std::string_view
     }
   }
   ScalarReading reading;
-  for (const std::string& id : ids) {
-    std::string role = "scalar";
-    if (function != nullptr && id == function->function) {
-      role = "function";
-    } else if (function != nullptr && id == function->argument) {
-      role = "boundArgument";
-    }
-    reading.symbols.push_back(ScalarSymbol{id, std::string(symbol_display_name(id)), std::move(role)});
-  }
+  reading.symbols = item_symbols(*item, ids);
   reading.conditions = std::move(parser.conditions);
   reading.item = std::move(*item);
   return reading;
 }
 
+// Puts `prefix` before every symbol id in `node`: the ids a reading under
+// the empty prefix gives (":x", ":dx") become those it gives under `prefix`.
+// An empty derivative letter names no symbol and stays empty.
+void prefix_symbol_ids(Expr& node, std::string_view prefix) {
+  static_assert(std::variant_size_v<ExprVariant> == 19, "every kind of node is walked");
+  const auto child = [prefix](Expr& e) { prefix_symbol_ids(e, prefix); };
+  std::visit(
+      [&]<typename V>(V& v) {
+        if constexpr (std::is_same_v<V, expr::Symbol>) {
+          v.id.insert(0, prefix);
+        } else if constexpr (std::is_same_v<V, expr::Call>) {
+          v.function.insert(0, prefix);
+          child(*v.argument);
+        } else if constexpr (std::is_same_v<V, expr::Derivative>) {
+          if (!v.by.empty()) v.by.insert(0, prefix);
+          child(*v.of);
+          if (v.at) child(**v.at);
+        } else if constexpr (std::is_same_v<V, expr::Add>) {
+          for (Expr& term : v.terms) child(term);
+        } else if constexpr (std::is_same_v<V, expr::Multiply>) {
+          for (Expr& factor : v.factors) child(factor);
+        } else if constexpr (std::is_same_v<V, expr::Common>) {
+          for (Expr& operand : v.of) child(operand);
+        } else if constexpr (std::is_same_v<V, expr::Negate> || std::is_same_v<V, expr::Absolute> ||
+                             std::is_same_v<V, expr::Factorial>) {
+          child(*v.value);
+        } else if constexpr (std::is_same_v<V, expr::IntegerPower>) {
+          child(*v.base);
+        } else if constexpr (std::is_same_v<V, expr::Root> || std::is_same_v<V, expr::NthRoot>) {
+          child(*v.radicand);
+        } else if constexpr (std::is_same_v<V, expr::Real>) {
+          child(*v.argument);
+        } else if constexpr (std::is_same_v<V, expr::Trig>) {
+          child(*v.angle);
+        } else if constexpr (std::is_same_v<V, expr::Divide>) {
+          child(*v.numerator);
+          child(*v.denominator);
+        } else if constexpr (std::is_same_v<V, expr::Power>) {
+          child(*v.base);
+          child(*v.exponent);
+        } else if constexpr (std::is_same_v<V, expr::Count>) {
+          child(*v.n);
+          child(*v.k);
+        } else {
+          static_assert(std::is_same_v<V, expr::Rational> || std::is_same_v<V, expr::Constant>);
+        }
+      },
+      node.variant());
+}
+
+// The reading under `prefix` of the text `reading` was read from under the
+// empty prefix. Its symbols are listed again: a trigonometric call's key
+// takes no prefix, so the byte order of the ids may change with it.
+void prefix_reading_ids(ScalarReading& reading, std::string_view prefix) {
+  if (prefix.empty()) return;
+  if (auto* function = std::get_if<item::FunctionDefinition>(&reading.item)) {
+    function->function.insert(0, prefix);
+    function->argument.insert(0, prefix);
+  }
+  for (Expr* expression : scalar_item_expressions(reading.item)) prefix_symbol_ids(*expression, prefix);
+  reading.symbols = item_symbols(reading.item, item_symbol_ids(reading.item));
+}
+
 // The exact reading is a pure function of its text and prefix, and one
 // check of a working reads the same few lines many times over (every
-// question about a line reads it again).
+// question about a line reads it again), under several prefixes. The
+// prefix only ever stands before the ":" of a symbol id, and nothing the
+// reader decides looks at it (the count of symbols stays, the conditions
+// write display names), so a text is read once under the empty prefix and
+// its ids are then given the prefix asked.
 MathOutcome<ScalarReading> read_exact_item_kept(std::string written, std::string_view prefix) {
   static TextMemo<ScalarReading> memo;
-  std::string key;
-  key.reserve(prefix.size() + 1 + written.size());
-  key.append(prefix).append(1, '\x1f').append(written);
-  return memo.parse(key, [&](std::string_view) { return read_exact_item(std::move(written), prefix); });
+  // The memo keeps a view of `written` while reading, so it is read from a copy.
+  auto reading = memo.parse(written, [&](std::string_view) { return read_exact_item(written, ""); });
+  if (reading) prefix_reading_ids(*reading, prefix);
+  return reading;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "core/latex.h"
 #include "core/weigh.h"
@@ -280,6 +282,66 @@ TEST(ItemReader, SetsParametersJoinsAndDefinitions) {
   for (char c = 'b'; c <= 'p'; ++c) sixteen += std::string("+") + c;
   EXPECT_TRUE(read_scalar_item(sixteen, "s"));
   EXPECT_EQ(read(sixteen + "+q"), "syntax_limit: This item exceeds 16 symbols.");
+}
+
+// A text read under one prefix and then under others (each read after the
+// first finds the text already read) names every symbol under the prefix
+// asked, in every place an id stands, and reads alike otherwise.
+TEST(ItemReader, EveryIdTakesThePrefixAsked) {
+  const std::string_view texts[] = {
+      "x(y+1) + \\frac{d}{dx}(x^2)",
+      "f'(a) \\cdot sen \xCE\xB1 + comb(n, 2)",
+      "\xE2\x88\x9A(x) + x^(y) + |z|! + mdc(b, 6) - 1/(x - c)",
+      "f(x) = a*x + B",
+      "x > 1 \xE2\x88\xA7 y < 3",
+  };
+  const std::string_view prefixes[] = {"s", "q7", "scope:q7"};
+  for (const std::string_view text : texts) {
+    std::optional<ScalarReading> first;
+    for (const std::string_view prefix : prefixes) {
+      auto reading = read_scalar_item(text, prefix);
+      ASSERT_TRUE(reading) << text << ": " << reading.error().message;
+      const std::string own = std::string(prefix) + ":";
+      // A trigonometric call's key takes no prefix, so it may sort before
+      // or after the letters.
+      for (const ScalarSymbol& symbol : reading->symbols) {
+        EXPECT_TRUE(symbol.id.starts_with(own) || symbol.id.starts_with("trig:"))
+            << text << " under " << prefix << ": " << symbol.id;
+      }
+      EXPECT_TRUE(std::is_sorted(reading->symbols.begin(), reading->symbols.end(),
+                                 [](const ScalarSymbol& a, const ScalarSymbol& b) { return a.id < b.id; }))
+          << text << " under " << prefix;
+      std::string shapes;
+      for (const Expr* expression : scalar_item_expressions(reading->item)) {
+        std::vector<BoundedRational> numbers;
+        shapes += expr_shape_text(*expression, numbers) + " ";
+      }
+      if (const auto* function = std::get_if<item::FunctionDefinition>(&reading->item)) {
+        shapes += function->function + " " + function->argument;
+      }
+      // Every ":" in a shape ends an id's prefix.
+      std::size_t ids_seen = 0;
+      for (std::size_t at = shapes.find(own); at != std::string::npos; at = shapes.find(own, at)) {
+        shapes.erase(at, own.size());
+        ++ids_seen;
+      }
+      EXPECT_EQ(shapes.find(':'), std::string::npos) << text << " under " << prefix << ": " << shapes;
+      EXPECT_GT(ids_seen, 0u) << text;
+      if (!first) {
+        first = std::move(*reading);
+        continue;
+      }
+      EXPECT_EQ(reading->conditions, first->conditions) << text;
+      EXPECT_EQ(scalar_item_to_latex(reading->item), scalar_item_to_latex(first->item)) << text;
+      const auto names_and_roles = [](const ScalarReading& of) {
+        std::vector<std::pair<std::string, std::string>> named;
+        for (const ScalarSymbol& symbol : of.symbols) named.emplace_back(symbol.name, symbol.role);
+        std::sort(named.begin(), named.end());
+        return named;
+      };
+      EXPECT_EQ(names_and_roles(*reading), names_and_roles(*first)) << text;
+    }
+  }
 }
 
 TEST(ScalarDefinition, MarkedRequiredAndRenamed) {

@@ -397,6 +397,18 @@ std::u32string leibniz_derivatives(std::u32string_view chars) {
   return out;
 }
 
+// Whether only the rewrites that look for no command can change `text`: it
+// is plain ASCII, with no backslash (every other table pattern starts with
+// one, or with a character outside ASCII), no "{}" (a counting prefix) and no
+// "d" (a derivative). No rewrite that applies to such a text writes any of
+// these, so every later pass leaves it as it is.
+bool only_plain_rewrites_apply(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\\' || c == 'd') return false;
+  }
+  return text.find("{}") == std::string_view::npos;
+}
+
 std::string well_formed(std::string_view text) {
   return is_valid_utf8(text) ? std::string(text) : utf8_lossy(text);
 }
@@ -421,6 +433,13 @@ std::string rewrite_leibniz_derivatives(std::string_view text) {
 }
 
 std::string normalize_item_notation(std::string_view input) {
+  if (only_plain_rewrites_apply(input)) {
+    std::string text(input);
+    for (const Replacement& pair : kSignsAndRelations) {
+      if (pair.find.find('\\') == std::string_view::npos) replace_all(text, pair.find, pair.replace);
+    }
+    return text;
+  }
   std::string text = well_formed(input);
   replace_each(text, kSignsAndRelations);
   replace_all(text, "−", "-");
