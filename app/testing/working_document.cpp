@@ -4,6 +4,7 @@
 
 #include "app/json/question_context_json.h"
 #include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app::testing {
 
