@@ -260,46 +260,54 @@ Result<OperationRecord> run_on_item_evaluation(const MathDocumentState& state, c
   return run(**shared, counter, std::move(record));
 }
 
+// As run_on_item_evaluation, with `run` answering a failure of its own;
+// when the preparation fails softly the record, its diagnostic set, is still
+// judged by `without`, the checks that need no evaluation.
+template <typename Without, typename Run>
+Result<OperationRecord> run_on_item_evaluation_or_without(const MathDocumentState& state, const Item& item,
+                                                          const Context& context, std::string_view id,
+                                                          const OperationCancelCheck& canceled, Without&& without,
+                                                          Run&& run) {
+  OperationRecord record = new_operation_record(item, context, id);
+  std::uint64_t counter = 0;
+  auto shared = share_item_evaluation(state, item, context, counter);
+  if (auto going_on = stop_when_canceled(canceled); !going_on) return std::unexpected(std::move(going_on.error()));
+  if (!shared) {
+    set_operation_error_diagnostic(record, shared.error());
+    if (!is_soft_evaluation_failure(shared.error())) return record;
+    if (auto decided = without(record); !decided) return std::unexpected(std::move(decided.error()));
+    return record;
+  }
+  if (auto ran = run(**shared, record, counter); !ran) return std::unexpected(std::move(ran.error()));
+  return record;
+}
+
 // check_identity on the item in its context, the catalogue's check passed.
 // An item whose evaluation fails softly is still judged by the checks that
 // need none.
 Result<OperationRecord> run_identity_check(const MathDocumentState& state, const Item& item, const Context& context,
                                            const IdentityArguments& arguments, const core::Notation& notation,
                                            const OperationCancelCheck& canceled) {
-  OperationRecord record = new_operation_record(item, context, "check_identity");
-  std::uint64_t counter = 0;
-  auto shared = share_item_evaluation(state, item, context, counter);
-  if (auto going_on = stop_when_canceled(canceled); !going_on) return std::unexpected(std::move(going_on.error()));
-  if (!shared) {
-    set_operation_error_diagnostic(record, shared.error());
-    if (!is_soft_evaluation_failure(shared.error())) return record;
-    auto decided = check_identity_without_evaluation(item, context, arguments, record, notation);
-    if (!decided) return std::unexpected(std::move(decided.error()));
-    return record;
-  }
-  auto checked = check_identity_operation(item, context, **shared, arguments, record, counter, notation);
-  if (!checked) return std::unexpected(std::move(checked.error()));
-  return record;
+  return run_on_item_evaluation_or_without(
+      state, item, context, "check_identity", canceled,
+      [&](OperationRecord& record) {
+        return check_identity_without_evaluation(item, context, arguments, record, notation);
+      },
+      [&](const auto& evaluation, OperationRecord& record, std::uint64_t& counter) {
+        return check_identity_operation(item, context, evaluation, arguments, record, counter, notation);
+      });
 }
 
 // find_slip on the item in its context, as run_registered_operation runs it.
 Result<OperationRecord> run_slip_check(const MathDocumentState& state, const Item& item, const Context& context,
                                        const SlipArguments& arguments, const core::Notation& notation,
                                        const OperationCancelCheck& canceled) {
-  OperationRecord record = new_operation_record(item, context, "find_slip");
-  std::uint64_t counter = 0;
-  auto shared = share_item_evaluation(state, item, context, counter);
-  if (auto going_on = stop_when_canceled(canceled); !going_on) return std::unexpected(std::move(going_on.error()));
-  if (!shared) {
-    set_operation_error_diagnostic(record, shared.error());
-    if (!is_soft_evaluation_failure(shared.error())) return record;
-    auto slip = find_slip_without_evaluation(item, context, arguments, record, notation);
-    if (!slip) return std::unexpected(std::move(slip.error()));
-    return record;
-  }
-  auto slip = run_find_slip(item, context, **shared, arguments, record, notation);
-  if (!slip) return std::unexpected(std::move(slip.error()));
-  return record;
+  return run_on_item_evaluation_or_without(
+      state, item, context, "find_slip", canceled,
+      [&](OperationRecord& record) { return find_slip_without_evaluation(item, context, arguments, record, notation); },
+      [&](const auto& evaluation, OperationRecord& record, std::uint64_t&) {
+        return run_find_slip(item, context, evaluation, arguments, record, notation);
+      });
 }
 
 // check_value at the question's candidate, as run_registered_operation runs it.
