@@ -104,7 +104,7 @@ Result<ScalarItemVersion> new_scalar_item_version(std::string_view notebook_id, 
   } else if (!keep_text) {
     auto context = read_context_inputs(notebook_id, *scope_id, *read.reading, *merged);
     if (!context) return std::unexpected(std::move(context.error()));
-    version.item.meaning = scalar_context_meaning_value(read.reading->item);
+    version.item.meaning = scalar_item_meaning(read.reading->item);
     version.item.context_version_id = context->id;
     version.context = std::move(*context);
   }

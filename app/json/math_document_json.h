@@ -25,9 +25,11 @@
 // owners interpret them later.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/errors.h"
@@ -37,6 +39,10 @@
 #include "core/json/json_box.h"
 #include "core/polynomial_lines/math_result.h"
 #include "core/wire/math_result_json.h"
+
+namespace kelvra::core {
+struct ScalarItem;
+}  // namespace kelvra::core
 
 namespace kelvra::app {
 
@@ -56,6 +62,44 @@ struct Document {
   friend bool operator==(const Document&, const Document&) = default;
 };
 
+// The stored meaning of an item version. A meaning made from a read scalar
+// statement keeps that statement beside its JSON, so that the questions
+// asked of the item need not read the JSON back; the JSON alone is what is
+// stored, compared and sent. Any mutable access to the JSON lets the kept
+// statement go, so it never outlives the value it was written as.
+class ItemMeaning : public core::JsonBox {
+ public:
+  using core::JsonBox::JsonBox;
+  ItemMeaning() noexcept = default;
+  ItemMeaning(core::JsonBox value) : core::JsonBox(std::move(value)) {}
+  ItemMeaning(core::JsonBox value, std::shared_ptr<const core::ScalarItem> scalar)
+      : core::JsonBox(std::move(value)), scalar_(std::move(scalar)) {}
+
+  const nlohmann::json& operator*() const { return core::JsonBox::operator*(); }
+  nlohmann::json& operator*() {
+    scalar_.reset();
+    return core::JsonBox::operator*();
+  }
+  const nlohmann::json* operator->() const { return &**this; }
+  nlohmann::json* operator->() { return &**this; }
+
+  // The scalar statement this meaning was written from, when it was.
+  const std::shared_ptr<const core::ScalarItem>& kept_scalar() const { return scalar_; }
+
+  friend bool operator==(const ItemMeaning& a, const ItemMeaning& b) {
+    return static_cast<const core::JsonBox&>(a) == static_cast<const core::JsonBox&>(b);
+  }
+  friend bool operator==(const ItemMeaning& a, const core::JsonBox& b) {
+    return static_cast<const core::JsonBox&>(a) == b;
+  }
+  friend bool operator==(const ItemMeaning& a, const nlohmann::json& b) {
+    return static_cast<const core::JsonBox&>(a) == b;
+  }
+
+ private:
+  std::shared_ptr<const core::ScalarItem> scalar_;
+};
+
 // One version of a math item.
 struct Item {
   std::string id;  // the version id
@@ -65,7 +109,7 @@ struct Item {
   std::string authored_text;
   std::vector<nlohmann::json> sources;
   std::string scope_id;
-  std::optional<core::JsonBox> meaning;
+  std::optional<ItemMeaning> meaning;
   std::optional<AppError> interpretation_diagnostic;  // why there is no meaning
   std::optional<std::string> context_version_id;
   std::string created_at;
@@ -153,3 +197,11 @@ core::JsonResult<Context> wire_read_context_json(std::string_view text);
 std::optional<ItemRef> step_concluded_item(const Step& step);
 
 }  // namespace kelvra::app
+
+namespace kelvra::core {
+
+// An item's meaning is read and written as the JSON it holds.
+template <>
+struct JsonCodec<app::ItemMeaning> : JsonCodec<JsonBox> {};
+
+}  // namespace kelvra::core

@@ -72,7 +72,7 @@ Result<core::JsonBox> run_both_sides_operation(const Item& item, const Context& 
       equation_of_sides(both_sides_side_expression(operation_id, *operand, equation->left),
                         both_sides_side_expression(operation_id, *operand, equation->right));
   Item transformed_item = item;
-  transformed_item.meaning = scalar_context_meaning_value(transformed);
+  transformed_item.meaning = scalar_item_meaning(transformed);
   auto transformed_evaluation = prepare_scalar_evaluation(transformed_item, context, counter);
   if (!transformed_evaluation) return std::unexpected(std::move(transformed_evaluation.error()));
 
@@ -100,10 +100,10 @@ Result<void> run_name_step(const Item& item, const Context& context, const NameS
     return {};
   }
   // The caller drops the record on a failure, so its answer is set once the line is named.
-  auto meaning = read_scalar_item_meaning(item);
+  auto meaning = share_scalar_item_meaning(item);
   if (!meaning) return std::unexpected(std::move(meaning.error()));
   const std::optional<core::SideChange> change =
-      core::classify_side_change(*meaning, line->item, context.target_symbol_id.value_or(std::string()));
+      core::classify_side_change(**meaning, line->item, context.target_symbol_id.value_or(std::string()));
   set_established_answer(record, "The name of a right step", "formComparison",
                          change ? core::write_json_box(std::string(core::side_change_text(*change)))
                                 : core::JsonBox(nullptr));

@@ -43,12 +43,12 @@ Result<std::optional<core::SmallSteps>> name_small_steps_to_line(const Item& ite
   if (!arguments.conclusion) return std::unexpected(invalid_request_error("Record the line to reach."));
   auto conclusion = read_line_argument(arguments.conclusion, item.scope_id);
   if (!conclusion) return std::unexpected(std::move(conclusion.error()));
-  auto previous = read_scalar_item_meaning(item);
+  auto previous = share_scalar_item_meaning(item);
   if (!previous) return std::unexpected(std::move(previous.error()));
   auto student = read_line_argument(arguments.student, item.scope_id);
   if (!student) return std::unexpected(std::move(student.error()));
   std::optional<core::SmallSteps> steps =
-      core::name_small_steps(*previous, **conclusion, context.target_symbol_id.value_or(std::string()), notation);
+      core::name_small_steps(**previous, **conclusion, context.target_symbol_id.value_or(std::string()), notation);
   // Only a chain the student's line leaves at a named small step answers.
   if (*student && steps && !core::locate_student_departure(*steps, **conclusion, **student)) steps.reset();
   return steps;

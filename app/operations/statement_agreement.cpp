@@ -101,7 +101,7 @@ Result<bool> statements_agree(const ScalarEvaluation& premise, const ScalarEvalu
 Result<ScalarEvaluation> evaluate_in_scalar_context(const Item& item, const Context& context,
                                                     const core::ScalarItem& statement) {
   std::uint64_t counter = 0;
-  auto shared = share_scalar_evaluation(item, scalar_context_meaning_value(statement), statement, context, counter);
+  auto shared = share_scalar_evaluation(item, statement, context, counter);
   if (!shared) return std::unexpected(std::move(shared.error()));
   return **shared;
 }

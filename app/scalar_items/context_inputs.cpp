@@ -1,6 +1,7 @@
 #include "app/scalar_items/context_inputs.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -383,6 +384,11 @@ nlohmann::json scalar_meaning_of_payload(nlohmann::json item_value) {
 
 nlohmann::json scalar_context_meaning_value(const core::ScalarItem& item) {
   return scalar_meaning_of_payload(core::wire_write_scalar_item_value(item));
+}
+
+ItemMeaning scalar_item_meaning(core::ScalarItem item) {
+  core::JsonBox value = scalar_context_meaning_value(item);
+  return ItemMeaning(std::move(value), std::make_shared<const core::ScalarItem>(std::move(item)));
 }
 
 }  // namespace kelvra::app

@@ -160,4 +160,7 @@ nlohmann::json scalar_meaning_of_payload(nlohmann::json item_value);
 // as the payload.
 nlohmann::json scalar_context_meaning_value(const core::ScalarItem& item);
 
+// The same record as an item's meaning, which keeps `item` beside it.
+ItemMeaning scalar_item_meaning(core::ScalarItem item);
+
 }  // namespace kelvra::app

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "app/scalar_items/item_meaning.h"
 #include "core/json/argument_codecs.h"
 #include "core/json/codec_value.h"
 #include "core/value_json/meaning_json.h"
@@ -334,6 +336,36 @@ TEST(ScalarContextInputs, MeaningValueIsTheScalarFamilyRecord) {
   const json meaning = scalar_context_meaning_value(reading.item);
   EXPECT_EQ(meaning.at("family"), context_inputs_json(R"({"id": "scalar-v1", "version": 1})"));
   EXPECT_EQ(core::wire_read_scalar_item_value(meaning.at("payload")).value(), reading.item);
+}
+
+// An item's meaning made from a statement keeps it: the questions take it in
+// place of the JSON read back, so the two must be the same statement for
+// every form a line takes, and the kept one must go once the JSON changes.
+TEST(ScalarContextInputs, AnItemMeaningKeepsTheStatementItsJsonReadsAs) {
+  for (const char* text : {"x^2 = 4", "2x + 1 = 2001", "3/4 t - 2 \\le 5", "\\sqrt{2} x^{3} - \\frac{1}{3}",
+                           "x < 1 \\lor x > 3", "f(x) = x^2 + 1", "\\sin(x) = 1/2", "|x - 2| = 3", "0.25x = 1"}) {
+    const core::ScalarReading reading = context_inputs_reading(text);
+    Item item;
+    item.meaning = scalar_item_meaning(reading.item);
+    ASSERT_TRUE(item.meaning->kept_scalar()) << text;
+    EXPECT_EQ(*item.meaning, scalar_context_meaning_value(reading.item)) << text;
+    EXPECT_EQ(read_scalar_meaning(&**std::as_const(item).meaning).value(), *item.meaning->kept_scalar()) << text;
+  }
+
+  const core::ScalarReading first = context_inputs_reading("x = 1");
+  const core::ScalarReading second = context_inputs_reading("x = 2");
+  Item item;
+  item.meaning = scalar_item_meaning(first.item);
+  Item changed = item;
+  EXPECT_EQ(changed.meaning->kept_scalar(), item.meaning->kept_scalar());
+  (**changed.meaning)["payload"] = core::wire_write_scalar_item_value(second.item);
+  EXPECT_FALSE(changed.meaning->kept_scalar());
+  EXPECT_EQ(read_scalar_item_meaning(changed).value(), second.item);
+  EXPECT_EQ(read_scalar_item_meaning(item).value(), first.item);
+  EXPECT_NE(changed, item);
+  // A meaning equal as JSON is equal, whatever it keeps.
+  changed.meaning = scalar_context_meaning_value(first.item);
+  EXPECT_EQ(changed, item);
 }
 
 }  // namespace

@@ -351,6 +351,11 @@ Result<core::ScalarContext> read_given_values(const std::vector<nlohmann::json>&
 
 Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const Context& context,
                                                                         std::uint64_t& counter) {
+  // A meaning that keeps the statement it was written from is prepared from
+  // that statement, as its JSON would read.
+  if (item.meaning && item.meaning->kept_scalar()) {
+    return share_read_evaluation(item, *item.meaning->kept_scalar(), context, counter);
+  }
   return share_meaning_evaluation(item, item.meaning ? &**item.meaning : nullptr, context, counter);
 }
 
@@ -360,8 +365,7 @@ Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const It
   return share_meaning_evaluation(item, &meaning, context, counter);
 }
 
-Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, nlohmann::json /*meaning*/,
-                                                                        const core::ScalarItem& read,
+Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const core::ScalarItem& read,
                                                                         const Context& context,
                                                                         std::uint64_t& counter) {
   return share_read_evaluation(item, read, context, counter);

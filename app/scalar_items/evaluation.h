@@ -50,11 +50,9 @@ Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const It
 Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const nlohmann::json& meaning,
                                                                         const Context& context,
                                                                         std::uint64_t& counter);
-// The same, the meaning value being `read` as written: a preparation takes
-// `read` itself instead of reading the value back, and keeps the value
-// without copying it.
-Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, nlohmann::json meaning,
-                                                                        const core::ScalarItem& read,
+// The same for a statement already read, prepared from `read` itself
+// without a meaning value written for it.
+Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const core::ScalarItem& read,
                                                                         const Context& context,
                                                                         std::uint64_t& counter);
 

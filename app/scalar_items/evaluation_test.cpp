@@ -101,7 +101,7 @@ TEST(ScalarEvaluation, AStatementIsPreparedOnceByTextReadingOrMeaning) {
   EXPECT_EQ(first->get(), second->get());
   EXPECT_EQ(by_meaning, by_text);
   std::uint64_t by_reading = 0;
-  auto third = share_scalar_evaluation(item, json(), reading->item, context, by_reading);
+  auto third = share_scalar_evaluation(item, reading->item, context, by_reading);
   ASSERT_TRUE(third);
   EXPECT_EQ(first->get(), third->get());
   EXPECT_EQ(by_reading, by_text);

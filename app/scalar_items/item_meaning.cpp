@@ -1,5 +1,7 @@
 #include "app/scalar_items/item_meaning.h"
 
+#include <memory>
+#include <utility>
 #include <variant>
 
 #include "app/scalar_items/context_inputs.h"
@@ -9,7 +11,15 @@
 namespace kelvra::app {
 
 Result<core::ScalarItem> read_scalar_item_meaning(const Item& item) {
+  if (item.meaning && item.meaning->kept_scalar()) return *item.meaning->kept_scalar();
   return read_scalar_meaning(item.meaning ? &**item.meaning : nullptr);
+}
+
+Result<std::shared_ptr<const core::ScalarItem>> share_scalar_item_meaning(const Item& item) {
+  if (item.meaning && item.meaning->kept_scalar()) return item.meaning->kept_scalar();
+  auto read = read_scalar_meaning(item.meaning ? &**item.meaning : nullptr);
+  if (!read) return std::unexpected(std::move(read.error()));
+  return std::make_shared<const core::ScalarItem>(std::move(*read));
 }
 
 Result<core::ScalarItem> read_scalar_meaning(const nlohmann::json* meaning) {

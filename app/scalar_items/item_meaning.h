@@ -2,6 +2,8 @@
 
 // The reading of an item version's stored meaning of the scalar family.
 
+#include <memory>
+
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
 #include "core/expr.h"
@@ -12,6 +14,10 @@ namespace kelvra::app {
 // meaning, family_unavailable when its family is not exactly
 // {"id":"scalar-v1","version":1}, invalid_data when its payload does not read.
 Result<core::ScalarItem> read_scalar_item_meaning(const Item& item);
+
+// The same statement, shared with the item's meaning when the meaning keeps
+// it, and read from the meaning's JSON otherwise.
+Result<std::shared_ptr<const core::ScalarItem>> share_scalar_item_meaning(const Item& item);
 
 // The same reading of a meaning value held apart from its item; null is an
 // item without a meaning.

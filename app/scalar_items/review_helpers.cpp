@@ -124,7 +124,7 @@ nlohmann::json review_proposed_scalar_item(std::size_t position, const ProposedS
     draft.sources.assign((*proposal.sources)->begin(), (*proposal.sources)->end());
   }
   draft.scope_id = line.scope;
-  draft.meaning = scalar_context_meaning_value(line.reading.item);
+  draft.meaning = scalar_item_meaning(line.reading.item);
 
   row["meaning"] = *draft.meaning;
   row["notation"] = core::scalar_item_to_latex(line.reading.item);
