@@ -3,14 +3,22 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/json/item_request.h"
 #include "app/reading/written_lines.h"
+#include "core/expr.h"
 #include "core/json/member.h"
+#include "core/parser/item_reader.h"
 
 namespace kelvra::app {
+
+struct ReadIdentityReply {
+  core::ScalarItem statement;
+  std::shared_ptr<const OperationRecord> record;
+};
 
 namespace {
 
@@ -22,16 +30,45 @@ IdentityQuestion identity_question_of(const MarkerContext& context, const ItemRe
                           context.statement_in_force};
 }
 
-// The record of an identity question; one asked before in this judging is
-// answered as it was, and a new answer is kept.
+// Whether the reply was established by comparing the evaluations of the
+// item and of the conclusion as read, and so by nothing else of its text.
+bool established_by_evaluations(const OperationRecord& record) {
+  return record.outcome == "established" && !record.witness && !record.rule &&
+         (record.method == "polynomialIdentity" || record.method == "exactSolutionSetComparison");
+}
+
+// The record of an identity question; one asked before in this judging, or
+// one whose conclusion reads as the same statement as a conclusion
+// established before, is answered as it was, and a new answer is kept.
 Result<std::shared_ptr<const OperationRecord>> ask_identity(MarkerContext& context, const IdentityQuestion& question) {
   std::string key = identity_question_key(question);
   if (const auto kept = context.identity_replies.find(key); kept != context.identity_replies.end()) {
     return kept->second;
   }
+  // The prefix only names the symbols, so statements read under none are
+  // the same exactly when they are under the item's scope.
+  const auto read_conclusion = [&] { return core::read_scalar_item(question.conclusion, ""); };
+  std::string same = identity_question_key(
+      IdentityQuestion{question.item, {}, question.relation, question.answer, question.interval});
+  if (const auto read = context.read_replies.find(same); read != context.read_replies.end()) {
+    if (auto reading = read_conclusion()) {
+      for (const std::shared_ptr<const ReadIdentityReply>& reply : read->second) {
+        if (reply->statement == reading->item) {
+          context.identity_replies.emplace(std::move(key), reply->record);
+          return reply->record;
+        }
+      }
+    }
+  }
   auto answer = context.document.ask(question);
   if (!answer) return std::unexpected(std::move(answer.error()));
   context.identity_replies.emplace(std::move(key), answer->record);
+  if (answer->record && established_by_evaluations(*answer->record)) {
+    if (auto reading = read_conclusion()) {
+      context.read_replies[std::move(same)].push_back(
+          std::make_shared<const ReadIdentityReply>(ReadIdentityReply{std::move(reading->item), answer->record}));
+    }
+  }
   return std::move(answer->record);
 }
 

@@ -116,6 +116,9 @@ struct WorkingThread {
 // Line index to the index of the thread the line went into.
 using LineThreads = std::map<std::uint64_t, std::size_t>;
 
+// An identity reply with the statement its conclusion read as.
+struct ReadIdentityReply;
+
 // Owned by one judging and handed to every question of it.
 struct MarkerContext {
   std::vector<MarkerPremise> premises;
@@ -139,6 +142,12 @@ struct MarkerContext {
   // a question asked again has the answer it had. A reply never changes once
   // kept, so a copy of the context (a kept prefix's) shares them.
   std::map<std::string, std::shared_ptr<const OperationRecord>, std::less<>> identity_replies{};
+  // The replies established by comparing the two statements' evaluations,
+  // by item and arguments without the conclusion, each with the statement
+  // its conclusion read as. Such a reply follows from that statement alone,
+  // so a conclusion written another way that reads as the same statement
+  // (a small step's line, spaced as the engine writes it) has the same one.
+  std::map<std::string, std::vector<std::shared_ptr<const ReadIdentityReply>>, std::less<>> read_replies{};
 };
 
 // The thread of the nearest earlier line reached back through joined lines:
