@@ -7,9 +7,7 @@
 
 #include "core/algebra/rational_form_json.h"
 #include "core/algebra/real_root.h"
-#include "core/algebra/real_root_json.h"
 #include "core/algebra/solving_helpers.h"
-#include "core/json/codec.h"
 #include "core/latex.h"
 #include "core/polynomial_lines/polynomial_analysis.h"
 
@@ -82,37 +80,6 @@ TargetPolynomial negated(const TargetPolynomial& polynomial) {
   TargetPolynomial result = polynomial;
   for (auto& [power, coefficient] : result.terms) coefficient = rational_negate(coefficient);
   return result;
-}
-
-// One solution of the answer: the exact root and its multiplicity.
-struct ScalarSolutionValue {
-  RealRoot exact;
-  std::uint8_t multiplicity = 1;
-};
-
-const JsonRecord<ScalarSolutionValue>& json_record(JsonType<ScalarSolutionValue>) {
-  using V = ScalarSolutionValue;
-  static const JsonRecord<V> record("ScalarSolutionValue", JsonUnknownKeys::Skip,
-                                    {json_field<&V::exact>("exact"), json_field<&V::multiplicity>("multiplicity")});
-  return record;
-}
-
-// The answer's solution set.
-struct ScalarSolutionSet {
-  std::string kind = "solutions";
-  std::string domain;
-  std::string target_symbol_id;
-  std::string set;
-  std::vector<ScalarSolutionValue> values;
-};
-
-const JsonRecord<ScalarSolutionSet>& json_record(JsonType<ScalarSolutionSet>) {
-  static const JsonRecord<ScalarSolutionSet> record(
-      "ScalarSolutionSet", JsonUnknownKeys::Skip,
-      {json_field<&ScalarSolutionSet::kind>("kind"), json_field<&ScalarSolutionSet::domain>("domain"),
-       json_field<&ScalarSolutionSet::target_symbol_id>("targetSymbolId"), json_field<&ScalarSolutionSet::set>("set"),
-       json_field<&ScalarSolutionSet::values>("values")});
-  return record;
 }
 
 }  // namespace
@@ -339,8 +306,8 @@ MathOutcome<ScalarSolution> scalar_solve_equation(const ScalarItem& item, std::s
     values.push_back({RealRoot{real_root::QuadraticRoot{a, b, c, minus ? "minus" : "plus"}}, root.multiplicity});
   }
 
-  solution.solutions = write_json_box(ScalarSolutionSet{"solutions", solving_domain_value(domain == Domain::Complex),
-                                                  solution.target_id, result.root_set, std::move(values)});
+  solution.solutions = ScalarSolutionSet{"solutions", solving_domain_value(domain == Domain::Complex),
+                                         solution.target_id, result.root_set, std::move(values)};
   return solution;
 }
 

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/algebra/scalar_solve_json.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/polynomial_lines/polynomial_line.h"
@@ -37,6 +38,9 @@ MathOutcome<ScalarSolution> solve(std::string_view text, Domain domain = Domain:
   return scalar_solve_equation(item_of(text), target, context, domain, point, counter);
 }
 
+// The solution set as the answers write it.
+nlohmann::json solutions_value(const ScalarSolution& solution) { return write_json_value(solution.solutions); }
+
 TargetPolynomial polynomial(std::initializer_list<std::pair<std::uint32_t, std::string_view>> terms) {
   TargetPolynomial result;
   for (const auto& [power, coefficient] : terms) result.terms.emplace(power, q(coefficient));
@@ -47,7 +51,8 @@ TargetPolynomial polynomial(std::initializer_list<std::pair<std::uint32_t, std::
 // "q:minus" for a quadratic root; then "×multiplicity".
 std::vector<std::string> value_summary(const ScalarSolution& solution) {
   std::vector<std::string> summary;
-  for (const auto& value : solution.solutions->at("values")) {
+  const nlohmann::json solutions = solutions_value(solution);
+  for (const auto& value : solutions.at("values")) {
     const auto& exact = value.at("exact");
     std::string entry = exact.at("kind") == "rational"
                             ? "r:" + exact.at("value").at("numerator").get<std::string>() + "/" +
@@ -88,7 +93,7 @@ TEST(ScalarSolve, SolutionsAndChecks) {
     ASSERT_TRUE(solution) << solution.error();
     EXPECT_EQ(value_summary(*solution), c.values);
     EXPECT_EQ(solution->check_lines, c.check_lines);
-    EXPECT_EQ(solution->solutions->at("set"), c.set);
+    EXPECT_EQ(solutions_value(*solution).at("set"), c.set);
     EXPECT_EQ(solution->analysis.root_set, c.set);
   }
 }
@@ -105,7 +110,7 @@ TEST(ScalarSolve, ResultRecord) {
   EXPECT_EQ(solution->analysis.forms.expanded, "2x - 6");
   EXPECT_EQ(solution->analysis.checks.front().left, "(-6)*x^0+(2)*x^1");
   EXPECT_FALSE(solution->value_at_point);
-  EXPECT_EQ(solution->solutions->dump(),
+  EXPECT_EQ(solutions_value(*solution).dump(),
             R"({"domain":"real","kind":"solutions","set":"finite","targetSymbolId":"s:x",)"
             R"("values":[{"exact":{"kind":"rational","value":{"denominator":"1","numerator":"3"}},)"
             R"("multiplicity":1}]})");
@@ -117,8 +122,8 @@ TEST(ScalarSolve, ResultRecord) {
 
   const auto root = solve("x^2 = 2", Domain::Complex);
   ASSERT_TRUE(root) << root.error();
-  EXPECT_EQ(root->solutions->at("domain"), "complex");
-  EXPECT_EQ(root->solutions->at("values").at(0).dump(),
+  EXPECT_EQ(solutions_value(*root).at("domain"), "complex");
+  EXPECT_EQ(solutions_value(*root).at("values").at(0).dump(),
             R"({"exact":{"a":{"denominator":"1","numerator":"1"},"b":{"denominator":"1","numerator":"0"},)"
             R"("branch":"minus","c":{"denominator":"1","numerator":"-2"},"kind":"quadraticRoot"},"multiplicity":1})");
 
@@ -192,7 +197,7 @@ TEST(ScalarSolve, ValueAtPoint) {
   const auto without_roots = solve("x^2 + 1 = 0", Domain::Real, q("0"));
   ASSERT_TRUE(without_roots);
   EXPECT_EQ(without_roots->value_at_point, q("1"));
-  EXPECT_TRUE(without_roots->solutions->at("values").empty());
+  EXPECT_TRUE(solutions_value(*without_roots).at("values").empty());
 }
 
 TEST(ScalarSolve, CounterLimit) {
