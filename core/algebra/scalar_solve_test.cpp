@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -198,6 +200,36 @@ TEST(ScalarSolve, ValueAtPoint) {
   ASSERT_TRUE(without_roots);
   EXPECT_EQ(without_roots->value_at_point, q("1"));
   EXPECT_TRUE(solutions_value(*without_roots).at("values").empty());
+}
+
+// Each side's analysis is the one that side has alone, in the target's
+// name, whether or not it is the equation's whole polynomial (the other
+// side zero), and the solve charges what analysing each side anew charges.
+TEST(ScalarSolve, SideAnalysesAreThoseOfEachSideAlone) {
+  const struct {
+    std::string_view text;
+    std::uint64_t work;
+  } cases[] = {{"t^2 - 5t + 6 = 0", 255}, {"t^2 - 2 = 0", 214}, {"0 = t^2 - 4", 222}, {"3t = 0", 61},
+               {"t^2 + t = t", 216},      {"2t + 1 = 2001", 108}, {"t = 0", 49}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ScalarItem item = item_of(c.text);
+    std::uint64_t used = 0;
+    const auto solution = scalar_solve_equation(item, "s:t", {}, Domain::Real, std::nullopt, used);
+    ASSERT_TRUE(solution) << solution.error();
+    EXPECT_EQ(used, c.work);
+    const auto& relation = std::get<item::Relation>(item);
+    const std::pair<const Expr*, const std::optional<MathResult>*> sides[] = {
+        {&relation.left, &solution->left_analysis}, {&relation.right, &solution->right_analysis}};
+    for (const auto& [side, analysis] : sides) {
+      std::uint64_t counter = 0;
+      auto weighed = scalar_weigh_expression(*side, "s:t", {}, counter);
+      ASSERT_TRUE(weighed) << weighed.error();
+      const auto alone = scalar_analyze_side(Domain::Real, counter, "s:t", *weighed);
+      ASSERT_TRUE(alone) << alone.error();
+      EXPECT_EQ(*analysis, *alone);
+    }
+  }
 }
 
 TEST(ScalarSolve, CounterLimit) {
