@@ -211,7 +211,7 @@ Result<bool> right_step_with_evaluation(const core::ScalarItem& reference, const
   auto line_evaluation = evaluate_in_scalar_context(item, context, line);
   if (!line_evaluation) return false;
   std::uint64_t counter = 0;
-  return statements_agree(evaluation, *line_evaluation, item_is_equation, coordinates_equation(line) != nullptr,
+  return statements_agree(evaluation, **line_evaluation, item_is_equation, coordinates_equation(line) != nullptr,
                           counter);
 }
 
@@ -223,7 +223,7 @@ std::optional<RelationSideView> relation_side_view(const Item& item, const Conte
   if (!left) return std::nullopt;
   auto right = evaluate_in_scalar_context(item, context, core::item::Expression{sides->right});
   if (!right) return std::nullopt;
-  return RelationSideView{sides->op, left->result.coefficients, right->result.coefficients};
+  return RelationSideView{sides->op, (*left)->result.coefficients, (*right)->result.coefficients};
 }
 
 bool side_view_differs(const Item& item, const Context& context, const std::optional<RelationSideView>& recorded,

@@ -59,19 +59,13 @@ bool statement_in_context_scope(const std::vector<core::ScalarSymbol>& symbols, 
   return true;
 }
 
-// The rational `value`s of the `exact` members of a solution set's values,
-// in order; other entries are passed over.
-Result<std::vector<core::BoundedRational>> rational_solution_values(const nlohmann::json& solution_set) {
+// The rational exact values of a solution set, in order; the other roots
+// are passed over.
+std::vector<core::BoundedRational> rational_solution_values(const core::ScalarSolutionSet& solution_set) {
   std::vector<core::BoundedRational> values;
-  const nlohmann::json* entries = core::json_member(solution_set, "values");
-  if (entries == nullptr || !entries->is_array()) return values;
-  for (const nlohmann::json& entry : *entries) {
-    const nlohmann::json* exact = core::json_member(entry, "exact");
-    const std::string* kind = exact != nullptr ? core::json_text_member(*exact, "kind") : nullptr;
-    if (kind == nullptr || *kind != "rational") continue;
-    auto value = core::wire_read_rational_struct_value(core::json_member_or_null(*exact, "value"));
-    if (!value) return std::unexpected(invalid_data_error());
-    values.push_back(std::move(*value));
+  if (!solution_set.values) return values;
+  for (const core::ScalarSolutionValue& entry : *solution_set.values) {
+    if (const auto* rational = std::get_if<core::real_root::Rational>(&entry.exact)) values.push_back(rational->value);
   }
   return values;
 }
@@ -98,15 +92,14 @@ bool is_counterexample(const IdentityClaim& claim, const core::BoundedRational& 
 // order, and writes the first counterexample as a refutation. Every
 // candidate is charged and evaluated, even when no candidate can refute.
 Result<void> search_counterexample(const IdentityClaim& claim, OperationRecord& record, std::uint64_t& counter) {
-  auto candidates = rational_solution_values(claim.premise.exact_solutions);
-  if (!candidates) return std::unexpected(std::move(candidates.error()));
-  auto conclusion_values = rational_solution_values(claim.conclusion.exact_solutions);
-  if (!conclusion_values) return std::unexpected(std::move(conclusion_values.error()));
-  candidates->insert(candidates->end(), conclusion_values->begin(), conclusion_values->end());
+  std::vector<core::BoundedRational> candidates = rational_solution_values(claim.premise.exact_solutions);
+  const std::vector<core::BoundedRational> conclusion_values =
+      rational_solution_values(claim.conclusion.exact_solutions);
+  candidates.insert(candidates.end(), conclusion_values.begin(), conclusion_values.end());
   for (std::int64_t integer : kIdentityCounterexampleIntegers)
-    candidates->push_back(core::rational_from_integer(integer));
+    candidates.push_back(core::rational_from_integer(integer));
 
-  for (const core::BoundedRational& x : *candidates) {
+  for (const core::BoundedRational& x : candidates) {
     if (auto charged = core::charge_work(counter, kCounterexampleCharge); !charged) {
       return std::unexpected(math_error_to_app_error(charged.error()));
     }

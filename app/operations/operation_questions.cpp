@@ -3,9 +3,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "app/operations/registered_operations.h"
 #include "core/json/member_lookups.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
 
@@ -51,20 +53,16 @@ Result<std::optional<SolveAnswer>> ask_solve_question(const MathDocumentState& s
   auto evaluation = prepare_solve_question(state, question);
   if (!evaluation) return std::unexpected(std::move(evaluation.error()));
   if (*evaluation == nullptr) return std::optional<SolveAnswer>();
-  const nlohmann::json& result = (*evaluation)->exact_solutions;
-  const std::string* set = core::json_text_member(result, "set");
-  const nlohmann::json& values = core::json_member_or_null(result, "values");
-  if (set == nullptr || !values.is_array()) return std::optional<SolveAnswer>();
+  const core::ScalarSolutionSet& result = (*evaluation)->exact_solutions;
+  if (!result.values) return std::optional<SolveAnswer>();
   SolveAnswer answer;
-  answer.set = *set;
-  for (const nlohmann::json& value : values) {
-    const nlohmann::json& exact = core::json_member_or_null(value, "exact");
-    const std::string* kind = core::json_text_member(exact, "kind");
-    if (kind == nullptr || *kind != "rational") return std::optional<SolveAnswer>();
-    answer.rational_values.emplace_back(core::json_member_or_null(exact, "value"));
+  answer.set = result.set;
+  for (const core::ScalarSolutionValue& value : *result.values) {
+    const auto* rational = std::get_if<core::real_root::Rational>(&value.exact);
+    if (rational == nullptr) return std::optional<SolveAnswer>();
+    answer.rational_values.emplace_back(core::wire_write_rational_value(rational->value));
   }
-  const nlohmann::json& target = core::json_member_or_null(result, "targetSymbolId");
-  if (target.is_string()) answer.target_symbol_id = target.get_ref<const std::string&>();
+  answer.target_symbol_id = result.target_symbol_id;
   return std::optional<SolveAnswer>(std::move(answer));
 }
 

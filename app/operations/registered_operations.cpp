@@ -24,6 +24,7 @@
 #include "app/scalar_items/item_meaning.h"
 #include "app/scalar_items/profile.h"
 #include "app/store/receipts.h"
+#include "core/algebra/scalar_solve_json.h"
 #include "core/json/codec_value.h"
 #include "core/json/json_key.h"
 #include "core/json/member.h"
@@ -81,7 +82,8 @@ Result<OperationRecord> run_solve_operation(const Item& item, const ScalarEvalua
   auto is_equation = scalar_meaning_is_equation(item);
   if (!is_equation) return std::unexpected(std::move(is_equation.error()));
   if (!*is_equation) return std::unexpected(invalid_request_error(kSolveNeedsEquationMessage));
-  set_established_answer(record, "Complete solution set", "exactArithmetic", evaluation.exact_solutions);
+  set_established_answer(record, "Complete solution set", "exactArithmetic",
+                         core::write_json_box(evaluation.exact_solutions));
   record.original_side_checks = core::JsonBox(nlohmann::json(evaluation.verification));
   return record;
 }

@@ -244,7 +244,7 @@ Result<void> run_find_slip(const Item& item, const Context& context, const Scala
     auto slipped = evaluate_in_scalar_context(item, context, slip->wrong_line);
     if (!slipped) continue;
     std::uint64_t counter = 0;
-    auto agree = statements_agree(*slipped, *recorded_evaluation, slip_finding_is_equation(slip->wrong_line),
+    auto agree = statements_agree(**slipped, **recorded_evaluation, slip_finding_is_equation(slip->wrong_line),
                                   recorded_is_equation, counter);
     if (!agree) return std::unexpected(std::move(agree.error()));
     if (!*agree) continue;

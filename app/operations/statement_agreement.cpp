@@ -82,6 +82,24 @@ std::optional<std::vector<std::string>> solution_value_keys(const nlohmann::json
   return keys;
 }
 
+namespace {
+
+// Whether the two lists have the same exact values, multiplicity aside: the
+// solution value keys of their written sets are the same.
+bool same_exact_values(const std::vector<core::ScalarSolutionValue>& first,
+                       const std::vector<core::ScalarSolutionValue>& second) {
+  const auto within = [](const std::vector<core::ScalarSolutionValue>& from,
+                         const std::vector<core::ScalarSolutionValue>& among) {
+    return std::ranges::all_of(from, [&](const core::ScalarSolutionValue& value) {
+      return std::ranges::any_of(among,
+                                 [&](const core::ScalarSolutionValue& other) { return other.exact == value.exact; });
+    });
+  };
+  return within(first, second) && within(second, first);
+}
+
+}  // namespace
+
 Result<bool> statements_agree(const ScalarEvaluation& premise, const ScalarEvaluation& conclusion,
                               bool premise_is_equation, bool conclusion_is_equation, std::uint64_t& counter) {
   if (!premise_is_equation && !conclusion_is_equation) {
@@ -92,18 +110,17 @@ Result<bool> statements_agree(const ScalarEvaluation& premise, const ScalarEvalu
   if (!proportional || *proportional) return proportional;
   // Not proportional, yet saying the same: two equations without a
   // solution, say.
-  const auto premise_keys = solution_value_keys(premise.exact_solutions);
-  const auto conclusion_keys = solution_value_keys(conclusion.exact_solutions);
-  if (premise_keys != conclusion_keys) return false;
+  const auto& premise_values = premise.exact_solutions.values;
+  const auto& conclusion_values = conclusion.exact_solutions.values;
+  if (premise_values.has_value() != conclusion_values.has_value()) return false;
+  if (premise_values && !same_exact_values(*premise_values, *conclusion_values)) return false;
   return premise.result.root_set == conclusion.result.root_set;
 }
 
-Result<ScalarEvaluation> evaluate_in_scalar_context(const Item& item, const Context& context,
-                                                    const core::ScalarItem& statement) {
+Result<std::shared_ptr<const ScalarEvaluation>> evaluate_in_scalar_context(const Item& item, const Context& context,
+                                                                           const core::ScalarItem& statement) {
   std::uint64_t counter = 0;
-  auto shared = share_scalar_evaluation(item, statement, context, counter);
-  if (!shared) return std::unexpected(std::move(shared.error()));
-  return **shared;
+  return share_scalar_evaluation(item, statement, context, counter);
 }
 
 nlohmann::json wire_write_item_residual_value(const ItemValueAt& value) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,9 +56,10 @@ Result<bool> statements_agree(const ScalarEvaluation& premise, const ScalarEvalu
 
 // `statement` prepared as the meaning of `item` in `context`, under an
 // expansion counter of its own; every refusal of the preparation is passed
-// on (a context with assumptions among them).
-Result<ScalarEvaluation> evaluate_in_scalar_context(const Item& item, const Context& context,
-                                                    const core::ScalarItem& statement);
+// on (a context with assumptions among them). The kept evaluation itself is
+// handed out, for callers that only read it.
+Result<std::shared_ptr<const ScalarEvaluation>> evaluate_in_scalar_context(const Item& item, const Context& context,
+                                                                           const core::ScalarItem& statement);
 
 // {left, right, defined} and, when present, notation; when the item states
 // a verdict also holds, relations and joiner. Keys sorted.

@@ -8,6 +8,7 @@
 #include "app/foundation/request_readers.h"
 #include "app/json/errors_json.h"
 #include "app/testing/operation_documents.h"
+#include "core/algebra/scalar_solve_json.h"
 #include "core/parser/item_reader.h"
 #include "core/rational.h"
 #include "core/weigh.h"
@@ -30,7 +31,7 @@ ScalarEvaluation evaluation_of(std::string_view text) {
   const Item& item = document.item("quadratic");
   auto evaluation = evaluate_in_scalar_context(item, **find_item_context(document.state, item), scalar_statement(text));
   EXPECT_TRUE(evaluation) << text << ": " << evaluation.error().message;
-  return evaluation ? *evaluation : ScalarEvaluation{};
+  return evaluation ? **evaluation : ScalarEvaluation{};
 }
 
 const AppError kCountLimit = new_app_error(
@@ -148,10 +149,10 @@ TEST(StatementAgreement, StatementsAgreeByCoefficientsProportionOrSolutions) {
   // root-set descriptions decide.
   ScalarEvaluation none = evaluation_of("x^2 + 1 = 0");
   ScalarEvaluation other = evaluation_of("x^2 + 4 = 0");
-  none.exact_solutions->erase("values");
+  none.exact_solutions.values.reset();
   std::uint64_t counter = 0;
   EXPECT_EQ(statements_agree(none, other, true, true, counter), false);
-  other.exact_solutions->erase("values");
+  other.exact_solutions.values.reset();
   EXPECT_EQ(statements_agree(none, other, true, true, counter), true);
   other.result.root_set = "all";
   EXPECT_EQ(statements_agree(none, other, true, true, counter), false);
@@ -168,7 +169,8 @@ TEST(StatementAgreement, AStatementIsEvaluatedAsTheItemsMeaningInItsContext) {
   const auto context_of = [&](const Item& item) -> const Context& { return **find_item_context(document.state, item); };
   const auto in_context = [&](const char* version_id, const char* text) {
     const Item& item = document.item(version_id);
-    return evaluate_in_scalar_context(item, context_of(item), scalar_statement(text));
+    auto shared = evaluate_in_scalar_context(item, context_of(item), scalar_statement(text));
+    return shared ? Result<ScalarEvaluation>(**shared) : std::unexpected(std::move(shared.error()));
   };
 
   // The same evaluation as an item whose meaning the statement is.
@@ -182,7 +184,7 @@ TEST(StatementAgreement, AStatementIsEvaluatedAsTheItemsMeaningInItsContext) {
   // The item's given values apply to the statement.
   auto given = in_context("given", "x - a = 0");
   ASSERT_TRUE(given) << given.error().message;
-  EXPECT_EQ((*given->exact_solutions)["values"][0]["exact"]["value"], exact_value(4));
+  EXPECT_EQ(core::write_json_value(given->exact_solutions)["values"][0]["exact"]["value"], exact_value(4));
 
   // Assumptions refuse any statement; so does a stored diagnostic asking for review.
   EXPECT_EQ(in_context("assumed", "x = 1"),

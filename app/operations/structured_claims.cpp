@@ -13,6 +13,7 @@
 #include "app/operations/statement_agreement.h"
 #include "app/scalar_items/context_inputs.h"
 #include "app/scalar_items/item_meaning.h"
+#include "core/algebra/scalar_solve_json.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/latex.h"
@@ -131,8 +132,9 @@ Result<void> check_solutions_claim(const Item& item, const Context& context, con
   }
   const auto proposed_keys = solution_value_keys(conclusion);
   if (!proposed_keys) return std::unexpected(invalid_request_error("Provide the solution values."));
-  const std::vector<std::string> item_keys =
-      solution_value_keys(evaluation.exact_solutions).value_or(std::vector<std::string>{});
+  // The item's set is compared and quoted as the answer writes it.
+  const nlohmann::json complete = core::write_json_value(evaluation.exact_solutions);
+  const std::vector<std::string> item_keys = solution_value_keys(complete).value_or(std::vector<std::string>{});
   const nlohmann::json target =
       context.target_symbol_id ? nlohmann::json(*context.target_symbol_id) : nlohmann::json(nullptr);
   if (core::json_member_or_null(conclusion, "domain") != core::write_json_value(context.domain) ||
@@ -141,7 +143,7 @@ Result<void> check_solutions_claim(const Item& item, const Context& context, con
   }
   record.claim = "Complete solution set";
   record.result = conclusion;
-  if (core::json_member_or_null(conclusion, "set") == core::json_member_or_null(evaluation.exact_solutions, "set") &&
+  if (core::json_member_or_null(conclusion, "set") == core::json_member_or_null(complete, "set") &&
       *proposed_keys == item_keys) {
     set_established_answer(record, "Complete solution set", "exactArithmetic", conclusion);
     return {};
@@ -149,8 +151,8 @@ Result<void> check_solutions_claim(const Item& item, const Context& context, con
   record.outcome = "refuted";
   record.method = "exactSolutionSetComparison";
   const nlohmann::json missing =
-      first_missing_solution(evaluation.exact_solutions, *proposed_keys).value_or(nlohmann::json(nullptr));
-  nlohmann::json witness{{"completeSolutionSet", evaluation.exact_solutions}, {"missingSolution", missing}};
+      first_missing_solution(complete, *proposed_keys).value_or(nlohmann::json(nullptr));
+  nlohmann::json witness{{"completeSolutionSet", complete}, {"missingSolution", missing}};
   const nlohmann::json& exact = core::json_member_or_null(missing, "exact");
   const std::string* kind = core::json_text_member(exact, "kind");
   if (kind != nullptr && *kind == "rational") {

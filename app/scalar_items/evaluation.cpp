@@ -17,6 +17,7 @@
 #include "app/scalar_items/item_meaning.h"
 #include "app/store/receipts.h"
 #include "core/algebra/scalar_solve.h"
+#include "core/algebra/scalar_solve_json.h"
 #include "core/conditions.h"
 #include "core/json/member.h"
 #include "core/text/length_prefixed.h"
@@ -36,7 +37,7 @@ ScalarEvaluation evaluation_of(core::ScalarSolution solution) {
   evaluation.left = std::move(solution.left_analysis);
   evaluation.right = std::move(solution.right_analysis);
   evaluation.evaluation = std::move(solution.value_at_point);
-  evaluation.exact_solutions = std::move(*solution.solutions);
+  evaluation.exact_solutions = std::move(solution.solutions);
   evaluation.verification = std::move(solution.check_lines);
   return evaluation;
 }
@@ -324,6 +325,22 @@ Result<std::shared_ptr<const ScalarEvaluation>> share_meaning_evaluation(const I
 }
 
 }  // namespace
+
+EquationSolution wire_equation_solution(ScalarEvaluation evaluation) {
+  return EquationSolution{std::move(evaluation.target_symbol_id),
+                          std::move(evaluation.target_name),
+                          std::move(evaluation.notation),
+                          std::move(evaluation.result),
+                          std::move(evaluation.left),
+                          std::move(evaluation.right),
+                          std::move(evaluation.evaluation),
+                          core::write_json_box(evaluation.exact_solutions),
+                          std::move(evaluation.verification)};
+}
+
+nlohmann::json wire_write_equation_solution_value(const ScalarEvaluation& evaluation) {
+  return wire_write_equation_solution_value(wire_equation_solution(evaluation));
+}
 
 Result<std::vector<std::pair<std::string, core::BoundedRational>>> read_given_value_pairs(
     const std::vector<nlohmann::json>& entries) {

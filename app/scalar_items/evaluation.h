@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,13 +21,32 @@
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
 #include "app/json/math_json.h"
+#include "core/algebra/scalar_solve.h"
 #include "core/expr.h"
 #include "core/weigh.h"
 
 namespace kelvra::app {
 
-// The prepared evaluation has the wire form of an equation solution.
-using ScalarEvaluation = EquationSolution;
+// The prepared evaluation: the members of an equation solution, with the
+// solution set kept as the solving engine's record. Its wire form is the
+// equation solution's, written only where an answer carries it.
+struct ScalarEvaluation {
+  std::string target_symbol_id;
+  std::string target_name;
+  std::string notation;
+  core::MathResult result;
+  std::optional<core::MathResult> left;
+  std::optional<core::MathResult> right;
+  std::optional<core::BoundedRational> evaluation;
+  core::ScalarSolutionSet exact_solutions;
+  std::vector<std::string> verification;
+
+  friend bool operator==(const ScalarEvaluation&, const ScalarEvaluation&) = default;
+};
+
+// The equation solution an evaluation is written as, and its generic value.
+EquationSolution wire_equation_solution(ScalarEvaluation evaluation);
+nlohmann::json wire_write_equation_solution_value(const ScalarEvaluation& evaluation);
 
 // The (symbol id, exact value) of each given value, in order. A missing
 // `symbolId` is invalid_request "Missing symbolId."; a `value` that is no

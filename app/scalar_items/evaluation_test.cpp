@@ -49,7 +49,7 @@ TEST(ScalarEvaluation, SolvesTheItemWithItsGivenValuesAndArgument) {
   EXPECT_EQ(evaluation->target_symbol_id, "s:x");
   ASSERT_TRUE(evaluation->evaluation);
   EXPECT_EQ(*evaluation->evaluation, fraction(5));  // 3² − 4
-  EXPECT_EQ((*evaluation->exact_solutions)["values"].size(), 2u);
+  EXPECT_EQ(evaluation->exact_solutions.values.value().size(), 2u);
   EXPECT_GT(counter, 0u);
 }
 

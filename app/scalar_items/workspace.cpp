@@ -64,7 +64,7 @@ ScalarItemWorkspace scalar_item_workspace(const Item& item, const Context* conte
   }
   workspace.available_views = {"graph", "forms", "solutions", "working"};
   workspace.profile = ProfileId{profile.id, profile.version};
-  workspace.result = std::move(*evaluation);
+  workspace.result = wire_equation_solution(std::move(*evaluation));
   workspace.status = "ready";
   return workspace;
 }

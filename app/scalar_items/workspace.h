@@ -26,7 +26,7 @@ struct ScalarItemWorkspace {
   std::optional<AppError> diagnostic;  // the evaluation's error; null when it was prepared
   std::vector<OperationReadiness> operations;  // one per profile operation, in the profile's order
   std::optional<ProfileId> profile;            // left out unless the evaluation was prepared
-  std::optional<ScalarEvaluation> result;      // null unless the evaluation was prepared
+  std::optional<EquationSolution> result;      // null unless the evaluation was prepared
   std::string status;
 };
 

@@ -7,9 +7,7 @@
 
 #include "core/algebra/rational_form_json.h"
 #include "core/algebra/real_root.h"
-#include "core/algebra/real_root_json.h"
 #include "core/algebra/solving_helpers.h"
-#include "core/json/codec.h"
 #include "core/latex.h"
 #include "core/polynomial_lines/polynomial_analysis.h"
 
@@ -78,41 +76,32 @@ MathOutcome<MathResult> analyze_polynomial(const TargetPolynomial& polynomial, D
                                        counter);
 }
 
+// A side's analysis with the target's name in every text, its expression
+// the side's polynomial line.
+MathResult side_analysis_named(MathResult analysis, std::string_view target) {
+  const std::string_view name = symbol_display_name(target);
+  rename_letter_x(analysis.expression, name);
+  rename_forms_and_checks(analysis, name);
+  return analysis;
+}
+
+// The analysis of one side of the equation `equation`, whose analysis
+// `whole` (as analysed, before any renaming) charged `whole_work`. A side
+// that is the equation's very polynomial (the other side is zero) has that
+// analysis: it is taken again and charged again what it cost, which fails
+// exactly where analysing it anew would, the same arithmetic having passed.
+MathOutcome<std::optional<MathResult>> analyze_side_of(Domain domain, std::uint64_t& counter, std::string_view target,
+                                                       const TargetPolynomial& side, const TargetPolynomial& equation,
+                                                       const MathResult& whole, std::uint64_t whole_work) {
+  if (side != equation) return scalar_analyze_side(domain, counter, target, side);
+  if (auto charged = charge_work(counter, whole_work); !charged) return std::unexpected(std::move(charged.error()));
+  return std::optional<MathResult>(side_analysis_named(whole, target));
+}
+
 TargetPolynomial negated(const TargetPolynomial& polynomial) {
   TargetPolynomial result = polynomial;
   for (auto& [power, coefficient] : result.terms) coefficient = rational_negate(coefficient);
   return result;
-}
-
-// One solution of the answer: the exact root and its multiplicity.
-struct ScalarSolutionValue {
-  RealRoot exact;
-  std::uint8_t multiplicity = 1;
-};
-
-const JsonRecord<ScalarSolutionValue>& json_record(JsonType<ScalarSolutionValue>) {
-  using V = ScalarSolutionValue;
-  static const JsonRecord<V> record("ScalarSolutionValue", JsonUnknownKeys::Skip,
-                                    {json_field<&V::exact>("exact"), json_field<&V::multiplicity>("multiplicity")});
-  return record;
-}
-
-// The answer's solution set.
-struct ScalarSolutionSet {
-  std::string kind = "solutions";
-  std::string domain;
-  std::string target_symbol_id;
-  std::string set;
-  std::vector<ScalarSolutionValue> values;
-};
-
-const JsonRecord<ScalarSolutionSet>& json_record(JsonType<ScalarSolutionSet>) {
-  static const JsonRecord<ScalarSolutionSet> record(
-      "ScalarSolutionSet", JsonUnknownKeys::Skip,
-      {json_field<&ScalarSolutionSet::kind>("kind"), json_field<&ScalarSolutionSet::domain>("domain"),
-       json_field<&ScalarSolutionSet::target_symbol_id>("targetSymbolId"), json_field<&ScalarSolutionSet::set>("set"),
-       json_field<&ScalarSolutionSet::values>("values")});
-  return record;
 }
 
 }  // namespace
@@ -215,10 +204,7 @@ MathOutcome<std::optional<MathResult>> scalar_analyze_side(Domain domain, std::u
   if (has_power_above_two(side)) return std::optional<MathResult>{};
   auto analysis = analyze_polynomial(side, domain, counter);
   if (!analysis) return std::unexpected(std::move(analysis.error()));
-  const std::string_view name = symbol_display_name(target);
-  rename_letter_x(analysis->expression, name);
-  rename_forms_and_checks(*analysis, name);
-  return std::optional<MathResult>(std::move(*analysis));
+  return std::optional<MathResult>(side_analysis_named(std::move(*analysis), target));
 }
 
 MathOutcome<ScalarSolution> scalar_solve_equation(const ScalarItem& item, std::string_view target,
@@ -252,20 +238,23 @@ MathOutcome<ScalarSolution> scalar_solve_equation(const ScalarItem& item, std::s
   solution.target_name = name;
   solution.item_latex = scalar_item_to_latex(item);
 
+  const std::uint64_t before_analysis = counter;
   auto analysis = analyze_polynomial(equation, domain, counter);
   if (!analysis) return std::unexpected(std::move(analysis.error()));
-  solution.analysis = std::move(*analysis);
-  solution.analysis.expression = solution.item_latex;
-  rename_forms_and_checks(solution.analysis, name);
+  const std::uint64_t analysis_work = counter - before_analysis;
 
   if (relation) {
-    auto left = scalar_analyze_side(domain, counter, target, weighed[0]);
+    auto left = analyze_side_of(domain, counter, target, weighed[0], equation, *analysis, analysis_work);
     if (!left) return std::unexpected(std::move(left.error()));
-    auto right = scalar_analyze_side(domain, counter, target, weighed[1]);
+    auto right = analyze_side_of(domain, counter, target, weighed[1], equation, *analysis, analysis_work);
     if (!right) return std::unexpected(std::move(right.error()));
     solution.left_analysis = std::move(*left);
     solution.right_analysis = std::move(*right);
   }
+
+  solution.analysis = std::move(*analysis);
+  solution.analysis.expression = solution.item_latex;
+  rename_forms_and_checks(solution.analysis, name);
 
   if (auto charged = charge_work(counter, kSolveCheckWork); !charged) {
     return std::unexpected(std::move(charged.error()));
@@ -339,8 +328,8 @@ MathOutcome<ScalarSolution> scalar_solve_equation(const ScalarItem& item, std::s
     values.push_back({RealRoot{real_root::QuadraticRoot{a, b, c, minus ? "minus" : "plus"}}, root.multiplicity});
   }
 
-  solution.solutions = write_json_box(ScalarSolutionSet{"solutions", solving_domain_value(domain == Domain::Complex),
-                                                  solution.target_id, result.root_set, std::move(values)});
+  solution.solutions = ScalarSolutionSet{"solutions", solving_domain_value(domain == Domain::Complex),
+                                         solution.target_id, result.root_set, std::move(values)};
   return solution;
 }
 

@@ -13,17 +13,37 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "core/algebra/real_root.h"
 #include "core/errors.h"
 #include "core/expr.h"
-#include "core/json/json_box.h"
 #include "core/polynomial_lines/math_result.h"
 #include "core/polynomial_lines/xc_polynomial.h"
 #include "core/rational.h"
 #include "core/weigh.h"
 
 namespace kelvra::core {
+
+// One solution of the answer: the exact root and its multiplicity.
+struct ScalarSolutionValue {
+  RealRoot exact;
+  std::uint8_t multiplicity = 1;
+
+  friend bool operator==(const ScalarSolutionValue&, const ScalarSolutionValue&) = default;
+};
+
+// The answer's solution set: the domain's word ("real" or "complex"), the
+// target's id, the analysis's word for the root set and the solutions in the
+// analysis's order. The solver always lists the values; a set without them
+// is written without the member.
+struct ScalarSolutionSet {
+  std::string kind = "solutions";
+  std::string domain;
+  std::string target_symbol_id;
+  std::string set;
+  std::optional<std::vector<ScalarSolutionValue>> values;
+
+  friend bool operator==(const ScalarSolutionSet&, const ScalarSolutionSet&) = default;
+};
 
 struct ScalarSolution {
   std::string target_id;
@@ -36,9 +56,7 @@ struct ScalarSolution {
   std::optional<MathResult> left_analysis;
   std::optional<MathResult> right_analysis;
   std::optional<BoundedRational> value_at_point;
-  // {"kind":"solutions","domain","targetSymbolId","set","values":[{"exact",
-  // "multiplicity"}]}, a generic value (sorted keys).
-  JsonBox solutions;
+  ScalarSolutionSet solutions;
   std::vector<std::string> check_lines;
 
   friend bool operator==(const ScalarSolution&, const ScalarSolution&) = default;

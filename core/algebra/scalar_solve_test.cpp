@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/algebra/scalar_solve_json.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/polynomial_lines/polynomial_line.h"
@@ -37,6 +40,9 @@ MathOutcome<ScalarSolution> solve(std::string_view text, Domain domain = Domain:
   return scalar_solve_equation(item_of(text), target, context, domain, point, counter);
 }
 
+// The solution set as the answers write it.
+nlohmann::json solutions_value(const ScalarSolution& solution) { return write_json_value(solution.solutions); }
+
 TargetPolynomial polynomial(std::initializer_list<std::pair<std::uint32_t, std::string_view>> terms) {
   TargetPolynomial result;
   for (const auto& [power, coefficient] : terms) result.terms.emplace(power, q(coefficient));
@@ -47,7 +53,8 @@ TargetPolynomial polynomial(std::initializer_list<std::pair<std::uint32_t, std::
 // "q:minus" for a quadratic root; then "×multiplicity".
 std::vector<std::string> value_summary(const ScalarSolution& solution) {
   std::vector<std::string> summary;
-  for (const auto& value : solution.solutions->at("values")) {
+  const nlohmann::json solutions = solutions_value(solution);
+  for (const auto& value : solutions.at("values")) {
     const auto& exact = value.at("exact");
     std::string entry = exact.at("kind") == "rational"
                             ? "r:" + exact.at("value").at("numerator").get<std::string>() + "/" +
@@ -88,7 +95,7 @@ TEST(ScalarSolve, SolutionsAndChecks) {
     ASSERT_TRUE(solution) << solution.error();
     EXPECT_EQ(value_summary(*solution), c.values);
     EXPECT_EQ(solution->check_lines, c.check_lines);
-    EXPECT_EQ(solution->solutions->at("set"), c.set);
+    EXPECT_EQ(solutions_value(*solution).at("set"), c.set);
     EXPECT_EQ(solution->analysis.root_set, c.set);
   }
 }
@@ -105,7 +112,7 @@ TEST(ScalarSolve, ResultRecord) {
   EXPECT_EQ(solution->analysis.forms.expanded, "2x - 6");
   EXPECT_EQ(solution->analysis.checks.front().left, "(-6)*x^0+(2)*x^1");
   EXPECT_FALSE(solution->value_at_point);
-  EXPECT_EQ(solution->solutions->dump(),
+  EXPECT_EQ(solutions_value(*solution).dump(),
             R"({"domain":"real","kind":"solutions","set":"finite","targetSymbolId":"s:x",)"
             R"("values":[{"exact":{"kind":"rational","value":{"denominator":"1","numerator":"3"}},)"
             R"("multiplicity":1}]})");
@@ -117,8 +124,8 @@ TEST(ScalarSolve, ResultRecord) {
 
   const auto root = solve("x^2 = 2", Domain::Complex);
   ASSERT_TRUE(root) << root.error();
-  EXPECT_EQ(root->solutions->at("domain"), "complex");
-  EXPECT_EQ(root->solutions->at("values").at(0).dump(),
+  EXPECT_EQ(solutions_value(*root).at("domain"), "complex");
+  EXPECT_EQ(solutions_value(*root).at("values").at(0).dump(),
             R"({"exact":{"a":{"denominator":"1","numerator":"1"},"b":{"denominator":"1","numerator":"0"},)"
             R"("branch":"minus","c":{"denominator":"1","numerator":"-2"},"kind":"quadraticRoot"},"multiplicity":1})");
 
@@ -192,7 +199,37 @@ TEST(ScalarSolve, ValueAtPoint) {
   const auto without_roots = solve("x^2 + 1 = 0", Domain::Real, q("0"));
   ASSERT_TRUE(without_roots);
   EXPECT_EQ(without_roots->value_at_point, q("1"));
-  EXPECT_TRUE(without_roots->solutions->at("values").empty());
+  EXPECT_TRUE(solutions_value(*without_roots).at("values").empty());
+}
+
+// Each side's analysis is the one that side has alone, in the target's
+// name, whether or not it is the equation's whole polynomial (the other
+// side zero), and the solve charges what analysing each side anew charges.
+TEST(ScalarSolve, SideAnalysesAreThoseOfEachSideAlone) {
+  const struct {
+    std::string_view text;
+    std::uint64_t work;
+  } cases[] = {{"t^2 - 5t + 6 = 0", 255}, {"t^2 - 2 = 0", 214}, {"0 = t^2 - 4", 222}, {"3t = 0", 61},
+               {"t^2 + t = t", 216},      {"2t + 1 = 2001", 108}, {"t = 0", 49}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ScalarItem item = item_of(c.text);
+    std::uint64_t used = 0;
+    const auto solution = scalar_solve_equation(item, "s:t", {}, Domain::Real, std::nullopt, used);
+    ASSERT_TRUE(solution) << solution.error();
+    EXPECT_EQ(used, c.work);
+    const auto& relation = std::get<item::Relation>(item);
+    const std::pair<const Expr*, const std::optional<MathResult>*> sides[] = {
+        {&relation.left, &solution->left_analysis}, {&relation.right, &solution->right_analysis}};
+    for (const auto& [side, analysis] : sides) {
+      std::uint64_t counter = 0;
+      auto weighed = scalar_weigh_expression(*side, "s:t", {}, counter);
+      ASSERT_TRUE(weighed) << weighed.error();
+      const auto alone = scalar_analyze_side(Domain::Real, counter, "s:t", *weighed);
+      ASSERT_TRUE(alone) << alone.error();
+      EXPECT_EQ(*analysis, *alone);
+    }
+  }
 }
 
 TEST(ScalarSolve, CounterLimit) {
