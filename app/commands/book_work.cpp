@@ -364,8 +364,8 @@ Task<Result<std::vector<std::string>>> book_mark_lines(ServiceHandle service, st
   if (!marked) co_return std::unexpected(std::move(marked.error()));
   std::vector<std::string> verdicts;
   if (marked->empty()) co_return verdicts;
-  verdicts.reserve(marked->front().lines.size());
-  for (LineVerdict& line : marked->front().lines) verdicts.push_back(std::move(line.verdict));
+  verdicts.reserve(marked->front()->lines.size());
+  for (const LineVerdict& line : marked->front()->lines) verdicts.push_back(line.verdict);
   co_return verdicts;
 }
 

@@ -130,12 +130,17 @@ Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohm
   groups.push_back(std::move(group));
   auto marked = co_await run_marker(std::move(service), std::move(groups), notation);
   if (!marked) co_return std::unexpected(std::move(marked.error()));
-  GroupMarking marking = std::move(marked->front());
-  if (from_statement) marking = marking_without_statement(std::move(marking));
-  mark_unsent(marking.lines, count);
+  // The kept marking is answered as it is unless the statement or unsent
+  // lines change it, which a copy of it takes.
+  const KeptMarking kept = std::move(marked->front());
+  std::optional<GroupMarking> changed;
+  if (from_statement || kept->lines.size() < count) {
+    changed = from_statement ? marking_without_statement(GroupMarking(*kept)) : *kept;
+    mark_unsent(changed->lines, count);
+  }
   // The answer is written once; a marking nested too deep to send is
   // refused by a walk of that value that writes no text.
-  nlohmann::json answer = wire_write_marker_answer_value(marking);
+  nlohmann::json answer = wire_write_marker_answer_value(changed ? *changed : *kept);
   if (!core::json_value_text_size_within_depth(answer, core::kJsonMaxDepth)) {
     co_return std::unexpected(invalid_data_error());
   }

@@ -321,7 +321,9 @@ WorkingPreparation prepare_from(const std::vector<WrittenLine>& lines, std::opti
 void take_preparation(JudgingState& state, WorkingPreparation prepared) {
   for (LineStatement& statement : prepared.statements) state.statements.push_back(std::move(statement));
   state.derivatives = std::move(prepared.derivatives);
-  state.lines = state.derivatives.lines;
+  // The walk reads the lines from the state alone.
+  state.lines = std::move(state.derivatives.lines);
+  state.derivatives.lines.clear();
   state.answer_unknown = std::move(prepared.answer_unknown);
   state.inequality_after = std::move(prepared.inequality_after);
 }
@@ -334,9 +336,50 @@ JudgingState open_working(const core::Notation& notation) {
                                     .document = MarkerDocument(notation)});
 }
 
+// What the preparation gave the whole working, which the walk only reads:
+// a kept prefix takes it from the ended state instead of a copy.
+struct PreparedParts {
+  std::vector<LineStatement> statements;
+  std::vector<WrittenLine> lines;
+  DerivativeLines derivatives;
+  std::vector<bool> inequality_after;
+};
+
+PreparedParts take_prepared_parts(JudgingState& state) {
+  PreparedParts parts{std::move(state.statements), std::move(state.lines), std::move(state.derivatives),
+                      std::move(state.inequality_after)};
+  state.statements.clear();
+  state.lines.clear();
+  state.derivatives = DerivativeLines{};
+  state.inequality_after.clear();
+  return parts;
+}
+
+void put_prepared_parts(JudgingState& state, PreparedParts parts) {
+  state.statements = std::move(parts.statements);
+  state.lines = std::move(parts.lines);
+  state.derivatives = std::move(parts.derivatives);
+  state.inequality_after = std::move(parts.inequality_after);
+}
+
+// The state as it stands, but for the prepared parts, which stay with it.
+JudgingState copy_without_prepared_parts(JudgingState& state) {
+  PreparedParts parts = take_prepared_parts(state);
+  JudgingState copy = state;
+  put_prepared_parts(state, std::move(parts));
+  return copy;
+}
+
+// The kept prefix takes the prepared parts of the state its judging ended
+// in: the walk never changes them, so they are those it stood on.
+void complete_kept_prefix(PrefixJudging* prefixes, JudgingState& ended) {
+  if (prefixes == nullptr || !prefixes->kept) return;
+  put_prepared_parts(prefixes->kept->state, take_prepared_parts(ended));
+}
+
 // Walks the lines from the state's index on. Before the working's last line,
 // when `prefixes` asks for it, the state is kept with the lines as they
-// were sent.
+// were sent (its prepared parts are put in by complete_kept_prefix).
 Task<Result<void>> walk_lines(JudgingState& state, const std::vector<WrittenLine>& sent, PrefixJudging* prefixes) {
   const std::size_t keep_at = state.lines.size() - 1;
   const bool keeps = prefixes != nullptr && state.lines.size() > kLeastJudgedPrefix && state.lines.size() == sent.size();
@@ -345,7 +388,7 @@ Task<Result<void>> walk_lines(JudgingState& state, const std::vector<WrittenLine
     if (keeps && state.index == keep_at) {
       prefixes->kept.emplace(
           JudgedPrefix{std::vector<WrittenLine>(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(keep_at)),
-                       state});
+                       copy_without_prepared_parts(state)});
     }
     if (auto judged = co_await judge_line(state); !judged) co_return std::unexpected(std::move(judged.error()));
   }
@@ -385,7 +428,10 @@ Task<Result<JudgedWorking>> judge_from_start(const core::Notation& notation, con
     co_return std::unexpected(std::move(walked.error()));
   }
   auto judged = co_await finish_working(state);
-  if (prefixes != nullptr) prefixes->ended.emplace(std::move(opened));
+  if (prefixes != nullptr) {
+    complete_kept_prefix(prefixes, state);
+    prefixes->ended.emplace(std::move(opened));
+  }
   co_return judged;
 }
 
@@ -443,6 +489,7 @@ Task<Result<JudgedWorking>> judge_working_in_prefixes(const core::Notation& nota
     auto walked = co_await walk_lines(state, lines, &prefixes);
     if (!walked) co_return std::unexpected(std::move(walked.error()));
     auto judged = co_await finish_working(state);
+    complete_kept_prefix(&prefixes, state);
     prefixes.ended.emplace(std::move(state));
     co_return judged;
   }

@@ -213,7 +213,7 @@ TEST(MarkLines, AnswersTheMarkingAsItIsWritten) {
   ASSERT_TRUE(direct) << direct.error().message;
   auto answered = test.run("mark_lines", {{"lines", lines}, {"notation", "en"}});
   ASSERT_TRUE(answered) << answered.error().message;
-  json expected = wire_write_marker_answer_value(direct->front());
+  json expected = wire_write_marker_answer_value(*direct->front());
   // The count of questions asked depends on what the service still keeps.
   expected.erase("questions");
   json got = *answered;

@@ -99,7 +99,7 @@ Task<Result<GroupMarking>> mark(ServiceHandle service, const CorpusWorking& work
     std::vector<std::vector<WrittenLine>> groups(1, working.lines);
     auto marked = co_await run_marker(std::move(service), std::move(groups), *working.notation);
     if (!marked) co_return std::unexpected(std::move(marked.error()));
-    co_return std::move(marked->front());
+    co_return *marked->front();
   }
   GroupMarking marking;
   auto work = [&working, &marking]() -> Task<Result<void>> {
@@ -186,7 +186,7 @@ TEST(MarkerCorpusRuns, WorkingsBackToBackAreMarkedAsEachAlone) {
   ASSERT_TRUE(together) << together.error().message;
   ASSERT_EQ(together->size(), grouped.size());
   for (std::size_t k = 0; k < grouped.size(); ++k) {
-    EXPECT_EQ(wire_write_marker_answer_value((*together)[k]).dump(), recorded[grouped[k]]) << workings[grouped[k]];
+    EXPECT_EQ(wire_write_marker_answer_value(*(*together)[k]).dump(), recorded[grouped[k]]) << workings[grouped[k]];
   }
   clear_marker_memos();
 }

@@ -50,32 +50,32 @@ Task<Result<void>> run_in_frame(const MarkerLanes& lanes, Permit permit, MarkerW
 struct SpentStates {
   std::optional<JudgingState> ended;
   std::vector<JudgedPrefix> dropped;
-  std::vector<GroupMarking> markings;
+  std::vector<KeptMarking> markings;
 };
 
 // A run with one group to judge (the live check's): it carries on from a
 // kept prefix of its lines when one fits, and keeps its own prefix up to
 // the last line for the next run.
-Task<Result<GroupMarking>> judge_one_group(const MarkerLanes& lanes, Permit permit,
-                                           const std::vector<WrittenLine>& lines, const core::Notation& notation) {
+Task<Result<KeptMarking>> judge_one_group(const MarkerLanes& lanes, Permit permit,
+                                          const std::vector<WrittenLine>& lines, const core::Notation& notation) {
   WorkingPreparation prepared = prepare_working(lines, notation);
   PrefixJudging prefixes{
       .from = take_judged_prefix(lines, notation, prepared), .kept = std::nullopt, .ended = std::nullopt};
-  std::optional<GroupMarking> marking;
+  KeptMarking marking;
   SpentStates spent;
   auto work = [&]() -> Task<Result<void>> {
     auto judged = co_await judge_working_in_prefixes(notation, lines, std::move(prepared), prefixes);
     if (!judged) co_return std::unexpected(std::move(judged.error()));
     if (prefixes.kept) spent.dropped = keep_judged_prefix(std::move(*prefixes.kept), notation);
     if (prefixes.ended) spent.ended.emplace(std::move(*prefixes.ended));
-    marking = std::move(judged->marking);
+    marking = std::make_shared<const GroupMarking>(std::move(judged->marking));
     co_return Result<void>{};
   };
   auto ran = co_await run_in_frame(lanes, std::move(permit), std::move(work));
   if (!ran) co_return std::unexpected(std::move(ran.error()));
-  spent.markings = keep_marking(lines, notation, *marking);
+  spent.markings = keep_marking(lines, notation, marking);
   free_on_blocking_pool(lanes.blocking, std::move(spent));
-  co_return std::move(*marking);
+  co_return marking;
 }
 
 }  // namespace
@@ -92,18 +92,18 @@ Task<Result<GroupMarking>> mark_group(const std::vector<WrittenLine>& lines, con
   co_return std::move(judged->marking);
 }
 
-Task<Result<std::vector<GroupMarking>>> run_marker(MarkerLanes lanes, std::vector<std::vector<WrittenLine>> groups,
-                                                   const core::Notation& notation) {
+Task<Result<std::vector<KeptMarking>>> run_marker(MarkerLanes lanes, std::vector<std::vector<WrittenLine>> groups,
+                                                  const core::Notation& notation) {
   // An empty group is marked without asking anything, and a group judged
   // before is answered as it was; only the others are judged.
-  std::vector<std::optional<GroupMarking>> markings(groups.size());
+  std::vector<KeptMarking> markings(groups.size());
   std::vector<std::size_t> to_judge;
   std::size_t judged_lines = 0;
   for (std::size_t index = 0; index < groups.size(); ++index) {
     if (groups[index].empty()) {
       GroupMarking empty;
       empty.marker = kMarkerStamp;
-      markings[index] = std::move(empty);
+      markings[index] = std::make_shared<const GroupMarking>(std::move(empty));
     } else {
       markings[index] = find_kept_marking(groups[index], notation);
       if (!markings[index]) {
@@ -125,8 +125,8 @@ Task<Result<std::vector<GroupMarking>>> run_marker(MarkerLanes lanes, std::vecto
       for (const std::size_t index : to_judge) {
         auto judged = co_await judge_working(notation, groups[index]);
         if (!judged) co_return std::unexpected(std::move(judged.error()));
-        keep_marking(groups[index], notation, judged->marking);
-        markings[index] = std::move(judged->marking);
+        markings[index] = std::make_shared<const GroupMarking>(std::move(judged->marking));
+        keep_marking(groups[index], notation, markings[index]);
       }
       co_return Result<void>{};
     };
@@ -134,10 +134,7 @@ Task<Result<std::vector<GroupMarking>>> run_marker(MarkerLanes lanes, std::vecto
     if (!ran) co_return std::unexpected(std::move(ran.error()));
   }
 
-  std::vector<GroupMarking> answered;
-  answered.reserve(markings.size());
-  for (std::optional<GroupMarking>& marking : markings) answered.push_back(std::move(*marking));
-  co_return answered;
+  co_return markings;
 }
 
 }  // namespace kelvra::app

@@ -17,6 +17,7 @@
 
 #include "app/errors.h"
 #include "app/marking/marker_records.h"
+#include "app/marking/marking_memo.h"
 #include "app/run_time/async_semaphore.h"
 #include "app/run_time/run_time.h"
 #include "core/notation.h"
@@ -52,10 +53,11 @@ using MarkerWork = std::function<Task<Result<void>>()>;
 // Runs `work` inside the frame.
 Task<Result<void>> with_marker_frame(MarkerLanes lanes, MarkerWork work);
 
-// One marking per group, in order; an empty group is marked without asking
-// anything. The first failure ends the run.
-Task<Result<std::vector<GroupMarking>>> run_marker(MarkerLanes lanes, std::vector<std::vector<WrittenLine>> groups,
-                                                   const core::Notation& notation);
+// One marking per group, in order, each shared with the memo that keeps it
+// (marking_memo.h); an empty group is marked without asking anything. The
+// first failure ends the run.
+Task<Result<std::vector<KeptMarking>>> run_marker(MarkerLanes lanes, std::vector<std::vector<WrittenLine>> groups,
+                                                  const core::Notation& notation);
 
 // One non-empty group judged with no answer, no facts and no sentences.
 Task<Result<GroupMarking>> mark_group(const std::vector<WrittenLine>& lines, const core::Notation& notation);

@@ -36,16 +36,16 @@ std::string key_of(const std::vector<WrittenLine>& lines, const core::Notation& 
 
 class MarkingMemo {
  public:
-  std::optional<GroupMarking> find(const std::string& key) {
+  KeptMarking find(const std::string& key) {
     const std::lock_guard held(lock_);
     const auto found = index_.find(key);
-    if (found == index_.end()) return std::nullopt;
+    if (found == index_.end()) return nullptr;
     // The group asked again is the one most likely asked next.
     order_.splice(order_.end(), order_, found->second);
     return found->second->marking;
   }
 
-  std::vector<GroupMarking> keep(std::string key, const GroupMarking& marking, std::size_t marking_bytes) {
+  std::vector<KeptMarking> keep(std::string key, KeptMarking marking, std::size_t marking_bytes) {
     const std::size_t bytes = key.size() + marking_bytes;
     if (bytes > kMarkingMemoBytes) return {};
     std::list<Entry> dropped;
@@ -57,11 +57,11 @@ class MarkingMemo {
         index_.erase(order_.front().key);
         dropped.splice(dropped.end(), order_, order_.begin());
       }
-      order_.push_back(Entry{key, marking, bytes});
+      order_.push_back(Entry{key, std::move(marking), bytes});
       index_.emplace(std::move(key), std::prev(order_.end()));
       bytes_ += bytes;
     }
-    std::vector<GroupMarking> out;
+    std::vector<KeptMarking> out;
     out.reserve(dropped.size());
     for (Entry& entry : dropped) out.push_back(std::move(entry.marking));
     return out;
@@ -82,7 +82,7 @@ class MarkingMemo {
  private:
   struct Entry {
     std::string key;
-    GroupMarking marking;
+    KeptMarking marking;
     std::size_t bytes = 0;
   };
   std::mutex lock_;
@@ -98,15 +98,15 @@ MarkingMemo& memo() {
 
 }  // namespace
 
-std::optional<GroupMarking> find_kept_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation) {
+KeptMarking find_kept_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation) {
   return memo().find(key_of(lines, notation));
 }
 
-std::vector<GroupMarking> keep_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation,
-                                       const GroupMarking& marking) {
-  auto size = core::json_text_size(marking);
+std::vector<KeptMarking> keep_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation,
+                                      KeptMarking marking) {
+  auto size = core::json_text_size(*marking);
   if (!size) return {};
-  return memo().keep(key_of(lines, notation), marking, *size);
+  return memo().keep(key_of(lines, notation), std::move(marking), *size);
 }
 
 MarkingMemoSize marking_memo_size() { return memo().size(); }

@@ -13,7 +13,7 @@
 // longest go first.
 
 #include <cstddef>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "app/marking/marker_records.h"
@@ -26,14 +26,18 @@ namespace kelvra::app {
 inline constexpr std::size_t kMarkingMemoGroups = 256;
 inline constexpr std::size_t kMarkingMemoBytes = 4 * 1024 * 1024;
 
-// The kept marking of `lines` in `notation`, if there is one.
-std::optional<GroupMarking> find_kept_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation);
+// A kept marking never changes, so the memo and every answer written from
+// it share one.
+using KeptMarking = std::shared_ptr<const GroupMarking>;
+
+// The kept marking of `lines` in `notation`, or none.
+KeptMarking find_kept_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation);
 
 // Keeps the marking of a group judged to the end. The markings kept longest
 // that leave to make room are handed back, for the caller to free once it
 // has answered.
-std::vector<GroupMarking> keep_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation,
-                                       const GroupMarking& marking);
+std::vector<KeptMarking> keep_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation,
+                                      KeptMarking marking);
 
 // What the memo holds now: groups and bytes (for tests and benchmarks).
 struct MarkingMemoSize {

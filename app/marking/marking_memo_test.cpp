@@ -46,9 +46,11 @@ TEST(MarkingMemo, AnyChangeToWhatJudgingReadsIsAnotherGroup) {
   GroupMarking marking;
   marking.marker = kMarkerStamp;
   marking.questions = 3;
-  keep_marking(lines, core::lookup_notation("en"), marking);
+  keep_marking(lines, core::lookup_notation("en"), std::make_shared<const GroupMarking>(marking));
 
-  EXPECT_EQ(find_kept_marking(lines, core::lookup_notation("en")), marking);
+  const KeptMarking found = find_kept_marking(lines, core::lookup_notation("en"));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, marking);
   const auto changed = [&](auto change) {
     std::vector<WrittenLine> other = lines;
     change(other);
@@ -75,8 +77,9 @@ TEST(MarkingMemo, AnyChangeToWhatJudgingReadsIsAnotherGroup) {
 TEST(MarkingMemo, StaysWithinItsCountAndItsBytes) {
   clear_marking_memo();
   const core::Notation& notation = core::lookup_notation("en");
-  GroupMarking marking;
-  marking.marker = kMarkerStamp;
+  GroupMarking marked;
+  marked.marker = kMarkerStamp;
+  const KeptMarking marking = std::make_shared<const GroupMarking>(marked);
   const auto group = [](std::size_t n) {
     return std::vector<WrittenLine>{{"x = " + std::to_string(n), std::nullopt, false, false}};
   };
