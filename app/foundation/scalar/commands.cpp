@@ -425,7 +425,7 @@ Result<json> add_conclusion_item(Edit& edit, const Item& premise, const std::str
   edit.document.items.push_back(ref);
   edit.change.draft_versions.push_back(std::move(draft));
   edit.change.items.push_back(std::move(item));
-  return json{{"kind", "item"}, {"ref", core::write_json_value(ref)}};
+  return core::json_object_of("kind", "item", "ref", core::write_json_value(ref));
 }
 
 // What a working step says besides its premise and conclusion, as the step
@@ -457,7 +457,7 @@ Result<std::string> record_working_step(Edit& edit, const Item& item, const Cont
     if (!added) return std::unexpected(std::move(added.error()));
     step_conclusion = std::move(*added);
   } else {
-    step_conclusion = json{{"kind", "result"}, {"value", std::move(conclusion)}};
+    step_conclusion = core::json_object_of("kind", "result", "value", std::move(conclusion));
   }
 
   std::string result_id = new_uuid_text();
