@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -98,7 +99,10 @@ bool may_follow_groups(const Item& item) {
   const json* family = core::json_member(**item.meaning, "family");
   if (family == nullptr) return false;
   const std::string* id = core::json_text_member(*family, "id");
-  return id == nullptr || *id != core::kScalarFamilyId || is_scalar_family_v3_value(*family);
+  if (id == nullptr || *id != core::kScalarFamilyId) return true;
+  // Version 3 of the scalar family is a function item's.
+  const json* version = core::json_member(*family, "version");
+  return version != nullptr && version->is_number_integer() && version->get<std::int64_t>() == 3;
 }
 
 // Whether the item version the entry names is one of `items`, looked for

@@ -43,7 +43,7 @@ bool present_not_null(const json& value, std::string_view key) {
 // The active scope version (listed by the current document) whose members
 // hold the item version; scope versions are tried in state order.
 std::optional<ScopeRef> active_scope_of(const MathDocumentState& state, const Item& item) {
-  if (!state.document) return std::nullopt;
+  if (!state.document || state.scopes.empty()) return std::nullopt;
   const ItemRef ref = item_ref_of_version(item);
   for (const Scope& scope : state.scopes) {
     const ScopeRef scope_ref{scope.scope_id, scope.id};
