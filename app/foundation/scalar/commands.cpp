@@ -698,7 +698,8 @@ MathDocumentChange with_written_evidence(TextStepChange step) {
 Result<MathDocumentChange> accept_review_meaning(const std::optional<std::string>& base_document_id,
                                                  const ItemReviewInput& input) {
   const MathDocumentState& state = input.state;
-  const json choices = json::array({{{"mode", "acceptMeaning"}}});
+  // The one choice never changes: it is built once.
+  static const json choices = json::array({{{"mode", "acceptMeaning"}}});
   if (replaces_group_member(state, &choices)) {
     return std::unexpected(invalid_request_error("Review this replacement in its connected group."));
   }
