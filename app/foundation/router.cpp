@@ -105,12 +105,16 @@ bool may_follow_groups(const Item& item) {
   return version != nullptr && version->is_number_integer() && version->get<std::int64_t>() == 3;
 }
 
+bool is_version_named(const Item& item, const ItemRef& entry) {
+  return item.id == entry.version_id && item.item_id == entry.item_id;
+}
+
 // Whether the item version the entry names is one of `items`, looked for
 // first at `cursor` (a document lists the versions in the order a loaded
 // state holds them, so the next one is most often where the last one was
 // found) and then from the start.
 bool holds_entry(const StateItems& items, std::size_t& cursor, const ItemRef& entry) {
-  const auto named = [&](const Item& item) { return item.id == entry.version_id && item.item_id == entry.item_id; };
+  const auto named = [&](const Item& item) { return is_version_named(item, entry); };
   if (cursor < items.size() && named(items[cursor])) {
     ++cursor;
     return true;
@@ -137,9 +141,7 @@ bool follows_nothing(const MathDocumentState& state, const MathDocumentChange& c
   std::size_t cursor = 0;
   return std::ranges::all_of(document.items, [&](const ItemRef& entry) {
     return holds_entry(state.items, cursor, entry) ||
-           std::ranges::any_of(change.items, [&](const Item& item) {
-             return item.id == entry.version_id && item.item_id == entry.item_id;
-           });
+           std::ranges::any_of(change.items, [&](const Item& item) { return is_version_named(item, entry); });
   });
 }
 
