@@ -76,7 +76,10 @@ using FamilyRequestReader = ItemRequest (*)(nlohmann::json arguments);
 struct FamilyRoute {
   DocumentFamily family;
   FamilyCommand apply;
-  // Null for a family whose records draw on no scalar item.
+  // Null for a family whose records draw on no scalar item. The router
+  // asks no follow-up of a change whose items are all of no family a
+  // follow-up reads (router.cpp, may_follow_groups): a new one reading
+  // other items is named there too.
   ScalarChangeFollowUp follow_scalar_change;
   // Null for a family whose calculations no other family reads.
   FamilyOperation run_operation = nullptr;

@@ -1,6 +1,8 @@
 #include "app/foundation/router.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "app/identity/probability.h"
 #include "app/identity/sequences.h"
 #include "app/json/geometry_items.h"
+#include "core/algebra/scalar_family.h"
 #include "core/json/member_lookups.h"
 
 namespace kelvra::app {
@@ -86,6 +89,62 @@ class WorkingStepTarget {
   mutable std::optional<const json*> family_;
 };
 
+// Whether the item could be one a family follows a scalar change for: an
+// integer, sequence, counting or probability item reads its linked inputs
+// from a group version and a function item names its group by its version.
+// Only an item of no family or of the scalar family below version 3 is
+// known to be none of them; any other family is asked.
+bool may_follow_groups(const Item& item) {
+  if (!item.meaning) return false;
+  const json* family = core::json_member(**item.meaning, "family");
+  if (family == nullptr) return false;
+  const std::string* id = core::json_text_member(*family, "id");
+  if (id == nullptr || *id != core::kScalarFamilyId) return true;
+  // Version 3 of the scalar family is a function item's.
+  const json* version = core::json_member(*family, "version");
+  return version != nullptr && version->is_number_integer() && version->get<std::int64_t>() == 3;
+}
+
+bool is_version_named(const Item& item, const ItemRef& entry) {
+  return item.id == entry.version_id && item.item_id == entry.item_id;
+}
+
+// Whether the item version the entry names is one of `items`, looked for
+// first at `cursor` (a document lists the versions in the order a loaded
+// state holds them, so the next one is most often where the last one was
+// found) and then from the start.
+bool holds_entry(const StateItems& items, std::size_t& cursor, const ItemRef& entry) {
+  const auto named = [&](const Item& item) { return is_version_named(item, entry); };
+  if (cursor < items.size() && named(items[cursor])) {
+    ++cursor;
+    return true;
+  }
+  const auto found = std::ranges::find_if(items, named);
+  if (found == items.end()) return false;
+  cursor = static_cast<std::size_t>(found - items.begin()) + 1;
+  return true;
+}
+
+// Whether no family's follow-up can move or refuse anything of the change:
+// its document lists no construction, every item it lists is found among
+// the state's items or the change's own (the follow-ups refuse a listed
+// item they cannot find), and none of those items is one a family follows
+// (may_follow_groups). Every follow-up then leaves the change as it is, so
+// a scalar working's change asks none of them.
+bool follows_nothing(const MathDocumentState& state, const MathDocumentChange& change) {
+  if (!change.document) return true;
+  const Document& document = *change.document;
+  if (!document.constructions.empty()) return false;
+  if (std::ranges::any_of(state.items, may_follow_groups) || std::ranges::any_of(change.items, may_follow_groups)) {
+    return false;
+  }
+  std::size_t cursor = 0;
+  return std::ranges::all_of(document.items, [&](const ItemRef& entry) {
+    return holds_entry(state.items, cursor, entry) ||
+           std::ranges::any_of(change.items, [&](const Item& item) { return is_version_named(item, entry); });
+  });
+}
+
 }  // namespace
 
 DocumentFamily working_step_family_of(const std::optional<std::string>& profile, bool names_construction,
@@ -113,6 +172,7 @@ DocumentFamily working_step_family_of(const std::optional<std::string>& profile,
 Result<MathDocumentChange> follow_scalar_change(DocumentFamily family, const MathDocumentState& state,
                                                 Result<MathDocumentChange> change) {
   if (!change || family != DocumentFamily::scalar) return change;
+  if (follows_nothing(state, *change)) return change;
   for (const FamilyRoute& route : family_routes()) {
     if (route.follow_scalar_change == nullptr) continue;
     if (auto settled = route.follow_scalar_change(state, *change); !settled) {

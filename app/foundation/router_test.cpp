@@ -174,5 +174,45 @@ TEST(RouteMathDocumentCommand, AScalarChangeOfAGroupMovesItsIntegerItems) {
   EXPECT_EQ(change->document->items.back(), (ItemRef{"n", item.id}));
 }
 
+// A scalar change is handed to the families that follow one only when
+// they may find something to move or refuse; when they may, each refusal is
+// still theirs. The change lists the state's one item version and what the
+// case adds.
+TEST(FollowScalarChange, AsksTheFamiliesWheneverTheyMayHaveSomethingToFollow) {
+  struct Case {
+    const char* name;
+    json family;  // of the state's item; null: the item has no meaning
+    std::vector<ItemRef> more_listed;
+    // The refusal's code; empty: the change comes back as it was.
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"a scalar item", json{{"id", "scalar-v1"}, {"version", 1}}, {}, ""},
+      {"an item with no meaning", nullptr, {}, ""},
+      {"a listed item the state lacks", json{{"id", "scalar-v1"}, {"version", 1}}, {{"item-9", "version-9"}},
+       "stale_item"},
+      {"a function item that does not read", json{{"id", "scalar-v1"}, {"version", 3}}, {}, "invalid_data"},
+      {"an integer item with no recorded context", json{{"id", "integer-investigation-v1"}, {"version", 1}}, {},
+       "invalid_request"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const MathDocumentState state = router_state(test.family);
+    MathDocumentChange change;
+    change.document = Document{};
+    change.document->items = {ItemRef{"item-1", "version-1"}};
+    change.document->items.insert(change.document->items.end(), test.more_listed.begin(), test.more_listed.end());
+    const Document listed = *change.document;
+    auto followed = follow_scalar_change(DocumentFamily::scalar, state, std::move(change));
+    ASSERT_EQ(followed.has_value(), test.refusal.empty()) << (followed ? "" : followed.error().message);
+    if (!followed) {
+      EXPECT_EQ(followed.error().code, test.refusal) << followed.error().message;
+      continue;
+    }
+    EXPECT_TRUE(followed->items.empty());
+    EXPECT_EQ(followed->document, std::optional<Document>(listed));
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::app::router_test

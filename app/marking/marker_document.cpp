@@ -15,6 +15,7 @@
 #include "app/foundation/scalar/commands.h"
 #include "app/json/marking_json.h"
 #include "app/marking/marker_records.h"
+#include "app/operations/operation_record.h"
 #include "app/operations/registered_operations.h"
 #include "app/run_time/computation_permits.h"
 #include "app/run_time/run_time.h"
@@ -123,7 +124,8 @@ void MarkerDocument::take(MathDocumentChange change) {
     held_->taken_refs.clear();
     held_->all_taken_found = true;
   }
-  for (std::size_t index = held_->taken_refs.size(); index < refs.size(); ++index) {
+  const std::size_t taken = held_->taken_refs.size();
+  for (std::size_t index = taken; index < refs.size(); ++index) {
     const auto version = held_->versions.find(refs[index].version_id);
     if (version == held_->versions.end()) {
       held_->all_taken_found = false;
@@ -136,7 +138,7 @@ void MarkerDocument::take(MathDocumentChange change) {
       state.contexts.push_back(context->second);
     }
   }
-  held_->taken_refs = refs;
+  held_->taken_refs.insert(held_->taken_refs.end(), refs.begin() + static_cast<std::ptrdiff_t>(taken), refs.end());
 }
 
 ItemOutcome MarkerDocument::accept_expression(std::string expression) {
@@ -152,14 +154,19 @@ ItemOutcome MarkerDocument::accept_expression(std::string expression) {
   state.batch = std::move(*batch);
 
   // The review the student would see is cut by line, each read as its row
-  // reads it; only whether the one line reads, or why not, is asked of it.
+  // reads it; only whether the first line reads, or why not, is asked of a
+  // review of several. The one line of a review of one is read once, as it
+  // is accepted: its acceptance refuses a line that does not read with the
+  // code its row would show.
   const std::vector<nlohmann::json>& proposals = state.batch->items;
   if (proposals.empty()) return ItemNotAccepted{"interpretation_needed"};
-  const ProposedScalarLine first =
-      read_proposed_scalar_item(core::read_json_record_or_empty<ProposedScalarItem>(proposals.front()), ContextInputs{},
-                                state.batch->notebook_id);
-  if (first.refusal) return ItemNotAccepted{first.refusal->code};
-  if (proposals.size() != 1) return ItemNotAccepted{"interpretation_needed"};
+  if (proposals.size() != 1) {
+    const ProposedScalarLine first = read_proposed_scalar_item(
+        core::read_json_record_or_empty<ProposedScalarItem>(proposals.front()), ContextInputs{},
+        state.batch->notebook_id);
+    if (first.refusal) return ItemNotAccepted{first.refusal->code};
+    return ItemNotAccepted{"interpretation_needed"};
+  }
 
   auto change = catching([&] { return accept_review_meaning(current_document_id(), held_->input); });
   if (!change) return ItemNotAccepted{change.error().code};
@@ -175,20 +182,26 @@ StepRecording MarkerDocument::append_step(const ItemNaming& premise, std::string
         held_->input);
   });
   if (!change) return RefusedStep{std::move(change.error())};
+  // The document keeps no evidence: the check's outcome is read off its
+  // record, which is never written here, or off the evidence of a step
+  // handed on as its command.
   RecordedStep recorded;
-  if (!change->evidence.empty()) {
-    if (const std::string* outcome = core::json_text_member(change->evidence.front(), "outcome")) {
+  MathDocumentChange& taken = change->change;
+  if (change->check) {
+    recorded.outcome = change->check->outcome;
+  } else if (!taken.evidence.empty()) {
+    if (const std::string* outcome = core::json_text_member(taken.evidence.front(), "outcome")) {
       recorded.outcome = *outcome;
     }
   }
   // The conclusion's reference is read once here, as the step names it.
-  if (!change->steps.empty()) {
-    const nlohmann::json& ref = core::json_member_or_null(change->steps.back().conclusion, "ref");
+  if (!taken.steps.empty()) {
+    const nlohmann::json& ref = core::json_member_or_null(taken.steps.back().conclusion, "ref");
     const std::string* item_id = core::json_text_member(ref, "itemId");
     const std::string* version_id = core::json_text_member(ref, "versionId");
     if (item_id != nullptr && version_id != nullptr) recorded.conclusion = ItemRef{*item_id, *version_id};
   }
-  take(std::move(*change));
+  take(std::move(taken));
   return recorded;
 }
 

@@ -379,7 +379,8 @@ const nlohmann::json& scalar_meaning_family() {
 }
 
 nlohmann::json scalar_meaning_of_payload(nlohmann::json item_value) {
-  return nlohmann::json{{"family", scalar_meaning_family()}, {"payload", std::move(item_value)}};
+  // The payload, a whole tree, is moved in: a braced list would copy it.
+  return core::json_object_of("family", scalar_meaning_family(), "payload", std::move(item_value));
 }
 
 nlohmann::json scalar_context_meaning_value(const core::ScalarItem& item) {

@@ -43,7 +43,7 @@ bool present_not_null(const json& value, std::string_view key) {
 // The active scope version (listed by the current document) whose members
 // hold the item version; scope versions are tried in state order.
 std::optional<ScopeRef> active_scope_of(const MathDocumentState& state, const Item& item) {
-  if (!state.document) return std::nullopt;
+  if (!state.document || state.scopes.empty()) return std::nullopt;
   const ItemRef ref = item_ref_of_version(item);
   for (const Scope& scope : state.scopes) {
     const ScopeRef scope_ref{scope.scope_id, scope.id};
@@ -277,10 +277,14 @@ Result<void> accept_review(Edit& edit, const json& choices) {
 
   for (std::size_t i = 0; i < batch.items.size(); ++i) {
     const json& choice = choices[i];
-    json working = batch.items[i];
-    if (const json* text = core::json_member(choice, "text"); text != nullptr && working.is_object()) {
-      working["text"] = *text;
+    // The batch's item as the choice leaves it: copied only when the choice
+    // gives it a text of its own.
+    std::optional<json> retexted;
+    if (const json* text = core::json_member(choice, "text"); text != nullptr && batch.items[i].is_object()) {
+      retexted = batch.items[i];
+      (*retexted)["text"] = *text;
     }
+    const json& working = retexted ? *retexted : batch.items[i];
     const std::string* mode_text = core::json_text_member(choice, "mode");
     const std::string mode = mode_text != nullptr ? *mode_text : "acceptMeaning";
     if (mode == "retainDraft") {
@@ -421,7 +425,7 @@ Result<json> add_conclusion_item(Edit& edit, const Item& premise, const std::str
   edit.document.items.push_back(ref);
   edit.change.draft_versions.push_back(std::move(draft));
   edit.change.items.push_back(std::move(item));
-  return json{{"kind", "item"}, {"ref", core::write_json_value(ref)}};
+  return core::json_object_of("kind", "item", "ref", core::write_json_value(ref));
 }
 
 // What a working step says besides its premise and conclusion, as the step
@@ -434,12 +438,15 @@ struct StepWording {
 
 // The step item → conclusion recorded once its identity check answered
 // `result`: its conclusion (an item for a text, else the result it is), the
-// step itself in the item's context, and the check's record as its evidence.
-Result<void> record_working_step(Edit& edit, const Item& item, const Context& context, json conclusion,
-                                 json result, StepWording wording) {
+// step itself in the item's context, and the check's record as its evidence,
+// cited by the id answered. With no record written (a text conclusion's
+// step, whose evidence its holder writes when it keeps it) the evidence is
+// cited and not added.
+Result<std::string> record_working_step(Edit& edit, const Item& item, const Context& context, json conclusion,
+                                        std::optional<json> result, StepWording wording) {
   const std::string* conclusion_kind = core::json_text_member(conclusion, "kind");
-  if (conclusion_kind != nullptr && *conclusion_kind == "expression") {
-    const json& checked = core::json_member_or_null(result, "result");
+  if (result && conclusion_kind != nullptr && *conclusion_kind == "expression") {
+    const json& checked = core::json_member_or_null(*result, "result");
     const std::string* checked_kind = core::json_text_member(checked, "kind");
     if (checked_kind != nullptr && *checked_kind == "expression") conclusion = checked;
   }
@@ -450,12 +457,10 @@ Result<void> record_working_step(Edit& edit, const Item& item, const Context& co
     if (!added) return std::unexpected(std::move(added.error()));
     step_conclusion = std::move(*added);
   } else {
-    step_conclusion = json{{"kind", "result"}, {"value", std::move(conclusion)}};
+    step_conclusion = core::json_object_of("kind", "result", "value", std::move(conclusion));
   }
 
-  const std::string result_id = new_uuid_text();
-  result["id"] = result_id;
-  result["notebookId"] = edit.state.notebook_id;
+  std::string result_id = new_uuid_text();
 
   Step step;
   step.id = new_uuid_text();
@@ -470,8 +475,12 @@ Result<void> record_working_step(Edit& edit, const Item& item, const Context& co
 
   edit.document.working_step_ids.push_back(step.id);
   edit.change.steps.push_back(std::move(step));
-  edit.change.evidence.push_back(std::move(result));
-  return {};
+  if (result) {
+    (*result)["id"] = result_id;
+    (*result)["notebookId"] = edit.state.notebook_id;
+    edit.change.evidence.push_back(std::move(*result));
+  }
+  return result_id;
 }
 
 Result<void> append_working_step(Edit& edit) {
@@ -504,7 +513,10 @@ Result<void> append_working_step(Edit& edit) {
   if (const std::string* explanation = core::json_text_member(edit.payload, "explanation")) {
     wording.explanation = *explanation;
   }
-  return record_working_step(edit, item, **context, std::move(*conclusion), std::move(result), std::move(wording));
+  auto recorded =
+      record_working_step(edit, item, **context, std::move(*conclusion), std::move(result), std::move(wording));
+  if (!recorded) return std::unexpected(std::move(recorded.error()));
+  return {};
 }
 
 Result<void> remove_working_step(Edit& edit) {
@@ -618,12 +630,12 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
   return edit_document(state, payload, edit_command);
 }
 
-Result<MathDocumentChange> append_text_working_step(const TextWorkingStep& step, const ItemReviewInput& input) {
+Result<TextStepChange> append_text_working_step(const TextWorkingStep& step, const ItemReviewInput& input) {
   const MathDocumentState& state = input.state;
   const ItemNaming& naming = step.item;
   // A step another family takes, or a group member's, goes the command's
   // own road whole; either names an item the document holds.
-  const auto by_command = [&] {
+  const auto by_command = [&]() -> Result<TextStepChange> {
     json payload = {{"item", naming.item ? core::write_json_value(*naming.item) : json(nullptr)},
                     {"baseDocumentId", step.base_document_id ? json(*step.base_document_id) : json(nullptr)},
                     {"conclusion", step.conclusion},
@@ -632,7 +644,10 @@ Result<MathDocumentChange> append_text_working_step(const TextWorkingStep& step,
                     {"answer", step.answer},
                     {"interval", step.interval ? json(*step.interval) : json(nullptr)}};
     if (naming.context_version_id) payload["contextVersionId"] = *naming.context_version_id;
-    return route_math_document_command("append_working_step", document_command_of_payload(std::move(payload)), input);
+    auto change =
+        route_math_document_command("append_working_step", document_command_of_payload(std::move(payload)), input);
+    if (!change) return std::unexpected(std::move(change.error()));
+    return TextStepChange{std::move(*change), nullptr, {}, {}};
   };
   if (working_step_family_of(std::nullopt, false, naming, state) != DocumentFamily::scalar) return by_command();
   auto found = find_document_item(state, naming);
@@ -640,29 +655,51 @@ Result<MathDocumentChange> append_text_working_step(const TextWorkingStep& step,
 
   const core::JsonGiven<std::string> base{.null = !step.base_document_id, .value = step.base_document_id};
   if (!names_current_document(state, base)) return std::unexpected(changed_document_error());
-  return follow_scalar_change(DocumentFamily::scalar, state,
-                              edit_document(state, json(), [&](Edit& edit) -> Result<void> {
-                                if (!found) return std::unexpected(std::move(found.error()));
-                                const Item& item = **found;
-                                auto context = find_item_context(state, item);
-                                if (!context) return std::unexpected(std::move(context.error()));
-                                // The check names the version found, as the command's request does.
-                                auto result = ask_identity_question(
-                                    state, IdentityQuestion{item_naming_of(item_ref_of_version(item)), step.conclusion,
-                                                            step.relation, step.answer, step.interval},
-                                    state.kept_identity_checks.get());
-                                if (!result) return std::unexpected(std::move(result.error()));
-                                // The record is the step's evidence, kept in its JSON form.
-                                return record_working_step(edit, item, **context, json(step.conclusion),
-                                                           write_operation_record(*result->record),
-                                                           StepWording{step.relation, core::JsonBox(nullptr), {}});
-                              }));
+  TextStepChange recorded;
+  auto change = follow_scalar_change(DocumentFamily::scalar, state,
+                                     edit_document(state, json(), [&](Edit& edit) -> Result<void> {
+                                       if (!found) return std::unexpected(std::move(found.error()));
+                                       const Item& item = **found;
+                                       auto context = find_item_context(state, item);
+                                       if (!context) return std::unexpected(std::move(context.error()));
+                                       // The check names the version found, as the command's request does.
+                                       auto result = ask_identity_question(
+                                           state,
+                                           IdentityQuestion{item_naming_of(item_ref_of_version(item)),
+                                                            step.conclusion, step.relation, step.answer,
+                                                            step.interval},
+                                           state.kept_identity_checks.get());
+                                       if (!result) return std::unexpected(std::move(result.error()));
+                                       // The record is the step's evidence, kept as the record.
+                                       auto evidence_id = record_working_step(
+                                           edit, item, **context, json(step.conclusion), std::nullopt,
+                                           StepWording{step.relation, core::JsonBox(nullptr), {}});
+                                       if (!evidence_id) return std::unexpected(std::move(evidence_id.error()));
+                                       recorded.check = std::move(result->record);
+                                       recorded.evidence_id = std::move(*evidence_id);
+                                       return {};
+                                     }));
+  if (!change) return std::unexpected(std::move(change.error()));
+  recorded.change = std::move(*change);
+  recorded.notebook_id = state.notebook_id;
+  return recorded;
+}
+
+MathDocumentChange with_written_evidence(TextStepChange step) {
+  if (step.check) {
+    json evidence = write_operation_record(*step.check);
+    evidence["id"] = std::move(step.evidence_id);
+    evidence["notebookId"] = std::move(step.notebook_id);
+    step.change.evidence.push_back(std::move(evidence));
+  }
+  return std::move(step.change);
 }
 
 Result<MathDocumentChange> accept_review_meaning(const std::optional<std::string>& base_document_id,
                                                  const ItemReviewInput& input) {
   const MathDocumentState& state = input.state;
-  const json choices = json::array({{{"mode", "acceptMeaning"}}});
+  // The one choice never changes: it is built once.
+  static const json choices = json::array({{{"mode", "acceptMeaning"}}});
   if (replaces_group_member(state, &choices)) {
     return std::unexpected(invalid_request_error("Review this replacement in its connected group."));
   }

@@ -7,6 +7,7 @@
 // loaded state alone and answers the change for the caller to store; it
 // writes nothing itself and runs outside any store transaction.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@
 #include "app/store/document_change.h"
 
 namespace kelvra::app {
+
+struct OperationRecord;
 
 // Applies the named command, its payload read from the notebook command
 // envelope, to the state. Commands of a
@@ -50,7 +53,22 @@ struct TextWorkingStep {
   bool answer = false;
   std::optional<std::string> interval;
 };
-Result<MathDocumentChange> append_text_working_step(const TextWorkingStep& step, const ItemReviewInput& input);
+// The change such a step makes, its identity check kept as the record it
+// is: a step recorded here leaves its one evidence object unwritten, for a
+// holder that never reads it (the marker's document of a working), and
+// keeps the check and what the evidence is cited by instead; a step handed
+// on as its command holds its evidence written and no check.
+struct TextStepChange {
+  MathDocumentChange change;
+  std::shared_ptr<const OperationRecord> check;
+  std::string evidence_id;
+  std::string notebook_id;
+};
+Result<TextStepChange> append_text_working_step(const TextWorkingStep& step, const ItemReviewInput& input);
+
+// The change exactly as the command makes it: the check's record written as
+// the step's evidence, with its id and its notebook's.
+MathDocumentChange with_written_evidence(TextStepChange step);
 
 // accept_math_items with the one choice {"mode": "acceptMeaning"}: the
 // state's review, which must hold one item, accepted with the meaning it

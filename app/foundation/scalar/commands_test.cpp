@@ -550,7 +550,12 @@ TEST(TypedDocumentEdits, ChangeAndRefuseAsTheirCommands) {
     input.state = notebook.state;
     test.setup(input.state);
     const TextWorkingStep& step = test.step;
-    auto typed = append_text_working_step(step, input);
+    // The check's record the typed step keeps is written as the command's
+    // evidence is.
+    auto recorded = append_text_working_step(step, input);
+    const Result<MathDocumentChange> typed =
+        recorded ? Result<MathDocumentChange>(with_written_evidence(std::move(*recorded)))
+                 : Result<MathDocumentChange>(std::unexpected(recorded.error()));
     auto routed = route_math_document_command(
         "append_working_step",
         document_command_of_payload(json{{"item", core::write_json_value(*step.item.item)},
