@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/algebra/scalar_solve_json.h"
+#include "core/json/codec_value.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/polynomial_lines/polynomial_line.h"
