@@ -99,6 +99,16 @@ std::string continued_claim_text(std::string expression, const std::optional<std
   return *left + " = " + core::scalars_to_utf8(std::u32string_view(chars).substr(leading + 1));
 }
 
+// Whether the expression text of a line can read with a derivative or a
+// differential in it: both are written with a prime, a "d" (d/dx, dy, d(u)),
+// a LaTeX command or a character outside plain ASCII (′, ⅆ), and no rewrite
+// of a text without them writes one.
+bool may_write_derivative(std::string_view expression) {
+  return std::ranges::any_of(expression, [](const char c) {
+    return static_cast<unsigned char>(c) >= 0x80 || c == '\\' || c == 'd' || c == '\'';
+  });
+}
+
 bool item_is_written_derivative(const core::ScalarItem& item) {
   const auto* relation = std::get_if<core::item::Relation>(&item);
   return relation != nullptr && relation->left.as<core::expr::Derivative>() != nullptr;
@@ -133,6 +143,18 @@ DerivativeLines prepare_derivative_lines(const std::vector<WrittenLine>& lines,
                                          [](const WrittenLine& line) {
                                            return core::text_has_differential_call(line.text);
                                          });
+  // The lines are read for their derivatives, and before the last line
+  // that may have one for the functions they define; a working without a
+  // derivative needs no reading here at all.
+  std::vector<std::string> expressions;
+  expressions.reserve(judged);
+  std::optional<std::size_t> last_derivative;
+  for (std::size_t index = 0; index < judged; ++index) {
+    expressions.push_back(written_line_to_expression(lines[index].text, notation));
+    if (may_write_derivative(expressions.back())) last_derivative = index;
+  }
+  if (!last_derivative) return out;
+
   core::ExprDefinitions definitions;
   if (answer) {
     // The exercise's answer is written in the source notation, whatever the
@@ -144,8 +166,9 @@ DerivativeLines prepare_derivative_lines(const std::vector<WrittenLine>& lines,
 
   std::optional<std::string> left;
   for (std::size_t index = 0; index < judged; ++index) {
-    const std::string expression =
-        continued_claim_text(written_line_to_expression(lines[index].text, notation), left);
+    // A line after the last derivative continues no claim of one.
+    if (index > *last_derivative && !left) break;
+    const std::string expression = continued_claim_text(std::move(expressions[index]), left);
     left.reset();
     const std::optional<core::ScalarItem> item = read_line_item(notation, differentials, expression);
     if (!item) continue;

@@ -76,6 +76,8 @@ TEST(DerivativePass, JudgesTheLinesThatStateADerivative) {
       {{"y' = 2x"}, std::nullopt, {"reason needs_context"}},
       // A derivative equal to a number is worked out and handed on.
       {{"y = x^2", "y' = 2"}, std::nullopt, {"-", "restated; as 2x=2"}},
+      // The lines after the last derivative are left as they are.
+      {{"y = x^2", "y' = 2", "x = 1", "2x = 2"}, std::nullopt, {"-", "restated; as 2x=2", "-", "-"}},
       {{"(x^3)'"}, std::nullopt, {"as 3x^2"}},
       // With d( in the working, differentials are read as such: a dx left
       // after working out cannot be judged, and dy = … is a judged claim.
