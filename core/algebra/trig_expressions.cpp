@@ -1,5 +1,6 @@
 #include "core/algebra/trig_expressions.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -30,6 +31,11 @@ bool collect_trig_calls_of(const Expr& expression, std::string_view unknown, std
     if (!collect_trig_calls_of(*child, unknown, calls)) return false;
   }
   return true;
+}
+
+bool expr_has_trig_call(const Expr& expression) {
+  if (const auto* call = expression.as<expr::Real>(); call != nullptr && is_trig_function(call->function)) return true;
+  return std::ranges::any_of(expr_children(expression), [](const Expr* child) { return expr_has_trig_call(*child); });
 }
 
 bool expr_mentions_pi(const Expr& expression) {

@@ -26,6 +26,9 @@ bool collect_trig_calls_of(const Expr& expression, std::string_view unknown, std
 
 bool expr_mentions_pi(const Expr& expression);
 
+// Whether a real call of "sen", "cos" or "tg" stands anywhere in the expression.
+bool expr_has_trig_call(const Expr& expression);
+
 // The factors of nested products, in order; any other node is one factor.
 // The pointers refer into `expression`.
 void collect_product_factors(const Expr& expression, std::vector<const Expr*>& factors);

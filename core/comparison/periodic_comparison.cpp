@@ -46,8 +46,17 @@ struct ComparedDescriptions {
   PeriodicDescription second;
 };
 
+// Whether the line can describe repeating solutions: only an integer
+// parameter or a trigonometric call makes a description periodic.
+bool may_repeat(const ScalarItem& item) {
+  if (find_integer_parameter(item)) return true;
+  return std::ranges::any_of(scalar_item_expressions(item),
+                             [](const Expr* expression) { return expr_has_trig_call(*expression); });
+}
+
 std::optional<ComparedDescriptions> describe_compared_lines(const ScalarItem& first, const ScalarItem& second,
                                                             ComputationBudget& budget) {
+  if (!may_repeat(first) && !may_repeat(second)) return std::nullopt;
   auto unknown = compared_lines_unknown(first, second);
   if (!unknown) return std::nullopt;
   auto a = describe_periodic_solutions(first, *unknown, budget);
