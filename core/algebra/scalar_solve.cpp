@@ -164,11 +164,7 @@ std::string target_polynomial_to_text(const TargetPolynomial& polynomial) {
   for (const auto& [power, coefficient] : polynomial.terms) {
     if (!text.empty()) text += '+';
     text += '(';
-    text += coefficient.numerator().get_str();
-    if (coefficient.denominator() != 1) {
-      text += '/';
-      text += coefficient.denominator().get_str();
-    }
+    text += format_fraction_text(coefficient);
     text += ")*x^";
     text += std::to_string(power);
   }
