@@ -4,7 +4,8 @@
 // degree-6 polynomials with rational coefficients that differ by a quadratic:
 // both sides are weighed, the difference analysed, each side analysed alone
 // (refused above degree two) and every irrational root checked by long
-// division of the degree-6 sides.
+// division of the degree-6 sides. Then the short equations of a marked
+// working, whose solving is mostly the analyses' own bookkeeping.
 
 #include <benchmark/benchmark.h>
 
@@ -85,6 +86,18 @@ void BM_solve_degree_6_sides_rational_roots(benchmark::State& state) {
             "\\frac{1}{7}x + \\frac{39}{8}");
 }
 BENCHMARK(BM_solve_degree_6_sides_rational_roots);
+
+// The lines a marker checks most: a linear equation, one side a number, and
+// a quadratic with two rational roots; every root is checked against both
+// sides and each side is analysed alone.
+void BM_solve_linear(benchmark::State& state) { run_solve(state, "2x + 1 = 2001"); }
+BENCHMARK(BM_solve_linear);
+
+void BM_solve_linear_both_sides_changed(benchmark::State& state) { run_solve(state, "2x + 1 - 1 = 2001 - 1"); }
+BENCHMARK(BM_solve_linear_both_sides_changed);
+
+void BM_solve_quadratic_rational_roots(benchmark::State& state) { run_solve(state, "x^2 - 5x + 6 = 0"); }
+BENCHMARK(BM_solve_quadratic_rational_roots);
 
 }  // namespace
 }  // namespace kelvra::core

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <ostream>
@@ -96,6 +97,28 @@ MathOutcome<void> read_integer_into(std::string_view text, mpz_ptr out) {
     return std::unexpected(input_limit_error());
   }
   return {};
+}
+
+// Appends the decimal digits of `value`, with its "-" unless `magnitude`:
+// the text mpz_get_str writes. Most integers of a text fit a machine word,
+// and those are written without GMP's conversion, which allocates the text
+// it writes for the caller to copy.
+void append_integer_text(std::string& out, mpz_srcptr value, bool magnitude) {
+  if (mpz_fits_slong_p(value) != 0) {
+    const long word = mpz_get_si(value);
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, word).ptr;
+    const char* start = magnitude && word < 0 ? digits + 1 : digits;
+    out.append(start, end);
+    return;
+  }
+  // mpz_sizeinbase may count one digit too many; the sign and the
+  // terminator take the other two bytes.
+  const std::size_t at = out.size();
+  out.resize(at + mpz_sizeinbase(value, 10) + 2);
+  mpz_get_str(out.data() + at, 10, value);
+  out.resize(at + std::char_traits<char>::length(out.data() + at));
+  if (magnitude && out[at] == '-') out.erase(at, 1);
 }
 
 // Shared body of add, subtract and multiply. The result is built in place in
@@ -419,22 +442,25 @@ double rational_to_f64(const mpq_class& value) {
 double rational_to_f64(const BoundedRational& a) { return rational_to_f64(a.as_mpq()); }
 
 std::string rational_to_latex(const BoundedRational& a) {
+  std::string text;
   if (is_integer(a)) {
-    return a.numerator().get_str();
+    append_integer_text(text, mpq_numref(raw(a)), false);
+    return text;
   }
-  std::string text = rational_is_negative(a) ? "-\\frac{" : "\\frac{";
-  text += mpz_class(abs(a.numerator())).get_str();
+  text = rational_is_negative(a) ? "-\\frac{" : "\\frac{";
+  append_integer_text(text, mpq_numref(raw(a)), true);
   text += "}{";
-  text += a.denominator().get_str();
+  append_integer_text(text, mpq_denref(raw(a)), false);
   text += "}";
   return text;
 }
 
 std::string format_fraction_text(const mpq_class& value) {
-  std::string text = value.get_num().get_str();
+  std::string text;
+  append_integer_text(text, mpq_numref(value.get_mpq_t()), false);
   if (value.get_den() != 1) {
     text += '/';
-    text += value.get_den().get_str();
+    append_integer_text(text, mpq_denref(value.get_mpq_t()), false);
   }
   return text;
 }

@@ -66,23 +66,73 @@ void rename_forms_and_checks(MathResult& result, std::string_view name) {
   }
 }
 
-// The analysis of the polynomial's line, its polynomial built directly
-// rather than read back from the text the analysis still quotes.
-MathOutcome<MathResult> analyze_polynomial(const TargetPolynomial& polynomial, Domain domain,
-                                           std::uint64_t& counter) {
-  auto built = target_polynomial_to_xc(polynomial, counter);
-  if (!built) return std::unexpected(std::move(built.error()));
-  return polynomial_analyze_definition(target_polynomial_to_text(polynomial), *built, rational_zero(), domain,
-                                       counter);
+// The units reading the term "(n)*x^p" or "(n/d)*x^p" of a polynomial line
+// charges, in the reader's order: a negative literal is negated (its
+// polynomial, then the literal), a fraction divided (the literal, then the
+// polynomial), x² multiplied out, the bracket times the power multiplied,
+// and every term after the first merged into the sum.
+MathOutcome<void> charge_term_reading(std::uint32_t power, const BoundedRational& coefficient, bool first,
+                                      std::uint64_t& work) {
+  const bool nonzero = !rational_is_zero(coefficient);
+  const std::uint64_t terms = nonzero ? 1 : 0;
+  std::array<std::uint64_t, 7> charges{};
+  std::size_t count = 0;
+  if (rational_sign(coefficient) < 0) {
+    charges[count++] = terms;
+    charges[count++] = 1;
+  }
+  if (coefficient.denominator() != 1) {
+    charges[count++] = 1;
+    charges[count++] = terms;
+  }
+  if (power == 2) charges[count++] = 2;
+  if (nonzero) charges[count++] = 2;
+  if (!first) charges[count++] = terms;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (auto charged = charge_work(work, charges[k]); !charged) return charged;
+  }
+  return {};
+}
+
+// The analysis of the polynomial's line, written into `result`. What
+// reading the line, the definition's own charge and collecting the
+// coefficients would charge is charged in their order, and the coefficients
+// are the polynomial's own terms (of degree at most two, none in c): the
+// line is neither read back nor built as a polynomial in x and c.
+MathOutcome<void> analyze_polynomial(const TargetPolynomial& polynomial, Domain domain, MathResult& result,
+                                     std::uint64_t& counter) {
+  bool first = true;
+  std::uint64_t nonzero_terms = 0;
+  std::array<BoundedRational, 3> collected;
+  for (const auto& [power, coefficient] : polynomial.terms) {
+    if (auto charged = charge_term_reading(power, coefficient, first, counter); !charged) return charged;
+    first = false;
+    if (rational_is_zero(coefficient)) continue;
+    ++nonzero_terms;
+    collected[power] = coefficient;
+  }
+  if (auto charged = charge_work(counter, kAnalysisWork); !charged) return charged;
+  if (auto charged = charge_work(counter, 2 * nonzero_terms); !charged) return charged;
+  return polynomial_analyze_coefficients(target_polynomial_to_text(polynomial), std::move(collected), false,
+                                         rational_zero(), domain, result, counter);
 }
 
 // A side's analysis with the target's name in every text, its expression
 // the side's polynomial line.
-MathResult side_analysis_named(MathResult analysis, std::string_view target) {
+void name_side_analysis(MathResult& analysis, std::string_view target) {
   const std::string_view name = symbol_display_name(target);
   rename_letter_x(analysis.expression, name);
   rename_forms_and_checks(analysis, name);
-  return analysis;
+}
+
+// The analysis of one side written into `analysis`, left empty when the side
+// has a power above two.
+MathOutcome<void> analyze_side_into(Domain domain, std::uint64_t& counter, std::string_view target,
+                                    const TargetPolynomial& side, std::optional<MathResult>& analysis) {
+  if (has_power_above_two(side)) return {};
+  if (auto analysed = analyze_polynomial(side, domain, analysis.emplace(), counter); !analysed) return analysed;
+  name_side_analysis(*analysis, target);
+  return {};
 }
 
 // The analysis of one side of the equation `equation`, whose analysis
@@ -90,12 +140,14 @@ MathResult side_analysis_named(MathResult analysis, std::string_view target) {
 // that is the equation's very polynomial (the other side is zero) has that
 // analysis: it is taken again and charged again what it cost, which fails
 // exactly where analysing it anew would, the same arithmetic having passed.
-MathOutcome<std::optional<MathResult>> analyze_side_of(Domain domain, std::uint64_t& counter, std::string_view target,
-                                                       const TargetPolynomial& side, const TargetPolynomial& equation,
-                                                       const MathResult& whole, std::uint64_t whole_work) {
-  if (side != equation) return scalar_analyze_side(domain, counter, target, side);
-  if (auto charged = charge_work(counter, whole_work); !charged) return std::unexpected(std::move(charged.error()));
-  return std::optional<MathResult>(side_analysis_named(whole, target));
+MathOutcome<void> analyze_side_of(Domain domain, std::uint64_t& counter, std::string_view target,
+                                  const TargetPolynomial& side, const TargetPolynomial& equation,
+                                  const MathResult& whole, std::uint64_t whole_work,
+                                  std::optional<MathResult>& analysis) {
+  if (side != equation) return analyze_side_into(domain, counter, target, side, analysis);
+  if (auto charged = charge_work(counter, whole_work); !charged) return charged;
+  name_side_analysis(analysis.emplace(whole), target);
+  return {};
 }
 
 TargetPolynomial negated(const TargetPolynomial& polynomial) {
@@ -112,11 +164,7 @@ std::string target_polynomial_to_text(const TargetPolynomial& polynomial) {
   for (const auto& [power, coefficient] : polynomial.terms) {
     if (!text.empty()) text += '+';
     text += '(';
-    text += coefficient.numerator().get_str();
-    if (coefficient.denominator() != 1) {
-      text += '/';
-      text += coefficient.denominator().get_str();
-    }
+    text += format_fraction_text(coefficient);
     text += ")*x^";
     text += std::to_string(power);
   }
@@ -124,33 +172,16 @@ std::string target_polynomial_to_text(const TargetPolynomial& polynomial) {
 }
 
 MathOutcome<XcPolynomial> target_polynomial_to_xc(const TargetPolynomial& polynomial, std::uint64_t& work) {
-  // Each term is read as "(n)*x^p" or "(n/d)*x^p": a negative literal is
-  // negated (its polynomial, then the literal), a fraction divided (the
-  // literal, then the polynomial), x² multiplied out, the bracket times the
-  // power multiplied, and every term after the first merged into the sum.
   XcPolynomial sum;
   bool first = true;
   for (const auto& [power, coefficient] : polynomial.terms) {
-    const bool nonzero = !rational_is_zero(coefficient);
-    const std::uint64_t terms = nonzero ? 1 : 0;
-    std::array<std::uint64_t, 7> charges{};
-    std::size_t count = 0;
-    if (rational_sign(coefficient) < 0) {
-      charges[count++] = terms;
-      charges[count++] = 1;
-    }
-    if (coefficient.denominator() != 1) {
-      charges[count++] = 1;
-      charges[count++] = terms;
-    }
-    if (power == 2) charges[count++] = 2;
-    if (nonzero) charges[count++] = 2;
-    if (!first) charges[count++] = terms;
-    for (std::size_t k = 0; k < count; ++k) {
-      if (auto charged = charge_work(work, charges[k]); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = charge_term_reading(power, coefficient, first, work); !charged) {
+      return std::unexpected(std::move(charged.error()));
     }
     first = false;
-    if (nonzero) sum.emplace_hint(sum.end(), XcMonomial{.x_degree = power, .c_degree = 0}, coefficient);
+    if (!rational_is_zero(coefficient)) {
+      sum.emplace_hint(sum.end(), XcMonomial{.x_degree = power, .c_degree = 0}, coefficient);
+    }
   }
   return sum;
 }
@@ -201,19 +232,23 @@ MathOutcome<BoundedRational> scalar_pick_rational_root(const BoundedRational& a,
 
 MathOutcome<std::optional<MathResult>> scalar_analyze_side(Domain domain, std::uint64_t& counter,
                                                            std::string_view target, const TargetPolynomial& side) {
-  if (has_power_above_two(side)) return std::optional<MathResult>{};
-  auto analysis = analyze_polynomial(side, domain, counter);
-  if (!analysis) return std::unexpected(std::move(analysis.error()));
-  return std::optional<MathResult>(side_analysis_named(std::move(*analysis), target));
+  MathOutcome<std::optional<MathResult>> outcome(std::in_place);
+  if (auto analysed = analyze_side_into(domain, counter, target, side, *outcome); !analysed) {
+    outcome = std::unexpected(std::move(analysed.error()));
+  }
+  return outcome;
 }
 
-MathOutcome<ScalarSolution> scalar_solve_equation(const ScalarItem& item, std::string_view target,
-                                                  const ScalarContext& context, Domain domain,
-                                                  const std::optional<BoundedRational>& point,
-                                                  std::uint64_t& counter) {
+namespace {
+
+// scalar_solve_equation's work, written into the answer's own `solution`.
+MathOutcome<void> solve_into(ScalarSolution& solution, const ScalarItem& item, std::string_view target,
+                             const ScalarContext& context, Domain domain, const std::optional<BoundedRational>& point,
+                             std::uint64_t& counter) {
   if (std::holds_alternative<item::Joined>(item)) return std::unexpected(joined_refusal());
 
   std::vector<TargetPolynomial> weighed;
+  weighed.reserve(2);
   for (const Expr* expression : scalar_item_expressions(item)) {
     auto polynomial = scalar_weigh_expression(*expression, target, context, counter);
     if (!polynomial) return std::unexpected(std::move(polynomial.error()));
@@ -228,37 +263,37 @@ MathOutcome<ScalarSolution> scalar_solve_equation(const ScalarItem& item, std::s
     if (!difference) return std::unexpected(std::move(difference.error()));
     equation = std::move(*difference);
   } else {
-    equation = weighed[0];
+    // Without a relation the one expression is read only as the equation.
+    equation = std::move(weighed[0]);
   }
   if (has_power_above_two(equation)) return std::unexpected(degree_refusal());
 
   const std::string_view name = symbol_display_name(target);
-  ScalarSolution solution;
   solution.target_id = target;
   solution.target_name = name;
   solution.item_latex = scalar_item_to_latex(item);
 
   const std::uint64_t before_analysis = counter;
-  auto analysis = analyze_polynomial(equation, domain, counter);
-  if (!analysis) return std::unexpected(std::move(analysis.error()));
+  if (auto analysed = analyze_polynomial(equation, domain, solution.analysis, counter); !analysed) return analysed;
   const std::uint64_t analysis_work = counter - before_analysis;
 
   if (relation) {
-    auto left = analyze_side_of(domain, counter, target, weighed[0], equation, *analysis, analysis_work);
-    if (!left) return std::unexpected(std::move(left.error()));
-    auto right = analyze_side_of(domain, counter, target, weighed[1], equation, *analysis, analysis_work);
-    if (!right) return std::unexpected(std::move(right.error()));
-    solution.left_analysis = std::move(*left);
-    solution.right_analysis = std::move(*right);
+    if (auto left = analyze_side_of(domain, counter, target, weighed[0], equation, solution.analysis, analysis_work,
+                                    solution.left_analysis);
+        !left) {
+      return left;
+    }
+    if (auto right = analyze_side_of(domain, counter, target, weighed[1], equation, solution.analysis,
+                                     analysis_work, solution.right_analysis);
+        !right) {
+      return right;
+    }
   }
 
-  solution.analysis = std::move(*analysis);
   solution.analysis.expression = solution.item_latex;
   rename_forms_and_checks(solution.analysis, name);
 
-  if (auto charged = charge_work(counter, kSolveCheckWork); !charged) {
-    return std::unexpected(std::move(charged.error()));
-  }
+  if (auto charged = charge_work(counter, kSolveCheckWork); !charged) return charged;
 
   const MathResult& result = solution.analysis;
   if (point) {
@@ -274,23 +309,33 @@ MathOutcome<ScalarSolution> scalar_solve_equation(const ScalarItem& item, std::s
   if (result.discriminant) discriminant_root = rational_exact_sqrt(*result.discriminant);
 
   std::vector<ScalarSolutionValue> values;
+  values.reserve(result.roots.size());
   for (const Root& root : result.roots) {
-    std::optional<BoundedRational> rational_root;
+    BoundedRational rational_root;
+    bool is_rational = true;
+    // The analysis writes a line's root as the LaTeX of −c/b: the check
+    // line quotes that text rather than writing the same value again.
+    bool root_written = false;
     if (sgn(a.numerator()) == 0) {
-      auto linear = rational_divide(rational_negate(c), b);
+      // −c/b as c/b negated: the same magnitude, so the same bound.
+      auto linear = rational_divide(c, b);
       if (!linear) return std::unexpected(std::move(linear.error()));
       rational_root = std::move(*linear);
+      rational_negate_into(rational_root, rational_root);
+      root_written = true;
     } else if (discriminant_root) {
       auto picked = scalar_pick_rational_root(a, b, root.exact, *discriminant_root);
       if (!picked) return std::unexpected(std::move(picked.error()));
       rational_root = std::move(*picked);
+    } else {
+      is_rational = false;
     }
 
-    if (rational_root) {
+    if (is_rational) {
       if (relation) {
-        auto left_value = target_polynomial_value_at(weighed[0], *rational_root, counter);
+        auto left_value = target_polynomial_value_at(weighed[0], rational_root, counter);
         if (!left_value) return std::unexpected(std::move(left_value.error()));
-        auto right_value = target_polynomial_value_at(weighed[1], *rational_root, counter);
+        auto right_value = target_polynomial_value_at(weighed[1], rational_root, counter);
         if (!right_value) return std::unexpected(std::move(right_value.error()));
         if (*left_value != *right_value) {
           return std::unexpected(
@@ -298,12 +343,19 @@ MathOutcome<ScalarSolution> scalar_solve_equation(const ScalarItem& item, std::s
         }
         std::string line(name);
         line += " = ";
-        line += rational_to_latex(*rational_root);
+        if (root_written) {
+          line += root.exact;
+        } else {
+          line += rational_to_latex(rational_root);
+        }
         line += ": both original sides = ";
         line += rational_to_latex(*left_value);
         solution.check_lines.push_back(std::move(line));
       }
-      values.push_back({RealRoot{real_root::Rational{std::move(*rational_root)}}, root.multiplicity});
+      // A value holds a rational root until it is given another kind.
+      ScalarSolutionValue& value = values.emplace_back();
+      std::get<real_root::Rational>(value.exact).value = std::move(rational_root);
+      value.multiplicity = root.multiplicity;
       continue;
     }
 
@@ -328,9 +380,27 @@ MathOutcome<ScalarSolution> scalar_solve_equation(const ScalarItem& item, std::s
     values.push_back({RealRoot{real_root::QuadraticRoot{a, b, c, minus ? "minus" : "plus"}}, root.multiplicity});
   }
 
-  solution.solutions = ScalarSolutionSet{"solutions", solving_domain_value(domain == Domain::Complex),
-                                         solution.target_id, result.root_set, std::move(values)};
-  return solution;
+  ScalarSolutionSet& solutions = solution.solutions;
+  solutions.domain = solving_domain_value(domain == Domain::Complex);
+  solutions.target_symbol_id = solution.target_id;
+  solutions.set = result.root_set;
+  solutions.values = std::move(values);
+  return {};
+}
+
+}  // namespace
+
+MathOutcome<ScalarSolution> scalar_solve_equation(const ScalarItem& item, std::string_view target,
+                                                  const ScalarContext& context, Domain domain,
+                                                  const std::optional<BoundedRational>& point,
+                                                  std::uint64_t& counter) {
+  // Built in the answer's own storage: moving a solution moves each exact
+  // value of its analyses, and moving an exact value allocates.
+  MathOutcome<ScalarSolution> outcome(std::in_place);
+  if (auto solved = solve_into(*outcome, item, target, context, domain, point, counter); !solved) {
+    outcome = std::unexpected(std::move(solved.error()));
+  }
+  return outcome;
 }
 
 }  // namespace kelvra::core

@@ -15,6 +15,7 @@
 #include "core/json/codec_value.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
+#include "core/polynomial_lines/polynomial_analysis.h"
 #include "core/polynomial_lines/polynomial_line.h"
 
 namespace kelvra::core::scalar_solve_test {
@@ -281,6 +282,51 @@ TEST(ScalarSolve, PolynomialBuiltAsItsLineReads) {
       EXPECT_EQ(polynomial_parse_line(text, reading).has_value(), target_polynomial_to_xc(terms, building).has_value())
           << text << " with " << spare << " units left";
       EXPECT_EQ(building, reading) << text << " with " << spare << " units left";
+    }
+  }
+}
+
+// A polynomial is analysed from its own terms, never reading its line:
+// the analysis is the one its line reads to, charged the same units in the
+// same order, in both domains; from every start near the limit both stop
+// at the same charge or both finish on the same count.
+TEST(ScalarSolve, AnalysisIsThatOfItsLine) {
+  const std::vector<TargetPolynomial> cases{
+      TargetPolynomial{},
+      polynomial({{0, "2001"}}),
+      polynomial({{0, "-1/2"}}),
+      polynomial({{1, "1"}}),
+      polynomial({{1, "-1"}, {0, "3"}}),
+      polynomial({{1, "2"}, {0, "-2000"}}),
+      polynomial({{1, "-3/4"}, {0, "1/2"}}),
+      polynomial({{2, "1"}, {1, "-5"}, {0, "6"}}),
+      polynomial({{2, "-1"}, {1, "-6"}, {0, "-9"}}),
+      polynomial({{2, "1/2"}, {1, "-1"}, {0, "-1"}}),
+      polynomial({{2, "-2/3"}, {0, "-9"}}),
+      polynomial({{2, "1"}, {0, "1"}}),
+      polynomial({{2, "4/9"}, {1, "-4/15"}, {0, "1/25"}}),
+  };
+  for (const TargetPolynomial& terms : cases) {
+    const std::string text = target_polynomial_to_text(terms);
+    for (const Domain domain : {Domain::Real, Domain::Complex}) {
+      SCOPED_TRACE(text + (domain == Domain::Real ? " (real)" : " (complex)"));
+      std::uint64_t read_work = 0;
+      const auto read = polynomial_analyze_text_for_solving(text, rational_zero(), domain, read_work);
+      ASSERT_TRUE(read) << read.error();
+      std::uint64_t built_work = 0;
+      const auto built = scalar_analyze_side(domain, built_work, kX, terms);
+      ASSERT_TRUE(built) << built.error();
+      ASSERT_TRUE(*built);
+      EXPECT_EQ(**built, *read);
+      EXPECT_EQ(built_work, read_work);
+      for (std::uint64_t spare = 0; spare <= read_work; ++spare) {
+        std::uint64_t reading = kExpansionLimit - spare;
+        std::uint64_t building = reading;
+        EXPECT_EQ(polynomial_analyze_text_for_solving(text, rational_zero(), domain, reading).has_value(),
+                  scalar_analyze_side(domain, building, kX, terms).has_value())
+            << spare << " units left";
+        EXPECT_EQ(building, reading) << spare << " units left";
+      }
     }
   }
 }

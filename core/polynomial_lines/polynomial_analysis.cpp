@@ -15,6 +15,21 @@ constexpr std::string_view kExpandedCheckLabel = "Expanded coefficients";
 constexpr std::string_view kCompletedSquareCheckLabel = "Completed-square coefficients";
 constexpr std::string_view kFactoredCheckLabel = "Factored coefficients";
 
+// The forms write coefficients by sign and magnitude; these read the
+// magnitude in place rather than forming |value|, a copy of the value.
+bool magnitude_is_one(const BoundedRational& value) {
+  return mpz_cmpabs(value.numerator().get_mpz_t(), value.denominator().get_mpz_t()) == 0;
+}
+
+bool is_minus_one(const BoundedRational& value) { return rational_is_negative(value) && magnitude_is_one(value); }
+
+// rational_to_latex writes a negative value with its minus first.
+std::string magnitude_latex(const BoundedRational& value) {
+  std::string text = rational_to_latex(value);
+  if (rational_is_negative(value)) text.erase(0, 1);
+  return text;
+}
+
 // One term of the expanded form, signed the way a student writes it: "-"
 // before the first term, " - " or " + " between terms.
 void append_expanded_term(std::string& out, const BoundedRational& coefficient, std::string_view monomial) {
@@ -25,9 +40,8 @@ void append_expanded_term(std::string& out, const BoundedRational& coefficient, 
   } else {
     out += negative ? " - " : " + ";
   }
-  const BoundedRational magnitude = rational_abs(coefficient);
   // 1·x² is written x²; the constant term always shows its number.
-  if (!(rational_is_one(magnitude) && !monomial.empty())) out += rational_to_latex(magnitude);
+  if (!(magnitude_is_one(coefficient) && !monomial.empty())) out += magnitude_latex(coefficient);
   out += monomial;
 }
 
@@ -48,8 +62,9 @@ class ReadingCharges {
 
   // A coefficient the forms write by its magnitude: a fraction \frac{n}{d}
   // reads as ((n)/(d)), whose literal and one-term polynomial are divided.
-  void add_magnitude(const BoundedRational& magnitude) {
-    if (magnitude.denominator() != 1) {
+  // Only the denominator counts, which the value and its magnitude share.
+  void add_magnitude(const BoundedRational& value) {
+    if (value.denominator() != 1) {
       add(1);
       add(1);
     }
@@ -76,14 +91,13 @@ class ReadingCharges {
 void add_expanded_term_reading(ReadingCharges& charges, const BoundedRational& coefficient, int power, bool first) {
   if (rational_is_zero(coefficient)) return;
   const bool negative = rational_is_negative(coefficient);
-  const BoundedRational magnitude = rational_abs(coefficient);
-  const bool shown = power == 0 || !rational_is_one(magnitude);
+  const bool shown = power == 0 || !magnitude_is_one(coefficient);
   if (first && negative && !shown) {
     if (power == 2) charges.add(2);
     charges.add(1);
     return;
   }
-  if (shown) charges.add_magnitude(magnitude);
+  if (shown) charges.add_magnitude(coefficient);
   if (first && negative) {
     charges.add(1);
     charges.add(1);
@@ -148,9 +162,9 @@ MathOutcome<void> charge_factored_form_reading(const BoundedRational& lead, cons
   // factor once the factor is read.
   ReadingCharges charges;
   const bool lead_is_one = rational_is_one(lead);
-  const bool lead_is_minus_one = rational_is_one(rational_negate(lead));
+  const bool lead_is_minus_one = is_minus_one(lead);
   if (!lead_is_one && !lead_is_minus_one) {
-    charges.add_magnitude(rational_abs(lead));
+    charges.add_magnitude(lead);
     if (rational_is_negative(lead)) {
       charges.add(1);
       charges.add(1);
@@ -158,7 +172,7 @@ MathOutcome<void> charge_factored_form_reading(const BoundedRational& lead, cons
   }
   std::uint64_t factor_terms = 1;
   if (!rational_is_zero(root)) {
-    charges.add_magnitude(rational_abs(root));
+    charges.add_magnitude(root);
     if (!rational_is_negative(root)) charges.add(1);
     charges.add(1);
     factor_terms = 2;
@@ -178,14 +192,14 @@ MathOutcome<void> charge_factored_form_reading(const BoundedRational& lead, cons
 
 std::string format_leading_coefficient_latex(const BoundedRational& value) {
   if (rational_is_one(value)) return {};
-  if (rational_is_one(rational_negate(value))) return "-";
+  if (is_minus_one(value)) return "-";
   return rational_to_latex(value);
 }
 
 void append_signed_term_latex(std::string& out, const BoundedRational& value) {
   if (rational_is_zero(value)) return;
   out += rational_is_negative(value) ? " - " : " + ";
-  out += rational_to_latex(rational_abs(value));
+  out += magnitude_latex(value);
 }
 
 std::string format_root_factor_latex(std::string_view root, double imaginary) {
@@ -240,8 +254,8 @@ MathOutcome<void> polynomial_analyze_quadratic(const BoundedRational& a, const B
   if (auto charged = charge_work(work, kQuadraticAnalysisWork); !charged) return charged;
 
   ExactSteps exact;
-  const BoundedRational two = exact(rational_from_parts("2", "1"));
-  const BoundedRational four = exact(rational_from_parts("4", "1"));
+  const BoundedRational two = rational_from_integer(2);
+  const BoundedRational four = rational_from_integer(4);
   const BoundedRational b_squared = exact(rational_multiply(b, b));
   const BoundedRational four_a = exact(rational_multiply(four, a));
   const BoundedRational discriminant = exact(rational_subtract(b_squared, exact(rational_multiply(four_a, k))));
@@ -262,7 +276,7 @@ MathOutcome<void> polynomial_analyze_quadratic(const BoundedRational& a, const B
     completed += "x^{2}";
   } else {
     completed += rational_is_negative(m) ? "\\left(x - " : "\\left(x + ";
-    completed += rational_to_latex(rational_abs(m));
+    completed += magnitude_latex(m);
     completed += "\\right)^{2}";
   }
   append_signed_term_latex(completed, v);
@@ -343,10 +357,31 @@ MathOutcome<void> polynomial_analyze_quadratic(const BoundedRational& a, const B
 
 MathOutcome<MathResult> polynomial_analyze_definition(std::string_view text, const XcPolynomial& polynomial,
                                                       const BoundedRational& c, Domain domain, std::uint64_t& work) {
-  if (auto charged = charge_work(work, kAnalysisWork); !charged) return std::unexpected(std::move(charged.error()));
-  auto collected = xc_polynomial_coefficients_at(polynomial, c, work);
-  if (!collected) return std::unexpected(std::move(collected.error()));
-  auto& [k, b, a] = *collected;
+  // Built in the answer's own storage: moving a record moves each of its
+  // exact values, and moving an exact value allocates.
+  MathOutcome<MathResult> outcome(std::in_place);
+  auto analysed = [&]() -> MathOutcome<void> {
+    if (auto charged = charge_work(work, kAnalysisWork); !charged) return charged;
+    auto collected = xc_polynomial_coefficients_at(polynomial, c, work);
+    if (!collected) return std::unexpected(std::move(collected.error()));
+    return polynomial_analyze_coefficients(std::string(text), std::move(*collected), depends_on_c(polynomial), c,
+                                           domain, *outcome, work);
+  }();
+  if (!analysed) outcome = std::unexpected(std::move(analysed.error()));
+  return outcome;
+}
+
+MathOutcome<void> polynomial_analyze_coefficients(std::string text, std::array<BoundedRational, 3>&& collected,
+                                                  bool depends_on_c, const BoundedRational& c, Domain domain,
+                                                  MathResult& result, std::uint64_t& work) {
+  // The coefficients are taken over first (an exchange, not a copy); the
+  // steps below read them where the record keeps them.
+  result.coefficients.a = std::move(collected[2]);
+  result.coefficients.b = std::move(collected[1]);
+  result.coefficients.constant = std::move(collected[0]);
+  const BoundedRational& a = result.coefficients.a;
+  const BoundedRational& b = result.coefficients.b;
+  const BoundedRational& k = result.coefficients.constant;
 
   std::optional<std::uint8_t> degree;
   if (!rational_is_zero(a)) {
@@ -357,8 +392,7 @@ MathOutcome<MathResult> polynomial_analyze_definition(std::string_view text, con
     degree = 0;
   }
 
-  MathResult result;
-  result.depends_on_c = depends_on_c(polynomial);
+  result.depends_on_c = depends_on_c;
   result.fragment = kPolynomialFragment;
   result.expression = text;
   result.parameter = c;
@@ -370,10 +404,8 @@ MathOutcome<MathResult> polynomial_analyze_definition(std::string_view text, con
 
   // Each written form reads back to the coefficients it was written from;
   // its check is charged what reading it back costs.
-  if (auto read_back = charge_expanded_form_reading(a, b, k, work); !read_back) {
-    return std::unexpected(std::move(read_back.error()));
-  }
-  result.checks.push_back(IdentityCheck{std::string(kExpandedCheckLabel), std::string(text), result.forms.expanded,
+  if (auto read_back = charge_expanded_form_reading(a, b, k, work); !read_back) return read_back;
+  result.checks.push_back(IdentityCheck{std::string(kExpandedCheckLabel), std::move(text), result.forms.expanded,
                                         true});
 
   if (!degree) {
@@ -382,25 +414,22 @@ MathOutcome<MathResult> polynomial_analyze_definition(std::string_view text, con
   } else if (*degree == 0) {
     result.forms.factored = rational_to_latex(k);
   } else if (*degree == 1) {
-    auto root = rational_divide(rational_negate(k), b);
+    // −k/b as k/b negated: the same magnitude, so the same bound.
+    auto root = rational_divide(k, b);
     if (!root) return std::unexpected(std::move(root.error()));
+    rational_negate_into(*root, *root);
     result.root_set = "finite";
     std::string exact = rational_to_latex(*root);
     std::string factored = format_leading_coefficient_latex(b) + format_root_factor_latex(exact, 0.0);
     result.roots.push_back(Root{std::move(exact), rational_to_f64(*root), 0.0, 1});
-    if (auto read_back = charge_factored_form_reading(b, *root, false, work); !read_back) {
-      return std::unexpected(std::move(read_back.error()));
-    }
+    if (auto read_back = charge_factored_form_reading(b, *root, false, work); !read_back) return read_back;
     result.checks.push_back(
         IdentityCheck{std::string(kFactoredCheckLabel), result.forms.expanded, factored, true});
     result.forms.factored = std::move(factored);
   } else {
-    if (auto quadratic = polynomial_analyze_quadratic(a, b, k, domain, result, work); !quadratic) {
-      return std::unexpected(std::move(quadratic.error()));
-    }
+    if (auto quadratic = polynomial_analyze_quadratic(a, b, k, domain, result, work); !quadratic) return quadratic;
   }
-  result.coefficients = Coefficients{std::move(a), std::move(b), std::move(k)};
-  return result;
+  return {};
 }
 
 MathOutcome<PolynomialLine> polynomial_read_text(std::string_view text) {

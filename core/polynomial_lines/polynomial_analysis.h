@@ -10,6 +10,7 @@
 // The symbolic work of one reading and analysis, reading back the written
 // forms included, is charged to one work count (see charge_work).
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,6 +55,15 @@ MathOutcome<BoundedRational> polynomial_evaluate_at(const Coefficients& coeffici
 // The whole analysis of one read polynomial whose line text is `text`.
 MathOutcome<MathResult> polynomial_analyze_definition(std::string_view text, const XcPolynomial& polynomial,
                                                       const BoundedRational& c, Domain domain, std::uint64_t& work);
+
+// The analysis once the coefficients at c are collected (k, b, a: ascending
+// powers, as xc_polynomial_coefficients_at gives them), written into a fresh
+// `result`: polynomial_analyze_definition after its first two charges, for a
+// caller that holds the coefficients rather than a read polynomial (the
+// scalar equation solver) and charged those two as the definition does.
+MathOutcome<void> polynomial_analyze_coefficients(std::string text, std::array<BoundedRational, 3>&& collected,
+                                                  bool depends_on_c, const BoundedRational& c, Domain domain,
+                                                  MathResult& result, std::uint64_t& work);
 
 // The quadratic part (a ≠ 0): discriminant, vertex, completed square, roots
 // and factored form, written into `result`, whose coefficients, expanded form
