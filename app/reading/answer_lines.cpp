@@ -209,11 +209,16 @@ bool is_no_solution_sentence(std::u32string_view line, const core::Notation& not
 // Whether one of the notation's joining words stands between white space in
 // the text, in any case.
 bool holds_joining_word(std::string_view text, const core::Notation& notation) {
+  // Scanned byte by byte: a search for either of two bytes would search the
+  // set once for every byte of the text.
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   std::size_t at = 0;
   while (at < text.size()) {
-    const std::size_t start = text.find_first_not_of(" \t", at);
-    if (start == std::string_view::npos) break;
-    const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+    std::size_t start = at;
+    while (start < text.size() && blank(text[start])) ++start;
+    if (start == text.size()) break;
+    std::size_t end = start;
+    while (end < text.size() && !blank(text[end])) ++end;
     const std::string_view word = text.substr(start, end - start);
     if (start > 0 && end < text.size() &&
         (equal_but_ascii_case(notation.answers.or_word, word) || equal_but_ascii_case(notation.answers.and_word, word))) {
@@ -228,9 +233,9 @@ bool holds_joining_word(std::string_view text, const core::Notation& notation) {
 // comma, a semicolon, a brace, a LaTeX command, ∈, ∅, ℝ or a joining word
 // is passed over before any reading.
 bool may_be_answer(std::string_view text, const core::Notation& notation) {
-  constexpr std::string_view kMarks = ",;{\\";
   constexpr std::string_view kSetSigns[] = {"\xE2\x88\x88", "\xE2\x88\x85", "\xE2\x84\x9D"};  // ∈ ∅ ℝ
-  if (text.find_first_of(kMarks) != std::string_view::npos) return true;
+  const auto mark = [](char c) { return c == ',' || c == ';' || c == '{' || c == '\\'; };
+  if (std::ranges::any_of(text, mark)) return true;
   for (const std::string_view sign : kSetSigns) {
     if (text.find(sign) != std::string_view::npos) return true;
   }

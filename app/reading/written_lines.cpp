@@ -8,6 +8,7 @@
 #include "core/rational.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
+#include "core/text/utf8.h"
 
 namespace kelvra::app {
 namespace {
@@ -260,7 +261,7 @@ struct ParameterTail {
 
 std::optional<ParameterTail> read_parameter_tail(std::string_view text, const core::Notation& notation) {
   // Most lines hold no set sign and no word after their last comma.
-  if (text.find_first_of(",;") == std::string_view::npos) return std::nullopt;
+  if (text.find(',') == std::string_view::npos && text.find(';') == std::string_view::npos) return std::nullopt;
   static const re2::RE2 pattern(
       R"((?s)^(.*\S)\s*[,;]\s*([a-z])\s*(?:\x{2208}\s*(?:\x{2124}|Z|\\mathbb\s*\{?Z\}?)|(\pL+))\s*$)");
   std::string head;
@@ -273,6 +274,31 @@ std::optional<ParameterTail> read_parameter_tail(std::string_view text, const co
   if (!word.empty() && !equal_but_ascii_case(notation.answers.integer_word, word)) return std::nullopt;
   if (head.find(letter) == std::string::npos) return std::nullopt;
   return ParameterTail{std::move(head), std::move(letter), !word.empty()};
+}
+
+// Whether none of the rewrites of read_written_line changes `line`: it is
+// well-formed UTF-8 (whose scalars write it back byte for byte), with no
+// bracket a product could open before, no comma a decimal mark could be, no
+// "±" and no "+" a minus follows, and at most one relation sign, so no chain.
+// Most lines of a working are such, and are then passed on as written.
+bool line_stays_as_written(std::string_view line, const core::Notation& notation) {
+  if (line.find('(') != std::string_view::npos) return false;
+  if (notation.decimal == "," && line.find(',') != std::string_view::npos) return false;
+  std::size_t relations = 0;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const char c = line[at];
+    if (c == '=' || c == '<' || c == '>') ++relations;
+    if (c == '+' && at + 1 < line.size() && (line[at + 1] == '-' || line.substr(at + 1).starts_with("\xE2\x88\x92"))) {
+      return false;  // +- or +−
+    }
+  }
+  constexpr std::string_view kCountedSigns[] = {"\xE2\x89\xA4", "\xE2\x89\xA5", "\xE2\x89\xA0"};  // ≤ ≥ ≠
+  for (const std::string_view sign : kCountedSigns) {
+    for (std::size_t at = line.find(sign); at != std::string_view::npos; at = line.find(sign, at + sign.size())) {
+      ++relations;
+    }
+  }
+  return relations < 2 && line.find("\xC2\xB1") == std::string_view::npos && core::is_valid_utf8(line);  // ±
 }
 
 }  // namespace
@@ -311,6 +337,11 @@ WrittenExpression read_written_line(std::string_view text, const core::Notation&
     return WrittenExpression{point_relations_text(x, y), std::nullopt};
   }
   std::optional<AnswerLineReading> answer = read_answer_line(text, notation, unknown);
+  if (const std::string_view line = answer ? std::string_view(answer->text) : text;
+      line_stays_as_written(line, notation)) {
+    std::string expression(line);
+    return WrittenExpression{std::move(expression), std::move(answer)};
+  }
   std::u32string chars = core::utf8_to_scalars(answer ? std::string_view(answer->text) : text);
   if (notation.decimal == ",") write_decimal_points(chars);
   chars = split_relation_chain(write_explicit_products(chars));

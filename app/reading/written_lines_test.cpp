@@ -43,6 +43,8 @@ TEST(WrittenLinesExpression, RewritesWhatTheReaderCannotReadAsMeant) {
       {point_notation(), "x = (1 +- √5)/2", "x = (1 + √5)/2 ∨ x = (1 - √5)/2"},
       // Chained relations become pairs, the signs as written.
       {comma_notation(), "1 < x <= 3", "1 < x ∧ x <= 3"},
+      {comma_notation(), "1 ≤ x ≤ 3", "1 ≤ x ∧ x ≤ 3"},
+      {point_notation(), "3 ≥ x > 1", "3 ≥ x ∧ x > 1"},
       {comma_notation(), "2·3 + 1 = 6 + 1 = 7", "2·3 + 1 = 6 + 1 ∧ 6 + 1 = 7"},
       {comma_notation(), "x(x − 1) = 0 = y", "x·(x − 1) = 0 ∧ 0 = y"},
       // Products written without a sign.
@@ -87,6 +89,12 @@ TEST(WrittenLinesExpression, LeavesAsWrittenWhatAlreadyReadsAsMeant) {
   for (const UnchangedCase& c : cases) {
     EXPECT_EQ(written_line_to_expression(c.written, c.notation), c.written);
   }
+}
+
+// A line none of the rewrites touches still has its ill-formed bytes
+// repaired, as every other line has, so the reader refuses the same character.
+TEST(WrittenLinesExpression, RepairsTheIllFormedBytesOfALineWrittenPlainly) {
+  EXPECT_EQ(written_line_to_expression("x = 3\xFF", point_notation()), "x = 3\xEF\xBF\xBD");
 }
 
 struct PointCase {

@@ -249,9 +249,10 @@ MathOutcome<Expr> scalar_parse_product(ScalarParser& parser) {
   auto first = scalar_parse_power(parser);
   if (!first) return first;
   Expr product = std::move(*first);
+  // The factors as an ellipsis would read them, kept only while one may come.
   std::vector<EllipsisEntry> factors;
-  factors.push_back(EllipsisEntry{false, product});
-  bool list_open = true;
+  if (parser.ellipsis_written) factors.push_back(EllipsisEntry{false, product});
+  bool list_open = parser.ellipsis_written;
   bool ellipsis = false;
 
   const auto multiply = [&](Expr factor) -> MathOutcome<void> {

@@ -42,6 +42,9 @@ struct ScalarParser {
   std::size_t depth = 0;
   std::size_t open_bars = 0;
   std::string prefix;
+  // Whether the tokens hold an ellipsis. Without one no product can be an
+  // ellipsis of factors, so no product keeps its factors' list for one.
+  bool ellipsis_written = true;
   // Each the LaTeX of an expression followed by " \ne 0", in reading order.
   std::vector<std::string> conditions;
 };

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <type_traits>
 #include <variant>
@@ -242,19 +243,21 @@ std::set<std::string> item_symbol_ids(const ScalarItem& item) {
   return ids;
 }
 
+// The role of the symbol `id` in an item that is the function definition
+// `function`, or none.
+std::string_view symbol_role(const item::FunctionDefinition* function, std::string_view id) {
+  if (function != nullptr && id == function->function) return "function";
+  if (function != nullptr && id == function->argument) return "boundArgument";
+  return "scalar";
+}
+
 // The symbols of `item`, whose ids are `ids`, in their byte order.
 std::vector<ScalarSymbol> item_symbols(const ScalarItem& item, const std::set<std::string>& ids) {
   const auto* function = std::get_if<item::FunctionDefinition>(&item);
   std::vector<ScalarSymbol> symbols;
   symbols.reserve(ids.size());
   for (const std::string& id : ids) {
-    std::string role = "scalar";
-    if (function != nullptr && id == function->function) {
-      role = "function";
-    } else if (function != nullptr && id == function->argument) {
-      role = "boundArgument";
-    }
-    symbols.push_back(ScalarSymbol{id, std::string(symbol_display_name(id)), std::move(role)});
+    symbols.push_back(ScalarSymbol{id, std::string(symbol_display_name(id)), std::string(symbol_role(function, id))});
   }
   return symbols;
 }
@@ -267,6 +270,8 @@ MathOutcome<ScalarReading> read_exact_item(std::string written, std::string_view
   ScalarParser parser;
   parser.tokens = std::move(*tokens);
   parser.prefix = std::string(prefix);
+  parser.ellipsis_written =
+      std::ranges::any_of(parser.tokens, [](const ScalarToken& token) { return token.kind == Kind::Ellipsis; });
   auto item = read_item(parser);
   if (!item) return std::unexpected(item.error());
   if (parser.position < parser.tokens.size()) {
@@ -340,17 +345,48 @@ void prefix_symbol_ids(Expr& node, std::string_view prefix) {
       node.variant());
 }
 
-// The reading under `prefix` of the text `reading` was read from under the
-// empty prefix. Its symbols are listed again: a trigonometric call's key
-// takes no prefix, so the byte order of the ids may change with it.
-void prefix_reading_ids(ScalarReading& reading, std::string_view prefix) {
-  if (prefix.empty()) return;
+// The reading under `prefix` of the text `kept` was read from under the empty
+// prefix. Every id the reader writes for a letter is the prefix, ":" and the
+// letter, so under the empty prefix exactly those begin with ":"; a
+// trigonometric call's key begins with "trig:", is written with the letters'
+// display names and takes no prefix. The kept symbols are therefore the
+// symbols under `prefix` once their letters' ids are prefixed (a letter keeps
+// its role, the definition's ids taking the same prefix), and only a key's
+// place in the byte order may move.
+ScalarReading prefixed_reading(const ScalarReading& kept, std::string_view prefix) {
+  ScalarReading reading{.symbols = {}, .conditions = kept.conditions, .item = kept.item};
+  if (prefix.empty()) {
+    reading.symbols = kept.symbols;
+    return reading;
+  }
   if (auto* function = std::get_if<item::FunctionDefinition>(&reading.item)) {
     function->function.insert(0, prefix);
     function->argument.insert(0, prefix);
   }
   for (Expr* expression : scalar_item_expressions(reading.item)) prefix_symbol_ids(*expression, prefix);
-  reading.symbols = item_symbols(reading.item, item_symbol_ids(reading.item));
+  const auto* function = std::get_if<item::FunctionDefinition>(&reading.item);
+  reading.symbols.reserve(kept.symbols.size());
+  bool keys = false;
+  for (const ScalarSymbol& symbol : kept.symbols) {
+    if (!symbol.id.starts_with(':')) {
+      keys = true;
+      reading.symbols.push_back(ScalarSymbol{symbol.id, symbol.name, std::string(symbol_role(function, symbol.id))});
+      continue;
+    }
+    std::string id;
+    id.reserve(prefix.size() + symbol.id.size());
+    id.append(prefix).append(symbol.id);
+    reading.symbols.push_back(ScalarSymbol{std::move(id), symbol.name, symbol.role});
+  }
+  if (!keys) return reading;
+  std::ranges::sort(reading.symbols, {}, &ScalarSymbol::id);
+  // A prefixed id that met a key would be one symbol: the list is then made
+  // from the tree, as a reading under `prefix` makes it.
+  const auto same_id = [](const ScalarSymbol& a, const ScalarSymbol& b) { return a.id == b.id; };
+  if (std::ranges::adjacent_find(reading.symbols, same_id) != reading.symbols.end()) {
+    reading.symbols = item_symbols(reading.item, item_symbol_ids(reading.item));
+  }
+  return reading;
 }
 
 // The exact reading is a pure function of its text and prefix, and one
@@ -359,13 +395,19 @@ void prefix_reading_ids(ScalarReading& reading, std::string_view prefix) {
 // prefix only ever stands before the ":" of a symbol id, and nothing the
 // reader decides looks at it (the count of symbols stays, the conditions
 // write display names), so a text is read once under the empty prefix and
-// its ids are then given the prefix asked.
+// its ids are then given the prefix asked. The kept reading is shared, so a
+// text read again is copied once, straight into the reading asked for.
 MathOutcome<ScalarReading> read_exact_item_kept(std::string written, std::string_view prefix) {
-  static TextMemo<ScalarReading> memo;
+  using Kept = std::shared_ptr<const ScalarReading>;
+  static TextMemo<Kept> memo;
   // The memo keeps a view of `written` while reading, so it is read from a copy.
-  auto reading = memo.parse(written, [&](std::string_view) { return read_exact_item(written, ""); });
-  if (reading) prefix_reading_ids(*reading, prefix);
-  return reading;
+  auto kept = memo.parse(written, [&](std::string_view) -> MathOutcome<Kept> {
+    auto reading = read_exact_item(written, "");
+    if (!reading) return std::unexpected(std::move(reading.error()));
+    return std::make_shared<const ScalarReading>(std::move(*reading));
+  });
+  if (!kept) return std::unexpected(std::move(kept.error()));
+  return prefixed_reading(**kept, prefix);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <set>
 
 #include "core/latex.h"
 #include "core/weigh.h"
@@ -294,8 +295,11 @@ TEST(ItemReader, EveryIdTakesThePrefixAsked) {
       "\xE2\x88\x9A(x) + x^(y) + |z|! + mdc(b, 6) - 1/(x - c)",
       "f(x) = a*x + B",
       "x > 1 \xE2\x88\xA7 y < 3",
+      // A key with no exact value sorts after "s:" and before "z9:".
+      "sen 20\xC2\xB0 + x",
+      "f(x) = x \\cdot cos 20\xC2\xB0",
   };
-  const std::string_view prefixes[] = {"s", "q7", "scope:q7"};
+  const std::string_view prefixes[] = {"s", "q7", "scope:q7", "z9"};
   for (const std::string_view text : texts) {
     std::optional<ScalarReading> first;
     for (const std::string_view prefix : prefixes) {
@@ -327,6 +331,19 @@ TEST(ItemReader, EveryIdTakesThePrefixAsked) {
       }
       EXPECT_EQ(shapes.find(':'), std::string::npos) << text << " under " << prefix << ": " << shapes;
       EXPECT_GT(ids_seen, 0u) << text;
+      // The symbols are those the tree names, as a reading lists them.
+      std::set<std::string> ids;
+      for (const Expr* expression : scalar_item_expressions(reading->item)) collect_expr_symbols(*expression, ids);
+      const auto* function = std::get_if<item::FunctionDefinition>(&reading->item);
+      if (function != nullptr) ids.insert({function->function, function->argument});
+      std::vector<ScalarSymbol> listed;
+      for (const std::string& id : ids) {
+        const bool named_function = function != nullptr && id == function->function;
+        const bool bound = function != nullptr && id == function->argument;
+        listed.push_back({id, std::string(symbol_display_name(id)),
+                          named_function ? "function" : (bound ? "boundArgument" : "scalar")});
+      }
+      EXPECT_EQ(reading->symbols, listed) << text << " under " << prefix;
       if (!first) {
         first = std::move(*reading);
         continue;

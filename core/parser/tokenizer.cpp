@@ -113,7 +113,9 @@ using Step = Expected<void, MathError>;
 
 class Scanner {
  public:
-  explicit Scanner(std::u32string chars) : chars_(std::move(chars)) {}
+  // Each token takes at least one character but for a logarithm's base of
+  // one character, so the text's length is room enough for nearly all.
+  explicit Scanner(std::u32string chars) : chars_(std::move(chars)) { tokens_.reserve(chars_.size()); }
 
   MathOutcome<std::vector<ScalarToken>> run() {
     while (at_ < chars_.size()) {
@@ -163,7 +165,7 @@ class Scanner {
     if (c == kDifferentialMarker) return scan_differential();
     if (c == U'\'') return scan_apostrophes();
     if (c == kDerivativeMarker) return scan_derivative();
-    if (is_square_root_sign_in_any_notation(c) && peek(1) == U'[') {
+    if (peek(1) == U'[' && is_square_root_sign_in_any_notation(c)) {
       if (auto handled = scan_root_index()) return *handled;
     }
     if (is_ascii_digit(c) || c == U'.') {
