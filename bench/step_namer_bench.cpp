@@ -1,8 +1,9 @@
 // Naming the step between two lines, for each kind of step a student takes:
 // a trinomial factorised (with the two-numbers search, also where a·c has
 // many divisors), a square expanded, fractions cleared across an equation,
-// and plain arithmetic worked out in order. Every step of a twenty-line
-// working is named, so one pair must stay well under a millisecond.
+// plain arithmetic worked out in order, and a term moved across. Every step
+// of a twenty-line working is named, so one pair must stay well under a
+// millisecond.
 
 #include <benchmark/benchmark.h>
 
@@ -17,12 +18,13 @@
 namespace kelvra::core {
 namespace {
 
-constexpr std::array<std::pair<const char*, const char*>, 5> kStepPairs = {{
+constexpr std::array<std::pair<const char*, const char*>, 6> kStepPairs = {{
     {"x^2 + 5x + 6 = 0", "(x + 2)(x + 3) = 0"},
     {"x^2 + 205x + 10000 = 0", "(x + 80)(x + 125) = 0"},
     {"(x - 3)^2", "x^2 - 6x + 9"},
     {"x/2 + 1 = 3", "x + 2 = 6"},
     {"2*(3 + 4)^2", "98"},
+    {"2x + 1 = 2001", "2x = 2000"},
 }};
 
 void BM_name_small_steps(benchmark::State& state) {

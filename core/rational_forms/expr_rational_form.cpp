@@ -152,7 +152,7 @@ MathOutcome<Formed> fold(const std::vector<Expr>& children, RationalForm start, 
     if (!part) return part;
     auto next = std::holds_alternative<LargeCount>(*part)
                     ? combine_count(std::move(total), std::get<LargeCount>(*part), budget)
-                    : combine(total, std::get<RationalForm>(*part), budget);
+                    : combine(std::move(total), std::get<RationalForm>(*part), budget);
     if (!next) return std::unexpected(next.error());
     total = std::move(*next);
   }
@@ -178,7 +178,11 @@ MathOutcome<Formed> unnormalized(const Expr& node, ComputationBudget& budget) {
     return value;
   }
   if (const auto* sum = node.as<expr::Add>()) {
-    return fold(sum->terms, rational_form_from_rational(rational_zero()), rational_form_add, add_large_count, budget);
+    // The running total is handed on, so a sum over 1 grows in place.
+    const auto plus = [](RationalForm&& total, const RationalForm& term, ComputationBudget& budget) {
+      return rational_form_add(std::move(total), term, budget);
+    };
+    return fold(sum->terms, rational_form_from_rational(rational_zero()), plus, add_large_count, budget);
   }
   if (const auto* product = node.as<expr::Multiply>()) {
     const auto times_count = [](RationalForm form, const LargeCount& count, ComputationBudget& budget) {

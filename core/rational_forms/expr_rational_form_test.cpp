@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
 
@@ -68,6 +71,63 @@ TEST(ExprRationalForm, CountsPastTheBoundBoundOnlyTheResult) {
       {"100!/(x - x)", "undefined_expression: An original denominator or nonpositive power is undefined."},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(form_of(text), expected) << text;
+}
+
+// The steps a conversion charges, and a budget one step short of them
+// failing on the work limit while one with exactly enough passes: sums and
+// products of forms over 1 are charged as the products by their denominators
+// would charge them, so a limit is reached at the same inputs whichever way
+// a form is worked out.
+TEST(ExprRationalForm, StepsChargedReachTheLimitAtTheSameInputs) {
+  const std::string kPolynomialLimits =
+      "computation_limit: Polynomial arithmetic admits eight variables, degree twelve and 256 terms.";
+  struct Case {
+    std::string_view text;
+    std::string form;  // or "code: message"
+    std::uint64_t steps;
+  };
+  const Case cases[] = {
+      {"2001", "2001", 1},
+      {"2x + 1", "2 \\cdot x + 1", 25},
+      {"2x + 1 - 1", "2 \\cdot x", 45},
+      {"2x - 2000", "2 \\cdot x + -2000", 26},
+      {"2x + 1 - 2001 + 2000", "2 \\cdot x", 64},
+      {"3(x + 2) - 2x", "x + 6", 57},
+      {"x*y + 2y - x", "2 \\cdot y + x \\cdot y + -1 \\cdot x", 55},
+      {"(x - 1)(x + 1) + 1", "x^{2}", 67},
+      {"(x + 1)^2 - x^2", "2 \\cdot x + 1", 68},
+      {"x^{2} + 2x + 1 - (x + 1)^2", "0", 117},
+      {"-(x - 5) \\cdot 2x", "-2 \\cdot x^{2} + 10 \\cdot x", 45},
+      {"x/2 + 1/3", "\\frac{1}{2} \\cdot x + \\frac{1}{3}", 35},
+      {"x/(x + 1) + 1", "\\frac{2 \\cdot x + 1}{x + 1}", 229},
+      {"1/x + 1/x - 2/x", "0", 65},
+      {"\\sqrt{2} x + \\sqrt{2}", "\\sqrt{2} + x \\cdot \\sqrt{2}", 31},
+      {"(\\sqrt{2} + x)(\\sqrt{2} - x)", "-1 \\cdot x^{2} + 2", 54},
+      {"a+b+c+d+e+f+g+h+i*0", "h + g + f + e + d + c + b + a", 258},
+      // Refused at the same step as well.
+      {"a+b+c+d+e+f+g+h+i", kPolynomialLimits, 251},
+      {"(x+1)^{12} \\cdot x", kPolynomialLimits, 258},
+      {"(a+b+c+d+1)^7", kPolynomialLimits, 3114},
+  };
+  for (const Case& c : cases) {
+    auto reading = read_scalar_item(c.text, "s");
+    ASSERT_TRUE(reading) << c.text;
+    const Expr& expression = std::get<item::Expression>(reading->item).value;
+    auto budget = start_computation_budget();
+    auto form = expr_to_rational_form(expression, budget);
+    EXPECT_EQ(form ? rational_form_to_latex(*form) : form.error().code + ": " + form.error().message, c.form)
+        << c.text;
+    EXPECT_EQ(budget.steps, c.steps) << c.text;
+    if (!form) continue;
+    auto enough = start_computation_budget();
+    enough.steps = kBudgetStepLimit - c.steps;
+    EXPECT_TRUE(expr_to_rational_form(expression, enough)) << c.text;
+    auto short_by_one = start_computation_budget();
+    short_by_one.steps = kBudgetStepLimit - c.steps + 1;
+    auto refused = expr_to_rational_form(expression, short_by_one);
+    ASSERT_FALSE(refused) << c.text;
+    EXPECT_EQ(refused.error().code, "computation_limit") << c.text;
+  }
 }
 
 TEST(ExprRationalForm, SameTrigCallIsOneVariable) {

@@ -210,8 +210,29 @@ MathOutcome<Polynomial> polynomial_subtract(const Polynomial& a, const Polynomia
   return polynomial_add(a, polynomial_negate(b), budget);
 }
 
+bool polynomial_is_one(const Polynomial& a) {
+  return a.size() == 1 && a.terms().begin()->first.empty() && rational_is_one(a.terms().begin()->second);
+}
+
+bool product_by_one_is_itself(const Polynomial& a) {
+  return PolynomialAccess::within_limits(a) && !symbols_include_surd(a);
+}
+
+MathOutcome<void> charge_product_by_one(const Polynomial& a, ComputationBudget& budget) {
+  if (a.is_zero()) return {};
+  return check_computation_budget(budget, 2 * std::uint64_t{a.size()});
+}
+
 MathOutcome<Polynomial> polynomial_multiply(const Polynomial& a, const Polynomial& b,
                                             ComputationBudget& budget) {
+  // Most products a line's form takes are by a denominator of 1.
+  for (const auto& [other, one] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+    if (!polynomial_is_one(*one) || !product_by_one_is_itself(*other)) continue;
+    if (auto charged = charge_product_by_one(*other, budget); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
+    return *other;
+  }
   Polynomial product;
   Monomial merged;
   for (const auto& [left_monomial, left_coefficient] : a.terms()) {
@@ -294,6 +315,8 @@ std::vector<std::string> polynomial_variables(const Polynomial& a) {
   for (const auto& entry : uses) names.push_back(entry.first);
   return names;
 }
+
+std::size_t polynomial_variable_count(const Polynomial& a) { return PolynomialAccess::variable_uses(a).size(); }
 
 ExponentMap polynomial_common_monomial(const Polynomial& a) {
   ExponentMap common;

@@ -143,6 +143,16 @@ MathOutcome<Polynomial> polynomial_subtract(const Polynomial& a, const Polynomia
 // becomes its radicand.
 MathOutcome<Polynomial> polynomial_multiply(const Polynomial& a, const Polynomial& b,
                                             ComputationBudget& budget);
+// Whether the polynomial is the constant 1.
+bool polynomial_is_one(const Polynomial& a);
+// Whether a·1 is a as it stands (a within the limits, with no surd a product
+// would reduce), so that a caller may keep a in place of the product.
+bool product_by_one_is_itself(const Polynomial& a);
+// Charges at once the two steps a term that polynomial_multiply charges for
+// a·1 (nothing, and no check, for the zero polynomial), failing as its
+// charges would: the one charge passes the step limit exactly when the last
+// of them would.
+MathOutcome<void> charge_product_by_one(const Polynomial& a, ComputationBudget& budget);
 MathOutcome<Polynomial> polynomial_scale(const Polynomial& a, const BoundedRational& factor,
                                          ComputationBudget& budget);
 // Square-and-multiply; the zeroth power of anything, zero included, is 1.
@@ -157,6 +167,8 @@ std::optional<BoundedRational> polynomial_constant_value(const Polynomial& a);
 std::uint16_t polynomial_degree_in(const Polynomial& a, std::string_view name);
 // Sorted, each name once.
 std::vector<std::string> polynomial_variables(const Polynomial& a);
+// How many names polynomial_variables gives.
+std::size_t polynomial_variable_count(const Polynomial& a);
 // The variables present in every term with their smallest exponents.
 ExponentMap polynomial_common_monomial(const Polynomial& a);
 // Whether a variable's name begins with "surd:". Wider than is_surd_symbol on

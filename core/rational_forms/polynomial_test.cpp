@@ -137,6 +137,38 @@ TEST(PolynomialTest, ProductsChargeOneStepPerPairAndPerTermAdded) {
   EXPECT_EQ(failure_of(polynomial_multiply(a, b, budget)), kCanceled);
 }
 
+// A product by 1 is charged as the worked-out product, two steps a term of
+// the other factor, on whichever side the 1 stands: the budget that is one
+// step short fails on it, and the zero polynomial charges (and checks) nothing.
+TEST(PolynomialTest, ProductsByOneChargeAsWorkedOut) {
+  const Polynomial cases[] = {
+      Polynomial{},
+      poly({{5}}),
+      poly({{2, kX}, {1}}),
+      poly({{1, x_to(2)}, {-3, kXY}, {q("1", "2")}}),
+      poly({{1, {{"surd:2", 1}}}, {1, kX}}),
+      multiply(var("surd:x"), var("surd:x")),
+  };
+  for (const Polynomial& a : cases) {
+    const std::uint64_t steps = 2 * a.size();
+    for (const bool one_first : {false, true}) {
+      ComputationBudget budget = start_computation_budget();
+      MathOutcome<Polynomial> product = one_first ? polynomial_multiply(polynomial_one(), a, budget)
+                                                  : polynomial_multiply(a, polynomial_one(), budget);
+      ASSERT_TRUE(product);
+      EXPECT_EQ(*product, a);
+      EXPECT_EQ(budget.steps, steps);
+      ComputationBudget enough = start_computation_budget();
+      enough.steps = kBudgetStepLimit - steps;
+      EXPECT_TRUE(polynomial_scale(a, rational_one(), enough));
+      ComputationBudget short_by_one = start_computation_budget();
+      short_by_one.steps = kBudgetStepLimit - steps + 1;
+      short_by_one.cancel_flag->store(a.is_zero());
+      EXPECT_EQ(polynomial_scale(a, rational_one(), short_by_one).has_value(), a.is_zero());
+    }
+  }
+}
+
 TEST(PolynomialTest, PowersScalingAndSubtraction) {
   ComputationBudget budget = start_computation_budget();
   const Polynomial x_plus_1 = poly({{1, kX}, {1}});

@@ -13,6 +13,10 @@ MathError undefined_denominator_error() {
   return math_error_with_code("undefined_expression", "An original denominator or nonpositive power is undefined.");
 }
 
+MathError too_many_variables_error() {
+  return math_error_with_code(kCodeComputationLimit, "Use at most eight free variables in one calculation.");
+}
+
 bool all_variables_are_surds(const Polynomial& p) {
   const std::vector<std::string> names = polynomial_variables(p);
   return std::all_of(names.begin(), names.end(), [](const std::string& name) { return is_surd_symbol(name); });
@@ -118,8 +122,41 @@ MathOutcome<std::vector<Polynomial>> joined_conditions(const RationalForm& a, co
   return conditions;
 }
 
+// Whether a + b can be worked out on the numerators alone: both over 1, and
+// each numerator its own product by 1.
+bool sum_over_one(const RationalForm& a, const RationalForm& b) {
+  return polynomial_is_one(a.denominator) && polynomial_is_one(b.denominator) &&
+         product_by_one_is_itself(a.numerator) && product_by_one_is_itself(b.numerator);
+}
+
+// a + b (a − b) for a sum over 1, b's terms added into a's numerator: every
+// product by a denominator of 1 the general road works out is charged as it
+// charges it, in the same order, so the same limit fails at the same step.
+MathOutcome<RationalForm> sum_over_one_into(RationalForm a, const RationalForm& b, bool subtract,
+                                            ComputationBudget& budget) {
+  if (auto charged = charge_product_by_one(a.numerator, budget); !charged) {
+    return std::unexpected(std::move(charged.error()));
+  }
+  if (auto charged = charge_product_by_one(b.numerator, budget); !charged) {
+    return std::unexpected(std::move(charged.error()));
+  }
+  for (const auto& [monomial, coefficient] : b.numerator.terms()) {
+    auto added = polynomial_add_term(a.numerator, monomial, subtract ? rational_negate(coefficient) : coefficient,
+                                     budget);
+    if (!added) return std::unexpected(std::move(added.error()));
+  }
+  if (auto charged = charge_product_by_one(a.denominator, budget); !charged) {
+    return std::unexpected(std::move(charged.error()));
+  }
+  if (auto added = add_definedness_conditions(a.conditions, b.conditions); !added) {
+    return std::unexpected(std::move(added.error()));
+  }
+  return normalize_rational_form(std::move(a), budget);
+}
+
 MathOutcome<RationalForm> form_sum(const RationalForm& a, const RationalForm& b, bool subtract,
                                    ComputationBudget& budget) {
+  if (sum_over_one(a, b)) return sum_over_one_into(a, b, subtract, budget);
   MathOutcome<Polynomial> left = polynomial_multiply(a.numerator, b.denominator, budget);
   if (!left) return std::unexpected(std::move(left.error()));
   MathOutcome<Polynomial> right = subtract
@@ -150,6 +187,11 @@ RationalForm rational_form_from_rational(const BoundedRational& value) {
 }
 
 MathOutcome<RationalForm> rational_form_add(const RationalForm& a, const RationalForm& b, ComputationBudget& budget) {
+  return form_sum(a, b, false, budget);
+}
+
+MathOutcome<RationalForm> rational_form_add(RationalForm&& a, const RationalForm& b, ComputationBudget& budget) {
+  if (sum_over_one(a, b)) return sum_over_one_into(std::move(a), b, false, budget);
   return form_sum(a, b, false, budget);
 }
 
@@ -207,6 +249,14 @@ MathOutcome<void> add_definedness_conditions(std::vector<Polynomial>& conditions
 }
 
 MathOutcome<RationalForm> normalize_rational_form(RationalForm form, ComputationBudget& budget) {
+  // Over 1 there is no condition to record, no surd to clear, no factor to
+  // cancel and nothing to make monic: only the variables are counted.
+  if (polynomial_is_one(form.denominator)) {
+    if (polynomial_variable_count(form.numerator) > kRationalFormVariableLimit) {
+      return std::unexpected(too_many_variables_error());
+    }
+    return form;
+  }
   if (auto recorded = add_definedness_condition(form.conditions, form.denominator); !recorded) {
     return std::unexpected(std::move(recorded.error()));
   }
@@ -225,10 +275,7 @@ MathOutcome<RationalForm> normalize_rational_form(RationalForm form, Computation
   std::set<std::string> variables;
   for (std::string& name : polynomial_variables(form.numerator)) variables.insert(std::move(name));
   for (std::string& name : polynomial_variables(form.denominator)) variables.insert(std::move(name));
-  if (variables.size() > kRationalFormVariableLimit) {
-    return std::unexpected(
-        math_error_with_code(kCodeComputationLimit, "Use at most eight free variables in one calculation."));
-  }
+  if (variables.size() > kRationalFormVariableLimit) return std::unexpected(too_many_variables_error());
   if (auto cancelled = cancel_common_factor(form, variables, budget); !cancelled) {
     return std::unexpected(std::move(cancelled.error()));
   }

@@ -48,6 +48,9 @@ RationalForm rational_form_from_rational(const BoundedRational& value);
 bool rational_form_mentions_surd(const RationalForm& form);
 
 MathOutcome<RationalForm> rational_form_add(const RationalForm& a, const RationalForm& b, ComputationBudget& budget);
+// The same, reusing a's storage: a sum of forms over 1 adds b's terms into
+// a's numerator.
+MathOutcome<RationalForm> rational_form_add(RationalForm&& a, const RationalForm& b, ComputationBudget& budget);
 MathOutcome<RationalForm> rational_form_subtract(const RationalForm& a, const RationalForm& b,
                                                  ComputationBudget& budget);
 MathOutcome<RationalForm> rational_form_multiply(const RationalForm& a, const RationalForm& b,

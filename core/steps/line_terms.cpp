@@ -344,6 +344,12 @@ std::optional<Polynomial> evaluate_expr_value(const Expr& expression) {
   if (!denominator) return std::nullopt;
   MathOutcome<BoundedRational> reciprocal = rational_divide(rational_one(), *denominator);
   if (!reciprocal) return std::nullopt;
+  // A form is kept monic, so a constant denominator is 1: the numerator is
+  // the value, its product by 1 charged as polynomial_scale would charge it.
+  if (rational_is_one(*reciprocal) && product_by_one_is_itself(form->numerator)) {
+    if (!charge_product_by_one(form->numerator, budget)) return std::nullopt;
+    return std::move(form->numerator);
+  }
   MathOutcome<Polynomial> value = polynomial_scale(form->numerator, *reciprocal, budget);
   if (!value) return std::nullopt;
   return std::move(*value);

@@ -1,5 +1,7 @@
 #include "core/steps/relation_steps.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,26 +37,35 @@ std::string relation_members_text(const RelationMembers& members, std::string_vi
   return join_relation_text(expr_text(members.left), expr_text(members.right), code);
 }
 
+// Which members differ from the target ones after signs.
+struct MembersDiffer {
+  bool left;
+  bool right;
+};
+
+MembersDiffer members_differ(const RelationMembers& current, const RelationMembers& target) {
+  return {members_differ_after_signs(current.left, target.left),
+          members_differ_after_signs(current.right, target.right)};
+}
+
 // The small step that rewrites the current members into the target ones:
 // "cancel" when each member loses only pairs of opposite terms and at least
 // one pair goes, otherwise "tidy" with one part per member that differs
-// after signs (its unchanged parts dropped when asked).
-StepLink cancel_or_tidy_link(const RelationMembers& current, const RelationMembers& target, std::string line,
-                             bool drop_unchanged) {
+// after signs (its unchanged parts dropped when asked); which members differ
+// is read here unless the caller already knows.
+StepLink cancel_or_tidy_link(const RelationMembers& current, const RelationMembers& target,
+                             std::optional<MembersDiffer> differ, std::string line, bool drop_unchanged) {
   auto left_pairs = cancelled_pairs(current.left, target.left);
-  auto right_pairs = cancelled_pairs(current.right, target.right);
+  auto right_pairs = left_pairs ? cancelled_pairs(current.right, target.right) : std::nullopt;
   if (left_pairs && right_pairs && left_pairs->size() + right_pairs->size() >= 1) {
     std::vector<StepPart> parts = std::move(*left_pairs);
     for (StepPart& part : *right_pairs) parts.push_back(std::move(part));
     return make_step_link("cancel", {}, std::move(parts), std::move(line));
   }
+  if (!differ) differ = members_differ(current, target);
   std::vector<StepPart> parts;
-  if (members_differ_after_signs(current.left, target.left)) {
-    parts.push_back(part_from_text(expr_text(current.left), target.left));
-  }
-  if (members_differ_after_signs(current.right, target.right)) {
-    parts.push_back(part_from_text(expr_text(current.right), target.right));
-  }
+  if (differ->left) parts.push_back(part_from_text(expr_text(current.left), target.left));
+  if (differ->right) parts.push_back(part_from_text(expr_text(current.right), target.right));
   if (drop_unchanged) drop_unchanged_parts(parts);
   return make_step_link("tidy", {}, std::move(parts), std::move(line));
 }
@@ -64,14 +75,23 @@ StepLink cancel_or_tidy_link(const RelationMembers& current, const RelationMembe
 // tidies. False only when there is no small step to carry the next line.
 bool finish_with_cancel_or_tidy(const RelationMembers& next_members, const std::string& next_text,
                                 std::vector<StepLink>& links, const RelationMembers& current) {
-  if (!members_differ_after_signs(current.left, next_members.left) &&
-      !members_differ_after_signs(current.right, next_members.right)) {
+  const MembersDiffer differ = members_differ(current, next_members);
+  if (!differ.left && !differ.right) {
     if (links.empty()) return false;
     links.back().line = next_text;
     return true;
   }
-  links.push_back(cancel_or_tidy_link(current, next_members, next_text, true));
+  links.push_back(cancel_or_tidy_link(current, next_members, differ, next_text, true));
   return true;
+}
+
+// The member with one more term, the member itself moved in.
+Expr member_plus_term(Expr member, const Expr& term) {
+  std::vector<Expr> terms;
+  terms.reserve(2);
+  terms.push_back(std::move(member));
+  terms.push_back(term);
+  return flatten_sum_terms(std::move(terms));
 }
 
 // Adds each term of the moved polynomial to both members, one small step
@@ -83,10 +103,10 @@ bool move_terms_across(const Polynomial& moved, std::string_view letter, std::st
   if (!terms) return false;
   for (const Expr& term : *terms) {
     const bool negative = expr_is_negative(term);
-    const Expr shown = negative ? negate_expr(term) : term;
-    current.left = flatten_sum_terms({current.left, term});
-    current.right = flatten_sum_terms({current.right, term});
-    links.push_back(make_step_link(negative ? "subtract" : "add", {{"term", expr_text(shown)}}, {},
+    std::string shown = negative ? expr_text(negate_expr(term)) : expr_text(term);
+    current.left = member_plus_term(std::move(current.left), term);
+    current.right = member_plus_term(std::move(current.right), term);
+    links.push_back(make_step_link(negative ? "subtract" : "add", {{"term", std::move(shown)}}, {},
                                    relation_members_text(current, code)));
   }
   return true;
@@ -286,7 +306,7 @@ std::optional<StepChain> relation_steps(const ScalarItem& previous, const Scalar
     auto tidy_right = polynomial_to_letter_expr(*right_value, letter);
     if (!tidy_left || !tidy_right) return std::nullopt;
     RelationMembers tidy{std::move(*tidy_left), std::move(*tidy_right)};
-    links.push_back(cancel_or_tidy_link(current, tidy, relation_members_text(tidy, previous_code), false));
+    links.push_back(cancel_or_tidy_link(current, tidy, std::nullopt, relation_members_text(tidy, previous_code), false));
     current = std::move(tidy);
   }
   links.push_back(scale_step_link(turns, scale->operation, scale->by, current.left, current.right, next_code));

@@ -50,8 +50,13 @@ void drop_unchanged_parts(std::vector<StepPart>& parts) {
 std::vector<Expr> signed_term_list(const Expr& expression) {
   std::vector<Expr> terms;
   for (const Expr& term : collect_sum_terms(flatten_expr(expression))) {
-    const std::optional<BoundedRational> value = evaluate_constant_expr(term);
-    if (value && rational_is_zero(*value)) continue;
+    // A number is its own constant value, read without evaluating it.
+    if (const auto* number = term.as<expr::Rational>()) {
+      if (rational_is_zero(number->value)) continue;
+    } else if (const std::optional<BoundedRational> value = evaluate_constant_expr(term);
+               value && rational_is_zero(*value)) {
+      continue;
+    }
     terms.push_back(normalize_expr_signs(term));
   }
   return terms;
