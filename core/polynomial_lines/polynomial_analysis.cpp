@@ -405,6 +405,8 @@ MathOutcome<void> polynomial_analyze_coefficients(std::string text, std::array<B
   // Each written form reads back to the coefficients it was written from;
   // its check is charged what reading it back costs.
   if (auto read_back = charge_expanded_form_reading(a, b, k, work); !read_back) return read_back;
+  // At most three checks: the expanded, completed-square and factored forms.
+  result.checks.reserve(3);
   result.checks.push_back(IdentityCheck{std::string(kExpandedCheckLabel), std::move(text), result.forms.expanded,
                                         true});
 
