@@ -207,7 +207,14 @@ Polynomial polynomial_negate(const Polynomial& a) {
 
 MathOutcome<Polynomial> polynomial_subtract(const Polynomial& a, const Polynomial& b,
                                             ComputationBudget& budget) {
-  return polynomial_add(a, polynomial_negate(b), budget);
+  // a + (−b), each of b's terms negated as it is added rather than in a copy.
+  Polynomial difference = a;
+  for (const auto& [monomial, coefficient] : b.terms()) {
+    if (auto added = add_term_into(difference, monomial, rational_negate(coefficient), budget); !added) {
+      return std::unexpected(std::move(added.error()));
+    }
+  }
+  return difference;
 }
 
 bool polynomial_is_one(const Polynomial& a) {

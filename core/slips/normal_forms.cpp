@@ -92,6 +92,8 @@ Expr flatten_expr(const Expr& expression) { return flatten_owned(expression); }
 
 Expr normalize_expr_signs(const Expr& expression) { return normalize_owned(expression); }
 
+Expr normalize_expr_signs(Expr&& expression) { return normalize_owned(std::move(expression)); }
+
 ScalarItem flatten_scalar_item(const ScalarItem& item) { return flatten_item_owned(item); }
 
 std::vector<Expr> item_match_expressions(const ScalarItem& item) {

@@ -27,6 +27,8 @@ Expr flatten_expr(const Expr& expression);
 // count), and a negated numerator takes its quotient with it. Negative
 // literals are numbers and stay where they are.
 Expr normalize_expr_signs(const Expr& expression);
+// The same, working in the tree it is handed rather than in a copy.
+Expr normalize_expr_signs(Expr&& expression);
 
 // The sides of an expression or a relation flattened; definitions and joined
 // relations copied as they are.

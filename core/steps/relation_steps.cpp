@@ -174,17 +174,14 @@ StepLink scale_step_link(bool turns, MemberOperation operation, const BoundedRat
 
 std::optional<StepChain> relation_steps(const ScalarItem& previous, const ScalarItem& next,
                                         std::string_view letter) {
-  auto previous_sides = split_item_sides(previous);
-  auto next_sides = split_item_sides(next);
-  if (!previous_sides || !next_sides || !previous_sides->relation || !next_sides->relation ||
-      previous_sides->sides.size() != 2 || next_sides->sides.size() != 2) {
-    return std::nullopt;
-  }
-  const std::string& previous_code = *previous_sides->relation;
-  const std::string& next_code = *next_sides->relation;
-  const Expr& previous_left = previous_sides->sides[0];
-  const Expr& previous_right = previous_sides->sides[1];
-  const RelationMembers next_members{next_sides->sides[0], next_sides->sides[1]};
+  const item::Relation* previous_relation = step_relation(previous);
+  const item::Relation* next_relation = step_relation(next);
+  if (previous_relation == nullptr || next_relation == nullptr) return std::nullopt;
+  const std::string& previous_code = previous_relation->op;
+  const std::string& next_code = next_relation->op;
+  const Expr& previous_left = previous_relation->left;
+  const Expr& previous_right = previous_relation->right;
+  const RelationMembers next_members{next_relation->left, next_relation->right};
   ComputationBudget budget = start_computation_budget();
 
   const auto p1 = evaluate_expr_value(previous_left);

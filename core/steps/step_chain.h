@@ -75,6 +75,10 @@ struct ItemSides {
   friend bool operator==(const ItemSides&, const ItemSides&) = default;
 };
 
+// The item as a relation with "eq", "lt", "le", "gt" or "ge", read in place;
+// none for any other item.
+const item::Relation* step_relation(const ScalarItem& item);
+
 // Copies of the sides of a relation with "eq", "lt", "le", "gt" or "ge" (with
 // its code), or of a plain expression (no code). None for "ne", function
 // definitions and joined relations: no step is named across those.

@@ -48,16 +48,26 @@ void drop_unchanged_parts(std::vector<StepPart>& parts) {
 }
 
 std::vector<Expr> signed_term_list(const Expr& expression) {
+  // The terms of the flattened copy are moved out of it, not copied again.
+  Expr flat = flatten_expr(expression);
+  std::vector<Expr> written;
+  if (auto* sum = flat.as<expr::Add>()) {
+    written = std::move(sum->terms);
+  } else {
+    written.push_back(std::move(flat));
+  }
   std::vector<Expr> terms;
-  for (const Expr& term : collect_sum_terms(flatten_expr(expression))) {
-    // A number is its own constant value, read without evaluating it.
-    if (const auto* number = term.as<expr::Rational>()) {
-      if (rational_is_zero(number->value)) continue;
+  terms.reserve(written.size());
+  for (Expr& term : written) {
+    // A number or its negation is its own constant value, read without
+    // evaluating it.
+    if (const std::optional<BoundedRational> number = signed_rational_of_expr(term)) {
+      if (rational_is_zero(*number)) continue;
     } else if (const std::optional<BoundedRational> value = evaluate_constant_expr(term);
                value && rational_is_zero(*value)) {
       continue;
     }
-    terms.push_back(normalize_expr_signs(term));
+    terms.push_back(normalize_expr_signs(std::move(term)));
   }
   return terms;
 }
