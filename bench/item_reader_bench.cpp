@@ -32,6 +32,25 @@ void BM_ReadLongItem(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLongItem)->Unit(benchmark::kMicrosecond);
 
+// The lines of a working new to the program, as a marker reads them: each
+// text is read once and then again under other prefixes, as the questions
+// about a line read it.
+void BM_ReadNewLines(benchmark::State& state) {
+  int k = 1000;
+  for (auto _ : state) {
+    ++k;
+    for (const std::string& text : {"2x + 1 = " + std::to_string(2 * k + 1), "2x = " + std::to_string(2 * k),
+                                    "x = " + std::to_string(k), "2x+1-1=" + std::to_string(2 * k + 1) + "-1"}) {
+      for (const std::string_view prefix : {"s", "q1", "q2", "q3", "q4", "q5"}) {
+        auto reading = read_scalar_item(text, prefix);
+        if (!reading) state.SkipWithError(reading.error().message.c_str());
+        benchmark::DoNotOptimize(reading);
+      }
+    }
+  }
+}
+BENCHMARK(BM_ReadNewLines)->Unit(benchmark::kMicrosecond);
+
 // Every reading runs to its limit of made terms before it is given up.
 void BM_WorstCaseEllipsis(benchmark::State& state) {
   const std::string text = "1+2+3+4+5+6+\\ldots+100000+100001+100002";

@@ -114,7 +114,10 @@ bool in_ranges(std::span<const CodePointRange> ranges, char32_t c) {{
 
 std::string_view unicode_classes_version() {{ return "{unicodedata.unidata_version}"; }}
 
-bool is_unicode_white_space(char32_t c) {{ return in_ranges(kWhiteSpace, c); }}
+bool is_unicode_white_space(char32_t c) {{
+  if (c < 0x80) return c == U' ' || (c >= U'\\t' && c <= U'\\r');
+  return in_ranges(kWhiteSpace, c);
+}}
 
 bool is_unicode_alphabetic(char32_t c) {{
   if (c < 0x80) return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');

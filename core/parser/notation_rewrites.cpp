@@ -12,6 +12,10 @@ namespace {
 struct Replacement {
   std::string_view find;
   std::string_view replace;
+  // Whether the pattern holds a backslash: it cannot be found in a text
+  // without one. Known when the tables are compiled, so a pass over a table
+  // searches no pattern for it.
+  bool backslash = find.find('\\') != std::string_view::npos;
 };
 
 // The order inside each table matters: a longer command comes before its
@@ -163,7 +167,7 @@ void replace_each(std::string& text, std::span<const Replacement> table) {
   // one and every command pattern can be passed over.
   bool has_backslash = text.find('\\') != std::string::npos;
   for (const Replacement& pair : table) {
-    if (!has_backslash && pair.find.find('\\') != std::string_view::npos) continue;
+    if (!has_backslash && pair.backslash) continue;
     replace_all(text, pair.find, pair.replace);
     if (has_backslash) has_backslash = text.find('\\') != std::string::npos;
   }
@@ -436,7 +440,7 @@ std::string normalize_item_notation(std::string_view input) {
   if (only_plain_rewrites_apply(input)) {
     std::string text(input);
     for (const Replacement& pair : kSignsAndRelations) {
-      if (pair.find.find('\\') == std::string_view::npos) replace_all(text, pair.find, pair.replace);
+      if (!pair.backslash) replace_all(text, pair.find, pair.replace);
     }
     return text;
   }
@@ -444,10 +448,13 @@ std::string normalize_item_notation(std::string_view input) {
   replace_each(text, kSignsAndRelations);
   replace_all(text, "−", "-");
   replace_all(text, "\\,", " ");
-  for (const std::string& word : collect_notation_of_words()) {
-    const std::string spaced = " " + word + " ";
-    replace_all(text, "\\text{" + word + "}", spaced);
-    replace_all(text, "\\text{" + spaced + "}", spaced);
+  // Each pattern is a \text command, and no replacement writes a backslash.
+  if (text.find('\\') != std::string::npos) {
+    for (const std::string& word : collect_notation_of_words()) {
+      const std::string spaced = " " + word + " ";
+      replace_all(text, "\\text{" + word + "}", spaced);
+      replace_all(text, "\\text{" + spaced + "}", spaced);
+    }
   }
   replace_each(text, kTrigonometryAndDegrees);
   replace_all(text, "º", "°");
