@@ -359,29 +359,12 @@ ScalarReading prefixed_reading(const ScalarReading& kept, std::string_view prefi
     reading.symbols = kept.symbols;
     return reading;
   }
-  // Walked without listing its expressions first: a text read again costs
-  // little more than its copy.
-  std::visit(
-      [prefix]<typename V>(V& v) {
-        if constexpr (std::is_same_v<V, item::Expression>) {
-          prefix_symbol_ids(v.value, prefix);
-        } else if constexpr (std::is_same_v<V, item::Relation>) {
-          prefix_symbol_ids(v.left, prefix);
-          prefix_symbol_ids(v.right, prefix);
-        } else if constexpr (std::is_same_v<V, item::FunctionDefinition>) {
-          v.function.insert(0, prefix);
-          v.argument.insert(0, prefix);
-          prefix_symbol_ids(v.body, prefix);
-        } else {
-          static_assert(std::is_same_v<V, item::Joined>);
-          for (ScalarRelation& relation : v.relations) {
-            prefix_symbol_ids(relation.left, prefix);
-            prefix_symbol_ids(relation.right, prefix);
-          }
-        }
-      },
-      reading.item);
-  const auto* function = std::get_if<item::FunctionDefinition>(&reading.item);
+  auto* function = std::get_if<item::FunctionDefinition>(&reading.item);
+  if (function != nullptr) {
+    function->function.insert(0, prefix);
+    function->argument.insert(0, prefix);
+  }
+  for (Expr* expression : scalar_item_expressions(reading.item)) prefix_symbol_ids(*expression, prefix);
   reading.symbols.reserve(kept.symbols.size());
   bool keys = false;
   for (const ScalarSymbol& symbol : kept.symbols) {
