@@ -167,6 +167,48 @@ TEST(MarkLines, WaitsForAComputationPermitInsteadOfRefusing) {
   EXPECT_TRUE(pending.get());
 }
 
+// A short run is judged where its command runs while no other short run
+// holds a task thread, and on a lane of its own while one does: both give
+// the same marking. A live check carried on from its kept prefix judges one
+// line, so it is short work too: it gets through while long work holds both
+// computation permits.
+TEST(MarkLines, AShortRunIsJudgedAlikeOnEitherThreadAndALiveCheckIsShort) {
+  testing::TestService test;
+  const json lines = {line("2x + 1 = 5"), line("2x = 5 + 1"), line("x = 3")};
+  clear_marker_memos();
+  auto here = test.run("mark_lines", {{"lines", lines}, {"notation", "en"}});
+  ASSERT_TRUE(here) << here.error().message;
+  {
+    auto held = test.service->task_thread_permits->try_acquire();
+    ASSERT_TRUE(held);
+    clear_marker_memos();
+    auto on_lane = test.run("mark_lines", {{"lines", lines}, {"notation", "en"}});
+    ASSERT_TRUE(on_lane) << on_lane.error().message;
+    EXPECT_EQ(on_lane->dump(), here->dump());
+  }
+
+  json page = json::array();
+  for (int k = 1; k <= 3; ++k) {
+    page.push_back(line(("2x + 1 = " + std::to_string(2 * k + 1)).c_str()));
+    page.push_back(line(("x = " + std::to_string(k)).c_str()));
+  }
+  clear_marker_memos();
+  ASSERT_TRUE(test.run("mark_lines", {{"lines", page}, {"notation", "en"}}));
+  page.back() = line("x = 4");
+  auto first = test.service->computation_permits->try_acquire();
+  auto second = test.service->computation_permits->try_acquire();
+  ASSERT_TRUE(first && second);
+  const std::size_t carried_before = judged_prefixes_carried_on();
+  std::future<CommandAnswer> live = boost::asio::co_spawn(
+      test.run_time.tasks(), run_service_command(test.service, "mark_lines", {{"lines", page}, {"notation", "en"}}),
+      boost::asio::use_future);
+  ASSERT_EQ(live.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  auto marked = live.get();
+  ASSERT_TRUE(marked) << marked.error().message;
+  EXPECT_EQ((*marked)["lines"].back()["verdict"], "wrong");
+  EXPECT_EQ(judged_prefixes_carried_on(), carried_before + 1);
+}
+
 // A run that fails after it judged part of a working gives its failure, and
 // the next run starts from nothing: no permit held, no judged prefix kept,
 // and a working marks as it did before.

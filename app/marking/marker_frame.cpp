@@ -33,34 +33,58 @@ Task<Result<Permit>> enter_frame(const MarkerLanes& lanes, RunLength length = Ru
 // The judging, held by the task that runs it on the lane.
 Task<Result<void>> run_work(MarkerWork work) { co_return co_await work(); }
 
-// The rest of the frame, once the permit is held: `work` on a lane of its
-// own, after which the permit is returned.
-Task<Result<void>> run_in_frame(const MarkerLanes& lanes, Permit permit, MarkerWork work) {
-  auto ran = co_await run_on_private_lane(lanes.blocking, run_work(std::move(work)));
+// The judging run where its task is, failing as a lane's judging does when
+// it ends by an exception.
+Task<Result<void>> judge_here(MarkerWork work) {
+  try {
+    co_return co_await work();
+  } catch (...) {
+    co_return std::unexpected(computation_error());
+  }
+}
+
+// The rest of the frame, once the permit is held: `work` judged, after which
+// the permit is returned. A short run is judged on the thread its task is on
+// while no other short run holds a task thread: waking a lane's thread for
+// it, and its answer's thread after it, costs a fifth of a one-line run.
+// Any other judging runs on a lane of its own.
+Task<Result<void>> run_in_frame(const MarkerLanes& lanes, Permit permit, MarkerWork work, RunLength length) {
+  std::optional<Permit> here;
+  if (length == RunLength::Short) here = lanes.task_thread_permits->try_acquire();
+  Result<void> judged;
+  if (here) {
+    judged = co_await judge_here(std::move(work));
+  } else {
+    auto ran = co_await run_on_private_lane(lanes.blocking, run_work(std::move(work)));
+    if (ran) {
+      judged = std::move(*ran);
+    } else {
+      judged = std::unexpected(computation_error());
+    }
+  }
   { [[maybe_unused]] Permit spent = std::move(permit); }
-  if (!ran) co_return std::unexpected(computation_error());
-  co_return std::move(*ran);
+  { [[maybe_unused]] std::optional<Permit> left = std::move(here); }
+  co_return judged;
 }
 
 // What a judging is done with: its ended state and the prefixes and
 // markings the memos let go. Freeing a working's document and its records
 // costs as much as a few of its questions, so the answer does not wait for
-// it: the blocking thread the judging ended on frees them once the answer
-// is handed on, without waking another thread.
+// it: the thread the judging ended on frees them once the answer is handed
+// on, without waking another thread.
 struct SpentStates {
   std::optional<JudgingState> ended;
   std::vector<JudgedPrefix> dropped;
   std::vector<KeptMarking> markings;
 };
 
-// A run with one group to judge (the live check's): it carries on from a
-// kept prefix of its lines when one fits, and keeps its own prefix up to
-// the last line for the next run.
-Task<Result<KeptMarking>> judge_one_group(const MarkerLanes& lanes, Permit permit,
-                                          const std::vector<WrittenLine>& lines, const core::Notation& notation) {
-  WorkingPreparation prepared = prepare_working(lines, notation);
-  PrefixJudging prefixes{
-      .from = take_judged_prefix(lines, notation, prepared), .kept = std::nullopt, .ended = std::nullopt};
+// A run with one group to judge (the live check's): it carries on from
+// `from`, the kept prefix of its lines that fits, if any, and keeps its own
+// prefix up to the last line for the next run.
+Task<Result<KeptMarking>> judge_one_group(const MarkerLanes& lanes, Permit permit, RunLength length,
+                                          const std::vector<WrittenLine>& lines, const core::Notation& notation,
+                                          WorkingPreparation prepared, std::optional<JudgedPrefix> from) {
+  PrefixJudging prefixes{.from = std::move(from), .kept = std::nullopt, .ended = std::nullopt};
   KeptMarking marking;
   SpentStates spent;
   auto work = [&]() -> Task<Result<void>> {
@@ -71,7 +95,7 @@ Task<Result<KeptMarking>> judge_one_group(const MarkerLanes& lanes, Permit permi
     marking = std::make_shared<const GroupMarking>(std::move(judged->marking));
     co_return Result<void>{};
   };
-  auto ran = co_await run_in_frame(lanes, std::move(permit), std::move(work));
+  auto ran = co_await run_in_frame(lanes, std::move(permit), std::move(work), length);
   if (!ran) co_return std::unexpected(std::move(ran.error()));
   spent.markings = keep_marking(lines, notation, marking);
   free_on_blocking_pool(lanes.blocking, std::move(spent));
@@ -83,7 +107,7 @@ Task<Result<KeptMarking>> judge_one_group(const MarkerLanes& lanes, Permit permi
 Task<Result<void>> with_marker_frame(MarkerLanes lanes, MarkerWork work) {
   auto permit = co_await enter_frame(lanes);
   if (!permit) co_return std::unexpected(std::move(permit.error()));
-  co_return co_await run_in_frame(lanes, std::move(*permit), std::move(work));
+  co_return co_await run_in_frame(lanes, std::move(*permit), std::move(work), RunLength::Long);
 }
 
 Task<Result<GroupMarking>> mark_group(const std::vector<WrittenLine>& lines, const core::Notation& notation) {
@@ -113,11 +137,21 @@ Task<Result<std::vector<KeptMarking>>> run_marker(MarkerLanes lanes, std::vector
     }
   }
 
-  auto permit = co_await enter_frame(lanes, judged_lines <= kShortRunLines ? RunLength::Short : RunLength::Long);
+  // One group carried on from a kept prefix judges only the lines after it:
+  // the live check's run, of one line, is short work.
+  std::optional<WorkingPreparation> prepared;
+  if (to_judge.size() == 1) prepared.emplace(prepare_working(groups[to_judge.front()], notation));
+  std::optional<JudgedPrefix> from =
+      prepared ? take_judged_prefix(groups[to_judge.front()], notation, *prepared) : std::nullopt;
+  if (from) judged_lines -= from->lines.size();
+
+  const RunLength length = judged_lines <= kShortRunLines ? RunLength::Short : RunLength::Long;
+  auto permit = co_await enter_frame(lanes, length);
   if (!permit) co_return std::unexpected(std::move(permit.error()));
 
   if (to_judge.size() == 1) {
-    auto ran = co_await judge_one_group(lanes, std::move(*permit), groups[to_judge.front()], notation);
+    auto ran = co_await judge_one_group(lanes, std::move(*permit), length, groups[to_judge.front()], notation,
+                                        std::move(*prepared), std::move(from));
     if (!ran) co_return std::unexpected(std::move(ran.error()));
     markings[to_judge.front()] = std::move(*ran);
   } else if (!to_judge.empty()) {
@@ -130,7 +164,7 @@ Task<Result<std::vector<KeptMarking>>> run_marker(MarkerLanes lanes, std::vector
       }
       co_return Result<void>{};
     };
-    auto ran = co_await run_in_frame(lanes, std::move(*permit), std::move(work));
+    auto ran = co_await run_in_frame(lanes, std::move(*permit), std::move(work), length);
     if (!ran) co_return std::unexpected(std::move(ran.error()));
   }
 

@@ -6,8 +6,10 @@
 // when no computation permit is free, so that it never waits behind long
 // runs others started); the run's judging on one blocking thread of its
 // own, where its many small steps pay no hand-off between threads and hold
-// no task thread; and the permit returned once the judging ends, whatever
-// its outcome.
+// no task thread, except that a short run is judged on the task thread it
+// came on while no other short run holds one (the service's task-thread
+// permits), so that no thread wakes for it; and the permit returned once
+// the judging ends, whatever its outcome.
 
 #include <cstddef>
 #include <functional>
@@ -25,7 +27,8 @@
 namespace kelvra::app {
 
 // What a run takes of the user's service: the computation permits it waits
-// for and the blocking threads its judging runs on, the service itself kept
+// for, the permits of judging on a task thread and the blocking threads its
+// judging runs on, the service itself kept
 // until the run ends. The command that starts a run passes its service
 // handle where the lanes are asked for, so the conversion is implicit; the
 // marker names nothing else of the service.
@@ -34,11 +37,13 @@ struct MarkerLanes {
   MarkerLanes(std::shared_ptr<Service> service)
       : computation_permits(service->computation_permits),
         short_work_permits(service->short_work_permits),
+        task_thread_permits(service->task_thread_permits),
         blocking(service->blocking),
         owner(std::move(service)) {}
 
   std::shared_ptr<AsyncSemaphore> computation_permits;
   std::shared_ptr<AsyncSemaphore> short_work_permits;
+  std::shared_ptr<AsyncSemaphore> task_thread_permits;
   boost::asio::thread_pool& blocking;
   std::shared_ptr<const void> owner;
 };

@@ -73,6 +73,7 @@ NotebookService::NotebookService(AccountState account_state, ProviderSettings pr
       events(std::move(sink)),
       computation_permits(AsyncSemaphore::create(kComputationPermits)),
       short_work_permits(AsyncSemaphore::create(kShortWorkPermits)),
+      task_thread_permits(AsyncSemaphore::create(kTaskThreadWorkPermits)),
       image_permits(AsyncSemaphore::create(kImagePermits)),
       large_answer_permits(AsyncSemaphore::create(kLargeAnswerPermits)),
       result_cache(std::make_shared<ComputationResultCache>()),

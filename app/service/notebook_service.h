@@ -51,6 +51,10 @@ struct AccountClient;
 inline constexpr std::uint32_t kComputationPermits = 2;
 inline constexpr std::uint32_t kShortWorkPermits = 1;
 inline constexpr std::uint32_t kImagePermits = 1;
+// A marking of a few lines is judged on the task thread its command runs
+// on, so that no other thread wakes for it; at most this many task threads
+// are held so at once, so that one is always left for every other command.
+inline constexpr std::uint32_t kTaskThreadWorkPermits = kTaskThreads - 1;
 // An opened notebook's answer runs to megabytes past this many strokes
 // (about 2 KB a stroke): at most kLargeAnswerPermits such answers are built
 // at once.
@@ -129,6 +133,7 @@ class NotebookService {
   EventSink events;
   std::shared_ptr<AsyncSemaphore> computation_permits;
   std::shared_ptr<AsyncSemaphore> short_work_permits;
+  std::shared_ptr<AsyncSemaphore> task_thread_permits;
   std::shared_ptr<AsyncSemaphore> image_permits;
   std::shared_ptr<AsyncSemaphore> large_answer_permits;
   std::shared_ptr<ComputationResultCache> result_cache;
