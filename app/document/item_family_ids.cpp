@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, 5> kReviewDomainFamilies = {
 
 bool item_has_family_id(const Item& item, std::string_view family_id) {
   if (!item.meaning) return false;
-  const nlohmann::json* family = core::json_member(**item.meaning, "family");
+  const nlohmann::json* family = item.meaning->family();
   const std::string* id = family != nullptr ? core::json_text_member(*family, "id") : nullptr;
   return id != nullptr && *id == family_id;
 }

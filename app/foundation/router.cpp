@@ -78,7 +78,7 @@ class WorkingStepTarget {
   const json* item_family() const {
     if (!family_) {
       auto item = find_document_item(state_, item_);
-      family_ = item && (*item)->meaning ? core::json_member(*(*item)->meaning, "family") : nullptr;
+      family_ = item && (*item)->meaning ? (*item)->meaning->family() : nullptr;
     }
     return *family_;
   }
@@ -96,7 +96,7 @@ class WorkingStepTarget {
 // known to be none of them; any other family is asked.
 bool may_follow_groups(const Item& item) {
   if (!item.meaning) return false;
-  const json* family = core::json_member(**item.meaning, "family");
+  const json* family = item.meaning->family();
   if (family == nullptr) return false;
   const std::string* id = core::json_text_member(*family, "id");
   if (id == nullptr || *id != core::kScalarFamilyId) return true;

@@ -27,7 +27,7 @@ bool family_is(const json& family, std::string_view id, std::int64_t version) {
 
 const json* item_family(const Item& item) {
   if (!item.meaning) return nullptr;
-  return core::json_member(*item.meaning, "family");
+  return item.meaning->family();
 }
 
 const json& item_payload(const Item& item) { return core::json_member_or_null(*item.meaning, "payload"); }

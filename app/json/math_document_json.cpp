@@ -1,9 +1,63 @@
 #include "app/json/math_document_json.h"
 
+#include <mutex>
+
 #include "core/json/codec_value.h"
 #include "core/json/member_lookups.h"
 
 namespace kelvra::app {
+
+struct ItemMeaning::Kept {
+  std::shared_ptr<const core::ScalarItem> scalar;
+  const nlohmann::json* family;
+  ScalarWriter write;
+  std::once_flag written;
+  core::JsonBox json;
+
+  const nlohmann::json& value() {
+    std::call_once(written, [this] { json = write(*scalar); });
+    return *json;
+  }
+};
+
+ItemMeaning::ItemMeaning(std::shared_ptr<const core::ScalarItem> scalar, const nlohmann::json& family,
+                         ScalarWriter write)
+    : kept_(std::make_shared<Kept>(std::move(scalar), &family, write)) {}
+
+const nlohmann::json& ItemMeaning::operator*() const { return kept_ ? kept_->value() : *value_; }
+
+nlohmann::json& ItemMeaning::operator*() {
+  if (kept_) {
+    // The only holder moves the written JSON out; a shared one copies it.
+    if (kept_.use_count() == 1) {
+      kept_->value();
+      value_ = std::move(kept_->json);
+    } else {
+      value_ = kept_->value();
+    }
+    kept_.reset();
+  }
+  return *value_;
+}
+
+bool ItemMeaning::empty() const { return (**this).empty(); }
+
+const nlohmann::json* ItemMeaning::family() const {
+  return kept_ ? kept_->family : core::json_member(*value_, "family");
+}
+
+const std::shared_ptr<const core::ScalarItem>& ItemMeaning::kept_scalar() const {
+  static const std::shared_ptr<const core::ScalarItem> none;
+  return kept_ ? kept_->scalar : none;
+}
+
+bool operator==(const ItemMeaning& a, const ItemMeaning& b) {
+  if (a.kept_ && a.kept_ == b.kept_) return true;
+  return *a == *b;
+}
+bool operator==(const ItemMeaning& a, const core::JsonBox& b) { return *a == *b; }
+bool operator==(const ItemMeaning& a, const nlohmann::json& b) { return *a == b; }
+
 
 using core::JsonFieldOptions;
 using core::JsonOmit;
@@ -125,3 +179,24 @@ std::optional<ItemRef> step_concluded_item(const Step& step) {
 }
 
 }  // namespace kelvra::app
+
+namespace kelvra::core {
+
+bool JsonCodec<app::ItemMeaning>::read(const JsonNode& node, JsonReadContext& context, app::ItemMeaning& out) {
+  JsonBox value;
+  if (!JsonCodec<JsonBox>::read(node, context, value)) return false;
+  out = app::ItemMeaning(std::move(value));
+  return true;
+}
+
+void JsonCodec<app::ItemMeaning>::write_text(const app::ItemMeaning& value, JsonTextWriter& writer) {
+  JsonCodec<nlohmann::json>::write_text(*value, writer);
+}
+
+nlohmann::json JsonCodec<app::ItemMeaning>::write_value(const app::ItemMeaning& value) { return *value; }
+
+void JsonCodec<app::ItemMeaning>::write_value_into(const app::ItemMeaning& value, nlohmann::json& out) {
+  out = *value;
+}
+
+}  // namespace kelvra::core

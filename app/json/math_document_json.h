@@ -63,41 +63,52 @@ struct Document {
 };
 
 // The stored meaning of an item version. A meaning made from a read scalar
-// statement keeps that statement beside its JSON, so that the questions
-// asked of the item need not read the JSON back; the JSON alone is what is
-// stored, compared and sent. Any mutable access to the JSON lets the kept
-// statement go, so it never outlives the value it was written as.
-class ItemMeaning : public core::JsonBox {
+// statement keeps that statement, so that the questions asked of the item
+// need not read the JSON back, and writes its JSON only when the JSON is
+// first asked for: most meanings a marking makes are never read as JSON.
+// The JSON alone is what is stored, compared and sent. Copies share the
+// statement and its JSON once written. Any mutable access to the JSON lets
+// the kept statement go, so it never outlives the value it was written as.
+class ItemMeaning {
  public:
-  using core::JsonBox::JsonBox;
-  ItemMeaning() noexcept = default;
-  ItemMeaning(core::JsonBox value) : core::JsonBox(std::move(value)) {}
-  ItemMeaning(core::JsonBox value, std::shared_ptr<const core::ScalarItem> scalar)
-      : core::JsonBox(std::move(value)), scalar_(std::move(scalar)) {}
+  // Writes a kept statement's JSON, whose "family" member is the family
+  // the meaning is made with.
+  using ScalarWriter = nlohmann::json (*)(const core::ScalarItem&);
 
-  const nlohmann::json& operator*() const { return core::JsonBox::operator*(); }
-  nlohmann::json& operator*() {
-    scalar_.reset();
-    return core::JsonBox::operator*();
-  }
+  ItemMeaning() noexcept = default;
+  ItemMeaning(core::JsonBox value) : value_(std::move(value)) {}
+  ItemMeaning(const nlohmann::json& value) : value_(value) {}
+  ItemMeaning(nlohmann::json&& value) : value_(std::move(value)) {}
+  // `family` outlives every meaning.
+  ItemMeaning(std::shared_ptr<const core::ScalarItem> scalar, const nlohmann::json& family, ScalarWriter write);
+
+  const nlohmann::json& operator*() const;
+  nlohmann::json& operator*();
   const nlohmann::json* operator->() const { return &**this; }
   nlohmann::json* operator->() { return &**this; }
+  // Read wherever the value itself is asked for.
+  operator const nlohmann::json&() const { return **this; }
+
+  // As the JSON's own empty().
+  bool empty() const;
+
+  // The JSON's "family" member, null when it has none; a kept statement's
+  // is known without writing the JSON.
+  const nlohmann::json* family() const;
 
   // The scalar statement this meaning was written from, when it was.
-  const std::shared_ptr<const core::ScalarItem>& kept_scalar() const { return scalar_; }
+  const std::shared_ptr<const core::ScalarItem>& kept_scalar() const;
 
-  friend bool operator==(const ItemMeaning& a, const ItemMeaning& b) {
-    return static_cast<const core::JsonBox&>(a) == static_cast<const core::JsonBox&>(b);
-  }
-  friend bool operator==(const ItemMeaning& a, const core::JsonBox& b) {
-    return static_cast<const core::JsonBox&>(a) == b;
-  }
-  friend bool operator==(const ItemMeaning& a, const nlohmann::json& b) {
-    return static_cast<const core::JsonBox&>(a) == b;
-  }
+  friend bool operator==(const ItemMeaning& a, const ItemMeaning& b);
+  friend bool operator==(const ItemMeaning& a, const core::JsonBox& b);
+  friend bool operator==(const ItemMeaning& a, const nlohmann::json& b);
 
  private:
-  std::shared_ptr<const core::ScalarItem> scalar_;
+  // The statement and its JSON, written at most once, by whichever reader
+  // comes first.
+  struct Kept;
+  core::JsonBox value_;
+  std::shared_ptr<Kept> kept_;
 };
 
 // One version of a math item.
@@ -202,6 +213,11 @@ namespace kelvra::core {
 
 // An item's meaning is read and written as the JSON it holds.
 template <>
-struct JsonCodec<app::ItemMeaning> : JsonCodec<JsonBox> {};
+struct JsonCodec<app::ItemMeaning> {
+  static bool read(const JsonNode& node, JsonReadContext& context, app::ItemMeaning& out);
+  static void write_text(const app::ItemMeaning& value, JsonTextWriter& writer);
+  static nlohmann::json write_value(const app::ItemMeaning& value);
+  static void write_value_into(const app::ItemMeaning& value, nlohmann::json& out);
+};
 
 }  // namespace kelvra::core

@@ -388,8 +388,8 @@ nlohmann::json scalar_context_meaning_value(const core::ScalarItem& item) {
 }
 
 ItemMeaning scalar_item_meaning(core::ScalarItem item) {
-  core::JsonBox value = scalar_context_meaning_value(item);
-  return ItemMeaning(std::move(value), std::make_shared<const core::ScalarItem>(std::move(item)));
+  return ItemMeaning(std::make_shared<const core::ScalarItem>(std::move(item)), scalar_meaning_family(),
+                     scalar_context_meaning_value);
 }
 
 }  // namespace kelvra::app

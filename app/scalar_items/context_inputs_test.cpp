@@ -341,6 +341,7 @@ TEST(ScalarContextInputs, MeaningValueIsTheScalarFamilyRecord) {
 // An item's meaning made from a statement keeps it: the questions take it in
 // place of the JSON read back, so the two must be the same statement for
 // every form a line takes, and the kept one must go once the JSON changes.
+// Its JSON is written only when first read, and its family is known before.
 TEST(ScalarContextInputs, AnItemMeaningKeepsTheStatementItsJsonReadsAs) {
   for (const char* text : {"x^2 = 4", "2x + 1 = 2001", "3/4 t - 2 \\le 5", "\\sqrt{2} x^{3} - \\frac{1}{3}",
                            "x < 1 \\lor x > 3", "f(x) = x^2 + 1", "\\sin(x) = 1/2", "|x - 2| = 3", "0.25x = 1"}) {
@@ -348,7 +349,10 @@ TEST(ScalarContextInputs, AnItemMeaningKeepsTheStatementItsJsonReadsAs) {
     Item item;
     item.meaning = scalar_item_meaning(reading.item);
     ASSERT_TRUE(item.meaning->kept_scalar()) << text;
+    ASSERT_NE(item.meaning->family(), nullptr) << text;
+    EXPECT_EQ(*item.meaning->family(), scalar_context_meaning_value(reading.item).at("family")) << text;
     EXPECT_EQ(*item.meaning, scalar_context_meaning_value(reading.item)) << text;
+    EXPECT_EQ(*item.meaning->family(), (**std::as_const(item).meaning).at("family")) << text;
     EXPECT_EQ(read_scalar_meaning(&**std::as_const(item).meaning).value(), *item.meaning->kept_scalar()) << text;
   }
 
@@ -366,6 +370,14 @@ TEST(ScalarContextInputs, AnItemMeaningKeepsTheStatementItsJsonReadsAs) {
   // A meaning equal as JSON is equal, whatever it keeps.
   changed.meaning = scalar_context_meaning_value(first.item);
   EXPECT_EQ(changed, item);
+
+  // The only holder of a meaning never read changes it as a shared one does.
+  Item alone;
+  alone.meaning = scalar_item_meaning(first.item);
+  (**alone.meaning)["payload"] = core::wire_write_scalar_item_value(second.item);
+  EXPECT_FALSE(alone.meaning->kept_scalar());
+  EXPECT_EQ(read_scalar_item_meaning(alone).value(), second.item);
+  EXPECT_EQ(**alone.meaning, scalar_context_meaning_value(second.item));
 }
 
 }  // namespace

@@ -44,8 +44,9 @@ bool scalar_item_is_equation(const core::ScalarItem& item) {
 }
 
 Result<bool> scalar_meaning_is_equation(const Item& item) {
+  if (item.meaning && item.meaning->kept_scalar()) return scalar_item_is_equation(*item.meaning->kept_scalar());
   if (item.meaning) {
-    const nlohmann::json* family = core::json_member(*item.meaning, "family");
+    const nlohmann::json* family = item.meaning->family();
     const nlohmann::json* payload = core::json_member(*item.meaning, "payload");
     if (family != nullptr && core::json_strictly_equal(*family, scalar_meaning_family()) && payload != nullptr) {
       const std::string* kind = core::json_text_member(*payload, "kind");

@@ -143,7 +143,7 @@ nlohmann::json math_item_summary(const Item& item) {
   const nlohmann::json* payload = item.meaning ? core::json_member(*item.meaning, "payload") : nullptr;
   const nlohmann::json* kind = payload ? core::json_member(*payload, "kind") : nullptr;
   const nlohmann::json* domain = payload ? core::json_member(*payload, "domain") : nullptr;
-  const nlohmann::json* family = item.meaning ? core::json_member(*item.meaning, "family") : nullptr;
+  const nlohmann::json* family = item.meaning ? item.meaning->family() : nullptr;
   const bool function_spec = kind && kind->is_string() && kind->get_ref<const std::string&>() == "functionSpec";
   return nlohmann::json::object({
       {"itemId", item.item_id},

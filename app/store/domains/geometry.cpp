@@ -40,7 +40,7 @@ constexpr std::array<std::string_view, 6> kOwnContextFamilies = {
 
 bool has_own_context(const Item& item) {
   if (!item.meaning) return false;
-  const json* family = core::json_member(*item.meaning, "family");
+  const json* family = item.meaning->family();
   const std::string* id = family != nullptr ? core::json_text_member(*family, "id") : nullptr;
   return id != nullptr && std::ranges::find(kOwnContextFamilies, *id) != kOwnContextFamilies.end();
 }
