@@ -58,6 +58,9 @@ bool uses_only_x_and_y(std::string_view text, const core::Notation& notation) {
 
 bool is_plane_equation_line(std::string_view text, const core::Notation& notation) {
   if (count_equal_signs(text) != 1) return false;
+  // The letter y is read only where it is written: a line without one is
+  // no equation in x and y, and need not be read to tell.
+  if (text.find('y') == std::string_view::npos) return false;
   if (inequality_pattern_matches(text)) return false;
   if (text.find(kFunctionLineAnd) != std::string_view::npos || text.find(kFunctionLineOr) != std::string_view::npos) {
     return false;

@@ -39,6 +39,7 @@ TEST(FunctionLinesTest, TellsFunctionLinesFromOtherLines) {
   const std::pair<std::string_view, bool> cases[] = {
       {"y = x^2 - 4x + 3", true}, {"y = 2x + 1", true}, {"y < x + 1", false}, {"y = 2 ∧ x = 1", false},
       {"x = 2", false},           {"y = 2 = x", false}, {"2 = t + 1", false}, {"y = t", false},
+      {"x + y = 3", true},        {"2x + 3 = 7", false},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(is_plane_equation_line(text, pt()), expected) << text;
   EXPECT_FALSE(uses_only_x_and_y("2 = t + 1", pt()));
