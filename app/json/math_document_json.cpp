@@ -58,7 +58,6 @@ bool operator==(const ItemMeaning& a, const ItemMeaning& b) {
 bool operator==(const ItemMeaning& a, const core::JsonBox& b) { return *a == *b; }
 bool operator==(const ItemMeaning& a, const nlohmann::json& b) { return *a == b; }
 
-
 using core::JsonFieldOptions;
 using core::JsonOmit;
 using core::JsonPresence;
