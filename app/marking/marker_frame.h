@@ -28,10 +28,10 @@ namespace kelvra::app {
 
 // What a run takes of the user's service: the computation permits it waits
 // for, the permits of judging on a task thread and the blocking threads its
-// judging runs on, the service itself kept
-// until the run ends. The command that starts a run passes its service
-// handle where the lanes are asked for, so the conversion is implicit; the
-// marker names nothing else of the service.
+// judging runs on, the service itself kept until the run ends. The command
+// that starts a run passes its service handle where the lanes are asked
+// for, so the conversion is implicit; the marker names nothing else of the
+// service.
 struct MarkerLanes {
   template <typename Service>
   MarkerLanes(std::shared_ptr<Service> service)
