@@ -1,6 +1,7 @@
 #include "app/marking/document_questions.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +17,7 @@
 namespace kelvra::app {
 
 struct ReadIdentityReply {
-  core::ScalarItem statement;
+  std::shared_ptr<const core::ScalarReading> statement;
   std::shared_ptr<const OperationRecord> record;
 };
 
@@ -46,14 +47,19 @@ Result<std::shared_ptr<const OperationRecord>> ask_identity(MarkerContext& conte
     return kept->second;
   }
   // The prefix only names the symbols, so statements read under none are
-  // the same exactly when they are under the item's scope.
-  const auto read_conclusion = [&] { return core::read_scalar_item(question.conclusion, ""); };
+  // the same exactly when they are under the item's scope. The conclusion is
+  // read at most once, though both the search and the keeping may ask.
+  std::optional<core::MathOutcome<std::shared_ptr<const core::ScalarReading>>> reading;
+  const auto read_conclusion = [&]() -> std::shared_ptr<const core::ScalarReading> {
+    if (!reading) reading.emplace(core::share_scalar_reading(question.conclusion));
+    return *reading ? **reading : nullptr;
+  };
   std::string same = identity_question_key(
       IdentityQuestion{question.item, {}, question.relation, question.answer, question.interval});
   if (const auto read = context.read_replies.find(same); read != context.read_replies.end()) {
-    if (auto reading = read_conclusion()) {
+    if (const std::shared_ptr<const core::ScalarReading> statement = read_conclusion()) {
       for (const std::shared_ptr<const ReadIdentityReply>& reply : read->second) {
-        if (reply->statement == reading->item) {
+        if (reply->statement == statement || reply->statement->item == statement->item) {
           context.identity_replies.emplace(std::move(key), reply->record);
           return reply->record;
         }
@@ -64,9 +70,9 @@ Result<std::shared_ptr<const OperationRecord>> ask_identity(MarkerContext& conte
   if (!answer) return std::unexpected(std::move(answer.error()));
   context.identity_replies.emplace(std::move(key), answer->record);
   if (answer->record && established_by_evaluations(*answer->record)) {
-    if (auto reading = read_conclusion()) {
+    if (std::shared_ptr<const core::ScalarReading> statement = read_conclusion()) {
       context.read_replies[std::move(same)].push_back(
-          std::make_shared<const ReadIdentityReply>(ReadIdentityReply{std::move(reading->item), answer->record}));
+          std::make_shared<const ReadIdentityReply>(ReadIdentityReply{std::move(statement), answer->record}));
     }
   }
   return std::move(answer->record);

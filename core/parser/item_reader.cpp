@@ -397,17 +397,29 @@ ScalarReading prefixed_reading(const ScalarReading& kept, std::string_view prefi
 // write display names), so a text is read once under the empty prefix and
 // its ids are then given the prefix asked. The kept reading is shared, so a
 // text read again is copied once, straight into the reading asked for.
-MathOutcome<ScalarReading> read_exact_item_kept(std::string written, std::string_view prefix) {
-  using Kept = std::shared_ptr<const ScalarReading>;
-  static TextMemo<Kept> memo;
+using KeptReading = std::shared_ptr<const ScalarReading>;
+
+MathOutcome<KeptReading> kept_exact_reading(const std::string& written) {
+  static TextMemo<KeptReading> memo;
   // The memo keeps a view of `written` while reading, so it is read from a copy.
-  auto kept = memo.parse(written, [&](std::string_view) -> MathOutcome<Kept> {
+  return memo.parse(written, [&](std::string_view) -> MathOutcome<KeptReading> {
     auto reading = read_exact_item(written, "");
     if (!reading) return std::unexpected(std::move(reading.error()));
     return std::make_shared<const ScalarReading>(std::move(*reading));
   });
+}
+
+MathOutcome<ScalarReading> read_exact_item_kept(const std::string& written, std::string_view prefix) {
+  auto kept = kept_exact_reading(written);
   if (!kept) return std::unexpected(std::move(kept.error()));
   return prefixed_reading(**kept, prefix);
+}
+
+// The text as the exact reader reads it: "\\approx" written as "≈".
+std::string approx_written(std::string_view text) {
+  std::string written(text);
+  replace_every(written, "\\approx", kApprox);
+  return written;
 }
 
 }  // namespace
@@ -415,12 +427,11 @@ MathOutcome<ScalarReading> read_exact_item_kept(std::string written, std::string
 MathOutcome<ScalarReading> read_scalar_item(std::string_view text, std::string_view prefix) {
   // Refused before any rewrite, so that every pass below stays short.
   if (text.size() > kMaxItemBytes) return std::unexpected(scalar_item_too_long_error());
-  std::string written(text);
-  replace_every(written, "\\approx", kApprox);
+  const std::string written = approx_written(text);
   // In "v ≈ a ≈ b" the value is the part before the first "≈", and the
   // number after each "≈" must be that value rounded, checked left to right.
   std::size_t at = written.find(kApprox);
-  if (at == std::string::npos) return read_exact_item_kept(std::move(written), prefix);
+  if (at == std::string::npos) return read_exact_item_kept(written, prefix);
   auto reading = read_exact_item_kept(written.substr(0, at), prefix);
   if (!reading) return reading;
   std::optional<double> value;
@@ -431,6 +442,16 @@ MathOutcome<ScalarReading> read_scalar_item(std::string_view text, std::string_v
     if (auto failure = check_rounding(*reading, part, value)) return std::unexpected(std::move(*failure));
   }
   return reading;
+}
+
+MathOutcome<std::shared_ptr<const ScalarReading>> share_scalar_reading(std::string_view text) {
+  if (text.size() > kMaxItemBytes) return std::unexpected(scalar_item_too_long_error());
+  const std::string written = approx_written(text);
+  if (written.find(kApprox) == std::string::npos) return kept_exact_reading(written);
+  // A rounded value is checked as the whole reading checks it.
+  auto reading = read_scalar_item(text, "");
+  if (!reading) return std::unexpected(std::move(reading.error()));
+  return std::make_shared<const ScalarReading>(std::move(*reading));
 }
 
 MathOutcome<Meaning> read_scalar_definition(std::string_view text, std::string_view prefix,

@@ -5,6 +5,7 @@
 // function definition, a set in set-builder form, or a value followed by
 // "≈" and its rounded decimal.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,11 @@ struct ScalarReading {
 
 // Reads `text` with its letters named under `prefix` ("s" for most callers).
 MathOutcome<ScalarReading> read_scalar_item(std::string_view text, std::string_view prefix);
+
+// The reading of `text` under the empty prefix, as read_scalar_item gives it,
+// shared with every other reader of the same text rather than copied: for a
+// caller that only looks at a statement's shape and numbers.
+MathOutcome<std::shared_ptr<const ScalarReading>> share_scalar_reading(std::string_view text);
 
 // Reads the text of a connected-algebra item into its stored meaning: ":="
 // (or \coloneqq) marks a scalar definition, and a function definition's

@@ -361,6 +361,29 @@ TEST(ItemReader, EveryIdTakesThePrefixAsked) {
   }
 }
 
+// The shared reading is the one read_scalar_item gives under the empty
+// prefix, failures and rounding checks included, and one text read twice is
+// shared, not read again.
+TEST(ItemReader, ASharedReadingIsTheReadingUnderNoPrefix) {
+  const std::string_view texts[] = {"2x + 1 = 2001", "f(x) = a*x + B", "x = 900/19 \\approx 47{,}368",
+                                    "x = 900/19 \xE2\x89\x88 47,36", "2x + = 1"};
+  for (const std::string_view text : texts) {
+    const auto copied = read_scalar_item(text, "");
+    const auto shared = share_scalar_reading(text);
+    ASSERT_EQ(bool(shared), bool(copied)) << text;
+    if (!copied) {
+      EXPECT_EQ(shared.error().code, copied.error().code) << text;
+      EXPECT_EQ(shared.error().message, copied.error().message) << text;
+      continue;
+    }
+    EXPECT_EQ((*shared)->symbols, copied->symbols) << text;
+    EXPECT_EQ((*shared)->conditions, copied->conditions) << text;
+    EXPECT_EQ((*shared)->item, copied->item) << text;
+  }
+  EXPECT_EQ(*share_scalar_reading("2x = 2000"), *share_scalar_reading("2x = 2000"));
+  EXPECT_EQ(share_scalar_reading(std::string(2000, '1')).error().code, "syntax_limit");
+}
+
 TEST(ScalarDefinition, MarkedRequiredAndRenamed) {
   const auto meaning = [](std::string_view text, bool required) { return read_scalar_definition(text, "s", "operation", required); };
   const Meaning three = item::ScalarDefinition{"s:x", num(3)};

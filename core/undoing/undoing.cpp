@@ -41,10 +41,10 @@ std::optional<UndoingMatch> match_product_plus_remainder(const NumberOperation& 
 
 }  // namespace
 
-std::optional<ScalarItem> read_undoing_item(std::string_view text) {
-  auto reading = read_scalar_item(text, "s");
-  if (!reading) return std::nullopt;
-  return std::move(reading->item);
+std::shared_ptr<const ScalarItem> read_undoing_item(std::string_view text) {
+  auto reading = share_scalar_reading(text);
+  if (!reading) return nullptr;
+  return std::shared_ptr<const ScalarItem>(*reading, &(*reading)->item);
 }
 
 std::optional<BoundedRational> expr_plain_number(const Expr& expression) {

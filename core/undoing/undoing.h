@@ -6,6 +6,7 @@
 // not fit answers none, which the caller takes as a check that does not
 // apply.
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -61,9 +62,10 @@ struct UndoingCheck {
   friend bool operator==(const UndoingCheck&, const UndoingCheck&) = default;
 };
 
-// The line read by the item reader with the prefix "s"; none when it does
-// not read.
-std::optional<ScalarItem> read_undoing_item(std::string_view text);
+// The line as the item reader reads it, shared with its other readers; null
+// when it does not read. Its letters' ids carry no prefix: the undoing
+// checks look only at numbers and the shape around them.
+std::shared_ptr<const ScalarItem> read_undoing_item(std::string_view text);
 
 // The value of a number literal or of the negation of one; none for
 // anything else, a double negation included.
