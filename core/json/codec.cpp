@@ -282,7 +282,11 @@ nlohmann::json JsonCodec<nlohmann::json>::write_value(const nlohmann::json& valu
 void JsonCodec<nlohmann::json>::write_value_into(const nlohmann::json& value, nlohmann::json& out) { out = value; }
 
 bool JsonCodec<JsonBox>::read(const JsonNode& node, JsonReadContext& context, JsonBox& out) {
-  return JsonCodec<nlohmann::json>::read(node, context, *out);
+  // Read into a value of its own, so that the box may be shared once read.
+  nlohmann::json value;
+  const bool read = JsonCodec<nlohmann::json>::read(node, context, value);
+  out = JsonBox(std::move(value));
+  return read;
 }
 
 void JsonCodec<JsonBox>::write_text(const JsonBox& value, JsonTextWriter& writer) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/json/format.h"
 #include "core/json/parse.h"
@@ -731,6 +732,38 @@ TEST(JsonBoxes, CopyMoveAndCompareAsValues) {
   EXPECT_EQ(read, (nlohmann::json{{"a", 1}}));
   EXPECT_TRUE(JsonBox(nlohmann::json::array()).empty());
   EXPECT_FALSE(JsonBox(nlohmann::json(0)).empty());
+}
+
+// Copies share their value until one is written through, and a reference
+// handed out for writing writes only into its own box, whenever the copies
+// were made.
+TEST(JsonBoxes, ACopyNeverSeesAnotherBoxWritten) {
+  JsonBox original(nlohmann::json{{"a", 1}});
+  const JsonBox before = original;
+  (*original)["a"] = 2;
+  EXPECT_EQ((*before)["a"], 1);
+
+  nlohmann::json& writer = *original;
+  const JsonBox after = original;
+  JsonBox assigned;
+  assigned = original;
+  writer["a"] = 3;
+  EXPECT_EQ((*after)["a"], 2);
+  EXPECT_EQ((*assigned)["a"], 2);
+  EXPECT_EQ((*original)["a"], 3);
+
+  // A box with a value of its own is assigned in place: what reads it reads
+  // the new value.
+  JsonBox own(nlohmann::json{{"b", 1}});
+  const nlohmann::json& reader = *std::as_const(own);
+  own = before;
+  EXPECT_EQ(reader, (nlohmann::json{{"a", 1}}));
+
+  // A value read by the codec is shared like any other.
+  JsonBox read = read_json_text<JsonBox>(R"({"c":[1]})").value();
+  const JsonBox shared = read;
+  (*read)["c"].push_back(2);
+  EXPECT_EQ(*shared, (nlohmann::json{{"c", {1}}}));
 }
 
 TEST(JsonObjectOf, BuildsWhatABracedListWouldAndMovesItsValues) {

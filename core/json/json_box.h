@@ -23,6 +23,12 @@ namespace kelvra::core {
 // the library itself. A box copies, moves and compares as the value it
 // holds, and the codec reads and writes it as that value. An empty box holds
 // null and takes no allocation until it is written through.
+//
+// Copies share one value until either is written through: copying a judged
+// working (its marks and their witnesses, steps and slips) then copies no
+// JSON at all. A box handed out for writing keeps its value to itself from
+// then on, so a copy made while such a reference may still be held is a
+// copy of the value, and the reference never writes into another box.
 class JsonBox {
  public:
   JsonBox() noexcept = default;
@@ -59,9 +65,16 @@ class JsonBox {
   friend bool operator==(const JsonBox& a, const nlohmann::json& b);
 
  private:
-  // Owned; a plain pointer, so that making and moving a box compile
-  // without the value's type (a smart pointer's deleter would need it).
-  nlohmann::json* value_ = nullptr;
+  // The value with the count of the boxes that hold it.
+  struct Shared;
+
+  // Lets go of the value, freeing it with its last holder.
+  void release() noexcept;
+
+  // Held with other boxes, or by this one alone; a plain pointer, so that
+  // making and moving a box compile without the value's type (a smart
+  // pointer's deleter would need it).
+  Shared* value_ = nullptr;
 };
 
 }  // namespace kelvra::core
