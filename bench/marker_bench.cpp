@@ -35,6 +35,12 @@ using nlohmann::json;
 
 using bench::percentile_95;
 
+// mark_lines as the command's edge takes its answer: the marks stay the
+// texts the reply sends as they are, which only a test reads back.
+CommandAnswer mark_lines(testing::TestService& test, json args) {
+  return test.run_time.run(run_service_command(test.service, "mark_lines", std::move(args)));
+}
+
 // mark_lines run on the arguments once per iteration, on a service of its own;
 // the questions asked are counted, so a slow run shows whether the road or
 // the checks cost. Every iteration judges cold unless `kept`: then the
@@ -45,7 +51,7 @@ void time_mark_lines(benchmark::State& state, const json& args, bool kept = fals
   std::uint64_t questions = 0;
   for (auto _ : state) {
     if (!kept) clear_marker_memos();
-    auto marked = test.run("mark_lines", args);
+    auto marked = mark_lines(test, args);
     if (!marked) {
       state.SkipWithError(marked.error().message.c_str());
       return;
@@ -122,7 +128,7 @@ void BM_mark_lines_new(benchmark::State& state) {
       }
     }
     offset += lines;
-    auto marked = test.run("mark_lines", json{{"lines", std::move(out)}, {"notation", "en"}});
+    auto marked = mark_lines(test, json{{"lines", std::move(out)}, {"notation", "en"}});
     if (!marked) {
       state.SkipWithError(marked.error().message.c_str());
       return;
@@ -169,7 +175,7 @@ void BM_live_check(benchmark::State& state) {
     json lines = page;
     lines.push_back({{"text", "x = " + std::to_string(++typed)}});
     clear_marking_memo();
-    return test.run("mark_lines", json{{"lines", std::move(lines)}});
+    return mark_lines(test, json{{"lines", std::move(lines)}});
   };
   clear_marker_memos();
   if (auto first = call(); !first) {

@@ -138,9 +138,13 @@ Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohm
     changed = from_statement ? marking_without_statement(GroupMarking(*kept)) : *kept;
     mark_unsent(changed->lines, count);
   }
-  // The answer is written once; a marking nested too deep to send is
-  // refused by a walk of that value that writes no text.
-  nlohmann::json answer = wire_write_marker_answer_value(changed ? *changed : *kept);
+  // Each mark is written once, as the text the reply sends. A marking that
+  // cannot be sent so takes the value's road, which refuses it in its own
+  // words: a marking nested too deep is refused by a walk of that value that
+  // writes no text, a text that is not UTF-8 by the reply writer.
+  const GroupMarking& answered = changed ? *changed : *kept;
+  if (auto reply = wire_write_marker_answer_reply(answered)) co_return std::move(*reply);
+  nlohmann::json answer = wire_write_marker_answer_value(answered);
   if (!core::json_value_text_size_within_depth(answer, core::kJsonMaxDepth)) {
     co_return std::unexpected(invalid_data_error());
   }

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "core/json/codec_value.h"
+#include "core/json/format.h"
 #include "core/json/member.h"
+#include "core/json/parse.h"
 
 namespace kelvra::app {
 
@@ -248,6 +250,25 @@ nlohmann::json wire_write_written_reading_value(const WrittenReading& reading) {
 }
 
 nlohmann::json wire_write_marker_answer_value(const MarkerAnswer& answer) { return core::write_json_value(answer); }
+
+std::optional<nlohmann::json> wire_write_marker_answer_reply(const MarkerAnswer& answer) {
+  // A mark lies two containers deep: in the answer, in its list of lines.
+  constexpr std::size_t kMarkDepth = 2;
+  nlohmann::json lines = nlohmann::json::array();
+  auto& marks = lines.get_ref<nlohmann::json::array_t&>();
+  marks.reserve(answer.lines.size());
+  for (const Mark& mark : answer.lines) {
+    auto text = core::write_json_reply_text(mark, kMarkDepth);
+    if (!text) return std::nullopt;
+    marks.push_back(core::prepared_json_text(*text));
+  }
+  // The other members as the value writer writes them.
+  nlohmann::json out = core::write_json_value(
+      MarkerAnswer{.marker = answer.marker, .questions = answer.questions, .lines = {}, .lost = answer.lost});
+  if (!core::json_value_text_size_within_depth(out, core::kJsonMaxDepth)) return std::nullopt;
+  out["lines"] = std::move(lines);
+  return out;
+}
 
 namespace {
 

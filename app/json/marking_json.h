@@ -262,6 +262,10 @@ const core::JsonRecord<ProofNote>& json_record(core::JsonType<ProofNote>);
 nlohmann::json wire_write_written_reading_value(const WrittenReading& reading);
 // The marker's answer for a set of lines.
 nlohmann::json wire_write_marker_answer_value(const MarkerAnswer& answer);
+// The same answer as a reply carries it: its marks are written once as the
+// texts the reply writer would write for them, and sent as they are. An
+// answer that nests too deep, or holds a text that is not UTF-8, has none.
+std::optional<nlohmann::json> wire_write_marker_answer_reply(const MarkerAnswer& answer);
 
 // True, a number other than zero (NaN says nothing), or a text, array or
 // object that is not empty.

@@ -18,6 +18,7 @@
 #include "app/testing/marked_texts.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/written_line_list.h"
+#include "core/json/format.h"
 
 namespace kelvra::app::mark_lines_test {
 namespace {
@@ -205,7 +206,10 @@ TEST(MarkLines, AShortRunIsJudgedAlikeOnEitherThreadAndALiveCheckIsShort) {
   ASSERT_EQ(live.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   auto marked = live.get();
   ASSERT_TRUE(marked) << marked.error().message;
-  EXPECT_EQ((*marked)["lines"].back()["verdict"], "wrong");
+  // The marks come as the texts the reply sends; they are read as the window reads them.
+  const auto read = core::parse_prepared_json_texts(*marked);
+  ASSERT_TRUE(read);
+  EXPECT_EQ((*read)["lines"].back()["verdict"], "wrong");
   EXPECT_EQ(judged_prefixes_carried_on(), carried_before + 1);
 }
 

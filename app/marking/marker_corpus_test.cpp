@@ -22,6 +22,7 @@
 #include "app/marking/marker_frame.h"
 #include "app/marking/marking_memo.h"
 #include "app/testing/service_fixture.h"
+#include "core/json/format.h"
 #include "core/testing/source_folders.h"
 
 namespace kelvra::app::marker_corpus_test {
@@ -114,9 +115,14 @@ Task<Result<GroupMarking>> mark(ServiceHandle service, const CorpusWorking& work
   co_return marking;
 }
 
+// The marking's text as recorded; its reply, the marks written as the texts
+// mark_lines sends, must be the same bytes, or the text says how it differs.
 std::string marking_text(const Result<GroupMarking>& marked) {
   if (!marked) return json{{"error", marked.error().code}, {"message", marked.error().message}}.dump();
-  return wire_write_marker_answer_value(*marked).dump();
+  std::string text = wire_write_marker_answer_value(*marked).dump();
+  const auto reply = wire_write_marker_answer_reply(*marked);
+  const std::string replied = reply ? core::print_json_reply(*reply).value_or("not UTF-8") : "no reply";
+  return replied == text ? text : "the reply differs: " + replied;
 }
 
 std::string mark_cold(testing::TestService& test, const CorpusWorking& working) {

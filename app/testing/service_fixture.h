@@ -66,13 +66,16 @@ class TestService {
   }
 
   // The answer as the window reads it: a member the service wrote once as
-  // its text (a computation's reply, kept that way) is read back, so that a
-  // test reads every answer member by member.
+  // its text (a computation's reply, kept that way), or a list of such
+  // texts (the marks of a marking), is read back, so that a test reads every
+  // answer member by member.
   CommandAnswer run(std::string name, nlohmann::json args) {
     CommandAnswer answer = run_time.run(run_service_command(service, std::move(name), std::move(args)));
     if (answer && answer->is_object()) {
       for (auto& member : *answer) {
-        if (!core::prepared_json_text_of(member)) continue;
+        const bool texts = core::prepared_json_text_of(member) ||
+                           (member.is_array() && !member.empty() && core::prepared_json_text_of(member.front()));
+        if (!texts) continue;
         if (auto read = core::parse_prepared_json_texts(member)) member = std::move(*read);
       }
     }

@@ -98,10 +98,8 @@ void write_generic_text(const nlohmann::json& value, JsonTextWriter& writer) {
   } else if (value.is_string()) {
     // Written in place: strings are most of a record's text.
     writer.string(value.get_ref<const std::string&>());
-  } else if (writer.measures_only()) {
-    writer.raw_length(json_value_text_size(value));
   } else {
-    writer.raw(print_json_value(value));
+    writer.whole_value(value);
   }
 }
 
@@ -140,6 +138,24 @@ void write_number_digits(JsonTextWriter& writer, Int value) {
 void JsonTextWriter::number(std::int64_t value) { write_number_digits(*this, value); }
 void JsonTextWriter::number(std::uint64_t value) { write_number_digits(*this, value); }
 
+void JsonTextWriter::number(double value) {
+  if (reply_) {
+    append_json_reply_double(out_, value);
+  } else {
+    raw(format_json_double(value));
+  }
+}
+
+void JsonTextWriter::whole_value(const nlohmann::json& value) {
+  if (size_only_) {
+    size_ += json_value_text_size(value);
+  } else if (reply_) {
+    if (!append_json_reply_value(out_, value)) not_utf8_ = true;
+  } else {
+    append_json_value(out_, value);
+  }
+}
+
 void JsonTextWriter::open(char bracket) {
   if (++depth_ > kJsonMaxDepth) too_deep_ = true;
   put(bracket);
@@ -155,11 +171,7 @@ void JsonTextWriter::close(char bracket) {
 void JsonTextWriter::flat_container(const nlohmann::json& value) {
   // The depth is kept as open and close would keep it.
   if (depth_ + 1 > kJsonMaxDepth) too_deep_ = true;
-  if (size_only_) {
-    size_ += json_value_text_size(value);
-  } else {
-    append_json_value(out_, value);
-  }
+  whole_value(value);
 }
 
 void JsonTextWriter::comma_if_needed() {
@@ -194,6 +206,8 @@ void JsonTextWriter::key(std::string_view key, std::size_t text_size) {
 JsonError json_too_deep_error() {
   return JsonError{JsonErrorKind::Data, "The record nests deeper than 127 levels and could not be read back."};
 }
+
+JsonError json_not_utf8_error() { return JsonError{JsonErrorKind::Data, "A text of the answer is not UTF-8."}; }
 
 // Values.
 

@@ -90,12 +90,19 @@ class JsonRoadScope {
 class JsonTextWriter {
  public:
   // SortedText writes every record's members in key order, as the value
-  // writer's printed form has them (see write_json_sorted_text).
-  enum class Output { Text, SizeOnly, SortedText };
+  // writer's printed form has them (see write_json_sorted_text). ReplyText
+  // writes them so too, in the spelling of the reply writer (see
+  // write_json_reply_text), and notes a text that is not UTF-8.
+  enum class Output { Text, SizeOnly, SortedText, ReplyText };
 
   JsonTextWriter() = default;
   explicit JsonTextWriter(Output output)
-      : size_only_(output == Output::SizeOnly), sorted_keys_(output == Output::SortedText) {}
+      : size_only_(output == Output::SizeOnly),
+        sorted_keys_(output == Output::SortedText || output == Output::ReplyText),
+        reply_(output == Output::ReplyText) {}
+  // The same, for a text that will sit `depth` containers deep in a larger
+  // one: nesting is refused as it would be in the whole.
+  JsonTextWriter(Output output, std::size_t depth) : JsonTextWriter(output) { depth_ = depth; }
 
   void open(char bracket);
   void close(char bracket);
@@ -115,13 +122,19 @@ class JsonTextWriter {
   // A whole number's decimal digits, written without a string made for them.
   void number(std::int64_t value);
   void number(std::uint64_t value);
+  void number(double value);
   void string(std::string_view text) {
     if (size_only_) {
       size_ += json_string_size(text);
+    } else if (reply_) {
+      if (!append_json_reply_string(out_, text)) not_utf8_ = true;
     } else {
       append_json_string(out_, text);
     }
   }
+  // A generic value written whole, as the printed form has it (or the
+  // reply's, in a reply).
+  void whole_value(const nlohmann::json& value);
 
   // Whether the writer only measures: a writer of a value whose text costs
   // more to make than to measure may then give its length alone.
@@ -131,10 +144,13 @@ class JsonTextWriter {
   // In a measuring writer, `length` bytes of text written as they are.
   void raw_length(std::size_t length) { size_ += length; }
   // A generic container holding no container, as one value: its text
-  // written (or measured) whole, as print_json_value writes it.
+  // written (or measured) whole, as whole_value writes it.
   void flat_container(const nlohmann::json& value);
 
   bool too_deep() const { return too_deep_; }
+  // Whether a reply's text met a text that is not UTF-8, which the reply
+  // writer refuses.
+  bool not_utf8() const { return not_utf8_; }
   // The length of the text written so far, in either output.
   std::size_t size() const { return size_only_ ? size_ : out_.size(); }
   // The text; empty for a writer that only measures.
@@ -153,9 +169,11 @@ class JsonTextWriter {
   std::size_t size_ = 0;
   bool size_only_ = false;
   bool sorted_keys_ = false;
+  bool reply_ = false;
   std::vector<bool> first_;  // per open container: nothing written yet
   std::size_t depth_ = 0;
   bool too_deep_ = false;
+  bool not_utf8_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -212,7 +230,7 @@ struct JsonBoolCodec {
 
 struct JsonDoubleCodec {
   static bool read(const JsonNode& node, JsonReadContext& context, double& out);
-  static void write_text(double value, JsonTextWriter& writer) { writer.raw(format_json_double(value)); }
+  static void write_text(double value, JsonTextWriter& writer) { writer.number(value); }
   // A non-finite number has no JSON form: the value holds null, as the text
   // writer writes it.
   static nlohmann::json write_value(double value);
@@ -782,6 +800,7 @@ JsonResult<T> read_json_value(const nlohmann::json& value) {
 
 // The text writer: compact, declared order, `kind` first.
 JsonError json_too_deep_error();
+JsonError json_not_utf8_error();
 
 template <typename T, typename Codec = JsonCodec<T>>
 JsonResult<std::string> write_json_text(const T& value) {
@@ -798,6 +817,19 @@ JsonResult<std::string> write_json_sorted_text(const T& value) {
   JsonTextWriter writer(JsonTextWriter::Output::SortedText);
   Codec::write_text(value, writer);
   if (writer.too_deep()) return std::unexpected(json_too_deep_error());
+  return std::move(writer).take();
+}
+
+// The text print_json_reply writes for write_json_value(value), written
+// without making the value, for a text `depth` containers deep in the
+// reply: refused when it would nest too deep there, and when a text in it is
+// not UTF-8, as the reply writer refuses it.
+template <typename T, typename Codec = JsonCodec<T>>
+JsonResult<std::string> write_json_reply_text(const T& value, std::size_t depth = 0) {
+  JsonTextWriter writer(JsonTextWriter::Output::ReplyText, depth);
+  Codec::write_text(value, writer);
+  if (writer.too_deep()) return std::unexpected(json_too_deep_error());
+  if (writer.not_utf8()) return std::unexpected(json_not_utf8_error());
   return std::move(writer).take();
 }
 

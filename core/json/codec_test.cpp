@@ -663,7 +663,26 @@ TEST(JsonWriting, RepliesAsDumpWritesWithPreparedTextsVerbatim) {
   }
   for (const nlohmann::json& unwritable : {nlohmann::json("a\xFF"), nlohmann::json{{"\xC0", 1}}}) {
     EXPECT_FALSE(print_json_reply(unwritable)) << print_json_value(unwritable);
+    EXPECT_FALSE(write_json_reply_text(unwritable)) << print_json_value(unwritable);
   }
+
+  // A record's reply, written from the record without making its value, is
+  // the same text: its own doubles and those of the values it holds in
+  // dump()'s spelling, where the record's text spells some shorter.
+  for (std::size_t k = 0; k < std::size(values); ++k) {
+    EXPECT_EQ(write_json_reply_text(values[k]).value_or("?"), values[k].dump()) << k;
+  }
+  const std::vector<double> doubles{800.0, 1e16, 1.5e-7, 0.1 + 0.2};
+  EXPECT_EQ(write_json_reply_text(doubles).value_or("?"), nlohmann::json(doubles).dump());
+  const Kept<JsonBox> kept{JsonBox(values[20]), JsonBox(1e16), JsonBox(nlohmann::json::array({1e300, "é"}))};
+  EXPECT_EQ(write_json_reply_text(kept).value_or("?"), write_json_value(kept).dump());
+  EXPECT_FALSE(write_json_reply_text(std::map<std::string, std::string>{{"k", "a\xFF"}}));
+  // A text written to sit inside others is refused where the whole reply
+  // would be: 125 levels fit two levels down, not three.
+  nlohmann::json nested = 1;
+  for (int level = 0; level < 125; ++level) nested = nlohmann::json::array({std::move(nested)});
+  EXPECT_EQ(write_json_reply_text(nested, 2).value_or("?"), nested.dump());
+  EXPECT_FALSE(write_json_reply_text(nested, 3));
 
   const std::string record = R"({"id":"r1","label":"é – 𝑥 \"q\"","values":[1,2.5,null]})";
   const nlohmann::json page = {{"next", nullptr}, {"runs", {prepared_json_text(record), prepared_json_text("[]")}}};

@@ -697,6 +697,17 @@ std::expected<std::string, std::string> print_json_reply(const nlohmann::json& v
   return out;
 }
 
+bool append_json_reply_string(std::string& out, std::string_view text) {
+  return append_json_string_as<JsonTextStyle::Reply>(out, text);
+}
+
+bool append_json_reply_value(std::string& out, const nlohmann::json& value) {
+  JsonTextOut text{out};
+  return append_json_value_as<JsonTextStyle::Reply>(text, value);
+}
+
+void append_json_reply_double(std::string& out, double value) { append_dumped_double(out, value); }
+
 std::string describe_json_node(const JsonNode& node) {
   switch (node.kind()) {
     case JsonNode::Kind::Null:

@@ -91,6 +91,13 @@ std::optional<std::size_t> json_value_text_size_within_depth(const nlohmann::jso
 // value), except that prepared texts are written verbatim. A text that is
 // not UTF-8 is refused with a message, as dump() refuses it.
 std::expected<std::string, std::string> print_json_reply(const nlohmann::json& value);
+// The pieces of that text, for a writer that writes a reply from a record
+// without making its value: a text as a JSON string, a generic value, and a
+// double, each in the reply's spelling. The first two answer false, with
+// part of the text appended, for a text that is not UTF-8.
+bool append_json_reply_string(std::string& out, std::string_view text);
+bool append_json_reply_value(std::string& out, const nlohmann::json& value);
+void append_json_reply_double(std::string& out, double value);
 
 // How a reader names a value it could not take: "null", "boolean `true`",
 // "integer `-7`", "floating point `2.0`", "string \"abc\"", "sequence", "map".
