@@ -1,6 +1,7 @@
 #include "app/commands/page_marking_arms.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "app/json/review_load_request.h"
 #include "app/marking/exercise_statement.h"
 #include "app/marking/marker_frame.h"
+#include "app/marking/marking_memo.h"
 #include "app/marking/page_lines.h"
 #include "app/marking/page_marking_commands.h"
 #include "app/marking/stroke_points.h"
@@ -25,6 +27,7 @@
 #include "app/store/receipts.h"
 #include "core/json/codec.h"
 #include "core/json/format.h"
+#include "core/json/json_box.h"
 #include "core/json/member.h"
 #include "core/json/parse.h"
 
@@ -126,6 +129,9 @@ Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohm
   const std::size_t count = group.size();
   if (group.size() > kMarkedLineLimit) group.resize(kMarkedLineLimit);
   if (from_statement) group = lines_after_statement(std::move(group), *statement);
+  // The group's reply is kept with its marking; the key is taken before the
+  // lines go to the marker.
+  const std::string key = marking_memo_key(group, notation);
   std::vector<std::vector<WrittenLine>> groups;
   groups.push_back(std::move(group));
   auto marked = co_await run_marker(std::move(service), std::move(groups), notation);
@@ -138,10 +144,14 @@ Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohm
     changed = from_statement ? marking_without_statement(GroupMarking(*kept)) : *kept;
     mark_unsent(changed->lines, count);
   }
-  // Each mark is written once, as the text the reply sends. A marking that
-  // cannot be sent so takes the value's road, which refuses it in its own
-  // words: a marking nested too deep is refused by a walk of that value that
-  // writes no text, a text that is not UTF-8 by the reply writer.
+  // Each mark is written once, as the text the reply sends: the kept
+  // marking's when it is answered as it is. A marking that cannot be sent so
+  // takes the value's road, which refuses it in its own words: a marking
+  // nested too deep is refused by a walk of that value that writes no text,
+  // a text that is not UTF-8 by the reply writer.
+  if (!changed) {
+    if (const std::optional<core::JsonBox> reply = kept_marking_reply(key)) co_return nlohmann::json(**reply);
+  }
   const GroupMarking& answered = changed ? *changed : *kept;
   if (auto reply = wire_write_marker_answer_reply(answered)) co_return std::move(*reply);
   nlohmann::json answer = wire_write_marker_answer_value(answered);

@@ -8,8 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "app/json/marking_json.h"
 #include "app/marking/judged_prefixes.h"
 #include "core/json/codec.h"
+#include "core/json/format.h"
 #include "core/text/length_prefixed.h"
 
 namespace kelvra::app {
@@ -45,7 +49,18 @@ class MarkingMemo {
     return found->second->marking;
   }
 
-  std::vector<KeptMarking> keep(std::string key, KeptMarking marking, std::size_t marking_bytes) {
+  std::optional<core::JsonBox> reply(const std::string& key) {
+    const std::lock_guard held(lock_);
+    const auto found = index_.find(key);
+    if (found == index_.end()) return std::nullopt;
+    // Read, never written through, so that the copy handed out shares it.
+    const core::JsonBox& reply = found->second->reply;
+    if (reply->is_null()) return std::nullopt;
+    return reply;
+  }
+
+  std::vector<KeptMarking> keep(std::string key, KeptMarking marking, core::JsonBox reply,
+                                std::size_t marking_bytes) {
     const std::size_t bytes = key.size() + marking_bytes;
     if (bytes > kMarkingMemoBytes) return {};
     std::list<Entry> dropped;
@@ -57,7 +72,7 @@ class MarkingMemo {
         index_.erase(order_.front().key);
         dropped.splice(dropped.end(), order_, order_.begin());
       }
-      order_.push_back(Entry{key, std::move(marking), bytes});
+      order_.push_back(Entry{key, std::move(marking), std::move(reply), bytes});
       index_.emplace(std::move(key), std::prev(order_.end()));
       bytes_ += bytes;
     }
@@ -83,6 +98,7 @@ class MarkingMemo {
   struct Entry {
     std::string key;
     KeptMarking marking;
+    core::JsonBox reply;  // null when the marking has none
     std::size_t bytes = 0;
   };
   std::mutex lock_;
@@ -104,10 +120,27 @@ KeptMarking find_kept_marking(const std::vector<WrittenLine>& lines, const core:
 
 std::vector<KeptMarking> keep_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation,
                                       KeptMarking marking) {
-  auto size = core::json_text_size(*marking);
-  if (!size) return {};
-  return memo().keep(key_of(lines, notation), std::move(marking), *size);
+  // The reply's text is as long as the marking's own, and the memo holds
+  // both. A marking with no reply is measured as it is, and one nested too
+  // deep to measure is not kept.
+  std::optional<nlohmann::json> reply = wire_write_marker_answer_reply(*marking);
+  std::size_t bytes = 0;
+  if (reply) {
+    bytes = 2 * core::json_value_text_size(*reply);
+  } else if (auto size = core::json_text_size(*marking)) {
+    bytes = *size;
+  } else {
+    return {};
+  }
+  core::JsonBox kept_reply = reply ? core::JsonBox(std::move(*reply)) : core::JsonBox();
+  return memo().keep(key_of(lines, notation), std::move(marking), std::move(kept_reply), bytes);
 }
+
+std::string marking_memo_key(const std::vector<WrittenLine>& lines, const core::Notation& notation) {
+  return key_of(lines, notation);
+}
+
+std::optional<core::JsonBox> kept_marking_reply(const std::string& key) { return memo().reply(key); }
 
 MarkingMemoSize marking_memo_size() { return memo().size(); }
 

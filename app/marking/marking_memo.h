@@ -14,15 +14,18 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/marking/marker_records.h"
+#include "core/json/json_box.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
 
-// At most this many groups are kept, and this many bytes of their lines and
-// markings (measured as their texts).
+// At most this many groups are kept, and this many bytes of their lines,
+// markings and replies (measured as their texts).
 inline constexpr std::size_t kMarkingMemoGroups = 256;
 inline constexpr std::size_t kMarkingMemoBytes = 4 * 1024 * 1024;
 
@@ -33,11 +36,19 @@ using KeptMarking = std::shared_ptr<const GroupMarking>;
 // The kept marking of `lines` in `notation`, or none.
 KeptMarking find_kept_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation);
 
-// Keeps the marking of a group judged to the end. The markings kept longest
-// that leave to make room are handed back, for the caller to free once it
-// has answered.
+// Keeps the marking of a group judged to the end, with its reply
+// (wire_write_marker_answer_reply), written once here for every answer of
+// it. The markings kept longest that leave to make room are handed back, for
+// the caller to free once it has answered.
 std::vector<KeptMarking> keep_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation,
                                       KeptMarking marking);
+
+// What the memo knows a group by, for a caller that hands the lines on
+// before it asks for the reply.
+std::string marking_memo_key(const std::vector<WrittenLine>& lines, const core::Notation& notation);
+// The reply kept with the marking of the group of `key`; none once the
+// memo no longer keeps it, or when that marking has none.
+std::optional<core::JsonBox> kept_marking_reply(const std::string& key);
 
 // What the memo holds now: groups and bytes (for tests and benchmarks).
 struct MarkingMemoSize {
