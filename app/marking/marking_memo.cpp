@@ -20,24 +20,6 @@ namespace kelvra::app {
 
 namespace {
 
-std::string key_of(const std::vector<WrittenLine>& lines, const core::Notation& notation) {
-  std::string key = std::to_string(kMarkerStamp);
-  key.push_back('|');
-  core::append_length_prefixed(key, notation.id);
-  for (const WrittenLine& line : lines) {
-    key.push_back(line.joined ? 'j' : '-');
-    key.push_back(line.drawn ? 'd' : '-');
-    if (line.reading_problem) {
-      key.push_back('p');
-      core::append_length_prefixed(key, *line.reading_problem);
-    } else {
-      key.push_back('-');
-    }
-    core::append_length_prefixed(key, line.text);
-  }
-  return key;
-}
-
 class MarkingMemo {
  public:
   KeptMarking find(const std::string& key) {
@@ -115,7 +97,7 @@ MarkingMemo& memo() {
 }  // namespace
 
 KeptMarking find_kept_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation) {
-  return memo().find(key_of(lines, notation));
+  return memo().find(marking_memo_key(lines, notation));
 }
 
 std::vector<KeptMarking> keep_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation,
@@ -133,11 +115,25 @@ std::vector<KeptMarking> keep_marking(const std::vector<WrittenLine>& lines, con
     return {};
   }
   core::JsonBox kept_reply = reply ? core::JsonBox(std::move(*reply)) : core::JsonBox();
-  return memo().keep(key_of(lines, notation), std::move(marking), std::move(kept_reply), bytes);
+  return memo().keep(marking_memo_key(lines, notation), std::move(marking), std::move(kept_reply), bytes);
 }
 
 std::string marking_memo_key(const std::vector<WrittenLine>& lines, const core::Notation& notation) {
-  return key_of(lines, notation);
+  std::string key = std::to_string(kMarkerStamp);
+  key.push_back('|');
+  core::append_length_prefixed(key, notation.id);
+  for (const WrittenLine& line : lines) {
+    key.push_back(line.joined ? 'j' : '-');
+    key.push_back(line.drawn ? 'd' : '-');
+    if (line.reading_problem) {
+      key.push_back('p');
+      core::append_length_prefixed(key, *line.reading_problem);
+    } else {
+      key.push_back('-');
+    }
+    core::append_length_prefixed(key, line.text);
+  }
+  return key;
 }
 
 std::optional<core::JsonBox> kept_marking_reply(const std::string& key) { return memo().reply(key); }
