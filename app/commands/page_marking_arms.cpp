@@ -150,7 +150,7 @@ Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohm
   // nested too deep is refused by a walk of that value that writes no text,
   // a text that is not UTF-8 by the reply writer.
   if (!changed) {
-    if (const std::optional<core::JsonBox> reply = kept_marking_reply(key)) co_return nlohmann::json(**reply);
+    if (const std::optional<core::JsonBox> reply = kept_marking_reply(key, kept)) co_return nlohmann::json(**reply);
   }
   const GroupMarking& answered = changed ? *changed : *kept;
   if (auto reply = wire_write_marker_answer_reply(answered)) co_return std::move(*reply);

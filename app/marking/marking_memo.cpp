@@ -31,10 +31,10 @@ class MarkingMemo {
     return found->second->marking;
   }
 
-  std::optional<core::JsonBox> reply(const std::string& key) {
+  std::optional<core::JsonBox> reply(const std::string& key, const KeptMarking& marking) {
     const std::lock_guard held(lock_);
     const auto found = index_.find(key);
-    if (found == index_.end()) return std::nullopt;
+    if (found == index_.end() || found->second->marking != marking) return std::nullopt;
     // Read, never written through, so that the copy handed out shares it.
     const core::JsonBox& reply = found->second->reply;
     if (reply->is_null()) return std::nullopt;
@@ -136,7 +136,9 @@ std::string marking_memo_key(const std::vector<WrittenLine>& lines, const core::
   return key;
 }
 
-std::optional<core::JsonBox> kept_marking_reply(const std::string& key) { return memo().reply(key); }
+std::optional<core::JsonBox> kept_marking_reply(const std::string& key, const KeptMarking& marking) {
+  return memo().reply(key, marking);
+}
 
 MarkingMemoSize marking_memo_size() { return memo().size(); }
 

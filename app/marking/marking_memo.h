@@ -46,9 +46,9 @@ std::vector<KeptMarking> keep_marking(const std::vector<WrittenLine>& lines, con
 // What the memo knows a group by, for a caller that hands the lines on
 // before it asks for the reply.
 std::string marking_memo_key(const std::vector<WrittenLine>& lines, const core::Notation& notation);
-// The reply kept with the marking of the group of `key`; none once the
-// memo no longer keeps it, or when that marking has none.
-std::optional<core::JsonBox> kept_marking_reply(const std::string& key);
+// The reply kept with `marking` under `key`; none once the memo no longer
+// keeps that marking there, or when it has none.
+std::optional<core::JsonBox> kept_marking_reply(const std::string& key, const KeptMarking& marking);
 
 // What the memo holds now: groups and bytes (for tests and benchmarks).
 struct MarkingMemoSize {
