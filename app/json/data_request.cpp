@@ -212,10 +212,6 @@ ItemRequest read_item_request_with_data(std::shared_ptr<const nlohmann::json> ar
   return request;
 }
 
-DataRequest read_data_command_payload(const nlohmann::json& envelope) {
-  return read_data_request(core::json_member_or_null(envelope, "payload"));
-}
-
 EmpiricalProbabilityRequest read_empirical_probability_request(const nlohmann::json& arguments) {
   EmpiricalProbabilityRequest read{nlohmann::json::object(), {}};
   for (const char* key : {"notebookId", "versionId", "itemId"}) {

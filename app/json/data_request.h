@@ -133,9 +133,6 @@ ItemRequest read_item_request_with_data(std::shared_ptr<const nlohmann::json> ar
 // The same of the arguments that name only `found` (item_request_naming).
 ItemRequest item_request_naming_with_data(const ItemRef& found);
 
-// The record of a notebook command envelope's `payload` (null when absent).
-DataRequest read_data_command_payload(const nlohmann::json& envelope);
-
 // A command over a read payload, in the form of the family routes that hand
 // on the document command: the command's edge, where its payload is read
 // into the record.

@@ -14,7 +14,10 @@ namespace kelvra::app {
 class ReceivedArguments {
  public:
   // The arguments as received, byte for byte, for what echoes, stores or
-  // digests them whole: no member is read from them.
+  // digests them whole, and for the readers at the edge (the record readers
+  // of app/json/ and the command arms) that read a further record of them
+  // once the first has said which: below the edge no member is read from
+  // them.
   const nlohmann::json& as_received() const { return *arguments_; }
 
  protected:

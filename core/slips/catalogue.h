@@ -20,7 +20,7 @@
 
 namespace kelvra::core {
 
-// The 78 slips; the underlying byte is the slip's number. The order is
+// The 80 slips; the underlying byte is the slip's number. The order is
 // fixed: stored and compared by number, never renumbered.
 enum class Slip : std::uint8_t {
   MinusSquare = 0,

@@ -18,9 +18,9 @@
 namespace kelvra::app {
 
 // accept_data, branch_data, edit_data_rows, append_data_import and
-// append_working_step on a data item; `payload` is the request the notebook
-// command envelope's `payload` (null when absent) carries
-// (read_data_command_payload).
+// append_working_step on a data item; `payload` is the record of the
+// request the notebook command envelope's `payload` (null when absent)
+// carries, read where the command arrives.
 //
 // Every command first requires the payload's `baseDocumentId` (null when
 // absent) to be the current document's id, or null without one
