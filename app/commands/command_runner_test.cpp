@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/commands/math_item_arms.h"
 #include "app/commands/notebook_arms.h"
+#include "app/store/domain_commands.h"
 #include "app/testing/service_fixture.h"
 
 namespace kelvra::app::command_runner_test {
@@ -110,6 +112,23 @@ TEST(NotebookEditPathTest, EveryServedNameReachesTheApplierBranchOfItsKind) {
     }
   }
   EXPECT_GT(edits, 20);
+}
+
+// The store's table of committed domain changes and the command table name
+// the same commands: a branch the table never reaches, or an item edit the
+// store cannot commit, is a name spelt in one table and not the other.
+TEST(NotebookEditPathTest, TheStoresDomainBranchesAndTheCommandTableNameTheSameCommands) {
+  std::set<std::string_view> branches;
+  for (const CommandKind& kind : domain_command_kinds()) {
+    SCOPED_TRACE(std::string(kind.name));
+    EXPECT_TRUE(branches.insert(kind.name).second);
+    const CommandArm arm = find_command_arm(kind.name);
+    EXPECT_TRUE(arm == &item_edit_path || arm == &notebook_edit_path || kind.name == "start_probability_trials");
+  }
+  for (const auto& command : runner_commands()) {
+    if (find_command_arm(command.name) != &item_edit_path) continue;
+    EXPECT_TRUE(branches.contains(command.name)) << command.name << " has no branch of the store";
+  }
 }
 
 TEST(NotebookEditPathTest, ExportAnswersTheWholeNotebook) {

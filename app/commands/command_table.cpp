@@ -27,6 +27,7 @@
 #include "app/commands/tool_runs.h"
 #include "app/commands/tutor_requests.h"
 #include "app/foundation/logic/profile.h"
+#include "app/foundation/router.h"
 #include "app/group_links/references.h"
 
 namespace kelvra::app {
@@ -270,6 +271,27 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"account_delete", account_delete_arm},
     {"account_carry_answer", account_carry_answer_arm},
 };
+
+// Whether `name` is a row of the table with `arm`.
+consteval bool has_row(std::string_view name, CommandArm arm) {
+  for (const RunnerCommand& command : kRunnerCommands) {
+    if (command.name == name) return command.arm == arm;
+  }
+  return false;
+}
+
+consteval bool every_named_route_is_an_item_edit() {
+  for (const NamedRoute& route : kRoutesByName) {
+    if (!has_row(route.name, &item_edit_path)) return false;
+  }
+  return true;
+}
+
+// A command the router sends to its family by name is applied on the item
+// edit path: a name added to the router's table and not here, or here on
+// another arm, fails the build.
+static_assert(every_named_route_is_an_item_edit(),
+              "every name of kRoutesByName needs its row in kRunnerCommands, on item_edit_path");
 
 }  // namespace
 

@@ -26,31 +26,6 @@ namespace {
 
 using nlohmann::json;
 
-struct NamedRoute {
-  std::string_view name;
-  DocumentFamily family;
-};
-
-constexpr std::array kRoutesByName{
-    NamedRoute{"accept_data", DocumentFamily::data},
-    NamedRoute{"branch_data", DocumentFamily::data},
-    NamedRoute{"edit_data_rows", DocumentFamily::data},
-    NamedRoute{"append_data_import", DocumentFamily::data},
-    NamedRoute{"accept_integer", DocumentFamily::integers},
-    NamedRoute{"branch_integer", DocumentFamily::integers},
-    NamedRoute{"set_integer_values", DocumentFamily::integers},
-    NamedRoute{"accept_probability", DocumentFamily::probability},
-    NamedRoute{"branch_probability", DocumentFamily::probability},
-    NamedRoute{"set_probability_inputs", DocumentFamily::probability},
-    NamedRoute{"accept_counting", DocumentFamily::counting},
-    NamedRoute{"branch_counting", DocumentFamily::counting},
-    NamedRoute{"set_counting_parameters", DocumentFamily::counting},
-    NamedRoute{"accept_sequence", DocumentFamily::sequences},
-    NamedRoute{"branch_sequence", DocumentFamily::sequences},
-    NamedRoute{"set_sequence_parameters", DocumentFamily::sequences},
-    NamedRoute{"accept_function_specification", DocumentFamily::functions_geometry},
-};
-
 // The named item and its meaning's family, looked up once, when a test
 // first needs them; a failed lookup gives no family and is never reported
 // here.
