@@ -17,7 +17,7 @@ namespace kelvra::app {
 // refusals of its loader in their order, so the arm reads no key of `args`.
 // The answer is built from the records after the store is let go.
 Task<CommandAnswer> read_algebra_group_arm(ServiceHandle service, std::string name, nlohmann::json args) {
-  AlgebraOperationRequest read = read_algebra_operation_request(args);
+  ConnectedOperationRequest read = read_algebra_operation_request(args);
   auto records = with_store_reading(*service, [&](NotebookStore& store) {
     return store_read_connected_records(store.connection, name, read_review_load_request(std::move(args)),
                                         std::move(read));
@@ -27,7 +27,7 @@ Task<CommandAnswer> read_algebra_group_arm(ServiceHandle service, std::string na
 }
 
 Task<CommandAnswer> review_algebra_group_arm(ServiceHandle service, std::string name, nlohmann::json args) {
-  const AlgebraReviewKind kind = name == "review_algebra_scope" ? AlgebraReviewKind::group : AlgebraReviewKind::system;
+  const ConnectedReviewKind kind = name == "review_algebra_scope" ? ConnectedReviewKind::group : ConnectedReviewKind::system;
   ReviewLoadRequest load = read_review_load_request(args);
   co_return co_await review_algebra_group(std::move(service), kind, std::move(load),
                                           read_algebra_group_request(std::move(args)));

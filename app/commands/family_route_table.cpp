@@ -71,7 +71,7 @@ constexpr std::array kFamilyRoutes{
     // Function items, constructions and their objects name a group by its
     // version, so they follow every scalar change of their group; other
     // families copy values out of their operations.
-    FamilyRoute{DocumentFamily::functions_geometry, apply_functions_geometry_route, review_geometry_item,
+    FamilyRoute{DocumentFamily::geometry, apply_functions_geometry_route, review_geometry_item,
                 item_record_then<run_geometry_operation, &ItemRequest::geometry>, nullptr, nullptr,
                 read_item_request_with_geometry},
     FamilyRoute{DocumentFamily::logic, apply_logic_route, nullptr},

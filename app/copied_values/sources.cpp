@@ -43,7 +43,7 @@ Result<json> run_copied_source_operation(const MathDocumentState& state, const I
   if (item_has_family_id(source, kCountingFamilyId)) return by_route(DocumentFamily::counting);
   if (item_has_family_id(source, kIntegerFamilyId)) return by_route(DocumentFamily::integers);
   if (item_has_family_id(source, kSequenceFamilyId)) return by_route(DocumentFamily::sequences);
-  if (is_scalar_family_v3(source)) return by_route(DocumentFamily::functions_geometry);
+  if (is_scalar_family_v3(source)) return by_route(DocumentFamily::geometry);
   if (!source.meaning || !json_family_version_is_two(*source.meaning)) {
     auto record = run_operation_in_notation(state, read_scalar_operation_request(arguments));
     if (!record) return std::unexpected(std::move(record.error()));

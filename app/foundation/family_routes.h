@@ -33,7 +33,7 @@ enum class DocumentFamily {
   probability,
   counting,
   sequences,
-  functions_geometry,
+  geometry,
   logic,
   scalar,
   // Connected algebra groups: never chosen by name, their commands reach

@@ -139,7 +139,7 @@ DocumentFamily working_step_family_of(const std::optional<std::string>& profile,
     return DocumentFamily::sequences;
   }
   if (target.profile_is(kFunctionsGeometryProfileId) || names_construction || target.is_function_item()) {
-    return DocumentFamily::functions_geometry;
+    return DocumentFamily::geometry;
   }
   return DocumentFamily::scalar;
 }
@@ -162,7 +162,7 @@ DocumentFamily math_document_family(std::string_view name, const DocumentCommand
   for (const NamedRoute& route : kRoutesByName) {
     if (route.name == name) return route.family;
   }
-  if (name.find("geometry_") != std::string_view::npos) return DocumentFamily::functions_geometry;
+  if (name.find("geometry_") != std::string_view::npos) return DocumentFamily::geometry;
   if (is_logic_document_command(name, command.family ? &*command.family : nullptr)) return DocumentFamily::logic;
   if (name == "append_working_step") {
     return working_step_family_of(command.profile, command.names_construction, read_item_naming(command.payload),

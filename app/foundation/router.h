@@ -44,7 +44,7 @@ inline constexpr std::array kRoutesByName{
     NamedRoute{"accept_sequence", DocumentFamily::sequences},
     NamedRoute{"branch_sequence", DocumentFamily::sequences},
     NamedRoute{"set_sequence_parameters", DocumentFamily::sequences},
-    NamedRoute{"accept_function_specification", DocumentFamily::functions_geometry},
+    NamedRoute{"accept_function_specification", DocumentFamily::geometry},
 };
 
 // The family that applies the command. Most commands go by name; a working

@@ -47,9 +47,9 @@ TEST(MathDocumentFamily, GoesByNameThenByTheWorkingStepsProfileAndItem) {
   const Case cases[] = {
       {"data by name", "edit_data_rows", json::object(), scalar, DocumentFamily::data},
       {"integers by name", "set_integer_values", json::object(), scalar, DocumentFamily::integers},
-      {"geometry in the name", "set_geometry_inputs", json::object(), scalar, DocumentFamily::functions_geometry},
+      {"geometry in the name", "set_geometry_inputs", json::object(), scalar, DocumentFamily::geometry},
       {"function specification", "accept_function_specification", json::object(), scalar,
-       DocumentFamily::functions_geometry},
+       DocumentFamily::geometry},
       {"a group's context", "set_algebra_context", json::object(), scalar, DocumentFamily::scalar},
       {"a proof command", "remove_logic_proof", json::object(), scalar, DocumentFamily::logic},
       {"a logic formula's context", "set_math_context", json{{"payload", {{"family", "logic-v1"}}}}, scalar,
@@ -65,9 +65,9 @@ TEST(MathDocumentFamily, GoesByNameThenByTheWorkingStepsProfileAndItem) {
       {"probability item", "append_working_step", step_payload(json::object()),
        json{{"id", "probability-investigation-v1"}, {"version", 2}}, DocumentFamily::probability},
       {"null construction", "append_working_step", step_payload({{"constructionRef", nullptr}}), scalar,
-       DocumentFamily::functions_geometry},
+       DocumentFamily::geometry},
       {"scalar family version 3", "append_working_step", step_payload(json::object()), json{{"id", "scalar-v1"}, {"version", 3}},
-       DocumentFamily::functions_geometry},
+       DocumentFamily::geometry},
       // The function family is tested strictly: nlohmann's == holds 3 equal
       // to 3.0, and neither a text version nor a third member names it.
       {"scalar family version 3.0", "append_working_step", step_payload(json::object()),

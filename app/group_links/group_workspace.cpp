@@ -63,7 +63,7 @@ void commit_algebra_group_version(const MathDocumentState& workspace, MathDocume
   replace_or_append_ref(new_document.algebra_scopes, &ScopeRef::scope_id, ScopeRef{accepted.scope_id, accepted.id});
   follow_algebra_group_systems(workspace, change, new_document, accepted);
 
-  change.algebra_selection = core::write_json_box(AlgebraSelection{change.selected_item_id, accepted.scope_id, {}});
+  change.algebra_selection = core::write_json_box(ConnectedSelection{change.selected_item_id, accepted.scope_id, {}});
   change.scopes.push_back(accepted);
 }
 

@@ -26,7 +26,7 @@ core::JsonBox load_connected_profile() {
   return std::move(*read);
 }
 
-Result<const Scope*> resolve_algebra_group_ref(const MathDocumentState& workspace, const AlgebraGroupNaming& naming) {
+Result<const Scope*> resolve_algebra_group_ref(const MathDocumentState& workspace, const ConnectedGroupNaming& naming) {
   ScopeRef reference;
   if (const nlohmann::json* scope = present_member(naming.scope)) {
     auto read = core::read_json_value<ScopeRef>(*scope);

@@ -23,8 +23,8 @@ AppError connected_format_error(std::string_view message) { return new_app_error
 // The request the step runs on one case: the case's captured request with
 // the step's operation and arguments. A comparison without a conclusion
 // compares the case with itself as the group resolves it.
-AlgebraOperationRequest connected_step_request(const nlohmann::json& snapshot, const Operation& operation) {
-  AlgebraOperationRequest request = read_algebra_operation_request(core::json_member_or_null(snapshot, "request"));
+ConnectedOperationRequest connected_step_request(const nlohmann::json& snapshot, const Operation& operation) {
+  ConnectedOperationRequest request = read_algebra_operation_request(core::json_member_or_null(snapshot, "request"));
   std::string id = operation.rule_id;
   if (id == "compare" && core::json_member_or_null(operation.arguments, "conclusion").is_null()) {
     id = request.system->is_null() ? "resolve" : "solve_system";
@@ -98,7 +98,7 @@ GuideStep ConnectedGuideFamily::evaluate_case(const StepProposal& proposal, std:
       step.diagnostic = std::move(workspace.error());
       break;
     }
-    const AlgebraOperationRequest request = connected_step_request(guide_case->snapshot, proposal.operation);
+    const ConnectedOperationRequest request = connected_step_request(guide_case->snapshot, proposal.operation);
     // Each case is a computation of its own: the allowances of one budget
     // (its resolved nodes above all) fit one system, not a whole plan of
     // them. The check's cancel reaches every one.

@@ -39,16 +39,16 @@ const core::JsonRecord<OperationMembers>& json_record(core::JsonType<OperationMe
 
 }  // namespace
 
-const core::JsonRecord<AlgebraGroupNaming>& json_record(core::JsonType<AlgebraGroupNaming>) {
-  static const core::JsonRecord<AlgebraGroupNaming> record(
+const core::JsonRecord<ConnectedGroupNaming>& json_record(core::JsonType<ConnectedGroupNaming>) {
+  static const core::JsonRecord<ConnectedGroupNaming> record(
       "AlgebraGroupNaming", core::JsonUnknownKeys::Skip,
-      {json_field<&AlgebraGroupNaming::scope>("scope", core::kJsonDefaulted),
-       json_field<&AlgebraGroupNaming::system>("system", core::kJsonDefaulted)});
+      {json_field<&ConnectedGroupNaming::scope>("scope", core::kJsonDefaulted),
+       json_field<&ConnectedGroupNaming::system>("system", core::kJsonDefaulted)});
   return record;
 }
 
-AlgebraGroupNaming algebra_group_naming_of(const ScopeRef& reference) {
-  return AlgebraGroupNaming{core::write_json_value(reference), nullptr};
+ConnectedGroupNaming algebra_group_naming_of(const ScopeRef& reference) {
+  return ConnectedGroupNaming{core::write_json_value(reference), nullptr};
 }
 
 const core::JsonRecord<GroupContextInputs>& json_record(core::JsonType<GroupContextInputs>) {
@@ -60,8 +60,8 @@ const core::JsonRecord<GroupContextInputs>& json_record(core::JsonType<GroupCont
   return record;
 }
 
-const core::JsonRecord<AlgebraGroupCommandMembers>& json_record(core::JsonType<AlgebraGroupCommandMembers>) {
-  using Members = AlgebraGroupCommandMembers;
+const core::JsonRecord<ConnectedGroupCommandMembers>& json_record(core::JsonType<ConnectedGroupCommandMembers>) {
+  using Members = ConnectedGroupCommandMembers;
   static const core::JsonRecord<Members> record(
       "AlgebraGroupCommand", core::JsonUnknownKeys::Skip,
       {json_field<&Members::title, Text>("title", core::kJsonDefaulted),
@@ -79,9 +79,9 @@ const core::JsonRecord<AlgebraGroupCommandMembers>& json_record(core::JsonType<A
   return record;
 }
 
-AlgebraOperationRequest read_algebra_operation_request(const nlohmann::json& arguments) {
-  AlgebraOperationRequest request;
-  static_cast<AlgebraGroupNaming&>(request) = core::read_json_record_or_empty<AlgebraGroupNaming>(arguments);
+ConnectedOperationRequest read_algebra_operation_request(const nlohmann::json& arguments) {
+  ConnectedOperationRequest request;
+  static_cast<ConnectedGroupNaming&>(request) = core::read_json_record_or_empty<ConnectedGroupNaming>(arguments);
   OperationMembers members = core::read_json_record_or_empty<OperationMembers>(arguments);
   request.item = std::move(members.item);
   request.operation = std::move(members.operation);
@@ -92,18 +92,18 @@ AlgebraOperationRequest read_algebra_operation_request(const nlohmann::json& arg
 ItemRequest read_item_request_with_algebra(nlohmann::json arguments) {
   const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
   ItemRequest request = read_item_request(kept);
-  request.algebra = std::make_shared<const AlgebraOperationRequest>(read_algebra_operation_request(*kept));
+  request.algebra = std::make_shared<const ConnectedOperationRequest>(read_algebra_operation_request(*kept));
   return request;
 }
 
-AlgebraGroupRequest::AlgebraGroupRequest(nlohmann::json arguments) : ReceivedArguments(std::move(arguments)) {}
+ConnectedGroupRequest::ConnectedGroupRequest(nlohmann::json arguments) : ReceivedArguments(std::move(arguments)) {}
 
-AlgebraGroupRequest read_algebra_group_request(nlohmann::json arguments) {
-  AlgebraGroupRequest request(std::move(arguments));
+ConnectedGroupRequest read_algebra_group_request(nlohmann::json arguments) {
+  ConnectedGroupRequest request(std::move(arguments));
   const nlohmann::json& kept = request.as_received();
-  static_cast<AlgebraOperationRequest&>(request) = read_algebra_operation_request(kept);
+  static_cast<ConnectedOperationRequest&>(request) = read_algebra_operation_request(kept);
   static_cast<GroupContextInputs&>(request) = core::read_json_record_or_empty<GroupContextInputs>(kept);
-  static_cast<AlgebraGroupCommandMembers&>(request) = core::read_json_record_or_empty<AlgebraGroupCommandMembers>(kept);
+  static_cast<ConnectedGroupCommandMembers&>(request) = core::read_json_record_or_empty<ConnectedGroupCommandMembers>(kept);
   request.item_naming = read_item_naming(kept);
   return request;
 }

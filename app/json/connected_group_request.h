@@ -26,20 +26,20 @@ namespace kelvra::app {
 // Which group version a request names: "scope" (a ScopeRef) when given and
 // not null, else the group of "system" (a SystemRef). Each as given, null
 // when left out.
-struct AlgebraGroupNaming {
+struct ConnectedGroupNaming {
   core::JsonBox scope;
   core::JsonBox system;
 };
 
-const core::JsonRecord<AlgebraGroupNaming>& json_record(core::JsonType<AlgebraGroupNaming>);
+const core::JsonRecord<ConnectedGroupNaming>& json_record(core::JsonType<ConnectedGroupNaming>);
 
 // The naming of one group version by its reference.
-AlgebraGroupNaming algebra_group_naming_of(const ScopeRef& reference);
+ConnectedGroupNaming algebra_group_naming_of(const ScopeRef& reference);
 
 // One operation of the connected profile on the group's member "item" or on
 // its "system", each as given (null when left out): "operation" ({id,
 // version}) when given at all, and its "arguments".
-struct AlgebraOperationRequest : AlgebraGroupNaming {
+struct ConnectedOperationRequest : ConnectedGroupNaming {
   core::JsonBox item;
   std::optional<core::JsonBox> operation;
   core::JsonBox arguments;
@@ -56,7 +56,7 @@ struct GroupContextInputs {
 const core::JsonRecord<GroupContextInputs>& json_record(core::JsonType<GroupContextInputs>);
 
 // The members only some of a group's commands read.
-struct AlgebraGroupCommandMembers {
+struct ConnectedGroupCommandMembers {
   // "title", "relation", "explanation" and "batchId" when they are text.
   std::optional<std::string> title;
   std::optional<std::string> relation;
@@ -78,29 +78,29 @@ struct AlgebraGroupCommandMembers {
   core::JsonBox adopt_result;
 };
 
-const core::JsonRecord<AlgebraGroupCommandMembers>& json_record(core::JsonType<AlgebraGroupCommandMembers>);
+const core::JsonRecord<ConnectedGroupCommandMembers>& json_record(core::JsonType<ConnectedGroupCommandMembers>);
 
 // A group's command, with its arguments as received: a review's answer
 // echoes them as its proposal, and a question's facts as what was requested.
-class AlgebraGroupRequest : public AlgebraOperationRequest,
+class ConnectedGroupRequest : public ConnectedOperationRequest,
                             public GroupContextInputs,
-                            public AlgebraGroupCommandMembers,
+                            public ConnectedGroupCommandMembers,
                             public ReceivedArguments {
  public:
   // The item version the arguments name, as an item's request reads it.
   ItemNaming item_naming;
 
  private:
-  friend AlgebraGroupRequest read_algebra_group_request(nlohmann::json arguments);
-  explicit AlgebraGroupRequest(nlohmann::json arguments);
+  friend ConnectedGroupRequest read_algebra_group_request(nlohmann::json arguments);
+  explicit ConnectedGroupRequest(nlohmann::json arguments);
 };
 
 // The record of `arguments`, which it keeps. Arguments that are not an
 // object name nothing.
-AlgebraGroupRequest read_algebra_group_request(nlohmann::json arguments);
+ConnectedGroupRequest read_algebra_group_request(nlohmann::json arguments);
 
 // The operation request of `arguments` alone, which it does not keep.
-AlgebraOperationRequest read_algebra_operation_request(const nlohmann::json& arguments);
+ConnectedOperationRequest read_algebra_operation_request(const nlohmann::json& arguments);
 
 // The request on one item of `arguments`, which it keeps, with their
 // operation request read with it.

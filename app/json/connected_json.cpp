@@ -39,11 +39,11 @@ const core::JsonRecord<System>& json_record(core::JsonType<System>) {
   return record;
 }
 
-const core::JsonRecord<AlgebraSelection>& json_record(core::JsonType<AlgebraSelection>) {
-  static const core::JsonRecord<AlgebraSelection> record(
+const core::JsonRecord<ConnectedSelection>& json_record(core::JsonType<ConnectedSelection>) {
+  static const core::JsonRecord<ConnectedSelection> record(
       "AlgebraSelection", JsonUnknownKeys::Skip,
-      {json_field<&AlgebraSelection::item_id>("itemId"), json_field<&AlgebraSelection::scope_id>("scopeId"),
-       json_field<&AlgebraSelection::system_id>("systemId")});
+      {json_field<&ConnectedSelection::item_id>("itemId"), json_field<&ConnectedSelection::scope_id>("scopeId"),
+       json_field<&ConnectedSelection::system_id>("systemId")});
   return record;
 }
 

@@ -61,7 +61,7 @@ struct System {
 
 // What a group command leaves selected: an item of the group or none, the
 // group, and a system of it or none (none written as null).
-struct AlgebraSelection {
+struct ConnectedSelection {
   std::optional<std::string> item_id;
   std::string scope_id;
   std::optional<std::string> system_id;
@@ -70,7 +70,7 @@ struct AlgebraSelection {
 const core::JsonRecord<ScopeBinding>& json_record(core::JsonType<ScopeBinding>);
 const core::JsonRecord<Scope>& json_record(core::JsonType<Scope>);
 const core::JsonRecord<System>& json_record(core::JsonType<System>);
-const core::JsonRecord<AlgebraSelection>& json_record(core::JsonType<AlgebraSelection>);
+const core::JsonRecord<ConnectedSelection>& json_record(core::JsonType<ConnectedSelection>);
 
 nlohmann::json wire_write_scope_value(const Scope& scope);
 nlohmann::json wire_write_system_value(const System& system);

@@ -69,8 +69,8 @@ DomainComputationRequest read_domain_computation_request(nlohmann::json argument
   return request;
 }
 
-const AlgebraOperationRequest& DomainComputationRequest::algebra() const {
-  return own_record<AlgebraOperationRequest>(own_);
+const ConnectedOperationRequest& DomainComputationRequest::algebra() const {
+  return own_record<ConnectedOperationRequest>(own_);
 }
 
 const GeometryItemRequest& DomainComputationRequest::geometry() const { return own_record<GeometryItemRequest>(own_); }
@@ -89,7 +89,7 @@ void read_domain_records(DomainComputationRequest& request, DomainRecords record
       request.item = read_item_request_with_data(kept);
       break;
     case DomainRecords::algebra:
-      request.own_.emplace<AlgebraOperationRequest>(read_algebra_operation_request(*kept));
+      request.own_.emplace<ConnectedOperationRequest>(read_algebra_operation_request(*kept));
       break;
     case DomainRecords::geometry:
       request.own_.emplace<GeometryItemRequest>(read_geometry_proposal(kept));

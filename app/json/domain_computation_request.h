@@ -72,7 +72,7 @@ class DomainComputationRequest {
   // What the domain's loader reads of them, sharing them.
   ReviewLoadRequest load;
   // What a connected operation reads of them.
-  const AlgebraOperationRequest& algebra() const;
+  const ConnectedOperationRequest& algebra() const;
   // What a function's or a construction's operation and preview read of
   // them: their proposal (geometry_item_request.h).
   const GeometryItemRequest& geometry() const;
@@ -95,7 +95,7 @@ class DomainComputationRequest {
   std::shared_ptr<const nlohmann::json> arguments_;
   // The one record of its own a connected, function or logic operation
   // reads, made only for such a domain.
-  std::variant<std::monostate, AlgebraOperationRequest, GeometryItemRequest, LogicOperationRequest> own_;
+  std::variant<std::monostate, ConnectedOperationRequest, GeometryItemRequest, LogicOperationRequest> own_;
 };
 
 // The ids of `arguments` and what names a domain, which is all a request

@@ -29,7 +29,7 @@
 
 namespace kelvra::app {
 
-struct AlgebraOperationRequest;
+struct ConnectedOperationRequest;
 class DataRequest;
 class GeometryItemRequest;
 
@@ -115,7 +115,7 @@ class ItemRequest : public ItemNaming, public ItemCommandMembers, public Receive
   // from the arguments as they were read, before a loader names the item it
   // found.
   std::shared_ptr<const DataRequest> data;
-  std::shared_ptr<const AlgebraOperationRequest> algebra;
+  std::shared_ptr<const ConnectedOperationRequest> algebra;
   std::shared_ptr<const GeometryItemRequest> geometry;
 
   // "item" as received (null when left out): a request of another operation

@@ -170,17 +170,17 @@ struct GeometryObject {
   friend bool operator==(const GeometryObject&, const GeometryObject&) = default;
 };
 
-struct AlgebraItem {
+struct ConnectedItem {
   ItemRef item_ref;
   ScopeRef scope_ref;
 
-  friend bool operator==(const AlgebraItem&, const AlgebraItem&) = default;
+  friend bool operator==(const ConnectedItem&, const ConnectedItem&) = default;
 };
 
-struct AlgebraSystem {
+struct ConnectedSystem {
   SystemRef system_ref;
 
-  friend bool operator==(const AlgebraSystem&, const AlgebraSystem&) = default;
+  friend bool operator==(const ConnectedSystem&, const ConnectedSystem&) = default;
 };
 
 struct LogicProof {
@@ -217,7 +217,7 @@ struct QuestionContext
     : std::variant<question_context::DataSelection, question_context::ProbabilitySelection,
                    question_context::CountingSelection, question_context::Current, question_context::SourceReading,
                    question_context::Item, question_context::IntegerSelection, question_context::SequenceSelection,
-                   question_context::GeometryObject, question_context::AlgebraItem, question_context::AlgebraSystem,
+                   question_context::GeometryObject, question_context::ConnectedItem, question_context::ConnectedSystem,
                    question_context::LogicProof, question_context::LogicStep, question_context::WorkingStep,
                    question_context::GuideStep> {
   using variant::variant;

@@ -68,8 +68,8 @@ TEST(QuestionContextJson, EveryVariantWritesItsTagFirstAndReadsBack) {
       qc::SequenceSelection{item, "c", selection::Prefix{4294967295u}},
       qc::Item{item, "cv"},
       qc::SourceReading{{PagePassage{"p", "r", 0, 18446744073709551615u}}},
-      qc::AlgebraItem{item, ScopeRef{"s", "sv"}},
-      qc::AlgebraSystem{SystemRef{"y", "yv"}},
+      qc::ConnectedItem{item, ScopeRef{"s", "sv"}},
+      qc::ConnectedSystem{SystemRef{"y", "yv"}},
       qc::LogicProof{ProofRef{"p", "pv"}},
       qc::WorkingStep{"w"},
   };

@@ -82,7 +82,7 @@ Facts facts_of(QuestionRecords& records) {
   if (auto* reading = std::get_if<qr::Reading>(&records)) return reading_facts(*reading);
   if (auto* item = std::get_if<qr::OfItem>(&records)) return item_facts(*item);
   if (auto* step = std::get_if<qr::OfStep>(&records)) return working_step_facts(*step);
-  if (auto* algebra = std::get_if<qr::Algebra>(&records)) {
+  if (auto* algebra = std::get_if<qr::Connected>(&records)) {
     return algebra_question_facts(algebra->records, read_algebra_group_request(*algebra->request));
   }
   if (auto* logic = std::get_if<qr::Logic>(&records)) return logic_question_facts(logic->records);

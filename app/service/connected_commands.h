@@ -14,7 +14,7 @@
 
 namespace kelvra::app {
 
-enum class AlgebraReviewKind { group, system };
+enum class ConnectedReviewKind { group, system };
 
 // review_algebra_scope (a group) and review_algebra_system, on the two
 // records the command's arguments are read into: the review loader takes
@@ -22,7 +22,7 @@ enum class AlgebraReviewKind { group, system };
 // group's review the proposal from `group`, each with its own refusals in
 // its own order; the answer carries the proposal back as received, to
 // accept.
-Task<CommandAnswer> review_algebra_group(ServiceHandle service, AlgebraReviewKind kind, ReviewLoadRequest load,
-                                         AlgebraGroupRequest group);
+Task<CommandAnswer> review_algebra_group(ServiceHandle service, ConnectedReviewKind kind, ReviewLoadRequest load,
+                                         ConnectedGroupRequest group);
 
 }  // namespace kelvra::app

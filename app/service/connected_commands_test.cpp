@@ -118,7 +118,7 @@ struct PairNotebook {
   }();
 };
 
-TEST(AlgebraCommands, ReadsAnswerTheGroupAndASystemUnderTheStoreLock) {
+TEST(ConnectedCommands, ReadsAnswerTheGroupAndASystemUnderTheStoreLock) {
   PairNotebook notebook;
   TestService& test = notebook.test;
   const json group = notebook.solve["scope"];
@@ -151,7 +151,7 @@ TEST(AlgebraCommands, ReadsAnswerTheGroupAndASystemUnderTheStoreLock) {
                                 "invalid_data", "The notebook command or stored record is invalid.");
 }
 
-TEST(AlgebraCommands, ASystemReviewAnswersItsProposalAndStoresNothing) {
+TEST(ConnectedCommands, ASystemReviewAnswersItsProposalAndStoresNothing) {
   PairNotebook notebook;
   const std::int64_t revision = revision_of(notebook.test, notebook.id);
   const json request = {{"notebookId", notebook.id},
@@ -166,7 +166,7 @@ TEST(AlgebraCommands, ASystemReviewAnswersItsProposalAndStoresNothing) {
   EXPECT_EQ(revision_of(notebook.test, notebook.id), revision);
 }
 
-TEST(AlgebraCommands, ReviewsAndEditsAreRefusedAtOnceWhileEveryPermitIsHeld) {
+TEST(ConnectedCommands, ReviewsAndEditsAreRefusedAtOnceWhileEveryPermitIsHeld) {
   ConnectedNotebook notebook;
   const json request = notebook.review_request();
   const std::int64_t revision = notebook.revision();
@@ -183,7 +183,7 @@ TEST(AlgebraCommands, ReviewsAndEditsAreRefusedAtOnceWhileEveryPermitIsHeld) {
   EXPECT_EQ(notebook.revision(), revision);
 }
 
-TEST(AlgebraCommands, ARepeatedAcceptAnswersItsReceiptWithoutComputing) {
+TEST(ConnectedCommands, ARepeatedAcceptAnswersItsReceiptWithoutComputing) {
   ConnectedNotebook notebook;
   auto review = notebook.test.run("review_algebra_scope", notebook.review_request());
   ASSERT_TRUE(review) << review.error().message;
@@ -201,7 +201,7 @@ TEST(AlgebraCommands, ARepeatedAcceptAnswersItsReceiptWithoutComputing) {
   EXPECT_EQ(notebook.revision(), revision);
 }
 
-TEST(AlgebraCommands, AnAcceptAfterAnotherEditIsStaleAndStoresNothing) {
+TEST(ConnectedCommands, AnAcceptAfterAnotherEditIsStaleAndStoresNothing) {
   ConnectedNotebook notebook;
   const json scope = notebook.connect();
   const json sum = notebook.member(scope, "x + y = a");
@@ -227,7 +227,7 @@ TEST(AlgebraCommands, AnAcceptAfterAnotherEditIsStaleAndStoresNothing) {
   EXPECT_TRUE(notebook.document()["algebraSystems"].empty());
 }
 
-TEST(AlgebraCommands, UndoTakesBackAnAcceptABranchAndAContextChange) {
+TEST(ConnectedCommands, UndoTakesBackAnAcceptABranchAndAContextChange) {
   ConnectedNotebook notebook;
   const std::string before = notebook.document_id();
   const json scope = notebook.connect();
@@ -255,7 +255,7 @@ TEST(AlgebraCommands, UndoTakesBackAnAcceptABranchAndAContextChange) {
   EXPECT_FALSE(notebook.read_group(changed_group)["dependenciesCurrent"]);
 }
 
-TEST(AlgebraCommands, AMemberLeavesThroughItsGroupUnlessTheGroupStillUsesIt) {
+TEST(ConnectedCommands, AMemberLeavesThroughItsGroupUnlessTheGroupStillUsesIt) {
   ConnectedNotebook notebook;
   const json scope = notebook.connect();
   const json sum = notebook.member(scope, "x + y = a");

@@ -44,7 +44,7 @@ TEST(ConnectedComputation, EachRequestSolvesTheGroupItNames) {
   {
     auto guard = lock_notebook_store(*test.service);
     ASSERT_TRUE(guard);
-    testing::AlgebraGroupRows rows(guard->connection(), notebook);
+    testing::ConnectedGroupRows rows(guard->connection(), notebook);
     for (const auto& [scope, a, difference] : {std::tuple{"s", 3, "x - y = 1"}, std::tuple{"t", 7, "x - y = 3"}}) {
       const std::string group = std::string(scope) + "-group";
       const ItemRef sum = rows.item(group + "-sum", "x + y = a", scope);

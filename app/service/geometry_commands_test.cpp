@@ -152,7 +152,7 @@ TEST(GeometryCommands, ACommandLeavingALinkedGroupOutIsRefusedInTheItemsDomain) 
       auto guard = lock_notebook_store(*notebook.test.service);
       ASSERT_TRUE(guard);
       StoreConnection& connection = guard->connection();
-      testing::AlgebraGroupRows rows(connection, notebook.id);
+      testing::ConnectedGroupRows rows(connection, notebook.id);
       const ScopeRef gone = rows.group("gone-v", rows.context("gone-context"), {rows.item("m", "a=3")});
       Document document = testing::test_document(notebook.id, "document");
       for (const std::size_t index : c.domains) {

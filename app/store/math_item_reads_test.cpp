@@ -224,7 +224,7 @@ TEST(MathRecordReads, AnItemIdBesideTheVersionMustNameItsItem) {
   }
 }
 
-TEST(AlgebraEvidence, FunctionsGeometryInputsMustAllStillBeListed) {
+TEST(ConnectedEvidence, FunctionsGeometryInputsMustAllStillBeListed) {
   Document document = testing::test_document("n", "doc", {ItemRef{"a", "a-v"}});
   document.constructions = {ConstructionRef{"c", "c-v"}};
   document.algebra_scopes = {ScopeRef{"g", "g-v"}};

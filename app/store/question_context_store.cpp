@@ -154,7 +154,7 @@ Records working_step_records(StoreConnection& connection, std::string_view noteb
 Records algebra_records(StoreConnection& connection, std::string_view notebook_id, nlohmann::json request) {
   auto records = store_read_algebra_question(connection, notebook_id, read_review_load_payload(request));
   if (!records) return std::unexpected(std::move(records.error()));
-  return question_records::Algebra{std::move(request), std::move(*records)};
+  return question_records::Connected{std::move(request), std::move(*records)};
 }
 
 Records logic_records(StoreConnection& connection, std::string_view notebook_id, const ProofRef& proof,
@@ -179,12 +179,12 @@ Result<QuestionRecords> store_read_question_records(StoreConnection& connection,
   if (std::holds_alternative<qc::Current>(context) || std::holds_alternative<qc::GuideStep>(context)) {
     return question_records::None{};
   }
-  if (const auto* algebra = std::get_if<qc::AlgebraItem>(&context)) {
+  if (const auto* algebra = std::get_if<qc::ConnectedItem>(&context)) {
     return algebra_records(connection, notebook_id,
                            {{"scope", core::write_json_value(algebra->scope_ref)},
                             {"item", core::write_json_value(algebra->item_ref)}});
   }
-  if (const auto* algebra = std::get_if<qc::AlgebraSystem>(&context)) {
+  if (const auto* algebra = std::get_if<qc::ConnectedSystem>(&context)) {
     return algebra_records(connection, notebook_id, {{"system", core::write_json_value(algebra->system_ref)}});
   }
   if (const auto* proof = std::get_if<qc::LogicProof>(&context)) {

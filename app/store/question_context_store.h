@@ -60,9 +60,9 @@ struct OfStep {
 };
 
 // A group's member or a system, named by the request.
-struct Algebra {
+struct Connected {
   core::JsonBox request;
-  AlgebraQuestionRecords records;
+  ConnectedQuestionRecords records;
 };
 
 struct Logic {
@@ -93,7 +93,7 @@ struct Investigation {
 
 using QuestionRecords =
     std::variant<question_records::None, question_records::Answered, question_records::Reading,
-                 question_records::OfItem, question_records::OfStep, question_records::Algebra,
+                 question_records::OfItem, question_records::OfStep, question_records::Connected,
                  question_records::Logic, question_records::Geometry, question_records::Investigation>;
 
 // The records of a question about `context`. A reading's passages are

@@ -179,7 +179,7 @@ TEST(GeometryViewTest, MathViewRepairsTheSelectionInTheAnswerOnly) {
   EXPECT_EQ(missing.error().code, "not_found");
 }
 
-TEST(AlgebraViewTest, SelectionMustNameACurrentGroupMemberAndSystem) {
+TEST(ConnectedViewTest, SelectionMustNameACurrentGroupMemberAndSystem) {
   {
     TestNotebook fixture;
     expect_refused(store_save_algebra_view(fixture.connection(), fixture.notebook_id,
@@ -212,7 +212,7 @@ TEST(AlgebraViewTest, SelectionMustNameACurrentGroupMemberAndSystem) {
   }
 }
 
-TEST(AlgebraViewTest, MathViewRepairsTheSelectionInTheAnswerOnly) {
+TEST(ConnectedViewTest, MathViewRepairsTheSelectionInTheAnswerOnly) {
   DocumentNotebook fixture;
   auto& db = fixture.connection();
   auto document = store_read_math_document(db, "math_documents", fixture.notebook_id, "doc-1");

@@ -8,10 +8,10 @@ nlohmann::json given_value(std::string_view letter, std::int64_t numerator, std:
   return connected_given_value("s:" + std::string(letter), exact_value(numerator, denominator));
 }
 
-AlgebraGroupRows::AlgebraGroupRows(StoreConnection& connection, std::string notebook_id)
+ConnectedGroupRows::ConnectedGroupRows(StoreConnection& connection, std::string notebook_id)
     : connection_(connection), notebook_id_(std::move(notebook_id)) {}
 
-ItemRef AlgebraGroupRows::item(std::string item_id, std::string_view text, std::string scope_id) {
+ItemRef ConnectedGroupRows::item(std::string item_id, std::string_view text, std::string scope_id) {
   Item item;
   item.id = item_id + "-v";
   item.notebook_id = notebook_id_;
@@ -25,7 +25,7 @@ ItemRef AlgebraGroupRows::item(std::string item_id, std::string_view text, std::
   return items_.back();
 }
 
-std::string AlgebraGroupRows::context(std::string id, std::vector<nlohmann::json> given_values, std::string scope_id) {
+std::string ConnectedGroupRows::context(std::string id, std::vector<nlohmann::json> given_values, std::string scope_id) {
   Context context;
   context.id = std::move(id);
   context.notebook_id = notebook_id_;
@@ -37,7 +37,7 @@ std::string AlgebraGroupRows::context(std::string id, std::vector<nlohmann::json
   return context.id;
 }
 
-ScopeRef AlgebraGroupRows::group(std::string version_id, std::string context_id, std::vector<ItemRef> members,
+ScopeRef ConnectedGroupRows::group(std::string version_id, std::string context_id, std::vector<ItemRef> members,
                                  std::vector<ScopeBinding> bindings, std::string scope_id) {
   Scope scope;
   scope.id = std::move(version_id);
@@ -53,7 +53,7 @@ ScopeRef AlgebraGroupRows::group(std::string version_id, std::string context_id,
   return groups_.back();
 }
 
-SystemRef AlgebraGroupRows::system(std::string system_id, std::string version_id, ScopeRef group,
+SystemRef ConnectedGroupRows::system(std::string system_id, std::string version_id, ScopeRef group,
                                    std::vector<ItemRef> equations, std::vector<std::string> unknowns) {
   System system;
   system.id = std::move(version_id);
@@ -68,19 +68,19 @@ SystemRef AlgebraGroupRows::system(std::string system_id, std::string version_id
   return systems_.back();
 }
 
-void AlgebraGroupRows::current_document(std::string id) {
+void ConnectedGroupRows::current_document(std::string id) {
   Document document = test_document(notebook_id_, std::move(id), items_);
   document.algebra_scopes = groups_;
   document.algebra_systems = systems_;
   insert_current_document(connection_, std::move(document));
 }
 
-void AlgebraGroupRows::must(const Result<void>& done) {
+void ConnectedGroupRows::must(const Result<void>& done) {
   if (!done) std::abort();
 }
 
 nlohmann::json write_pair_system(StoreConnection& connection, const std::string& notebook_id) {
-  AlgebraGroupRows rows(connection, notebook_id);
+  ConnectedGroupRows rows(connection, notebook_id);
   const ItemRef sum = rows.item("sum", "x + y = a");
   const ItemRef difference = rows.item("difference", "x - y = 1");
   const ScopeRef group = rows.group("g1", rows.context("c", {given_value("a", 3)}), {sum, difference});
@@ -92,6 +92,6 @@ nlohmann::json write_pair_system(StoreConnection& connection, const std::string&
           {"operation", {{"id", "solve_system"}, {"version", 1}}}};
 }
 
-std::string AlgebraGroupRows::context(std::string id) { return context(std::move(id), {}); }
+std::string ConnectedGroupRows::context(std::string id) { return context(std::move(id), {}); }
 
 }  // namespace kelvra::app::testing

@@ -25,9 +25,9 @@ namespace kelvra::app::testing {
 // {"symbolId": "s:<letter>", "value": numerator/denominator, "sources": []}.
 nlohmann::json given_value(std::string_view letter, std::int64_t numerator, std::int64_t denominator = 1);
 
-class AlgebraGroupRows {
+class ConnectedGroupRows {
  public:
-  AlgebraGroupRows(StoreConnection& connection, std::string notebook_id);
+  ConnectedGroupRows(StoreConnection& connection, std::string notebook_id);
 
   // A member version read from `text` as the connected workspace reads it
   // (":=" marks a definition).

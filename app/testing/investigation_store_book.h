@@ -35,7 +35,7 @@ struct InvestigationStoreBook {
   MathDocumentState state() const;
 
   TestNotebook fixture;
-  AlgebraGroupRows rows;
+  ConnectedGroupRows rows;
   ScopeRef group;
   int guides = 0;
 };

@@ -87,7 +87,7 @@ void append_condition_array(std::vector<nlohmann::json>& conditions, const nlohm
 // established result is adopted.
 Result<AdoptedResult> adopt_operation_result(const MathDocumentState& workspace, const Scope& group,
                                              const nlohmann::json& adopt, std::vector<nlohmann::json>& conditions) {
-  AlgebraOperationRequest request = read_algebra_operation_request(adopt);
+  ConnectedOperationRequest request = read_algebra_operation_request(adopt);
   request.scope = core::write_json_value(ScopeRef{group.scope_id, group.id});
   core::ComputationBudget budget = core::start_computation_budget();
   auto answered = run_connected_operation(workspace, request, budget);
@@ -356,7 +356,7 @@ Result<std::string> branch_title(const std::optional<std::string>& title) {
 
 }  // namespace
 
-Result<void> branch_algebra_group(const MathDocumentState& workspace, const AlgebraGroupRequest& request,
+Result<void> branch_algebra_group(const MathDocumentState& workspace, const ConnectedGroupRequest& request,
                                   MathDocumentChange& change, Document& new_document) {
   auto base = require_current_algebra_group(workspace, request);
   if (!base) return std::unexpected(std::move(base.error()));

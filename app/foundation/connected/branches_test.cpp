@@ -89,7 +89,7 @@ core::Meaning meaning_of(const Item& item) {
   return core::wire_read_meaning_value((**item.meaning)["payload"]).value();
 }
 
-TEST(AlgebraBranches, CopyEveryRecordUnderTheBranchsOwnIdentities) {
+TEST(ConnectedBranches, CopyEveryRecordUnderTheBranchsOwnIdentities) {
   ConnectedGroupBuilder builder = branch_group();
   System older = builder.workspace.systems.front();  // no longer listed: not copied
   older.id = "T@0";
@@ -159,7 +159,7 @@ TEST(AlgebraBranches, CopyEveryRecordUnderTheBranchsOwnIdentities) {
   EXPECT_EQ(again->change.scopes.front().title, "A new branch");
 }
 
-TEST(AlgebraBranches, RefuseBranchesTheGroupCannotHold) {
+TEST(ConnectedBranches, RefuseBranchesTheGroupCannotHold) {
   const std::string letters_120(120, 'b');
   std::string accents;
   for (int i = 0; i < 120; ++i) accents += "é";
@@ -216,7 +216,7 @@ TEST(AlgebraBranches, RefuseBranchesTheGroupCannotHold) {
   }
 }
 
-TEST(AlgebraBranches, ReplaceTheGivenValuesOnlyWhenAsked) {
+TEST(ConnectedBranches, ReplaceTheGivenValuesOnlyWhenAsked) {
   const ConnectedGroupBuilder builder = branch_group();
   const auto branched =
       branch(builder, {{"givenValues", {{{"symbolId", "x"}, {"value", ConnectedGroupBuilder::rational_value(5)}}}}});
@@ -234,7 +234,7 @@ json adopt(const char* item, const char* operation, json arguments = nullptr) {
   return request;
 }
 
-TEST(AlgebraBranches, AdoptAnEstablishedResultAsTheBranchsMember) {
+TEST(ConnectedBranches, AdoptAnEstablishedResultAsTheBranchsMember) {
   const ConnectedGroupBuilder builder = branch_group();
 
   // f(t) = t + 1 for t ≠ 1: the exclusion folds into the adopted body as
@@ -296,7 +296,7 @@ TEST(AlgebraBranches, AdoptAnEstablishedResultAsTheBranchsMember) {
   EXPECT_EQ(copy_of(builder, *scalar, "d").authored_text, "b \\coloneqq 3");
 }
 
-TEST(AlgebraBranches, AdoptOnlyAnEstablishedResultAndAnExistingCase) {
+TEST(ConnectedBranches, AdoptOnlyAnEstablishedResultAndAnExistingCase) {
   // k·x = 2 has two cases: k ≠ 0, and k = 0 with −2 ≠ 0; neither carries a
   // value, so the branch takes only their conditions.
   struct Case {

@@ -33,7 +33,7 @@ namespace {
 // One command's view of its work: what it reads and what it fills.
 struct GroupEdit {
   const MathDocumentState& workspace;
-  const AlgebraGroupRequest& request;
+  const ConnectedGroupRequest& request;
   MathDocumentChange& change;
   Document& document;
 };
@@ -133,8 +133,8 @@ Result<void> run_set_algebra_context(GroupEdit& edit) {
 
 // The operation request of a working step: the command's, checking the
 // identity of its conclusion unless it names an operation of its own.
-AlgebraOperationRequest working_step_request(const AlgebraGroupRequest& command) {
-  AlgebraOperationRequest request = command;
+ConnectedOperationRequest working_step_request(const ConnectedGroupRequest& command) {
+  ConnectedOperationRequest request = command;
   if (!command.operation) request.operation = core::json_object_of("id", "check_identity", "version", 1);
   if (command.arguments->is_null()) {
     request.arguments = core::json_object_of("conclusion", command.conclusion.value_or(nlohmann::json()));
@@ -145,7 +145,7 @@ AlgebraOperationRequest working_step_request(const AlgebraGroupRequest& command)
 Result<void> run_append_working_step(GroupEdit& edit) {
   auto group = require_current_algebra_group(edit.workspace, edit.request);
   if (!group) return std::unexpected(std::move(group.error()));
-  const AlgebraOperationRequest request = working_step_request(edit.request);
+  const ConnectedOperationRequest request = working_step_request(edit.request);
   core::ComputationBudget budget = core::start_computation_budget();
   auto answered = run_connected_operation(edit.workspace, request, budget);
   if (!answered) return std::unexpected(std::move(answered.error()));
@@ -225,7 +225,7 @@ Result<void> run_accept_algebra_system(GroupEdit& edit) {
                 [&](const SystemRef& listed) { return listed.system_id == system->system_id; });
   edit.document.algebra_systems.push_back(SystemRef{system->system_id, system->id});
   edit.change.algebra_selection =
-      core::write_json_box(AlgebraSelection{std::nullopt, system->scope.scope_id, system->system_id});
+      core::write_json_box(ConnectedSelection{std::nullopt, system->scope.scope_id, system->system_id});
   edit.change.systems.push_back(std::move(*system));
   return {};
 }
@@ -274,7 +274,7 @@ Result<MathDocumentChange> apply_algebra_group_command(MathDocumentState workspa
   if (command_entry == kGroupCommands.end()) {
     return std::unexpected(invalid_request_error("Unknown connected algebra edit."));
   }
-  const AlgebraGroupRequest request = read_algebra_group_request(command.payload);
+  const ConnectedGroupRequest request = read_algebra_group_request(command.payload);
   GroupEdit edit{workspace, request, change, document};
   if (auto done = command_entry->second(edit); !done) return std::unexpected(std::move(done.error()));
   if (!within_document_limits(document)) {

@@ -52,7 +52,7 @@ std::string outcome(const Result<MathDocumentChange>& change) {
 
 const json kSystemT = {{"systemId", "T"}, {"versionId", "T@1"}};
 
-TEST(AlgebraGroupCommands, AnswerOnlyForTheDocumentTheyWerePreparedOn) {
+TEST(ConnectedGroupCommands, AnswerOnlyForTheDocumentTheyWerePreparedOn) {
   const std::string stale = "stale_document: The document changed. Reopen this review.";
   const std::string no_system = "invalid_request: Choose a current system.";
   struct Case {
@@ -92,7 +92,7 @@ TEST(AlgebraGroupCommands, AnswerOnlyForTheDocumentTheyWerePreparedOn) {
   }
 }
 
-TEST(AlgebraGroupCommands, KeepTheNewDocumentWithinItsLimits) {
+TEST(ConnectedGroupCommands, KeepTheNewDocumentWithinItsLimits) {
   const std::string limit = "document_limit: Use at most 100 items, 100 steps, eight groups and eight systems.";
   const auto items = [](std::size_t count) {
     return [count](ConnectedGroupBuilder& g) {
@@ -139,7 +139,7 @@ TEST(AlgebraGroupCommands, KeepTheNewDocumentWithinItsLimits) {
   }
 }
 
-TEST(AlgebraGroupCommands, RemoveOnlyACurrentSystem) {
+TEST(ConnectedGroupCommands, RemoveOnlyACurrentSystem) {
   ConnectedGroupBuilder builder = command_group();
   System older = builder.workspace.systems.front();
   older.id = "T@0";
@@ -158,7 +158,7 @@ TEST(AlgebraGroupCommands, RemoveOnlyACurrentSystem) {
   for (const Case& c : cases) EXPECT_EQ(outcome(run(builder, "remove_algebra_system", {{"system", c.system}})), c.answer);
 }
 
-TEST(AlgebraGroupCommands, RecordEveryAnsweredResultAsAWorkingStep) {
+TEST(ConnectedGroupCommands, RecordEveryAnsweredResultAsAWorkingStep) {
   ConnectedGroupBuilder builder = command_group();
   builder.context().assumptions.clear();  // resolving then reads the square alone
   struct Case {
@@ -209,7 +209,7 @@ TEST(AlgebraGroupCommands, RecordEveryAnsweredResultAsAWorkingStep) {
   }
 }
 
-TEST(AlgebraGroupCommands, SetTheContextCitingOnlyChangedValues) {
+TEST(ConnectedGroupCommands, SetTheContextCitingOnlyChangedValues) {
   const ConnectedGroupBuilder builder = command_group();
   const json typed = {{"draftVersionId", "draft-5"}, {"kind", "typed"}};
   const auto given = [&](json value) {
@@ -250,7 +250,7 @@ TEST(AlgebraGroupCommands, SetTheContextCitingOnlyChangedValues) {
             "invalid_request: Order relations require the real domain.");
 }
 
-TEST(AlgebraGroupCommands, RemoveAMemberThatNothingElseHolds) {
+TEST(ConnectedGroupCommands, RemoveAMemberThatNothingElseHolds) {
   ConnectedGroupBuilder builder = command_group();
   builder.workspace.document->items.push_back(ItemRef{"sq", "sq@0"});  // every version goes
   auto change = run(builder, "remove_math_item", {{"item", item_ref("sq")}});
@@ -272,7 +272,7 @@ TEST(AlgebraGroupCommands, RemoveAMemberThatNothingElseHolds) {
   EXPECT_EQ(outcome(run(builder, "remove_math_item", {{"item", item_ref("e0")}})), "ok");
 }
 
-TEST(AlgebraGroupCommands, AcceptASystemInPlaceOfItsEarlierVersion) {
+TEST(ConnectedGroupCommands, AcceptASystemInPlaceOfItsEarlierVersion) {
   const ConnectedGroupBuilder builder = command_group();
   json fields = {{"equations", {item_ref("e0"), item_ref("e1")}}, {"unknowns", {"x", "y"}}, {"system", kSystemT}};
   auto next = run(builder, "accept_algebra_system", fields);
@@ -288,7 +288,7 @@ TEST(AlgebraGroupCommands, AcceptASystemInPlaceOfItsEarlierVersion) {
   EXPECT_EQ(added->document->algebra_systems.size(), 2u);
 }
 
-TEST(AlgebraGroupCommands, AcceptAReviewedGroupOnlyOnceTheMappingIsConfirmed) {
+TEST(ConnectedGroupCommands, AcceptAReviewedGroupOnlyOnceTheMappingIsConfirmed) {
   ConnectedGroupBuilder builder = command_group();
   builder.workspace.document->review_batch_id = "batch-1";
   // A new group of the plain item, which becomes its new version.

@@ -307,7 +307,7 @@ Result<nlohmann::json> recheck_result(const ConnectedOperationContext& operation
   if (std::ranges::find(kRecheckableOperations, rerun) == kRecheckableOperations.end()) {
     return std::unexpected(invalid_request_error("Choose an evaluated result to recheck."));
   }
-  AlgebraOperationRequest request = operation.request;
+  ConnectedOperationRequest request = operation.request;
   request.operation = core::json_object_of("id", rerun, "version", 1);
   if (request.arguments->is_object()) request.arguments->erase("conclusion");
   auto inner = run_connected_operation(operation.workspace, request, budget);

@@ -31,7 +31,7 @@ struct ConnectedOperationContext {
   std::string_view operation_id;
   const nlohmann::json& arguments;  // the request's, or null
   const MathDocumentState& workspace;
-  const AlgebraOperationRequest& request;
+  const ConnectedOperationRequest& request;
   const Context& context;  // the group's context version
   const PreparedOperation& prepared;
 };

@@ -29,7 +29,7 @@ struct GroupAndContext {
 };
 
 Result<GroupAndContext> resolve_group_and_context(const MathDocumentState& workspace,
-                                                  const AlgebraOperationRequest& request) {
+                                                  const ConnectedOperationRequest& request) {
   auto group = resolve_algebra_group_ref(workspace, request);
   if (!group) return std::unexpected(group.error());
   auto context = find_algebra_group_context(workspace, **group);
@@ -38,7 +38,7 @@ Result<GroupAndContext> resolve_group_and_context(const MathDocumentState& works
 }
 
 // The request's `system` when given and not null: it wins over `item`.
-const nlohmann::json* present_system(const AlgebraOperationRequest& request) {
+const nlohmann::json* present_system(const ConnectedOperationRequest& request) {
   return request.system->is_null() ? nullptr : &*request.system;
 }
 
@@ -54,7 +54,7 @@ Result<const System*> group_system(const MathDocumentState& workspace, const Sco
   return system;
 }
 
-Result<ItemRef> requested_item(const AlgebraOperationRequest& request) {
+Result<ItemRef> requested_item(const ConnectedOperationRequest& request) {
   auto reference = core::read_json_value<ItemRef>(request.item);
   if (!reference) return std::unexpected(invalid_data_error());
   return std::move(*reference);
@@ -185,7 +185,7 @@ std::string_view connected_outcome_for_error(std::string_view code) {
 }
 
 Result<PreparedOperation> prepare_connected_operation(const MathDocumentState& workspace,
-                                                      const AlgebraOperationRequest& request,
+                                                      const ConnectedOperationRequest& request,
                                                       core::ComputationBudget& budget) {
   auto target = resolve_group_and_context(workspace, request);
   if (!target) return std::unexpected(target.error());
@@ -234,7 +234,7 @@ Result<PreparedOperation> prepare_connected_operation(const MathDocumentState& w
 }
 
 Result<nlohmann::json> preview_connected_operation_inputs(const MathDocumentState& workspace,
-                                                          const AlgebraOperationRequest& request) {
+                                                          const ConnectedOperationRequest& request) {
   core::ComputationBudget budget = core::start_computation_budget();
   auto prepared = prepare_connected_operation(workspace, request, budget);
   if (!prepared) return std::unexpected(prepared.error());
@@ -242,7 +242,7 @@ Result<nlohmann::json> preview_connected_operation_inputs(const MathDocumentStat
 }
 
 Result<nlohmann::json> run_connected_operation(const MathDocumentState& workspace,
-                                               const AlgebraOperationRequest& request,
+                                               const ConnectedOperationRequest& request,
                                                core::ComputationBudget& budget) {
   auto target = resolve_group_and_context(workspace, request);
   if (!target) return std::unexpected(target.error());

@@ -50,17 +50,17 @@ struct PreparedOperation {
 // it, or whose record exceeds kRecordMaxBytes. The budget is the
 // caller's and is shared by everything the operation runs.
 Result<nlohmann::json> run_connected_operation(const MathDocumentState& workspace,
-                                               const AlgebraOperationRequest& request,
+                                               const ConnectedOperationRequest& request,
                                                core::ComputationBudget& budget);
 
 // Resolves what the request's operation will use.
 Result<PreparedOperation> prepare_connected_operation(const MathDocumentState& workspace,
-                                                      const AlgebraOperationRequest& request,
+                                                      const ConnectedOperationRequest& request,
                                                       core::ComputationBudget& budget);
 
 // The resolved inputs alone, under a fresh budget; nothing runs.
 Result<nlohmann::json> preview_connected_operation_inputs(const MathDocumentState& workspace,
-                                                          const AlgebraOperationRequest& request);
+                                                          const ConnectedOperationRequest& request);
 
 // The outcome word a failure's code stands for: "canceled", "needsContext",
 // "limitExceeded", else "unavailable".

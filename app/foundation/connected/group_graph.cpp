@@ -85,16 +85,16 @@ const core::JsonRecord<GroupGraphGap>& json_record(core::JsonType<GroupGraphGap>
   return record;
 }
 
-const core::JsonRecord<AlgebraGroupGraph>& json_record(core::JsonType<AlgebraGroupGraph>) {
+const core::JsonRecord<ConnectedGroupGraph>& json_record(core::JsonType<ConnectedGroupGraph>) {
   using core::json_field;
-  static const core::JsonRecord<AlgebraGroupGraph> record(
+  static const core::JsonRecord<ConnectedGroupGraph> record(
       "AlgebraGroupGraph", core::JsonUnknownKeys::Skip,
-      {json_field<&AlgebraGroupGraph::edges>("edges"), json_field<&AlgebraGroupGraph::missing>("missing"),
-       json_field<&AlgebraGroupGraph::symbols>("symbols")});
+      {json_field<&ConnectedGroupGraph::edges>("edges"), json_field<&ConnectedGroupGraph::missing>("missing"),
+       json_field<&ConnectedGroupGraph::symbols>("symbols")});
   return record;
 }
 
-Result<AlgebraGroupGraph> build_algebra_group_graph(const MathDocumentState& workspace, const Scope& group) {
+Result<ConnectedGroupGraph> build_algebra_group_graph(const MathDocumentState& workspace, const Scope& group) {
   std::map<std::string, std::string, std::less<>> roles;
   std::map<std::string, std::string, std::less<>> definitions;  // symbol → defining item id
   // Item id → the symbol it defines, for naming a cycle; the first member wins.
@@ -182,7 +182,7 @@ Result<AlgebraGroupGraph> build_algebra_group_graph(const MathDocumentState& wor
     return std::unexpected(new_app_error_with_message("definition_cycle", cycle_message(path)));
   }
 
-  AlgebraGroupGraph report;
+  ConnectedGroupGraph report;
   for (auto& [node, providers] : graph) report.edges.emplace(node, std::move(providers));
   for (auto& [symbol, role] : roles) report.symbols.emplace(symbol, std::move(role));
   report.missing = std::move(missing);

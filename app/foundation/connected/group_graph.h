@@ -47,14 +47,14 @@ struct GroupGraphGap {
   std::string symbol_id;
 };
 
-struct AlgebraGroupGraph {
+struct ConnectedGroupGraph {
   std::map<std::string, std::vector<std::string>> edges;
   std::vector<GroupGraphGap> missing;
   std::map<std::string, std::string> symbols;
 };
 
 const core::JsonRecord<GroupGraphGap>& json_record(core::JsonType<GroupGraphGap>);
-const core::JsonRecord<AlgebraGroupGraph>& json_record(core::JsonType<AlgebraGroupGraph>);
+const core::JsonRecord<ConnectedGroupGraph>& json_record(core::JsonType<ConnectedGroupGraph>);
 
 // The report {edges, missing, symbols} (keys sorted when written) of a
 // coherent group version: edges, each member's item id to the sorted item ids
@@ -66,6 +66,6 @@ const core::JsonRecord<AlgebraGroupGraph>& json_record(core::JsonType<AlgebraGro
 // conflicting_binding for a given value of a defined or called symbol;
 // graph_limit; definition_cycle, the cycle named by the symbols its members
 // define.
-Result<AlgebraGroupGraph> build_algebra_group_graph(const MathDocumentState& workspace, const Scope& group);
+Result<ConnectedGroupGraph> build_algebra_group_graph(const MathDocumentState& workspace, const Scope& group);
 
 }  // namespace kelvra::app

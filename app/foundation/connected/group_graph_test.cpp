@@ -17,7 +17,7 @@ namespace {
 
 using testing::ConnectedGroupBuilder;
 
-std::string error_of(const Result<AlgebraGroupGraph>& report) {
+std::string error_of(const Result<ConnectedGroupGraph>& report) {
   return report ? "report" : report.error().code + ": " + report.error().message;
 }
 
@@ -50,7 +50,7 @@ TEST(DefinitionCycleCheck, VisitsFromEveryKeyInOrderAndNamesThePath) {
   }
 }
 
-TEST(AlgebraGroupGraph, ReportsEdgesMissingBindingsAndRoles) {
+TEST(ConnectedGroupGraph, ReportsEdgesMissingBindingsAndRoles) {
   ConnectedGroupBuilder builder;
   builder.member("a", "x + p + g(x)")
       .member("b", "q := 2")
@@ -84,7 +84,7 @@ TEST(AlgebraGroupGraph, ReportsEdgesMissingBindingsAndRoles) {
                                                {"S:x", "scalar"}}));
 }
 
-TEST(AlgebraGroupGraph, RefusesIncoherentGroupsInTheStudentsWords) {
+TEST(ConnectedGroupGraph, RefusesIncoherentGroupsInTheStudentsWords) {
   struct Case {
     const char* name;
     std::function<void(ConnectedGroupBuilder&)> build;
@@ -148,7 +148,7 @@ ConnectedGroupBuilder group_with_edges(std::size_t count) {
   return builder;
 }
 
-TEST(AlgebraGroupGraph, AllowsAtMostSixteenHundredEdges) {
+TEST(ConnectedGroupGraph, AllowsAtMostSixteenHundredEdges) {
   ConnectedGroupBuilder at_limit = group_with_edges(kGroupGraphEdgeLimit);
   auto report = build_algebra_group_graph(at_limit.workspace, at_limit.group());
   ASSERT_TRUE(report) << error_of(report);

@@ -48,7 +48,7 @@ struct ReviewDraft {
   json records = json::array();
 };
 
-Result<void> start_group_version(const MathDocumentState& workspace, const AlgebraGroupRequest& request,
+Result<void> start_group_version(const MathDocumentState& workspace, const ConnectedGroupRequest& request,
                                  ReviewDraft& draft) {
   if (!request.scope->is_null()) {
     auto current = require_current_algebra_group(workspace, request);
@@ -100,7 +100,7 @@ Result<void> start_context_version(const MathDocumentState& workspace, ReviewDra
   return {};
 }
 
-Result<std::vector<json>> review_lines(const MathDocumentState& workspace, const AlgebraGroupRequest& request) {
+Result<std::vector<json>> review_lines(const MathDocumentState& workspace, const ConnectedGroupRequest& request) {
   if (const json* items = &*request.items; items->is_array()) {
     if (items->empty() || items->size() > kGroupReviewItemsMax) {
       return std::unexpected(invalid_request_error("Select between one and 32 items."));
@@ -306,7 +306,7 @@ Result<void> review_line(const MathDocumentState& workspace, const json& line, c
 
 }  // namespace
 
-Result<GroupReview> review_algebra_group(const MathDocumentState& workspace, const AlgebraGroupRequest& request) {
+Result<GroupReview> review_algebra_group(const MathDocumentState& workspace, const ConnectedGroupRequest& request) {
   ReviewDraft draft;
   if (auto started = start_group_version(workspace, request, draft); !started) {
     return std::unexpected(std::move(started.error()));
@@ -345,7 +345,7 @@ Result<GroupReview> review_algebra_group(const MathDocumentState& workspace, con
 }
 
 Result<nlohmann::json> answer_algebra_group_review(const MathDocumentState& workspace,
-                                                   const AlgebraGroupRequest& request) {
+                                                   const ConnectedGroupRequest& request) {
   auto review = review_algebra_group(workspace, request);
   if (!review) return std::unexpected(std::move(review.error()));
   json answer = std::move(*review->answer);
@@ -358,7 +358,7 @@ Result<nlohmann::json> answer_algebra_group_review(const MathDocumentState& work
 }
 
 Result<nlohmann::json> answer_algebra_system_review(const MathDocumentState& workspace,
-                                                    const AlgebraGroupRequest& request) {
+                                                    const ConnectedGroupRequest& request) {
   auto system = build_algebra_system_version(workspace, request);
   if (!system) return std::unexpected(std::move(system.error()));
   return core::json_object_of("baseDocumentId", workspace.document ? json(workspace.document->id) : json(nullptr),

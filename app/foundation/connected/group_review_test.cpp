@@ -101,7 +101,7 @@ std::string outcome(const MathDocumentState& workspace, const json& request) {
   return "ok " + review->group.title + " givens=" + std::to_string(review->context.given_values.size());
 }
 
-TEST(AlgebraGroupReview, RefusesWhatCannotBeAcceptedAndTakesTheLimits) {
+TEST(ConnectedGroupReview, RefusesWhatCannotBeAcceptedAndTakesTheLimits) {
   const ConnectedGroupBuilder builder = review_fixture();
   const json one = lines({"px"}, same_choices(1));
   const json fresh = json{{"replaceItem", nullptr}};
@@ -198,7 +198,7 @@ TEST(AlgebraGroupReview, RefusesWhatCannotBeAcceptedAndTakesTheLimits) {
   }
 }
 
-TEST(AlgebraGroupReview, NewGroupTakesANewVersionOfEachItemAndJoinsMappedLetters) {
+TEST(ConnectedGroupReview, NewGroupTakesANewVersionOfEachItemAndJoinsMappedLetters) {
   const ConnectedGroupBuilder builder = review_fixture();
   const json request = lines({"px", "pt"}, {{{"symbols", {{"x", "a"}}}}, {{"symbols", {{"t", "a"}}}}});
   auto review = review_algebra_group(builder.workspace, read_algebra_group_request(request));
@@ -241,7 +241,7 @@ TEST(AlgebraGroupReview, NewGroupTakesANewVersionOfEachItemAndJoinsMappedLetters
   EXPECT_EQ((*answer)["context"]["scopeId"], (*answer)["scope"]["scopeId"]);
 }
 
-TEST(AlgebraGroupReview, GivenLinesAndCarriedValuesOnAnExistingGroup) {
+TEST(ConnectedGroupReview, GivenLinesAndCarriedValuesOnAnExistingGroup) {
   const ConnectedGroupBuilder builder = review_fixture();
   const json request = extending(lines(
       {"pa", "pz", "px"},
@@ -272,7 +272,7 @@ TEST(AlgebraGroupReview, GivenLinesAndCarriedValuesOnAnExistingGroup) {
   EXPECT_EQ(review->context.symbols.size(), 4u);  // x, y, then a and b
 }
 
-TEST(AlgebraGroupReview, BatchLinesReplaceMembersAndBindDefinitions) {
+TEST(ConnectedGroupReview, BatchLinesReplaceMembersAndBindDefinitions) {
   ConnectedGroupBuilder builder = review_fixture();
   Batch batch;
   batch.id = "B";
@@ -330,7 +330,7 @@ TEST(AlgebraGroupReview, BatchLinesReplaceMembersAndBindDefinitions) {
   EXPECT_EQ(retained->change.accepted_source_lists.size(), 1u);
 }
 
-TEST(AlgebraSystemReview, AnswersTheSystemAndTheProposal) {
+TEST(ConnectedSystemReview, AnswersTheSystemAndTheProposal) {
   ConnectedGroupBuilder builder;
   builder.member("e0", "x + y = 3").member("e1", "x - y = 1");
   builder.context().symbols = {{"S:x", "x", "scalar"}, {"S:y", "y", "scalar"}};

@@ -19,7 +19,7 @@
 namespace kelvra::app {
 
 Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDocumentState& state,
-                                             const AlgebraOperationRequest& request) {
+                                             const ConnectedOperationRequest& request) {
   auto group = resolve_algebra_group_ref(state, request);
   if (!group) return std::unexpected(std::move(group.error()));
   const Scope& scope = **group;
@@ -72,8 +72,8 @@ Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDo
   return answer;
 }
 
-Result<nlohmann::json> algebra_question_facts(const AlgebraQuestionRecords& records,
-                                              const AlgebraGroupRequest& request) {
+Result<nlohmann::json> algebra_question_facts(const ConnectedQuestionRecords& records,
+                                              const ConnectedGroupRequest& request) {
   const Scope& group = records.group;
   const Context& context = records.context;
   std::vector<ItemRef> work = records.requested;

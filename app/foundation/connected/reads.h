@@ -28,7 +28,7 @@ namespace kelvra::app {
 // item read adds the item and the profile's capability. The refusals are
 // the group lookups' and the graph's, in that order.
 Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDocumentState& state,
-                                             const AlgebraOperationRequest& request);
+                                             const ConnectedOperationRequest& request);
 
 // Most items the tutor is told about for one question: the requested ones,
 // the group's assumptions and the definitions they use.
@@ -42,7 +42,7 @@ inline constexpr std::size_t kAlgebraQuestionItemsMax = 100;
 // ("A requested equation or definition is absent.") or a binding's provider
 // left the group ("A selected definition was removed."); invalid_request
 // past kAlgebraQuestionItemsMax items.
-Result<nlohmann::json> algebra_question_facts(const AlgebraQuestionRecords& records,
-                                              const AlgebraGroupRequest& request);
+Result<nlohmann::json> algebra_question_facts(const ConnectedQuestionRecords& records,
+                                              const ConnectedGroupRequest& request);
 
 }  // namespace kelvra::app

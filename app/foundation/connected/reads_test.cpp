@@ -18,7 +18,7 @@
 namespace kelvra::app::connected_reads_test {
 namespace {
 
-using testing::AlgebraGroupRows;
+using testing::ConnectedGroupRows;
 using testing::TestNotebook;
 
 // The pair system of the runner's tests, with an older group version g0 of
@@ -26,7 +26,7 @@ using testing::TestNotebook;
 struct ReadBook {
   ReadBook() {
     solve = testing::write_pair_system(notebook.connection(), notebook.notebook_id);
-    AlgebraGroupRows rows(notebook.connection(), notebook.notebook_id);
+    ConnectedGroupRows rows(notebook.connection(), notebook.notebook_id);
     const ItemRef sum{"sum", "sum-v"};
     rows.group("g0", "c", {sum});
     rows.item("loose", "x = 4");

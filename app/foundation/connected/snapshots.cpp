@@ -33,7 +33,7 @@ bool is_case_fields(const nlohmann::json& fields) {
 }  // namespace
 
 Result<nlohmann::json> capture_connected_snapshot(const MathDocumentState& workspace,
-                                                  const AlgebraOperationRequest& request) {
+                                                  const ConnectedOperationRequest& request) {
   auto group = resolve_algebra_group_ref(workspace, request);
   if (!group) return std::unexpected(std::move(group.error()));
   auto context = find_algebra_group_context(workspace, **group);
@@ -132,7 +132,7 @@ Result<nlohmann::json> bind_connected_guide_case(const nlohmann::json& snapshot,
   for (const System& system : change->systems) workspace->systems.push_back(system);
   if (change->document) workspace->document = std::move(change->document);
 
-  AlgebraOperationRequest request = read_algebra_operation_request(captured_request);
+  ConnectedOperationRequest request = read_algebra_operation_request(captured_request);
   if (change->scopes.empty()) return std::unexpected(invalid_request_error("The case has no group."));
   const Scope& group = change->scopes.back();
   request.scope = core::write_json_value(ScopeRef{group.scope_id, group.id});

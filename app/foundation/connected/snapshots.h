@@ -28,7 +28,7 @@ namespace kelvra::app {
 // version. invalid_request "Choose the captured system." when the system
 // version is not loaded.
 Result<nlohmann::json> capture_connected_snapshot(const MathDocumentState& workspace,
-                                                  const AlgebraOperationRequest& request);
+                                                  const ConnectedOperationRequest& request);
 
 // The workspace of a snapshot: the one group version, its context, its
 // system when there is one, the member items and a current document listing

@@ -64,7 +64,7 @@ Result<std::vector<std::string>> read_system_unknowns(const Scope& group, const 
 }  // namespace
 
 Result<const Scope*> require_current_algebra_group(const MathDocumentState& workspace,
-                                                   const AlgebraGroupNaming& naming) {
+                                                   const ConnectedGroupNaming& naming) {
   auto group = resolve_algebra_group_ref(workspace, naming);
   if (!group) return std::unexpected(group.error());
   const bool listed =
@@ -87,7 +87,7 @@ Result<const System*> find_current_algebra_system(const MathDocumentState& works
   return std::unexpected(invalid_request_error("Choose the current system version."));
 }
 
-Result<System> build_algebra_system_version(const MathDocumentState& workspace, const AlgebraGroupRequest& request) {
+Result<System> build_algebra_system_version(const MathDocumentState& workspace, const ConnectedGroupRequest& request) {
   auto group = require_current_algebra_group(workspace, request);
   if (!group) return std::unexpected(group.error());
   auto equation_refs = core::read_json_value<std::vector<ItemRef>>(request.equations);

@@ -22,7 +22,7 @@ inline constexpr std::size_t kAlgebraSystemSizeLimit = 8;
 // exactly that version. stale_scope "The group changed. Review its current
 // version." otherwise, also when there is no current document.
 Result<const Scope*> require_current_algebra_group(const MathDocumentState& workspace,
-                                                   const AlgebraGroupNaming& naming);
+                                                   const ConnectedGroupNaming& naming);
 
 // The system version the reference names, when the current document lists
 // it. invalid_data for a value that is no system reference; invalid_request
@@ -35,6 +35,6 @@ Result<const System*> find_current_algebra_system(const MathDocumentState& works
 // the unknowns distinct free scalar symbols of its context (given by id or
 // name, kept by id). With a current `system` the new version continues it;
 // without, it starts a new system. `createdAt` is left empty for the store.
-Result<System> build_algebra_system_version(const MathDocumentState& workspace, const AlgebraGroupRequest& request);
+Result<System> build_algebra_system_version(const MathDocumentState& workspace, const ConnectedGroupRequest& request);
 
 }  // namespace kelvra::app

@@ -54,7 +54,7 @@ std::string built(const MathDocumentState& workspace, json request) {
   return "ok " + std::to_string(system->equations.size()) + " " + unknowns;
 }
 
-TEST(AlgebraSystems, BuildAVersionFromDistinctEquationsAndFreeScalars) {
+TEST(ConnectedSystems, BuildAVersionFromDistinctEquationsAndFreeScalars) {
   const ConnectedGroupBuilder builder = system_group();
   const std::string size = "invalid_request: Choose one to eight equations and unknowns.";
   const std::string once = "invalid_request: Choose each equation once from this group.";
@@ -96,7 +96,7 @@ TEST(AlgebraSystems, BuildAVersionFromDistinctEquationsAndFreeScalars) {
   }
 }
 
-TEST(AlgebraSystems, ANewVersionStartsOrContinuesItsSystem) {
+TEST(ConnectedSystems, ANewVersionStartsOrContinuesItsSystem) {
   const ConnectedGroupBuilder builder = system_group();
   json request = builder.request();
   request["equations"] = refs({"e1", "e0"});
@@ -124,7 +124,7 @@ TEST(AlgebraSystems, ANewVersionStartsOrContinuesItsSystem) {
   EXPECT_EQ(older.error(), invalid_request_error("Choose the current system version."));
 }
 
-TEST(AlgebraSystems, OnlyTheCurrentVersionsPass) {
+TEST(ConnectedSystems, OnlyTheCurrentVersionsPass) {
   ConnectedGroupBuilder builder = system_group();
   Scope older = builder.group();
   older.id = "S@0";

@@ -21,7 +21,7 @@ namespace {
 
 // The group a naming names, which the next document must list as its
 // current version.
-Result<SharedGroup> shared_group_named(const MathDocumentState& input, const AlgebraGroupNaming& naming,
+Result<SharedGroup> shared_group_named(const MathDocumentState& input, const ConnectedGroupNaming& naming,
                                        const Document& next_document) {
   auto group = resolve_algebra_group_ref(input, naming);
   if (!group) return std::unexpected(std::move(group.error()));
@@ -39,7 +39,7 @@ Result<SharedGroup> select_shared_group(const MathDocumentState& input, const Ge
                                         DocumentEdit& edit, Document& next_document) {
   const nlohmann::json& reference = request.scope_ref ? *request.scope_ref : request.scope;
   if (!core::json_is_null(reference)) {
-    return shared_group_named(input, AlgebraGroupNaming{reference, nullptr}, next_document);
+    return shared_group_named(input, ConnectedGroupNaming{reference, nullptr}, next_document);
   }
 
   if (request.measurement) {

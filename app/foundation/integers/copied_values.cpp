@@ -45,7 +45,7 @@ Result<json> run_copied_calculation(const MathDocumentState& workspace, const It
   if (item_has_family_id(source, kProbabilityFamilyId)) return by_route(DocumentFamily::probability);
   if (item_has_family_id(source, kCountingFamilyId)) return by_route(DocumentFamily::counting);
   if (item_has_family_id(source, kSequenceFamilyId)) return by_route(DocumentFamily::sequences);
-  if (is_scalar_family_v3(source)) return by_route(DocumentFamily::functions_geometry);
+  if (is_scalar_family_v3(source)) return by_route(DocumentFamily::geometry);
   if (copied_source_is_connected(source)) return by_route(DocumentFamily::connected);
   core::ComputationBudget budget = core::start_computation_budget();
   if (item_has_family_id(source, kIntegerFamilyId))

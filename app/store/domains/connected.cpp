@@ -284,7 +284,7 @@ Result<std::vector<ItemRef>> question_requested_refs(StoreConnection& connection
 
 }  // namespace
 
-Result<AlgebraQuestionRecords> store_read_algebra_question(StoreConnection& connection, std::string_view notebook_id,
+Result<ConnectedQuestionRecords> store_read_algebra_question(StoreConnection& connection, std::string_view notebook_id,
                                                            const ReviewLoadPayload& payload) {
   auto ref = question_group_ref(connection, notebook_id, payload);
   if (!ref) return std::unexpected(std::move(ref.error()));
@@ -312,7 +312,7 @@ Result<AlgebraQuestionRecords> store_read_algebra_question(StoreConnection& conn
 
   auto requested = question_requested_refs(connection, notebook_id, payload, *group);
   if (!requested) return std::unexpected(std::move(requested.error()));
-  return AlgebraQuestionRecords{.ref = std::move(*ref),
+  return ConnectedQuestionRecords{.ref = std::move(*ref),
                                 .group = std::move(*group),
                                 .context = std::move(*context),
                                 .members = std::move(members),
@@ -326,7 +326,7 @@ constexpr std::string_view kReadMathItem = "read_math_item";
 // Without a group named, an item read is about the first loaded group that
 // holds exactly this version: the document's groups come first.
 Result<void> name_read_group(const MathDocumentState& state, const ItemVersionArguments& ids,
-                             const std::string& item_id, AlgebraOperationRequest& named) {
+                             const std::string& item_id, ConnectedOperationRequest& named) {
   auto version_id = require_text_member(ids.version_id, "versionId");
   if (!version_id) return std::unexpected(std::move(version_id.error()));
   const ItemRef wanted{item_id, *version_id};
@@ -345,7 +345,7 @@ Result<void> name_read_group(const MathDocumentState& state, const ItemVersionAr
 
 Result<ConnectedReadRecords> store_read_connected_records(StoreConnection& connection, std::string_view name,
                                                           const ReviewLoadRequest& request,
-                                                          AlgebraOperationRequest read) {
+                                                          ConnectedOperationRequest read) {
   if (name != kReadMathItem) {
     auto review = store_load_item_review(connection, request);
     if (!review) return std::unexpected(std::move(review.error()));

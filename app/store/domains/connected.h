@@ -88,14 +88,14 @@ Result<bool> store_is_connected_algebra_item(StoreConnection& connection, const 
 // this version). Each record must carry the identity it is named by. The
 // facts are built from them by algebra_question_facts
 // (app/foundation/connected/reads.h). Reads only.
-struct AlgebraQuestionRecords {
+struct ConnectedQuestionRecords {
   ScopeRef ref;
   Scope group;
   Context context;
   std::vector<std::shared_ptr<const Item>> members;
   std::vector<ItemRef> requested;
 };
-Result<AlgebraQuestionRecords> store_read_algebra_question(StoreConnection& connection, std::string_view notebook_id,
+Result<ConnectedQuestionRecords> store_read_algebra_question(StoreConnection& connection, std::string_view notebook_id,
                                                            const ReviewLoadPayload& payload);
 
 // What a read of connected algebra is answered from, read in one go so the
@@ -107,7 +107,7 @@ struct ConnectedReadRecords {
   // The operation read where the command arrived; for an item read naming
   // also the item they name by its version and, unless they name one, the
   // group that answers.
-  AlgebraOperationRequest request;
+  ConnectedOperationRequest request;
 };
 
 // The records of the reads of connected algebra, whose answers are built
@@ -118,6 +118,6 @@ struct ConnectedReadRecords {
 // the loader's order; the answer itself is the foundation's. Reads only.
 Result<ConnectedReadRecords> store_read_connected_records(StoreConnection& connection, std::string_view name,
                                                           const ReviewLoadRequest& request,
-                                                          AlgebraOperationRequest read);
+                                                          ConnectedOperationRequest read);
 
 }  // namespace kelvra::app

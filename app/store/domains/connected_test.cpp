@@ -19,7 +19,7 @@
 namespace kelvra::app::connected_store_test {
 namespace {
 
-using testing::AlgebraGroupRows;
+using testing::ConnectedGroupRows;
 using testing::expect_refused;
 using testing::TestNotebook;
 
@@ -45,7 +45,7 @@ Scope scope_with_title(const std::string& notebook_id, std::string title) {
   return scope;
 }
 
-TEST(AlgebraVersionStore, AVersionIsStoredUpToTwoHundredFiftySixKibibytes) {
+TEST(ConnectedVersionStore, AVersionIsStoredUpToTwoHundredFiftySixKibibytes) {
   TestNotebook notebook;
   const std::size_t bare = wire_write_scope_json(scope_with_title(notebook.notebook_id, "")).value().size();
   const Scope largest = scope_with_title(notebook.notebook_id, std::string(262144 - bare, 'a'));
@@ -119,7 +119,7 @@ nlohmann::json accept_envelope(const std::string& notebook_id) {
           {"payload", nlohmann::json::object()}};
 }
 
-TEST(AlgebraChangeSave, AnAcceptedGroupIsStoredUnderOneTimeWithItsSelection) {
+TEST(ConnectedChangeSave, AnAcceptedGroupIsStoredUnderOneTimeWithItsSelection) {
   TestNotebook notebook;
   auto& db = notebook.connection();
   const std::string& id = notebook.notebook_id;
@@ -161,7 +161,7 @@ TEST(AlgebraChangeSave, AnAcceptedGroupIsStoredUnderOneTimeWithItsSelection) {
 // the system "other").
 struct TwoGroups {
   TwoGroups() {
-    AlgebraGroupRows rows(notebook.connection(), notebook.notebook_id);
+    ConnectedGroupRows rows(notebook.connection(), notebook.notebook_id);
     sum = rows.item("sum", "x + y = a");
     difference = rows.item("difference", "x - y = 1");
     const ItemRef lone = rows.item("lone", "x = 2", "t");
@@ -195,7 +195,7 @@ struct TwoGroups {
   ItemRef difference;
 };
 
-TEST(AlgebraGroupRefresh, GroupsWhoseItemsAndSourcesStandAreLeftAlone) {
+TEST(ConnectedGroupRefresh, GroupsWhoseItemsAndSourcesStandAreLeftAlone) {
   TwoGroups book;
   const auto before = testing::table_row_counts(book.notebook.connection());
   Document document = book.document();
@@ -211,7 +211,7 @@ TEST(AlgebraGroupRefresh, GroupsWhoseItemsAndSourcesStandAreLeftAlone) {
   EXPECT_EQ(testing::table_row_counts(book.notebook.connection()), before);
 }
 
-TEST(AlgebraGroupRefresh, ANewerOrRemovedMemberGivesTheGroupAndItsSystemsNewVersions) {
+TEST(ConnectedGroupRefresh, ANewerOrRemovedMemberGivesTheGroupAndItsSystemsNewVersions) {
   struct Case {
     const char* what;
     std::vector<ItemRef> items;           // the revised document's items
@@ -258,9 +258,9 @@ TEST(AlgebraGroupRefresh, ANewerOrRemovedMemberGivesTheGroupAndItsSystemsNewVers
   }
 }
 
-TEST(AlgebraGroupRefresh, AGivenValueOnARemovedSourceLeavesWithANewContext) {
+TEST(ConnectedGroupRefresh, AGivenValueOnARemovedSourceLeavesWithANewContext) {
   TestNotebook notebook;
-  AlgebraGroupRows rows(notebook.connection(), notebook.notebook_id);
+  ConnectedGroupRows rows(notebook.connection(), notebook.notebook_id);
   const ItemRef sum = rows.item("sum", "x + y = a");
   nlohmann::json removed = testing::given_value("x", 1);
   removed["sources"] = {{{"kind", "page"}, {"pageVersionId", "gone"}}};
@@ -288,7 +288,7 @@ TEST(AlgebraGroupRefresh, AGivenValueOnARemovedSourceLeavesWithANewContext) {
   EXPECT_EQ(context.given_values, (std::vector<nlohmann::json>{testing::given_value("a", 3), untyped}));
 }
 
-TEST(AlgebraGroupRefresh, ClearingTheThoughtEmptiesTheGroupsOnce) {
+TEST(ConnectedGroupRefresh, ClearingTheThoughtEmptiesTheGroupsOnce) {
   TwoGroups book;
   const auto before = testing::table_row_counts(book.notebook.connection());
   Document document = book.document();
@@ -322,10 +322,10 @@ std::vector<std::string> closure_ids(const nlohmann::json& facts) {
   return ids;
 }
 
-TEST(AlgebraQuestionFacts, TheClosureIsTakenLastInFirstOut) {
+TEST(ConnectedQuestionFacts, TheClosureIsTakenLastInFirstOut) {
   TestNotebook notebook;
   auto& db = notebook.connection();
-  AlgebraGroupRows rows(db, notebook.notebook_id);
+  ConnectedGroupRows rows(db, notebook.notebook_id);
   const ItemRef a = rows.item("A", "x + y = a");
   const ItemRef b = rows.item("B", "x = 1");
   const ItemRef c = rows.item("C", "y = 2");
@@ -343,7 +343,7 @@ TEST(AlgebraQuestionFacts, TheClosureIsTakenLastInFirstOut) {
 
   // The question names A; the assumptions B and C come after it on the
   // work list, so C is taken first and D, which A uses, last.
-  auto answer = store_resolve_guide_step(db, notebook.notebook_id, question_context::AlgebraItem{a, group});
+  auto answer = store_resolve_guide_step(db, notebook.notebook_id, question_context::ConnectedItem{a, group});
   ASSERT_TRUE(answer) << answer.error().message;
   ASSERT_TRUE(answer->has_value());
   const nlohmann::json& facts = (**answer)["facts"];
@@ -356,9 +356,9 @@ TEST(AlgebraQuestionFacts, TheClosureIsTakenLastInFirstOut) {
   EXPECT_EQ(facts["requested"]["item"]["itemId"], "A");
 }
 
-TEST(AlgebraQuestionFacts, AtMostOneHundredItemsAreTold) {
+TEST(ConnectedQuestionFacts, AtMostOneHundredItemsAreTold) {
   TestNotebook notebook;
-  AlgebraGroupRows rows(notebook.connection(), notebook.notebook_id);
+  ConnectedGroupRows rows(notebook.connection(), notebook.notebook_id);
   std::vector<ItemRef> equations;
   for (int i = 0; i <= 100; ++i) equations.push_back(rows.item("e" + std::to_string(i), "x = " + std::to_string(i)));
   const std::string context = rows.context("c");
@@ -377,9 +377,9 @@ TEST(AlgebraQuestionFacts, AtMostOneHundredItemsAreTold) {
   EXPECT_EQ(over.error().message, "The context exceeds one hundred mathematical items.");
 }
 
-TEST(AlgebraQuestionFacts, ABrokenBindingOrAForeignItemFailsOnlyWhereItIsUsed) {
+TEST(ConnectedQuestionFacts, ABrokenBindingOrAForeignItemFailsOnlyWhereItIsUsed) {
   TestNotebook notebook;
-  AlgebraGroupRows rows(notebook.connection(), notebook.notebook_id);
+  ConnectedGroupRows rows(notebook.connection(), notebook.notebook_id);
   const ItemRef sum = rows.item("sum", "x + y = a");
   const ItemRef difference = rows.item("difference", "x - y = 1");
   rows.group("g1", rows.context("c"), {sum, difference}, {ScopeBinding{"s:a", "gone"}});
@@ -419,7 +419,7 @@ TEST(AlgebraQuestionFacts, ABrokenBindingOrAForeignItemFailsOnlyWhereItIsUsed) {
 
 TEST(ConnectedItemFamily, OnlyTheExactConnectedFamilyIsOne) {
   TestNotebook notebook;
-  AlgebraGroupRows rows(notebook.connection(), notebook.notebook_id);
+  ConnectedGroupRows rows(notebook.connection(), notebook.notebook_id);
   rows.item("sum", "x + y = a");
   const nlohmann::json family = {{"id", "scalar-v1"}, {"version", 2}};
   struct Case {
@@ -454,9 +454,9 @@ TEST(ConnectedItemFamily, OnlyTheExactConnectedFamilyIsOne) {
   EXPECT_EQ(refused.error().message, "The item identity differs from its version.");
 }
 
-TEST(AlgebraGroupLoading, AGroupAndItsMembersAreLoadedOnce) {
+TEST(ConnectedGroupLoading, AGroupAndItsMembersAreLoadedOnce) {
   TestNotebook notebook;
-  AlgebraGroupRows rows(notebook.connection(), notebook.notebook_id);
+  ConnectedGroupRows rows(notebook.connection(), notebook.notebook_id);
   const ItemRef sum = rows.item("sum", "x + y = a");
   const ItemRef difference = rows.item("difference", "x - y = 1");
   const std::string context = rows.context("c", {testing::given_value("a", 3)});
@@ -480,9 +480,9 @@ TEST(AlgebraGroupLoading, AGroupAndItsMembersAreLoadedOnce) {
                  "This record does not belong to the notebook.");
 }
 
-TEST(AlgebraGroupLoading, AVersionMustMatchWhatNamesIt) {
+TEST(ConnectedGroupLoading, AVersionMustMatchWhatNamesIt) {
   TestNotebook notebook;
-  AlgebraGroupRows rows(notebook.connection(), notebook.notebook_id);
+  ConnectedGroupRows rows(notebook.connection(), notebook.notebook_id);
   const ItemRef sum = rows.item("sum", "x + y = a");
   const ItemRef elsewhere = rows.item("elsewhere", "x = 2", "t");
   const std::string context = rows.context("c");
@@ -522,9 +522,9 @@ TEST(AlgebraGroupLoading, AVersionMustMatchWhatNamesIt) {
                  "This record does not belong to the notebook.");
 }
 
-TEST(AlgebraReferenceResolution, PayloadReferencesAreReadByTheirType) {
+TEST(ConnectedReferenceResolution, PayloadReferencesAreReadByTheirType) {
   TestNotebook notebook;
-  AlgebraGroupRows rows(notebook.connection(), notebook.notebook_id);
+  ConnectedGroupRows rows(notebook.connection(), notebook.notebook_id);
   const ItemRef sum = rows.item("sum", "x + y = a");
   const ScopeRef group = rows.group("g1", rows.context("c"), {sum});
   rows.system("sys", "sys-v", group, {sum}, {"s:x"});
@@ -562,9 +562,9 @@ TEST(AlgebraReferenceResolution, PayloadReferencesAreReadByTheirType) {
   }
 }
 
-TEST(AlgebraReferenceResolution, TheReviewLoaderBringsTheDocumentsGroupsAndSystems) {
+TEST(ConnectedReferenceResolution, TheReviewLoaderBringsTheDocumentsGroupsAndSystems) {
   TestNotebook notebook;
-  AlgebraGroupRows rows(notebook.connection(), notebook.notebook_id);
+  ConnectedGroupRows rows(notebook.connection(), notebook.notebook_id);
   const ItemRef sum = rows.item("sum", "x + y = a");
   const ItemRef difference = rows.item("difference", "x - y = 1");
   const ItemRef given = rows.item("given", "a = 3");

@@ -16,7 +16,7 @@ namespace kelvra::app::geometry_store_test {
 namespace {
 
 using nlohmann::json;
-using testing::AlgebraGroupRows;
+using testing::ConnectedGroupRows;
 using testing::expect_refused;
 using testing::TestNotebook;
 
@@ -97,7 +97,7 @@ class GeometryRows {
 
  private:
   TestNotebook& notebook_;
-  AlgebraGroupRows algebra_;
+  ConnectedGroupRows algebra_;
 };
 
 std::vector<std::string> item_ids(const MathDocumentState& state) {

@@ -76,7 +76,7 @@ struct InvestigationBook {
   }
 
   testing::TestNotebook fixture;
-  testing::AlgebraGroupRows rows;
+  testing::ConnectedGroupRows rows;
   ScopeRef group;
 };
 

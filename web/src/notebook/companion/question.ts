@@ -4,6 +4,7 @@ import type { CommandCall } from '../../bridge';
 import { companionWords as words } from '../../texts/notebook-words';
 import { CURRENT_CONTEXT } from '../controller/draft-buffer';
 import type { Message } from '../controller/view';
+import { DOMAINS } from '../document/domains';
 import { proofIdOf, scopeIdOf, selectWorkspace } from '../document/select';
 import { isItemRef, meaningKind, type ItemRef, type ItemSummary, type MathDocumentView } from '../document/types';
 import { canonicalKey, isRecord, listOf, textOr } from '../service-values';
@@ -32,16 +33,16 @@ export const selectionContext = (kind: string, itemRef: ItemRef, contextId: stri
 });
 
 // The item kinds whose workspace keeps a selection, with the context kind
-// a question about it takes and the view state that holds it.
-const SELECTING_FAMILIES: Record<string, { kind: string; state: 'data' | 'probability' | 'counting' | 'integers' | 'sequences' }> = {
-  dataInvestigation: { kind: 'dataSelection', state: 'data' },
-  probabilityInvestigation: { kind: 'probabilitySelection', state: 'probability' },
-  countingInvestigation: { kind: 'countingSelection', state: 'counting' },
-  integerInvestigation: { kind: 'integerSelection', state: 'integers' },
-  sequence: { kind: 'sequenceSelection', state: 'sequences' },
-};
+// a question about it takes and the domain whose view state holds it.
+const SELECTING_DOMAINS = ['data', 'probability', 'counting', 'integers', 'sequences'] as const;
+const SELECTING_FAMILIES: Record<string, { kind: string; state: (typeof SELECTING_DOMAINS)[number] }> = Object.fromEntries(
+  SELECTING_DOMAINS.map((state) => [
+    DOMAINS[state].itemKind,
+    { kind: DOMAINS[state].selection, state },
+  ]),
+);
 
-// A data, probability, counting, Numbers or sequence item with a context is
+// A data, probability, counting, integers or sequences item with a context is
 // asked about with its stored selection, or as an item without one; the
 // other workspaces of their own suggest nothing. A saved trial run is asked
 // about at the item version and context it was run on.
@@ -194,7 +195,7 @@ export function offersSelection(state: ContextState): boolean {
   return state.derived !== null && !sameContext(shownContext(state), state.derived);
 }
 
-const SELECTION_CONTEXTS = ['dataSelection', 'probabilitySelection', 'countingSelection', 'integerSelection', 'sequenceSelection'];
+const SELECTION_CONTEXTS: string[] = SELECTING_DOMAINS.map((domain) => DOMAINS[domain].selection);
 const PROOF_CONTEXTS = ['logicProof', 'logicStep'];
 // The saved targets with mathematics of their own, which a guide can follow.
 const MATHEMATICAL_TARGETS = ['item', 'geometryObject', 'algebraItem', 'algebraSystem', ...PROOF_CONTEXTS, ...SELECTION_CONTEXTS];

@@ -3,18 +3,11 @@
 import type { ViewEditName, ViewPatch } from '../../bridge';
 import { mathDocumentWords as words } from '../../texts/notebook-words';
 import { symbolName } from '../../workspaces/connected/results';
+import { DOMAINS } from './domains';
 import { leading, type Grouped, type ItemSummary, type MathDocumentView, type SystemEntry } from './types';
 
 // Items of these kinds open the workspace of their own family.
-export const FAMILY_KINDS = new Set([
-  'dataInvestigation',
-  'probabilityInvestigation',
-  'countingInvestigation',
-  'integerInvestigation',
-  'sequence',
-  'functionSpec',
-  'formula',
-]);
+export const FAMILY_KINDS: ReadonlySet<string> = new Set(Object.values(DOMAINS).map((domain) => domain.itemKind));
 
 // Item labels in the item bar are cut here.
 export const ITEM_LABEL_CHARACTERS = 70;

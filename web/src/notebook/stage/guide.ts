@@ -12,7 +12,7 @@ import {
   LOGIC_PROFILE,
   PROBABILITY_PROFILE,
   SEQUENCE_PROFILE,
-} from '../document/profiles';
+} from '../document/domains';
 import { isItemRef, readMathDocument, type ItemRef } from '../document/types';
 import { solutionSetLatex } from '../document/working';
 import { isRational, rationalLatex } from '../rational';

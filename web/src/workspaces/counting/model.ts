@@ -5,7 +5,7 @@
 // row counts, and the claims. Every count shown is the service's.
 import { newUuid } from '../../bridge/ids';
 import { isItemRef, type ItemRef } from '../../notebook/document/types';
-import { COUNTING_PROFILE as PROFILE } from '../../notebook/document/profiles';
+import { COUNTING_PROFILE as PROFILE } from '../../notebook/document/domains';
 import { readInputValue, readInvestigationItem, type InputValue, type InvestigationItem } from '../../notebook/document/domain-item';
 import { isRecord, listOf, oneOf, textOr, textOrNull } from '../../notebook/service-values';
 import { countingWords as words } from '../../texts/counting-words';

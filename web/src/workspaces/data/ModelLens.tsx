@@ -12,7 +12,7 @@ import { useDomainItem } from '../../notebook/document/domain-item';
 import { useLatestRead } from '../../notebook/latest-read';
 import { isRecord } from '../../notebook/service-values';
 import type { ItemSummary, MathDocumentView } from '../../notebook/document/types';
-import { PROBABILITY_PROFILE } from '../../notebook/document/profiles';
+import { PROBABILITY_PROFILE } from '../../notebook/document/domains';
 import { PAGE_ROWS, readProbabilityItem, type ProbabilitySpecification } from '../../workspace-parts/probability-model';
 import {
   MODEL_KINDS,

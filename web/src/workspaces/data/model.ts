@@ -4,7 +4,7 @@
 // `read_math_item` answers it, the item's view state, and the arguments of
 // each analysis. Every number shown is the service's.
 import { isItemRef, type ItemRef } from '../../notebook/document/types';
-import { DATA_PROFILE as PROFILE } from '../../notebook/document/profiles';
+import { DATA_PROFILE as PROFILE } from '../../notebook/document/domains';
 import { operationSelection } from '../../notebook/document/domain-item';
 import { isRational, parseRational, rationalText, type Rational } from '../../notebook/rational';
 import { isRecord, listOf, oneOf, textOr, textOrNull } from '../../notebook/service-values';

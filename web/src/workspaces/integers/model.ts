@@ -4,7 +4,7 @@
 // lens changes the rest of the item's view. Every exact value shown is the
 // service's text or LaTeX.
 import { isItemRef, type ItemRef, type ItemSource } from '../../notebook/document/types';
-import { INTEGER_PROFILE as PROFILE } from '../../notebook/document/profiles';
+import { INTEGER_PROFILE as PROFILE } from '../../notebook/document/domains';
 import { isRecord, listOf, oneOf, textOr, textOrNull } from '../../notebook/service-values';
 import { integersWords as words } from '../../texts/integers-words';
 

@@ -4,7 +4,7 @@
 // of the truth table and the model search.
 import { logicWords as words } from '../../texts/logic-words';
 import { isItemRef, type ItemRef } from '../../notebook/document/types';
-import { LOGIC_PROFILE as RULE_PROFILE } from '../../notebook/document/profiles';
+import { LOGIC_PROFILE as RULE_PROFILE } from '../../notebook/document/domains';
 import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
 import { readSymbols, type NamedSymbol } from './formula-text';
 

@@ -6,7 +6,7 @@
 // shown is the service's.
 import { newUuid } from '../../bridge/ids';
 import { isItemRef, type ItemRef } from '../../notebook/document/types';
-import { PROBABILITY_PROFILE as PROFILE } from '../../notebook/document/profiles';
+import { PROBABILITY_PROFILE as PROFILE } from '../../notebook/document/domains';
 import { readInputValue, type InputValue } from '../../notebook/document/domain-item';
 import { isRational, rationalText } from '../../notebook/rational';
 import { isRecord, listOf, oneOf, textOr, textOrNull } from '../../notebook/service-values';

@@ -3,7 +3,7 @@
 // answers it, the window of terms, the sequences compared beside it, the
 // formula checks and the selections a question can be about.
 import { isItemRef, type ItemRef, type ItemSource } from '../../notebook/document/types';
-import { SEQUENCE_PROFILE as PROFILE } from '../../notebook/document/profiles';
+import { SEQUENCE_PROFILE as PROFILE } from '../../notebook/document/domains';
 import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
 import { shownSequenceLatex } from './shown-latex';
 import { sequencesWords as words } from '../../texts/sequences-words';
