@@ -3,7 +3,7 @@ import { act, useSyncExternalStore } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
 import { readMathDocument } from '../../notebook/document/types';
 import { studyDraft } from '../../notebook/document/ScalarWorkspace';
-import { button, click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
+import { button, click, enter, labelled, mount, unavailable, unmountAll, until } from '../../notebook/testing/page';
 import { deferred } from '../../notebook/testing/promises';
 import { FunctionEditor } from './FunctionEditor';
 import { FunctionWorkspace } from './FunctionWorkspace';
@@ -184,7 +184,7 @@ describe('the function editor', () => {
     expect(['Name', 'Input', 'Piece 1 expression'].map((label) => labelled(page, label).value)).toEqual(['f', 'x', 'x^2 - 1']);
     enter(labelled(page, 'Domain'), '[0, inf)');
     enter(labelled(page, 'Codomain'), '[-1, inf)');
-    expect(button(page, 'Accept')!.disabled).toBe(true);
+    expect(unavailable(button(page, 'Accept'))).toBe(true);
 
     await click(page, 'Review');
     await until('the review', () => latexIn(page, '.function-review .function-range').length === 1);
@@ -200,9 +200,9 @@ describe('the function editor', () => {
 
     // A change after the review needs a new one.
     enter(labelled(page, 'Codomain'), 'R');
-    expect(button(page, 'Accept')!.disabled).toBe(true);
+    expect(unavailable(button(page, 'Accept'))).toBe(true);
     enter(labelled(page, 'Codomain'), '[-1, inf)');
-    expect(button(page, 'Accept')!.disabled).toBe(false);
+    expect(unavailable(button(page, 'Accept'))).toBe(false);
 
     await click(page, 'Accept');
     await until('the accept', () => done() === 1);
@@ -223,10 +223,10 @@ describe('the function editor after a refuted domain', () => {
     await click(page, 'Use this domain');
     expect(labelled(page, 'Domain').value).toBe('[0, inf)');
     // The review was of the whole line: the new domain needs its own.
-    expect(button(page, 'Accept')!.disabled).toBe(true);
+    expect(unavailable(button(page, 'Accept'))).toBe(true);
     expect(button(page, 'Use this domain')).toBeNull();
     await click(page, 'Review');
-    await until('the new review', () => !button(page, 'Accept')!.disabled);
+    await until('the new review', () => !unavailable(button(page, 'Accept')));
     expect(button(page, 'Use this domain')).toBeNull();
   });
 });
@@ -332,14 +332,14 @@ describe('the function workspace', () => {
     expect(labelled(dialog, 'Codomain').value).toBe('[-1, inf)');
     await click(dialog, 'Review');
     await until('the second review', () => service.calls('review_function_specification').length === 2);
-    await until('the review of the image', () => button(dialog, 'Accept')?.disabled === false);
+    await until('the review of the image', () => unavailable(button(dialog, 'Accept')) === false);
     expect(button(dialog, 'Use the image as codomain')).toBeNull();
     expect(service.calls('review_function_specification')[1]).toMatchObject({ specification: { codomain: '[-1, inf)' }, replaceItem: FUNCTION });
   });
 
   it('edits the function in place: the editor holds its specification and reviews it in its current group', async () => {
     const { service, page } = await open('workspace');
-    await until('the read', () => button(page, 'Edit function')?.disabled === false);
+    await until('the read', () => unavailable(button(page, 'Edit function')) === false);
     await click(page, 'Edit function');
     const dialog = document.querySelector('[role="dialog"]') as HTMLElement;
     expect(['Name', 'Input', 'Piece 1 expression', 'Domain', 'Codomain'].map((label) => labelled(dialog, label).value)).toEqual(['f', 'x', 'x^2 - 1', '[0, inf)', '[-1, inf)']);
