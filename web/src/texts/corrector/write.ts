@@ -20,6 +20,9 @@ export const english = {
   undoHow: 'Tab reaches Undo, or press Ctrl+Z, to put it back.',
   lineBack: (line: number) => `Line ${line} is back on the page.`,
   lineKept: (line: number) => `Line ${line} is on the page.`,
+  // A kept line's mark, said once it arrives: the verdict, then the first
+  // sentence of why.
+  keptMark: (line: number, label: string) => `Line ${line}: ${label.toLowerCase()}.`,
   // The window's title while typing: the way of writing, and the typed
   // line's mark once it has one.
   keyboard: 'Keyboard',
@@ -74,6 +77,7 @@ export const portuguese: Partial<typeof english> = {
   undoHow: 'Com Tab chegas a Desfazer, ou carrega em Ctrl+Z, para a repor.',
   lineBack: (line: number) => `A linha ${line} voltou à página.`,
   lineKept: (line: number) => `A linha ${line} ficou na página.`,
+  keptMark: (line: number, label: string) => `Linha ${line}: ${label.toLowerCase()}.`,
   keyboard: 'Teclado',
   lineMarked: (line, mark) =>
     `Linha ${line} ${{ given: 'dada', right: 'certa', wrong: 'errada', carried: 'certa a partir de um erro', open: 'por conferir' }[mark]}`,
