@@ -63,6 +63,24 @@ describe('the focus across moves', () => {
     }
   });
 
+  it("moves the focus off the wide column's button to the chosen screen's heading, waiting while the screen left still stands", () => {
+    const { main, memory, draw } = setUp();
+    const column = document.createElement('nav');
+    column.innerHTML = '<button>Library</button>';
+    document.body.prepend(column);
+    draw('<h1>Today</h1>');
+    // The screen left stands, hidden, while the chosen one loads: its heading takes no focus.
+    main.querySelector('h1')!.focus = () => undefined;
+    const chosen = column.querySelector('button')!;
+    chosen.focus();
+    memory.press(chosen);
+    memory.moved(at('home', 0), at('library', 0));
+    expect(document.activeElement).toBe(chosen);
+    draw('<h1>Library</h1>');
+    expect(memory.settle()).toBe(false);
+    expect(document.activeElement).toBe(main.querySelector('h1'));
+  });
+
   it('leaves the focus a new screen gave to a field of its own, and waits for a screen still loading', () => {
     const { main, memory, draw, pressOn } = setUp();
     draw('<h1>Today</h1><button>Keyboard</button>');
