@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
 import { mountWithShell, shellForTests, type Mounted } from '../testing/shell-for-tests';
 import type { Place } from '../place';
@@ -150,10 +150,21 @@ describe('PageList', () => {
 
   describe('over many pages', () => {
     // Three hundred pages of this week, every third with a mistake. The test
-    // browser lays nothing out, so each row counts as the guessed pitch.
+    // browser lays nothing out, so each row counts as the guessed pitch. The
+    // pages are dated back from a fixed Wednesday noon, where the clock is
+    // set: run in the first minutes of a week, pages dated back from the
+    // clock would fall partly in the week before, in a list of their own.
+    const NOW = new Date(2027, 0, 6, 12, 0, 0);
+    beforeEach(() => {
+      vi.useFakeTimers({ toFake: ['Date'] });
+      vi.setSystemTime(NOW);
+    });
+    afterEach(() => {
+      vi.useRealTimers();
+    });
     const many = Array.from({ length: 300 }, (_, k) => ({
       notebookId: `p${k}`,
-      updatedAt: secondsAgo(k + 1),
+      updatedAt: new Date(NOW.getTime() - (k + 1) * 1000).toISOString(),
       verdict: k % 3 === 0 ? { code: 'fault_last', exercise: 0, line: 0 } : { code: 'clean', exercise: 0, line: null },
       firstLine: 'x=1',
     }));
