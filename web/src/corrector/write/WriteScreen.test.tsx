@@ -207,6 +207,8 @@ describe('write screen, keyboard form', () => {
     expect(kept()).toHaveLength(2);
     expect(container.querySelector('.cx-line-removed')).toBeNull();
     expect(document.activeElement).toBe(container.querySelectorAll('.cx-kept-line')[0]);
+    // Its name keeps the formula the marks' words alone would leave out.
+    expect(document.activeElement?.getAttribute('aria-label')).toBe('Line 1: x+1=3, right');
     expect(live.said()).toBe('Line 1 is back on the page.');
     // Ctrl+Z takes a removal back from the typed line.
     field instanceof HTMLElement && field.focus();

@@ -343,7 +343,15 @@ function KeyboardForm() {
   }, [litIndex, shell.reducedMotion]);
   const litProps = (index: number) => {
     if (index === litIndex) return { ref: (node: HTMLElement | null) => void (litLine.current = node), tabIndex: -1, onKeyDown: unlightOnEscape(unlight) };
-    if (index === back) return { ref: (node: HTMLElement | null) => void (backLine.current = node), tabIndex: -1, onBlur: () => setBack(null) };
+    if (index === back) {
+      const label = marks[index]?.marks ? words.markingWords.markLabels[marks[index].marks.kind] : null;
+      return {
+        ref: (node: HTMLElement | null) => void (backLine.current = node),
+        tabIndex: -1,
+        onBlur: () => setBack(null),
+        'aria-label': t.lineNamed(index + 1, checkedText(page.lines[index]) ?? t.drawing, label),
+      };
+    }
     return {};
   };
   useEffect(() => {
@@ -455,6 +463,7 @@ function KeyboardForm() {
             <div
               key={i}
               className={`cx-sheet-row cx-sheet-line${marks[i].marks ? ` cx-line-${marks[i].marks.kind}` : ''}${i === litIndex ? ' lv-lit' : ''}`}
+              role={i === back ? 'group' : undefined}
               {...litProps(i)}
             >
               <div className="cx-sheet-paper">
