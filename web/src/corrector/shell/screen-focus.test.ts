@@ -81,6 +81,23 @@ describe('the focus across moves', () => {
     expect(document.activeElement).toBe(main.querySelector('h1'));
   });
 
+  it('goes back to a control drawn after its screen, from the heading that held the focus meanwhile', () => {
+    const { main, memory, draw, pressOn } = setUp();
+    const PHOTOGRAPHED = '<h1>The page</h1><button aria-label="Photograph. See the whole photograph"></button>';
+    draw(PHOTOGRAPHED);
+    pressOn('button');
+    draw('<h1>The whole photograph</h1><button>Close</button>');
+    memory.moved(at('page', 1), at('photo', 2));
+    // Escape in the viewer goes back to the page, whose frame comes once its picture is read.
+    memory.press(main.querySelector('button'));
+    draw('<h1>The page</h1>');
+    memory.moved(at('photo', 2), at('page', 1));
+    expect(document.activeElement?.textContent).toBe('The page');
+    draw(PHOTOGRAPHED);
+    expect(memory.settle()).toBe(false);
+    expect(document.activeElement?.getAttribute('aria-label')).toBe('Photograph. See the whole photograph');
+  });
+
   it('leaves the focus a new screen gave to a field of its own, and waits for a screen still loading', () => {
     const { main, memory, draw, pressOn } = setUp();
     draw('<h1>Today</h1><button>Keyboard</button>');
