@@ -4,6 +4,7 @@ import { mountWithShell, shellForTests, type Mounted } from '../testing/shell-fo
 import type { Place } from '../place';
 import { PageList } from './PageList';
 import { ROW_PITCH_GUESS_PX } from './row-window';
+import { screenHeading } from '../shell/screen-focus';
 
 // The thumbnails asked for, by notebook: null while a row is out of view.
 const asked: Array<[string, string | null]> = [];
@@ -109,10 +110,14 @@ describe('PageList', () => {
     expect(container.querySelector('[aria-current=page]')?.getAttribute('data-notebook')).toBe('clean');
     expect(container.querySelector('.cx-beside-page')?.getAttribute('data-notebook')).toBe('clean');
     expect(container.querySelectorAll('.cx-beside-page .cx-page-host')).toHaveLength(1);
+    // The list itself leads: a move to it lands on "Your pages".
+    expect(container.querySelector('[data-screen-lead]')).toBeNull();
+    expect(screenHeading(container)?.textContent).toBe('Your pages');
 
     await mounted.update({ ...shell, place: { screen: 'page', depth: 1, notebookId: 'fault' } });
     expect(container.querySelector('[aria-current=page]')?.getAttribute('data-notebook')).toBe('fault');
     expect(container.querySelector('.cx-beside-page')?.getAttribute('data-notebook')).toBe('fault');
+    expect(container.querySelector('.cx-beside-page')?.hasAttribute('data-screen-lead')).toBe(true);
     await act(() => container.querySelector<HTMLElement>('[data-notebook="unread"]')!.click());
     await act(() => [...container.querySelectorAll<HTMLElement>('.cx-filter')].find((b) => b.textContent === 'Unread')!.click());
     expect(shell.moves).toEqual([
