@@ -367,7 +367,17 @@ export function MathematicsArea({
         {family === 'algebra' ? <ItemReview onAccepted={onAccepted} /> : null}
         {family === 'connected' ? <ConnectedSource /> : null}
         {family === 'logic' ? <LogicReview /> : null}
-        {isEditorFamily(family) ? <AreaEditor key={family} family={family} document={document} onDone={() => onChoose('algebra')} /> : null}
+        {isEditorFamily(family) ? (
+          <AreaEditor
+            key={family}
+            family={family}
+            document={document}
+            onDone={(made) => {
+              onChoose('algebra');
+              if (made) onAccepted?.();
+            }}
+          />
+        ) : null}
       </div>
     </div>
   );

@@ -6,6 +6,7 @@ import { studyDraft } from '../../notebook/document/ScalarWorkspace';
 import { button, click, enter, labelled, mount, unavailable, unmountAll, until } from '../../notebook/testing/page';
 import { deferred } from '../../notebook/testing/promises';
 import { FunctionEditor } from './FunctionEditor';
+import { MathematicsArea } from '../../notebook/document/ItemReview';
 import { FunctionWorkspace } from './FunctionWorkspace';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 import { InNotebook } from '../../notebook/testing/notebook';
@@ -27,7 +28,7 @@ const FUNCTION = { itemId: 'fn', versionId: 'fv-1' };
 // the plain item it was studied from. `evaluate` answers when the test says.
 const ALL_REALS = { intervals: [{ lower: null, upper: null }], excludedPoints: [], periodicExclusions: [] };
 
-function functionService({ codomain = FROM_MINUS_ONE }: { codomain?: unknown } = {}) {
+function functionService({ codomain = FROM_MINUS_ONE, acceptMakesVersion = false }: { codomain?: unknown; acceptMakesVersion?: boolean } = {}) {
   let revision = 1;
   const calls: RecordedCall[] = [];
   const evaluations: ReturnType<typeof deferred<unknown>>[] = [];
@@ -132,8 +133,8 @@ function functionService({ codomain = FROM_MINUS_ONE }: { codomain?: unknown } =
     }
     const baseRevision = revision;
     revision += 1;
-    // A kept step makes the next document version.
-    if (name === 'append_working_step') {
+    // A kept step makes the next document version, and so may an accepted item.
+    if (name === 'append_working_step' || (acceptMakesVersion && name === 'accept_function_specification')) {
       documentId = `doc-${revision}`;
       return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: { mathDocument: view().mathDocument } };
     }
@@ -347,5 +348,45 @@ describe('the function workspace', () => {
     await until('the review', () => service.calls('review_function_specification').length === 1);
     expect(service.calls('review_function_specification')[0]).toMatchObject({ replaceItem: FUNCTION, scopeRef: { scopeId: 's', versionId: 'sv-2' } });
     expect(service.calls('review_function_specification')[0]).not.toHaveProperty('sourceItem');
+  });
+});
+
+describe('the function editor of the mathematics area', () => {
+  it.each([
+    ['accepted, says an item was made (its drawer then closes)', true, [1]],
+    ['cancelled, says nothing was made', false, []],
+  ])('%s', async (_, accepting, accepted) => {
+    const service = functionService({ acceptMakesVersion: true });
+    let id = 0;
+    const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
+    await controller.start();
+    controller.adoptPrepared(await service.invoke('open_notebook', { notebookId: 'n1' }));
+    controller.setCurrent('n1');
+    const made: number[] = [];
+    const chosen: string[] = [];
+    function Area() {
+      useSyncExternalStore(controller.subscribe, controller.getVersion, controller.getVersion);
+      return (
+        <InNotebook controller={controller}>
+          <MathematicsArea chosen="function" onChoose={(family) => chosen.push(family)} onAccepted={() => made.push(1)} />
+        </InNotebook>
+      );
+    }
+    const page = await mount(<Area />);
+    if (accepting) {
+      enter(labelled(page, 'Name'), 'f');
+      enter(labelled(page, 'Input'), 'x');
+      enter(labelled(page, 'Piece 1 expression'), 'x^2 - 1');
+      enter(labelled(page, 'Domain'), '[0, inf)');
+      enter(labelled(page, 'Codomain'), '[-1, inf)');
+      await click(page, 'Review');
+      await until('the review', () => unavailable(button(page, 'Accept')) === false);
+      await click(page, 'Accept');
+    } else {
+      await click(page, 'Cancel');
+    }
+    await until('the editor done', () => chosen.length === 1);
+    expect(chosen).toEqual(['algebra']);
+    expect(made).toEqual(accepted);
   });
 });
