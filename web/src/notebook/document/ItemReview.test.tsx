@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { act, useSyncExternalStore } from 'react';
-import { button, mount, unavailable, until } from '../testing/page';
+import { mount, unavailable, until } from '../testing/page';
 import { deferred } from '../testing/promises';
 import { InNotebook } from '../testing/notebook';
 import { blankNotebookService, openController } from '../testing/workspace-page';
