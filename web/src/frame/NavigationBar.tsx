@@ -69,7 +69,7 @@ export function NavigationBar(props: NavigationBarProps) {
   const current =
     onWorkspace && props.notebookTitle ? (
       <IconTooltip label={props.notebookTitle}>
-        <span className="breadcrumb-current breadcrumb-title" aria-current="page" tabIndex={0}>
+        <span className="breadcrumb-current breadcrumb-title" aria-current="page">
           {props.notebookTitle}
         </span>
       </IconTooltip>

@@ -48,7 +48,7 @@ export function RenameDialog({
           <Button variant="ghost" onClick={() => onOpenChange(false)}>
             {words.keepExploring}
           </Button>
-          <Button type="submit" form="rename-form" disabled={trimmed === '' || saving}>
+          <Button type="submit" form="rename-form" busy={saving} disabled={trimmed === ''}>
             {words.saveName}
           </Button>
         </>

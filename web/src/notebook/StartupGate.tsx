@@ -104,7 +104,7 @@ export default function StartupGate({ children }: { children?: ReactNode }) {
         <>
           <p>{words.notebooksStayLocationRetry}</p>
           <div className="nb-startup-actions">
-            <Button disabled={retrying} onClick={() => void retry()}>
+            <Button busy={retrying} onClick={() => void retry()}>
               {retrying ? words.opening : words.retryOpening}
             </Button>
             {storePath ? (

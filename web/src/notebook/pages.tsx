@@ -31,13 +31,13 @@ export function Desk({
         <p className="nb-eyebrow">{words.deskEyebrow}</p>
         <h1>{words.deskHeading}</h1>
         <p className="desk-lead">{words.deskLead}</p>
-        <Button onClick={onCreate} aria-disabled={creating}>
+        <Button onClick={onCreate} busy={creating}>
           {start}
         </Button>
-        <Button variant="outline" onClick={() => onCapture('camera')} aria-disabled={creating}>
+        <Button variant="outline" onClick={() => onCapture('camera')} busy={creating}>
           {words.useCamera}
         </Button>
-        <Button variant="outline" onClick={() => onCapture('images')} aria-disabled={creating}>
+        <Button variant="outline" onClick={() => onCapture('images')} busy={creating}>
           {words.bringPage}
         </Button>
       </section>
@@ -62,7 +62,7 @@ export function Desk({
           <span className="desk-card-title">{words.exampleNames.discover}</span>
         </button>
       </section>
-      <Button variant="outline" onClick={onCreate} aria-disabled={creating}>
+      <Button variant="outline" onClick={onCreate} busy={creating}>
         {creating ? words.openingNotebook : words.beginWithTypedMathematics}
       </Button>
     </main>

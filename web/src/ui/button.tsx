@@ -1,7 +1,10 @@
 // The one button of the notebook interface and the visual exploration. Its
 // look comes from four variants and three sizes; `asChild` lends that look to
-// the single child element instead of drawing a button of its own.
-import { cloneElement, forwardRef, isValidElement, type ButtonHTMLAttributes, type ReactElement } from 'react';
+// the single child element instead of drawing a button of its own. A button
+// whose work is under way (`busy`) keeps the focus: a disabled button would
+// drop it to the page, so it stays focusable, says it is unavailable and
+// ignores its presses (a submit button's press submits nothing).
+import { cloneElement, forwardRef, isValidElement, type ButtonHTMLAttributes, type MouseEvent, type ReactElement } from 'react';
 import { cva, type VariantProps } from 'class-variance-authority';
 import { clsx, type ClassValue } from 'clsx';
 import { twMerge } from 'tailwind-merge';
@@ -30,13 +33,17 @@ export const buttonVariants = cva('button', {
 
 export interface ButtonProps extends ButtonHTMLAttributes<HTMLButtonElement>, VariantProps<typeof buttonVariants> {
   asChild?: boolean;
+  busy?: boolean;
 }
 
 export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button(
-  { className, variant, size, asChild = false, type, children, ...props },
+  { className, variant, size, asChild = false, busy = false, type, children, ...props },
   ref,
 ) {
   const classes = cn(buttonVariants({ variant, size }), className);
+  if (busy && !props.disabled) {
+    props = { ...props, 'aria-disabled': true, onClick: (event: MouseEvent<HTMLButtonElement>) => event.preventDefault() };
+  }
   if (asChild && isValidElement(children)) {
     const child = children as ReactElement<{ className?: string }>;
     return cloneElement(child, { ...props, className: cn(classes, child.props.className) } as never);

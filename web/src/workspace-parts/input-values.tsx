@@ -85,7 +85,7 @@ function ValuesForm({ inputs, bindings, draft, maxLength, busy, words, onDraft, 
         ),
       )}
       {local ? (
-        <Button type="submit" size="sm" variant="outline" disabled={busy}>
+        <Button type="submit" size="sm" variant="outline" busy={busy}>
           {words.applyValues}
         </Button>
       ) : null}

@@ -207,13 +207,13 @@ export function ReviewActions({
 }) {
   return (
     <div className={className}>
-      <Button size="sm" variant="outline" disabled={busy} onClick={onReview}>
+      <Button size="sm" variant="outline" busy={busy} onClick={onReview}>
         {busy && !current ? labels.reviewing : labels.review}
       </Button>
-      <Button size="sm" disabled={busy || !canAccept} onClick={onAccept}>
+      <Button size="sm" busy={busy} disabled={!canAccept} onClick={onAccept}>
         {busy && current ? labels.accepting : labels.accept}
       </Button>
-      <Button size="sm" variant="ghost" disabled={busy} onClick={onCancel}>
+      <Button size="sm" variant="ghost" busy={busy} onClick={onCancel}>
         {labels.cancel}
       </Button>
     </div>
@@ -244,10 +244,10 @@ export function ItemActions({
   return (
     <div className="item-actions">
       {children}
-      <Button size="sm" variant="ghost" disabled={!enabled || busy} onClick={onBranch}>
+      <Button size="sm" variant="ghost" busy={busy} disabled={!enabled} onClick={onBranch}>
         {labels.branch}
       </Button>
-      <Button size="sm" variant="ghost" disabled={busy} onClick={onRemove}>
+      <Button size="sm" variant="ghost" busy={busy} onClick={onRemove}>
         {labels.remove}
       </Button>
       {onAsk ? (
@@ -352,7 +352,7 @@ export function ChannelAnswer({
       <FailureLine text={entry.failure} />
       {entry.result ? children(entry) : null}
       {keep ? (
-        <Button size="sm" variant="outline" disabled={busy} onClick={() => void keep()}>
+        <Button size="sm" variant="outline" busy={busy} onClick={() => void keep()}>
           {keepLabel}
         </Button>
       ) : null}
@@ -369,7 +369,7 @@ export function SourcePageAction({ sources, label, busy, work }: { sources: read
   if (pageId === null) return null;
   const patch = { sourceMode: 'pages', selectedPageId: pageId };
   return (
-    <Button size="sm" variant="ghost" disabled={busy} onClick={() => void work(() => controller.mutateFor(notebookId, 'save_page_review_state', { patch }, true))}>
+    <Button size="sm" variant="ghost" busy={busy} onClick={() => void work(() => controller.mutateFor(notebookId, 'save_page_review_state', { patch }, true))}>
       {label}
     </Button>
   );

@@ -1,9 +1,10 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
 import { mountWithShell, shellForTests, type Mounted } from '../testing/shell-for-tests';
 import type { Place } from '../place';
 import { PageList } from './PageList';
 import { ROW_PITCH_GUESS_PX } from './row-window';
+import { screenHeading } from '../shell/screen-focus';
 
 // The thumbnails asked for, by notebook: null while a row is out of view.
 const asked: Array<[string, string | null]> = [];
@@ -109,10 +110,14 @@ describe('PageList', () => {
     expect(container.querySelector('[aria-current=page]')?.getAttribute('data-notebook')).toBe('clean');
     expect(container.querySelector('.cx-beside-page')?.getAttribute('data-notebook')).toBe('clean');
     expect(container.querySelectorAll('.cx-beside-page .cx-page-host')).toHaveLength(1);
+    // The list itself leads: a move to it lands on "Your pages".
+    expect(container.querySelector('[data-screen-lead]')).toBeNull();
+    expect(screenHeading(container)?.textContent).toBe('Your pages');
 
     await mounted.update({ ...shell, place: { screen: 'page', depth: 1, notebookId: 'fault' } });
     expect(container.querySelector('[aria-current=page]')?.getAttribute('data-notebook')).toBe('fault');
     expect(container.querySelector('.cx-beside-page')?.getAttribute('data-notebook')).toBe('fault');
+    expect(container.querySelector('.cx-beside-page')?.hasAttribute('data-screen-lead')).toBe(true);
     await act(() => container.querySelector<HTMLElement>('[data-notebook="unread"]')!.click());
     await act(() => [...container.querySelectorAll<HTMLElement>('.cx-filter')].find((b) => b.textContent === 'Unread')!.click());
     expect(shell.moves).toEqual([
@@ -150,10 +155,21 @@ describe('PageList', () => {
 
   describe('over many pages', () => {
     // Three hundred pages of this week, every third with a mistake. The test
-    // browser lays nothing out, so each row counts as the guessed pitch.
+    // browser lays nothing out, so each row counts as the guessed pitch. The
+    // pages are dated back from a fixed Wednesday noon, where the clock is
+    // set: run in the first minutes of a week, pages dated back from the
+    // clock would fall partly in the week before, in a list of their own.
+    const NOW = new Date(2027, 0, 6, 12, 0, 0);
+    beforeEach(() => {
+      vi.useFakeTimers({ toFake: ['Date'] });
+      vi.setSystemTime(NOW);
+    });
+    afterEach(() => {
+      vi.useRealTimers();
+    });
     const many = Array.from({ length: 300 }, (_, k) => ({
       notebookId: `p${k}`,
-      updatedAt: secondsAgo(k + 1),
+      updatedAt: new Date(NOW.getTime() - (k + 1) * 1000).toISOString(),
       verdict: k % 3 === 0 ? { code: 'fault_last', exercise: 0, line: 0 } : { code: 'clean', exercise: 0, line: null },
       firstLine: 'x=1',
     }));

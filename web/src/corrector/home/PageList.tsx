@@ -138,8 +138,9 @@ export function PageList() {
   return (
     <div className="cx-list-beside">
       {list}
-      {/* A move to the page beside the list lands on the page's heading. */}
-      <div className="cx-beside-page" data-notebook={beside ?? undefined} data-screen-lead={beside !== null ? '' : undefined}>{beside !== null ? <PageHost key={beside} notebookId={beside} /> : null}</div>
+      {/* A move to a page chosen beside the list lands on the page's heading;
+          a move to the list lands on the list's, whatever page stands beside it. */}
+      <div className="cx-beside-page" data-notebook={beside ?? undefined} data-screen-lead={chosen !== null ? '' : undefined}>{beside !== null ? <PageHost key={beside} notebookId={beside} /> : null}</div>
     </div>
   );
 }

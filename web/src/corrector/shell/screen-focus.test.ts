@@ -63,6 +63,41 @@ describe('the focus across moves', () => {
     }
   });
 
+  it("moves the focus off the wide column's button to the chosen screen's heading, waiting while the screen left still stands", () => {
+    const { main, memory, draw } = setUp();
+    const column = document.createElement('nav');
+    column.innerHTML = '<button>Library</button>';
+    document.body.prepend(column);
+    draw('<h1>Today</h1>');
+    // The screen left stands, hidden, while the chosen one loads: its heading takes no focus.
+    main.querySelector('h1')!.focus = () => undefined;
+    const chosen = column.querySelector('button')!;
+    chosen.focus();
+    memory.press(chosen);
+    memory.moved(at('home', 0), at('library', 0));
+    expect(document.activeElement).toBe(chosen);
+    draw('<h1>Library</h1>');
+    expect(memory.settle()).toBe(false);
+    expect(document.activeElement).toBe(main.querySelector('h1'));
+  });
+
+  it('goes back to a control drawn after its screen, from the heading that held the focus meanwhile', () => {
+    const { main, memory, draw, pressOn } = setUp();
+    const PHOTOGRAPHED = '<h1>The page</h1><button aria-label="Photograph. See the whole photograph"></button>';
+    draw(PHOTOGRAPHED);
+    pressOn('button');
+    draw('<h1>The whole photograph</h1><button>Close</button>');
+    memory.moved(at('page', 1), at('photo', 2));
+    // Escape in the viewer goes back to the page, whose frame comes once its picture is read.
+    memory.press(main.querySelector('button'));
+    draw('<h1>The page</h1>');
+    memory.moved(at('photo', 2), at('page', 1));
+    expect(document.activeElement?.textContent).toBe('The page');
+    draw(PHOTOGRAPHED);
+    expect(memory.settle()).toBe(false);
+    expect(document.activeElement?.getAttribute('aria-label')).toBe('Photograph. See the whole photograph');
+  });
+
   it('leaves the focus a new screen gave to a field of its own, and waits for a screen still loading', () => {
     const { main, memory, draw, pressOn } = setUp();
     draw('<h1>Today</h1><button>Keyboard</button>');

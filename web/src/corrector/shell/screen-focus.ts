@@ -50,6 +50,8 @@ interface Pending {
   back: Pressed | null;
   // What had the focus when the move was asked for.
   before: Element | null;
+  // The heading focused while the control gone back to is not drawn yet.
+  meanwhile?: HTMLElement;
 }
 
 export class FocusMemory {
@@ -113,7 +115,7 @@ export class FocusMemory {
     }
     if (!scope || !pending) return false;
     const active = document.activeElement;
-    const taken = active !== null && active !== document.body && active !== pending.before && scope.contains(active);
+    const taken = active !== null && active !== document.body && active !== pending.before && active !== pending.meanwhile && scope.contains(active);
     if (taken) {
       this.pending = null;
       return false;
@@ -123,14 +125,23 @@ export class FocusMemory {
       const named = sameName(scope, pending.back.name);
       target = named[Math.min(pending.back.rank, named.length - 1)] ?? null;
     }
+    // A control gone back to that is drawn later than its screen (a
+    // photograph's frame, drawn once its picture is read) is waited for
+    // on the screen's heading.
+    const later = pending.back !== null && target === null;
     if (!target) target = focusableHeading(scope);
     if (!target) return true;
+    if (later && pending.meanwhile === target && active === target) return true;
     target.focus({ preventScroll: true });
     // The screen left may still stand, hidden, while the new one loads: its
     // heading takes no focus, and the move waits for the new screen's.
     if (document.activeElement !== target) return true;
-    this.pending = null;
     this.placed = target;
+    if (later) {
+      pending.meanwhile = target;
+      return true;
+    }
+    this.pending = null;
     // The control gone back to may lie below the screen's first view (a
     // wrong line's "Practice this" far down the page): it is brought into
     // view, as a focus moved by the student's own key would be.

@@ -207,6 +207,8 @@ describe('write screen, keyboard form', () => {
     expect(kept()).toHaveLength(2);
     expect(container.querySelector('.cx-line-removed')).toBeNull();
     expect(document.activeElement).toBe(container.querySelectorAll('.cx-kept-line')[0]);
+    // Its name keeps the formula the marks' words alone would leave out.
+    expect(document.activeElement?.getAttribute('aria-label')).toBe('Line 1: x+1=3, right');
     expect(live.said()).toBe('Line 1 is back on the page.');
     // Ctrl+Z takes a removal back from the typed line.
     field instanceof HTMLElement && field.focus();
@@ -316,6 +318,7 @@ describe('write screen, keyboard form', () => {
     expect(container.querySelector('.cx-typed-mark')?.textContent).toBe('It is right.');
     expect(note()).toBe('x = 3 was lost.');
     // The mark and the note it brings are said together, neither lost.
+    await saidOnce(() => live.said() !== '');
     expect(live.said()).toBe('Line 2: It is right. x = 3 was lost.');
     await typeKeys(['Enter']);
     await settle();
@@ -396,7 +399,7 @@ describe('write screen, keyboard form', () => {
     expect(document.title).toBe('Keyboard — Kelvra');
 
     await typeKeys([...'x=3']);
-    await settle(MARK_DELAY_MS + 20);
+    await saidOnce(() => /^Line 2: /.test(live.said()));
     expect(live.said()).toMatch(/^Line 2: /);
     expect(document.title).toBe('Line 2 wrong — Keyboard — Kelvra');
     // The sign keys are named, not read by their glyph.
@@ -414,20 +417,77 @@ describe('write screen, keyboard form', () => {
   });
 });
 
-// The corrector's live region, mounted beside the screen as the root mounts it.
-function mountAnnouncer(): { said: () => string; unmount: () => void } {
+// Lets the screen run until `check` holds.
+async function saidOnce(check: () => boolean): Promise<void> {
+  for (let turn = 0; turn < 500 && !check(); turn += 1) await settle(10);
+  expect(check()).toBe(true);
+}
+
+// The corrector's live region, mounted beside the screen as the root mounts
+// it; `heard` is every text it held, in order.
+function mountAnnouncer(): { said: () => string; heard: string[]; unmount: () => void } {
   const holder = document.createElement('div');
   document.body.append(holder);
   const root = createRoot(holder);
+  const heard: string[] = [];
+  const observer = new MutationObserver(() => heard.push((holder.textContent ?? '').trim()));
+  observer.observe(holder, { subtree: true, childList: true, characterData: true });
   act(() => root.render(<Announcer />));
   return {
     said: () => (holder.textContent ?? '').trim(),
+    heard,
     unmount: () => {
+      observer.disconnect();
       act(() => root.unmount());
       holder.remove();
     },
   };
 }
+
+describe('write screen, keyboard form, what the live region says', () => {
+  const wrongSecond = () =>
+    scriptedCommands({
+      read_page_marking: markingOf(['2(x+3)=10']),
+      mark_lines: { lines: [{ verdict: 'ok' }, { verdict: 'wrong', against: 0 }] },
+      open_notebook: opened,
+      write_page: [(args: Record<string, unknown>) => markingOf((args.payload as { lines: string[] }).lines, ['ok', 'wrong'])],
+      list_page_markings: [[]],
+    });
+
+  it("says a line kept at once with its mark, which it says once", async () => {
+    const commands = wrongSecond();
+    const live = mountAnnouncer();
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
+    await settle();
+    await typeKeys([...'2x+3=10', 'Enter']);
+    await saidOnce(() => mounted!.container.querySelectorAll('.cx-kept-line').length === 2 && live.said() !== '');
+    expect(live.said()).toMatch(/^Line 2 is on the page\. Line 2: wrong\./);
+    // No mark of the kept line comes later, and the line being typed has none.
+    await settle(MARK_DELAY_MS * 3);
+    expect(live.heard.filter((text) => text.includes('Line 2: wrong'))).toHaveLength(1);
+    live.unmount();
+  });
+
+  it('says no mark of a line typed on before the student paused on it', async () => {
+    const commands = wrongSecond();
+    const live = mountAnnouncer();
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
+    await settle();
+    const { container } = mounted;
+    await typeKeys([...'2x+3']);
+    // The mark is drawn, and a key typed at once takes it away unsaid.
+    await saidOnce(() => container.querySelector('.cx-typed-mark') !== null);
+    await typeKeys(['=']);
+    expect(container.querySelector('.cx-typed-mark')).toBeNull();
+    await typeKeys([...'10']);
+    await saidOnce(() => container.querySelector('.cx-typed-mark') !== null);
+    expect(live.heard.some((text) => text.startsWith('Line 2:'))).toBe(false);
+    // Paused on, the whole line's mark is said.
+    await saidOnce(() => live.said().startsWith('Line 2:'));
+    expect(commands.callsOf('mark_lines').at(-1)).toMatchObject({ lines: [{ text: '2(x+3)=10' }, { text: '2x+3=10' }] });
+    live.unmount();
+  });
+});
 
 // Text the system's input methods send: no key press, only text input to the
 // focused typed line.

@@ -15,15 +15,15 @@ import { Button } from '../../ui/button';
 import { useMenu } from '../../frame/Menu';
 import words from '../../texts/corrector-words';
 import { currentLocale, notationOf } from '../../texts/locales';
-import type { Marking } from '../marking/record';
+import type { Marking, MarkKind } from '../marking/record';
 import { marksOfWrittenRows, sheetTabRows, type KeptRowMarks } from './hand/kept-rows';
 import { UnlightButton, unlightOnEscape, useLitLine } from '../live/LitLine';
 import { KeptMark, useActionsOf, type ActionsOf } from './hand/KeptMark';
 import { exerciseOfLink, recordOfLink } from '../practice/choice';
 import { ExerciseStatement, said } from '../practice/ExerciseStatement';
 import { actionOfFace, chunksOfText, keyPad, PhysicalKeys, SHEET_SIGNS, type KeyAction } from './keyboard';
-import { checkedText, type WrittenLine } from './typed-page';
-import { keepProblemText, typedMarkKind, typedMarkText } from './words';
+import { checkedText, MARK_DELAY_MS, type WrittenLine } from './typed-page';
+import { firstSentence, keepProblemText, typedMarkKind, typedMarkText } from './words';
 import { announce } from '../shell/announcer';
 import { useScreenTitle } from '../shell/screen-title';
 import { graphsOf, pointsOf } from './drawing';
@@ -32,7 +32,7 @@ import { LinesDrawing } from './LinesDrawing';
 import { DrawnField } from './DrawnField';
 import './write.css';
 import { markNow } from '../timing';
-import { LostRootNote } from './LostRootNote';
+import { LostRootNote, lostRootSentence } from './LostRootNote';
 import { DeletePageDialog } from '../pages/deletion/DeletePageDialog';
 
 // A mark written when the typed line's mark is on screen, read by the timing runs.
@@ -190,7 +190,7 @@ function KeyboardForm() {
   const shell = useShell();
   const place = shell.place as WritePlace;
   const t = words.writeWords;
-  const { page, opening, failure, press, removeLine, undoRemoval, deletePage } = useWrittenPage(shell);
+  const { page, opening, failure, press, keptSaid, removeLine, undoRemoval, deletePage } = useWrittenPage(shell);
   const keysNotation = notationOf(currentLocale());
   const keys = useMemo(() => new PhysicalKeys(notationById(keysNotation)), [keysNotation]);
   const exercise = exerciseOfLink(place.practice ?? practiceOfMarking(page.marking));
@@ -201,9 +201,33 @@ function KeyboardForm() {
   // After a line is kept the typed line has the focus again, wherever the
   // key that kept it was pressed.
   const keptBy = useRef(false);
+  // Whether the typed line's mark has been said, and the kind it was said
+  // as when the line was kept: a kept line's mark is said once, with its
+  // keeping unless it was said already.
+  const markSaid = useRef(false);
+  const saidAtKeep = useRef<MarkKind | null>(null);
   const act = (action: KeyAction) => {
-    if (action.kind === 'next') keptBy.current = true;
+    if (action.kind === 'next') {
+      keptBy.current = true;
+      saidAtKeep.current = markSaid.current ? typedMarkKind(page.typedCheck) : null;
+    }
     press(action);
+  };
+  keptSaid.current = (line) => {
+    const marks = marksOfWrittenRows(page.marking, shell.learningHelp).get(line - 1);
+    if (!marks || marks.kind === saidAtKeep.current) return null;
+    const note = marks.rows.find((row) => row.note !== null)?.note ?? null;
+    return (
+      <>
+        {t.keptMark(line, words.markingWords.markLabels[marks.kind])}
+        {note ? (
+          <>
+            {' '}
+            <SegmentsText parts={firstSentence(note)} />
+          </>
+        ) : null}
+      </>
+    );
   };
   const pressRef = useRef(act);
   pressRef.current = act;
@@ -262,17 +286,26 @@ function KeyboardForm() {
 
   const markText = useMemo(() => typedMarkText(page.typedCheck, shell.learningHelp), [page.typedCheck, shell.learningHelp]);
   const lineNumber = page.lines.length + 1;
-  // Before the effects of the notes below, so that the mark is said
-  // before the notes it brings.
+  // The mark is drawn as it comes, and said only once the student has
+  // paused on it as long as the mark itself waits for a pause: a line still
+  // being typed is never judged aloud, and a key typed meanwhile takes the
+  // mark away unsaid.
   useLayoutEffect(() => {
-    if (markText !== null) {
-      markNow(LINE_MARKED);
+    markSaid.current = false;
+    if (markText === null) return;
+    markNow(LINE_MARKED);
+    const saying = setTimeout(() => {
+      markSaid.current = true;
       announce(
         <>
           {t.lineNumber(lineNumber)}: <SegmentsText parts={markText} />
         </>,
       );
-    }
+      // The note the mark brings is said after it.
+      const lost = lostRootSentence(page.lost);
+      if (lost !== null) announce(lost);
+    }, MARK_DELAY_MS);
+    return () => clearTimeout(saying);
     // The line's number changes only together with the mark, as a line is kept.
   }, [markText]);
   const markKind = useMemo(() => typedMarkKind(page.typedCheck), [page.typedCheck]);
@@ -310,7 +343,15 @@ function KeyboardForm() {
   }, [litIndex, shell.reducedMotion]);
   const litProps = (index: number) => {
     if (index === litIndex) return { ref: (node: HTMLElement | null) => void (litLine.current = node), tabIndex: -1, onKeyDown: unlightOnEscape(unlight) };
-    if (index === back) return { ref: (node: HTMLElement | null) => void (backLine.current = node), tabIndex: -1, onBlur: () => setBack(null) };
+    if (index === back) {
+      const label = marks[index]?.marks ? words.markingWords.markLabels[marks[index].marks.kind] : null;
+      return {
+        ref: (node: HTMLElement | null) => void (backLine.current = node),
+        tabIndex: -1,
+        onBlur: () => setBack(null),
+        'aria-label': t.lineNamed(index + 1, checkedText(page.lines[index]) ?? t.drawing, label),
+      };
+    }
     return {};
   };
   useEffect(() => {
@@ -390,7 +431,7 @@ function KeyboardForm() {
           <SegmentsText parts={markText} />
         </p>
       )}
-      <LostRootNote lost={page.lost} />
+      <LostRootNote lost={page.lost} quiet={page.typedCheck !== null} />
       {problem && <p className="cx-write-problem" role="alert">{problem}</p>}
     </>
   );
@@ -422,6 +463,7 @@ function KeyboardForm() {
             <div
               key={i}
               className={`cx-sheet-row cx-sheet-line${marks[i].marks ? ` cx-line-${marks[i].marks.kind}` : ''}${i === litIndex ? ' lv-lit' : ''}`}
+              role={i === back ? 'group' : undefined}
               {...litProps(i)}
             >
               <div className="cx-sheet-paper">

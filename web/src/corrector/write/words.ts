@@ -58,3 +58,23 @@ export function typedMarkText(checked: CheckedLines | null, learningHelp: boolea
   if (row.note) return row.note;
   return row.name ? [{ text: row.name }] : null;
 }
+
+// The first sentence of a note: its segments up to the first full stop that
+// ends a sentence, mathematics kept whole.
+export function firstSentence(parts: TextSegments): TextSegments {
+  const out: TextSegments = [];
+  for (const part of parts) {
+    if (!('text' in part)) {
+      out.push(part);
+      continue;
+    }
+    const end = part.text.search(/[.!?](\s|$)/);
+    if (end < 0) {
+      out.push(part);
+      continue;
+    }
+    out.push({ text: part.text.slice(0, end + 1) });
+    return out;
+  }
+  return out;
+}

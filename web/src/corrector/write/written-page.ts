@@ -1,6 +1,6 @@
 // The written page behind the write screen's forms, kept across renders; a
 // place naming another notebook starts another page.
-import { useEffect, useReducer, useRef, useState } from 'react';
+import { useEffect, useReducer, useRef, useState, type ReactNode } from 'react';
 import type { CorrectorShell } from '../shell';
 import type { Destination, WritePlace } from '../place';
 import words from '../../texts/corrector-words';
@@ -113,6 +113,9 @@ export function useWrittenPage(shell: CorrectorShell) {
     if (current().notebookId !== id) move(() => shellRef.current.go_to(writePlace(current(), id), true));
   };
 
+  // What a screen says of the line just kept once its mark has come (null
+  // for nothing more), said with its keeping.
+  const keptSaid = useRef<((line: number) => ReactNode | null) | null>(null);
   const press = (action: KeyAction) => {
     if (action.kind === 'next' && opening) return;
     setFailure(null);
@@ -121,7 +124,10 @@ export function useWrittenPage(shell: CorrectorShell) {
     void keeping.then((result) => {
       if (!result.kept) return;
       kept();
-      announce(words.writeWords.lineKept(page.lines.length));
+      const line = page.lines.length;
+      announce(words.writeWords.lineKept(line));
+      const mark = keptSaid.current?.(line) ?? null;
+      if (mark !== null) announce(mark);
     });
   };
 
@@ -160,6 +166,6 @@ export function useWrittenPage(shell: CorrectorShell) {
   };
 
   const openedMarking = opened?.page === page ? opened.marking : null;
-  return { page, opening, openedMarking, failure, setFailure, press, removeLine, undoRemoval, deletePage, kept, move };
+  return { page, opening, openedMarking, failure, setFailure, press, keptSaid, removeLine, undoRemoval, deletePage, kept, move };
 }
 

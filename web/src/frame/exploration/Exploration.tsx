@@ -522,7 +522,7 @@ export function Exploration({ initialPage = 'desk', onExitExploration }: Explora
                 ) : null}
                 <div className="suggestions">
                   {SUGGESTIONS.map((suggestion) => (
-                    <Button key={suggestion} variant="ghost" size="sm" disabled={replyPending} onClick={() => ask(suggestion)}>
+                    <Button key={suggestion} variant="ghost" size="sm" busy={replyPending} onClick={() => ask(suggestion)}>
                       {suggestion}
                     </Button>
                   ))}
@@ -538,7 +538,7 @@ export function Exploration({ initialPage = 'desk', onExitExploration }: Explora
                     <span>{words.askCompanion}</span>
                     <input type="text" value={investigation.question} onChange={(event) => update({ question: event.target.value })} />
                   </label>
-                  <Button type="submit" size="sm" disabled={replyPending || investigation.question.trim() === ''}>
+                  <Button type="submit" size="sm" busy={replyPending} disabled={investigation.question.trim() === ''}>
                     {words.send}
                   </Button>
                 </form>

@@ -116,7 +116,7 @@ function GuideActivityLine() {
       {activity.status === 'waiting_to_save' ? (
         <>
           <p>{words.guideWaitingToSave}</p>
-          <Button size="sm" variant="outline" disabled={retrying} onClick={() => void retry()}>
+          <Button size="sm" variant="outline" busy={retrying} onClick={() => void retry()}>
             {words.retrySaving}
           </Button>
         </>
@@ -258,12 +258,12 @@ export function Composer({
             size="sm"
             variant="outline"
             aria-describedby={GUIDE_HINT_ID}
-            disabled={sending || !guide.enabled}
+            busy={sending} disabled={!guide.enabled}
             onClick={() => void send(true)}
           >
             {words.guideMe}
           </Button>
-          <Button type="submit" size="sm" disabled={sending || !controller.canAsk(notebookId)}>
+          <Button type="submit" size="sm" busy={sending} disabled={!controller.canAsk(notebookId)}>
             {words.sendQuestion}
           </Button>
         </div>

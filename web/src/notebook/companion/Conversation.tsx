@@ -83,7 +83,7 @@ function MessageEntry({
           </Button>
         ) : null}
         {guideActions.retry ? (
-          <Button size="sm" variant="ghost" disabled={busy} onClick={() => void controller.retryGuide(guideId).catch(() => {})}>
+          <Button size="sm" variant="ghost" busy={busy} onClick={() => void controller.retryGuide(guideId).catch(() => {})}>
             {words.tryGuideAgain}
           </Button>
         ) : null}
@@ -98,7 +98,7 @@ function MessageEntry({
           </Button>
         ) : null}
         {canContinue(message) ? (
-          <Button size="sm" variant="outline" disabled={busy} onClick={() => void controller.continueTutor(message.id).catch(() => {})}>
+          <Button size="sm" variant="outline" busy={busy} onClick={() => void controller.continueTutor(message.id).catch(() => {})}>
             {words.continueResponse}
           </Button>
         ) : null}
@@ -173,7 +173,7 @@ export function Conversation({
   return (
     <section className="companion-conversation" aria-label={words.conversation}>
       {view.messagesHasMore ? (
-        <Button size="sm" variant="ghost" disabled={loading} onClick={() => void loadEarlier()}>
+        <Button size="sm" variant="ghost" busy={loading} onClick={() => void loadEarlier()}>
           {loading ? words.loadingEarlier : words.loadEarlier}
         </Button>
       ) : null}

@@ -4,7 +4,7 @@ import type { NotebookController } from '../controller/controller';
 import { CURRENT_CONTEXT } from '../controller/draft-buffer';
 import type { Message } from '../controller/view';
 import type { MathStage } from '../stage/use-math-stage';
-import { button, mount, typeQuestion, unmountAll, until } from '../testing/page';
+import { button, mount, typeQuestion, unavailable, unmountAll, until } from '../testing/page';
 import { POLYNOMIAL, groupDocument, guideAttempt } from '../testing/guide-fixture';
 import { settle } from '../testing/promises';
 import { ITEM, openController, payloadOf, revisionAt, SETTINGS_PATH, tutorService } from '../testing/tutor-service';
@@ -252,10 +252,10 @@ describe('the companion panel', () => {
     const release = service.gate('ask_tutor');
     await act(async () => button(container, 'Send question')?.click());
     await until('the thinking dots', () => container.querySelector('[aria-label="Companion is thinking"]') !== null);
-    expect(button(container, 'Stop response')?.disabled).toBe(true);
-    expect(button(container, 'Send question')?.disabled).toBe(true);
+    expect(unavailable(button(container, 'Stop response'))).toBe(true);
+    expect(unavailable(button(container, 'Send question'))).toBe(true);
     await act(async () => release());
-    await until('the request id', () => button(container, 'Stop response')?.disabled === false);
+    await until('the request id', () => unavailable(button(container, 'Stop response')) === false);
 
     // The stored copy of the streaming answer stays hidden behind the stream.
     service.state.messages = [
@@ -374,7 +374,7 @@ describe('the companion panel', () => {
     const where = [...container.querySelectorAll('.companion-provider')].map((line) => line.textContent);
     expect(where).toEqual(['Companion credentials needed', `Put DEEPSEEK_API_KEY_KELVRA in ${SETTINGS_PATH}, then start Kelvra again.`]);
     expect(container.querySelector('.companion-provider')!.compareDocumentPosition(field) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
-    expect(button(container, 'Send question')?.disabled).toBe(true);
+    expect(unavailable(button(container, 'Send question'))).toBe(true);
     await enter(field);
     expect(unconfigured.calls('ask_tutor')).toEqual([]);
     unmountAll();
@@ -545,7 +545,7 @@ describe('guides in the companion panel', () => {
       await settle();
     });
     expect(entry('t1').textContent).toContain('Guide received · waiting to save');
-    expect(button(entry('t2'), 'Try guide again')?.disabled).toBe(true);
+    expect(unavailable(button(entry('t2'), 'Try guide again'))).toBe(true);
   });
 
   it('shows this notebook’s guide activity: Stop while it is prepared, Retry saving while it waits', async () => {
@@ -587,32 +587,32 @@ describe('guides in the companion panel', () => {
     const guideMe = () => button(container, 'Guide me') as HTMLButtonElement;
     const hint = () => container.querySelector('.companion-guide-hint')?.textContent;
     const line = () => container.querySelector('.companion-context')?.textContent ?? '';
-    expect(guideMe().disabled).toBe(true);
+    expect(unavailable(guideMe())).toBe(true);
     expect(hint()).toBe('Follow a guided mathematical investigation');
     typeQuestion(container, 'Show me the roots');
-    expect(guideMe().disabled).toBe(false);
+    expect(unavailable(guideMe())).toBe(false);
     await act(async () => guideMe().click());
     await until('the guide started', () => service.calls('start_guide').length === 1);
     expect(payloadOf(service.calls('start_guide')[0])).toMatchObject({ mathRevisionId: 'm1' });
     // While the guide is prepared no other request starts.
     typeQuestion(container, 'And the vertex?');
-    expect(guideMe().disabled).toBe(true);
-    expect(button(container, 'Send question')?.disabled).toBe(true);
+    expect(unavailable(guideMe())).toBe(true);
+    expect(unavailable(button(container, 'Send question'))).toBe(true);
     service.state.activity = null;
     await act(async () => {
       controller.handleEvent({ kind: 'guideComplete', guideId: 'g1', requestId: 'g1', notebookId: 'n1', sequence: 1, status: 'complete' });
       await settle();
     });
-    expect(guideMe().disabled).toBe(false);
+    expect(unavailable(guideMe())).toBe(false);
 
     act(() => controller.chooseQuestionContext(guideStepContext('g1', 's2')));
     typeQuestion(container, 'Why does the vertex move?');
-    expect(guideMe().disabled).toBe(true);
+    expect(unavailable(guideMe())).toBe(true);
     expect(hint()).toBe('Return the question to current mathematics to begin a guide');
     await until('the step title', () => line().includes('Compare values of'));
     expect(line()).toMatch(/^Question about step: /);
     await act(async () => button(container, 'Return to current mathematics')?.click());
     expect(line()).toBe('');
-    expect(guideMe().disabled).toBe(false);
+    expect(unavailable(guideMe())).toBe(false);
   });
 });

@@ -104,7 +104,7 @@ export function ContextPanel({
             />
           </label>
         ) : null}
-        <Button type="submit" size="sm" variant="outline" disabled={busy}>
+        <Button type="submit" size="sm" variant="outline" busy={busy}>
           {words.applyValues}
         </Button>
       </form>
@@ -113,16 +113,16 @@ export function ContextPanel({
           <MathText text={`${target.name} = ${rationalLatex(context.evaluationArgument.value)} \\mapsto ${rationalLatex(evaluation as Rational)}`} />
           {isRational(evaluation) && evaluation.denominator === '1' ? (
             <>
-              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onStudyNumbers(evaluation.numerator)}>
+              <Button size="sm" variant="ghost" busy={busy} onClick={() => onStudyNumbers(evaluation.numerator)}>
                 {integersWords.studyAsNumbers}
               </Button>
-              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onUseIn('counting', evaluation.numerator)}>
+              <Button size="sm" variant="ghost" busy={busy} onClick={() => onUseIn('counting', evaluation.numerator)}>
                 {countingWords.useValue.heading}
               </Button>
             </>
           ) : null}
           {isRational(evaluation) ? (
-            <Button size="sm" variant="ghost" disabled={busy} onClick={() => onUseIn('probability', rationalText(evaluation))}>
+            <Button size="sm" variant="ghost" busy={busy} onClick={() => onUseIn('probability', rationalText(evaluation))}>
               {probabilityWords.useValue.heading}
             </Button>
           ) : null}
@@ -136,7 +136,7 @@ export function ContextPanel({
               <li key={assumption.id}>{assumption.authoredText}</li>
             ))}
           </ul>
-          <Button size="sm" variant="ghost" disabled={busy} onClick={() => void onChange({ assumptions: [] })}>
+          <Button size="sm" variant="ghost" busy={busy} onClick={() => void onChange({ assumptions: [] })}>
             {words.removeAssumptions}
           </Button>
         </div>

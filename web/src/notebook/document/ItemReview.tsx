@@ -74,7 +74,7 @@ function ReviewEntry({
           onChange={(event) => onChoice({ ...choice, text: event.target.value, mode: 'acceptMeaning' })}
         />
       </label>
-      <Button size="sm" variant="outline" disabled={checking || choice.text === undefined || choice.text === item.text} onClick={onCheck}>
+      <Button size="sm" variant="outline" busy={checking} disabled={choice.text === undefined || choice.text === item.text} onClick={onCheck}>
         {checking ? words.checking : words.checkCorrectedReading}
       </Button>
       <label className="field">
@@ -247,7 +247,9 @@ function ItemReview({ onAccepted }: { onAccepted?: () => void }) {
     return document.document.items.find((entry) => entry.itemId === id) ?? null;
   }, [document]);
 
-  const disabled = acceptDisabled(shown?.batch ?? null, shown?.choices ?? [], { saving: controller.saving, accepting, stale });
+  // Saving and accepting leave the button where the focus is; the rest
+  // leave nothing to accept.
+  const unacceptable = acceptDisabled(shown?.batch ?? null, shown?.choices ?? [], { saving: false, accepting: false, stale });
 
   return (
     <section className="transcription" aria-labelledby="transcription-heading">
@@ -265,7 +267,7 @@ function ItemReview({ onAccepted }: { onAccepted?: () => void }) {
         />
       </label>
       <div className="transcription-actions">
-        <Button variant="outline" size="sm" disabled={text.trim() === '' || preparing} onClick={() => void review()}>
+        <Button variant="outline" size="sm" busy={preparing} disabled={text.trim() === ''} onClick={() => void review()}>
           {preparing ? words.reviewing : words.reviewMathematics}
         </Button>
         {buffer?.origin.kind === 'ink' ? (
@@ -301,7 +303,7 @@ function ItemReview({ onAccepted }: { onAccepted?: () => void }) {
               />
             ))}
           </ol>
-          <Button size="sm" disabled={disabled} onClick={() => void accept()}>
+          <Button size="sm" busy={controller.saving || accepting} disabled={unacceptable} onClick={() => void accept()}>
             {accepting ? words.accepting : words.useMathematics}
           </Button>
         </>
@@ -365,7 +367,17 @@ export function MathematicsArea({
         {family === 'algebra' ? <ItemReview onAccepted={onAccepted} /> : null}
         {family === 'connected' ? <ConnectedSource /> : null}
         {family === 'logic' ? <LogicReview /> : null}
-        {isEditorFamily(family) ? <AreaEditor key={family} family={family} document={document} onDone={() => onChoose('algebra')} /> : null}
+        {isEditorFamily(family) ? (
+          <AreaEditor
+            key={family}
+            family={family}
+            document={document}
+            onDone={(made) => {
+              onChoose('algebra');
+              if (made) onAccepted?.();
+            }}
+          />
+        ) : null}
       </div>
     </div>
   );

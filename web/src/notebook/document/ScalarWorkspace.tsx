@@ -232,7 +232,7 @@ function SolutionsLens({
         </div>
       ) : null}
       {relation ? (
-        <Button size="sm" variant="outline" disabled={busy} onClick={() => onKeep(values.filter((_, index) => omitted.has(index)).map((value) => value.exact))}>
+        <Button size="sm" variant="outline" busy={busy} onClick={() => onKeep(values.filter((_, index) => omitted.has(index)).map((value) => value.exact))}>
           {words.keepSolutionInWorking}
         </Button>
       ) : null}
@@ -416,27 +416,27 @@ export function ScalarWorkspace({
         <h1 className="stage-expression" aria-label={spokenLatex(solution?.notation ? solution.notation : item.authoredText, spokenMathWords)}>{solution?.notation ? <MathText text={solution.notation} /> : item.authoredText}</h1>
         <div className="item-actions">
           {detail && studiesAsFunction(detail.item.meaning) ? (
-            <Button size="sm" variant="ghost" disabled={busy} onClick={() => setStudying(true)}>
+            <Button size="sm" variant="ghost" busy={busy} onClick={() => setStudying(true)}>
               {functionsWords.studyAsFunction}
             </Button>
           ) : null}
           {at > 0 ? (
-            <Button size="sm" variant="ghost" disabled={busy} onClick={() => void move(-1)}>
+            <Button size="sm" variant="ghost" busy={busy} onClick={() => void move(-1)}>
               {words.moveEarlier}
             </Button>
           ) : null}
           {at >= 0 && at < order.length - 1 ? (
-            <Button size="sm" variant="ghost" disabled={busy} onClick={() => void move(1)}>
+            <Button size="sm" variant="ghost" busy={busy} onClick={() => void move(1)}>
               {words.moveLater}
             </Button>
           ) : null}
-          <Button size="sm" variant="ghost" disabled={busy} onClick={() => void run(() => editItem(controller, notebookId, ref, detail?.item.authoredText ?? item.authoredText))}>
+          <Button size="sm" variant="ghost" busy={busy} onClick={() => void run(() => editItem(controller, notebookId, ref, detail?.item.authoredText ?? item.authoredText))}>
             {words.edit}
           </Button>
           <Button
             size="sm"
             variant="ghost"
-            disabled={busy}
+            busy={busy}
             onClick={() => void run(() => controller.mutateFor(notebookId, 'remove_math_item', { item: ref, baseDocumentId: document.document.id }, true))}
           >
             {words.removeItem}
@@ -487,7 +487,7 @@ export function ScalarWorkspace({
                 {(lens === 'graph' || lens === 'difference') && detail.capability.diagnostic?.code === ROOT_UNAVAILABLE && studiesAsFunction(detail.item.meaning) ? (
                   <p className="scalar-graph-elsewhere">
                     {words.rootNotDrawn}{' '}
-                    <Button size="sm" variant="outline" disabled={busy} onClick={() => setStudying(true)}>
+                    <Button size="sm" variant="outline" busy={busy} onClick={() => setStudying(true)}>
                       {functionsWords.studyAsFunction}
                     </Button>
                   </p>

@@ -1,7 +1,7 @@
 // The Working view of a scalar item: the next statement with its premise,
 // relationship and rule, kept as a checked step, and the document's saved
 // steps with their stored checks.
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { MathText } from '../../math/MathText';
 import { companionWords, workingWords as words } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
@@ -17,8 +17,11 @@ import {
   WORKING_RULES,
   currentPremise,
   evidenceLines,
+  outcomeWord,
+  stepOutcome,
   workingRulePayload,
   type EvidencePart,
+  type StepOutcome,
   type WorkingRelation,
   type WorkingRule,
   type WorkingStep,
@@ -31,6 +34,11 @@ export function EvidenceLine({ parts }: { parts: EvidencePart[] }) {
       {parts.map((part, index) => (typeof part === 'string' ? <span key={index}>{part}</span> : <MathText key={index} text={part.tex} />))}
     </li>
   );
+}
+
+// What a saved step's check came to, marked as a right or a wrong line is.
+function StepOutcomeMark({ outcome }: { outcome: StepOutcome }) {
+  return <span className={`working-mark working-mark-${outcome}`}>{outcomeWord(outcome)}</span>;
 }
 
 // A choice among fixed names, each shown by its word.
@@ -99,6 +107,22 @@ export function WorkingLens({
   // Each stored check is read once; `shown` holds the steps whose check is open.
   const [checks, setChecks] = useState<Record<string, unknown[]>>({});
   const [shown, setShown] = useState<Set<string>>(new Set());
+  // A step's check is read as the step is listed, so that the list says
+  // what each check came to; a read that failed is tried again by
+  // "Inspect the check".
+  const asked = useRef(new Set<string>());
+  const keepButton = useRef<HTMLButtonElement>(null);
+  const nextField = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    for (const step of steps) {
+      if (asked.current.has(step.id)) continue;
+      asked.current.add(step.id);
+      controller.call('read_working_step', { notebookId, stepId: step.id }).then(
+        (answer) => setChecks((current) => ({ ...current, [step.id]: Array.isArray(answer?.evidence) ? answer.evidence : [] })),
+        () => asked.current.delete(step.id),
+      );
+    }
+  }, [steps, controller, notebookId]);
 
   const patch = (changes: Record<string, unknown>) => controller.editView(notebookId, 'working', item.itemId, changes);
 
@@ -126,6 +150,9 @@ export function WorkingLens({
       );
       setText('');
       controller.editView(notebookId, 'working', item.itemId, { workingDraft: '' });
+      // The emptied statement leaves nothing to keep: the focus goes where
+      // the next step is written, not to the page.
+      if (window.document.activeElement === keepButton.current) nextField.current?.focus();
     });
   };
 
@@ -183,6 +210,7 @@ export function WorkingLens({
         <label className="field">
           <span>{words.nextStatement}</span>
           <input
+            ref={nextField}
             type="text"
             maxLength={WORKING_LINE_MAX}
             placeholder={words.writeNextStep}
@@ -227,7 +255,7 @@ export function WorkingLens({
             />
           </label>
         ) : null}
-        <Button type="submit" size="sm" disabled={busy || text.trim() === ''}>
+        <Button ref={keepButton} type="submit" size="sm" busy={busy} disabled={text.trim() === ''}>
           {words.keepAndCheck}
         </Button>
       </form>
@@ -240,16 +268,19 @@ export function WorkingLens({
           const checked = checks[step.id];
           return (
             <li key={step.id} className="working-step">
-              <p className="nb-eyebrow">
-                {words.relations[step.relation] ?? step.relation}
-                {step.premisesCurrent ? null : words.earlierPremises}
+              <p className="working-step-head">
+                <span className="nb-eyebrow">
+                  {words.relations[step.relation] ?? step.relation}
+                  {step.premisesCurrent ? null : words.earlierPremises}
+                </span>
+                {checked ? <StepOutcomeMark outcome={stepOutcome(checked)} /> : null}
               </p>
               <StepConclusion conclusion={step.conclusion} />
               <div className="working-step-actions">
                 <Button
                   size="sm"
                   variant="ghost"
-                  disabled={busy}
+                  busy={busy}
                   onClick={() =>
                     void run(() =>
                       controller.mutateFor(
@@ -270,7 +301,7 @@ export function WorkingLens({
                   {companionWords.askAboutStep}
                 </Button>
                 {ref && step.premisesCurrent ? (
-                  <Button size="sm" variant="ghost" disabled={busy} onClick={() => patch({ workingPremise: ref })}>
+                  <Button size="sm" variant="ghost" busy={busy} onClick={() => patch({ workingPremise: ref })}>
                     {words.continueFromHere}
                   </Button>
                 ) : null}
@@ -278,7 +309,7 @@ export function WorkingLens({
                   <Button
                     size="sm"
                     variant="ghost"
-                    disabled={busy}
+                    busy={busy}
                     onClick={() =>
                       void onContext({
                         assumptions: [

@@ -86,7 +86,7 @@ export function KeptSteps({
           return (
             <li key={step.id}>
               {latex ? <MathText text={latex} /> : <StepConclusion conclusion={step.conclusion} />}
-              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onRemove(step.id)}>
+              <Button size="sm" variant="ghost" busy={busy} onClick={() => onRemove(step.id)}>
                 {workingWords.removeStep}
               </Button>
             </li>

@@ -4,7 +4,7 @@
 // interpretation area, which can start from the expression draft, and for
 // a construction its dialog on the stage. The menu brings that place into
 // view rather than opening an editor of its own.
-import { createContext, useContext, useMemo, useState } from 'react';
+import { createContext, useContext, useMemo, useRef, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { Menu } from '../../frame/Menu';
 import { countingWords } from '../../texts/counting-words';
@@ -16,6 +16,7 @@ import { integersWords } from '../../texts/integers-words';
 import { sequencesWords } from '../../texts/sequences-words';
 import { probabilityWords } from '../../texts/probability-words';
 import { Button } from '../../ui/button';
+import { documentIdOf } from './commands';
 import { CountingEditor } from '../../workspaces/counting/CountingEditor';
 import { newCountingDraft } from '../../workspaces/counting/model';
 import { DataEditor } from '../../workspaces/data/DataEditor';
@@ -55,8 +56,13 @@ const NEW_FUNCTION_KEY = 'new';
 
 // The editor of a new item of the family, as its interpretation tab shows
 // it; a data table starts from the expression draft.
-export function AreaEditor({ family, document, onDone }: { family: AreaEditorFamily; document: MathDocumentView | null; onDone: () => void }) {
+// `onDone` says whether the editor made an item: an item used leaves the
+// document another version than the one the editor opened on, a cancel the
+// same.
+export function AreaEditor({ family, document, onDone: finished }: { family: AreaEditorFamily; document: MathDocumentView | null; onDone: (made: boolean) => void }) {
   const { controller, notebookId } = useNotebook();
+  const openedOn = useRef(documentIdOf(controller.viewOf(notebookId)));
+  const onDone = () => finished(documentIdOf(controller.viewOf(notebookId)) !== openedOn.current);
   switch (family) {
     case 'data':
       return <DataEditor document={document} start={newDataDraft({ text: controller.draft(notebookId, 'expression')?.text ?? '' })} onDone={onDone} />;

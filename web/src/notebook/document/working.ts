@@ -92,12 +92,31 @@ export type EvidencePart = string | { tex: string };
 
 const holds = (residual: unknown) => isRational(residual) && residual.numerator === '0';
 
+// What a stored check came to; any outcome but the three a check names is
+// a check that could not run.
+export type StepOutcome = 'established' | 'refuted' | 'prerequisiteMissing' | 'unavailable';
+
+export function outcomeOf(evidence: unknown): StepOutcome {
+  const outcome = isRecord(evidence) ? evidence.outcome : undefined;
+  return outcome === 'established' || outcome === 'refuted' || outcome === 'prerequisiteMissing' ? outcome : 'unavailable';
+}
+
+// A saved step's outcome as its list shows it: that of its check (the
+// first of its evidence), a step with none unavailable.
+export function stepOutcome(evidence: readonly unknown[]): StepOutcome {
+  return outcomeOf(evidence[0]);
+}
+
+export function outcomeWord(outcome: StepOutcome): string {
+  return outcome === 'unavailable' ? workingWords.checkUnavailable : workingWords.outcomes[outcome];
+}
+
 // What a stored check shows: its outcome, its claim and diagnostic, and what
 // its witness found. `nameOf` names a symbol of the item's context.
 export function evidenceLines(evidence: unknown, nameOf: (symbolId: string) => string): { outcome: string; lines: EvidencePart[][] } {
   const record = isRecord(evidence) ? evidence : {};
   const words = workingWords;
-  const outcome = typeof record.outcome === 'string' && record.outcome in words.outcomes ? words.outcomes[record.outcome] : words.checkUnavailable;
+  const outcome = outcomeWord(outcomeOf(evidence));
   const lines: EvidencePart[][] = [];
   // A record starts with its operation's id as the claim, and keeps it when
   // no check could run; that id names the operation, it states nothing.

@@ -45,7 +45,7 @@ function StagedImports({ pages, onReselect }: { pages: SourcePages; onReselect: 
             <span>{entry.file.name}</span>
             <span className="muted">{entry.error}</span>
             <span className="staged-actions">
-              <Button size="sm" variant="outline" disabled={pages.importing} onClick={() => void pages.retryImport(entry.id)}>
+              <Button size="sm" variant="outline" busy={pages.importing} onClick={() => void pages.retryImport(entry.id)}>
                 {words.retrySave}
               </Button>
               <Button size="sm" variant="ghost" onClick={() => void pages.stopImport(entry.id, true)}>
@@ -60,15 +60,15 @@ function StagedImports({ pages, onReselect }: { pages: SourcePages; onReselect: 
             <span className="muted">{words.stagedLine(storedPercent(entry), words.statuses[entry.status] ?? entry.status)}</span>
             <span className="staged-actions">
               {fullyStored(entry) ? (
-                <Button size="sm" variant="outline" disabled={pages.importing} onClick={() => void pages.finishStaged(entry)}>
+                <Button size="sm" variant="outline" busy={pages.importing} onClick={() => void pages.finishStaged(entry)}>
                   {words.finishSaving}
                 </Button>
               ) : held(entry.importId) ? (
-                <Button size="sm" variant="outline" disabled={pages.importing} onClick={() => void pages.retryImport(entry.importId)}>
+                <Button size="sm" variant="outline" busy={pages.importing} onClick={() => void pages.retryImport(entry.importId)}>
                   {words.resume}
                 </Button>
               ) : (
-                <Button size="sm" variant="outline" disabled={pages.importing} onClick={() => onReselect(entry)}>
+                <Button size="sm" variant="outline" busy={pages.importing} onClick={() => onReselect(entry)}>
                   {words.reselectOriginal}
                 </Button>
               )}
@@ -219,7 +219,7 @@ export function CaptureDialog({ pages, open, entry, onOpenChange }: CaptureDialo
         <div className="capture-controls">
           {stream ? (
             <>
-              <Button onClick={() => void capture()} disabled={pages.importing}>
+              <Button onClick={() => void capture()} busy={pages.importing}>
                 {retake ? words.captureReplacement : words.capturePage}
               </Button>
               <Button ref={cameraButton} variant="outline" onClick={() => camera.stop()}>

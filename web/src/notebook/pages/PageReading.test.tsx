@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { setTransportForTesting } from '../../bridge';
-import { button, click, mount, until } from '../testing/page';
+import { button, click, mount, until, unavailable } from '../testing/page';
 import { openPages, pageService } from '../testing/page-service';
 import { OtherExtractionLine, PageReading } from './PageReading';
 
@@ -26,7 +26,7 @@ describe('the page reading view', () => {
     await until('the received extraction', () => container.textContent?.includes('Received extraction') ?? false);
     expect(field().value).toBe('my typing');
     expect(container.textContent).toContain('Reading saved with this original.');
-    expect(button(container, 'Extract again')?.disabled).toBe(false);
+    expect(unavailable(button(container, 'Extract again'))).toBe(false);
 
     await click(container, 'Use this reading');
     await until('the adopted reading', () => field().value === 'what was read');

@@ -1,7 +1,7 @@
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { act } from 'react';
 import { setTransportForTesting } from '../../bridge';
-import { button, click, mount, until } from '../testing/page';
+import { button, click, mount, until, unavailable } from '../testing/page';
 import { imageFile, openPages, pageService } from '../testing/page-service';
 import { CaptureDialog } from './CaptureDialog';
 import { PageTray, trayWindow } from './PageTray';
@@ -30,12 +30,12 @@ describe('the page tray', () => {
     expect(container.textContent).toContain('21 pages');
     expect(tileNames(container)).toEqual(Array.from({ length: 12 }, (_, at) => `${at + 1}. page ${at + 1}.jpg`));
     expect(container.textContent).toContain('1–12 of 21');
-    expect(button(container, 'Previous pages')?.disabled).toBe(true);
+    expect(unavailable(button(container, 'Previous pages'))).toBe(true);
 
     await click(container, 'Next pages');
     expect(tileNames(container)).toEqual(Array.from({ length: 9 }, (_, at) => `${at + 13}. page ${at + 13}.jpg`));
     expect(container.textContent).toContain('13–21 of 21');
-    expect(button(container, 'Next pages')?.disabled).toBe(true);
+    expect(unavailable(button(container, 'Next pages'))).toBe(true);
     expect(container.querySelector('.page-tile-status')?.textContent).toBe('Original saved');
   });
 
@@ -118,7 +118,7 @@ describe('the capture dialog', () => {
     await click(dialog, 'Extract pages');
     expect(service.calls('extract_pages').map((args) => args.payload)).toEqual([{ pageVersionIds: ['v3', 'v1'], force: false }]);
     await until('the job line', () => dialog.textContent?.includes('Extracting pages · 1 / 2') ?? false);
-    expect(button(dialog, 'Extract pages')?.disabled).toBe(true);
+    expect(unavailable(button(dialog, 'Extract pages'))).toBe(true);
     await click(dialog, 'Stop');
     expect(service.calls('cancel_page_extraction')).toEqual([{ notebookId: 'n1', jobId: 'job1' }]);
   });

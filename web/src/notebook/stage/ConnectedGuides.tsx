@@ -62,7 +62,7 @@ export function ConnectedGuideStep({ view, record, guide, step, guideId }: Conte
                 <Button
                   size="sm"
                   variant="outline"
-                  disabled={!applicable || busy || controller.saving || entry.diagnostic !== null}
+                  busy={busy || controller.saving} disabled={!applicable || entry.diagnostic !== null}
                   onClick={() => setReviewed(entry)}
                 >
                   {words.reviewSharedValues}
@@ -80,7 +80,7 @@ export function ConnectedGuideStep({ view, record, guide, step, guideId }: Conte
         title={words.reviewSharedValues}
         description={words.reviewSharedValuesDescription}
         footer={
-          <Button disabled={busy || !applicable} onClick={() => (reviewed ? void apply(reviewed) : undefined)}>
+          <Button busy={busy} disabled={!applicable} onClick={() => (reviewed ? void apply(reviewed) : undefined)}>
             {words.applyReviewedCase}
           </Button>
         }

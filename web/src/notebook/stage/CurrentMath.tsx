@@ -196,10 +196,10 @@ export function CurrentMath({
             />
           </label>
           <div className="parameter-steps">
-            <Button variant="outline" size="sm" disabled={disabled} onClick={() => stage.step(MINUS_TENTH)}>
+            <Button variant="outline" size="sm" busy={disabled} onClick={() => stage.step(MINUS_TENTH)}>
               {words.decreaseC}
             </Button>
-            <Button variant="outline" size="sm" disabled={disabled} onClick={() => stage.step(TENTH)}>
+            <Button variant="outline" size="sm" busy={disabled} onClick={() => stage.step(TENTH)}>
               {words.increaseC}
             </Button>
             <Button variant="secondary" size="sm" disabled={disabled && !stage.animating} onClick={stage.animate}>
@@ -223,7 +223,7 @@ export function CurrentMath({
                 onChange={(event) => stage.setTypedC(event.target.value)}
               />
             </label>
-            <Button type="submit" size="sm" variant="outline" disabled={disabled || stage.typedC.trim() === ''}>
+            <Button type="submit" size="sm" variant="outline" busy={disabled} disabled={stage.typedC.trim() === ''}>
               {words.keepC}
             </Button>
           </form>
@@ -256,12 +256,12 @@ export function CurrentMath({
                 onChange={(event) => stage.setTypedX(event.target.value)}
               />
             </label>
-            <Button type="submit" size="sm" variant="outline" disabled={disabled || stage.typedX.trim() === ''}>
+            <Button type="submit" size="sm" variant="outline" busy={disabled} disabled={stage.typedX.trim() === ''}>
               {words.evaluate}
             </Button>
           </form>
           <div className="evaluation-actions">
-            <Button variant="ghost" size="sm" disabled={disabled || !revision.evaluationArgument} onClick={() => void stage.clearX()}>
+            <Button variant="ghost" size="sm" busy={disabled} disabled={!revision.evaluationArgument} onClick={() => void stage.clearX()}>
               {words.clearEvaluation}
             </Button>
             <Button variant="ghost" size="sm" disabled={!evaluation} onClick={stage.fitEvaluation}>
@@ -273,7 +273,7 @@ export function CurrentMath({
         <Button
           variant="outline"
           className="domain-button"
-          disabled={disabled}
+          busy={disabled}
           aria-label={words.domainButton(complex ? words.complex : words.real)}
           onClick={() => void stage.switchDomain()}
         >

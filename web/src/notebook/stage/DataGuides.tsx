@@ -98,12 +98,12 @@ export function DataGuideStep({
                 ) : null}
                 <div className="guide-apply">
                   {recipeCase ? (
-                    <Button size="sm" variant="outline" disabled={busy || controller.saving} onClick={() => void applyRecipe(recipeCase.id)}>
+                    <Button size="sm" variant="outline" busy={busy || controller.saving} onClick={() => void applyRecipe(recipeCase.id)}>
                       {words.useThisRecipe}
                     </Button>
                   ) : null}
                   {analysis ? (
-                    <Button size="sm" variant="ghost" disabled={busy || controller.saving} onClick={() => void keep(index, analysis.request)}>
+                    <Button size="sm" variant="ghost" busy={busy || controller.saving} onClick={() => void keep(index, analysis.request)}>
                       {words.keepInWorking}
                     </Button>
                   ) : null}

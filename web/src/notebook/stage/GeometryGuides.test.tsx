@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { button, click, mount, until } from '../testing/page';
+import { button, click, mount, until, unavailable } from '../testing/page';
 import { openController, payloadOf, tutorService } from '../testing/tutor-service';
 import { WorkspacePage as Page } from '../testing/workspace-page';
 
@@ -97,14 +97,14 @@ describe('the viewer of a guide about a construction', { timeout: 20_000 }, () =
       'c · Circle',
     ]);
     expect(review.querySelector('.geometry-shared-symbols')?.textContent).toBe('r = 2');
-    await until('the case to be usable', () => button(dialog() as Element, 'Use this case')?.disabled === false);
+    await until('the case to be usable', () => unavailable(button(dialog() as Element, 'Use this case')) === false);
     expect(service.calls('apply_guided_case')).toEqual([]);
 
     await click(dialog() as Element, 'Use this case');
     await until('the apply', () => service.calls('apply_guided_case').length === 1);
     expect(payloadOf(service.calls('apply_guided_case')[0])).toEqual({ guideId: 'g1', caseId: 'lowered', expectedMathRevisionId: 'cv1', mappingConfirmed: true });
     // Once the document has moved on, the captured case is kept for comparison only.
-    await until('the earlier document', () => button(stage().querySelectorAll('.guide-case')[1], 'Review proposed inputs')?.disabled === true);
+    await until('the earlier document', () => unavailable(button(stage().querySelectorAll('.guide-case')[1], 'Review proposed inputs')) === true);
     expect(stage().querySelector('.guide-geometry-cases')?.textContent).toContain('This guide keeps its earlier mathematical context.');
   });
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { act } from 'react';
-import { button, click, mount, until } from '../testing/page';
+import { button, click, mount, until, unavailable } from '../testing/page';
 import {
   GUIDE_STEPS,
   PLAIN_ITEM,
@@ -52,7 +52,7 @@ describe('the guide viewer', { timeout: 20_000 }, () => {
     const viewer = stage().querySelector('.guide-viewer') as HTMLElement;
     expect(viewer.querySelector('.nb-eyebrow')?.textContent).toBe('Saved guide · 2 steps');
     expect(viewer.querySelector('.guide-position')?.textContent).toBe('1 / 2');
-    expect(button(viewer, 'Previous')?.disabled).toBe(true);
+    expect(unavailable(button(viewer, 'Previous'))).toBe(true);
     expect(viewer.querySelector('.guide-step-title strong')?.textContent).toBe('square');
     // The step's lens comes first, showing the case's own forms.
     expect(viewer.querySelector('[role="tab"][aria-selected="true"]')?.textContent).toContain('Forms');
@@ -62,7 +62,7 @@ describe('the guide viewer', { timeout: 20_000 }, () => {
     await click(viewer, 'Next');
     expect(service.calls('set_guide_view').map(payloadOf).at(-1)).toEqual({ guideId: 'g1', stepId: 's2', open: true });
     await until('the second step', () => stage().querySelector('.guide-position')?.textContent === '2 / 2');
-    expect(button(stage(), 'Next')?.disabled).toBe(true);
+    expect(unavailable(button(stage(), 'Next'))).toBe(true);
     expect(stage().querySelector('[role="tab"][aria-selected="true"]')?.textContent).toContain('Graph');
 
     const back = button(stage(), 'Return to notebook') as HTMLButtonElement;
@@ -116,7 +116,7 @@ describe('the guide viewer', { timeout: 20_000 }, () => {
     await act(async () => cases()[2].click());
     expect(stage().querySelector('.guide-visual .guide-diagnostic')?.textContent).toBe('This case could not be analysed.');
     expect(stage().querySelector('#guide-lens-panel')).toBeNull();
-    expect(apply().disabled).toBe(true);
+    expect(unavailable(apply())).toBe(true);
 
     await act(async () => cases()[1].click());
     expect(stage().querySelector('#guide-lens-panel .graph-view')).not.toBeNull();
@@ -132,7 +132,7 @@ describe('the guide viewer', { timeout: 20_000 }, () => {
     // The notebook moved on: the guide stays readable, its cases stay where they are.
     await until('the earlier investigation', () => status() === 'Earlier investigation');
     expect(stage().querySelector('.guide-error')).toBeNull();
-    expect(apply().disabled).toBe(true);
+    expect(unavailable(apply())).toBe(true);
     expect(stage().querySelector('.guide-apply')?.textContent).toContain('This guide keeps its earlier mathematical context.');
   });
 
@@ -197,7 +197,7 @@ describe('the viewer of a guide about a connected group', { timeout: 20_000 }, (
     // The case is applied against the captured group version.
     expect(service.calls('apply_guided_case').map(payloadOf).at(-1)).toEqual({ guideId: 'g1', caseId: 'c1', expectedMathRevisionId: 'sv1' });
     await until('the earlier investigation', () => status() === 'Earlier investigation');
-    expect(button(stage(), 'Review shared values')?.disabled).toBe(true);
+    expect(unavailable(button(stage(), 'Review shared values'))).toBe(true);
     expect(stage().querySelector('.guide-shared-cases')?.textContent).toContain('This guide belongs to earlier group inputs.');
   });
 });

@@ -180,7 +180,7 @@ function CaseView({
         <Button
           variant="outline"
           size="sm"
-          disabled={!current || applying || controller.saving || viewed.diagnostic !== null}
+          busy={controller.saving} disabled={!current || applying || viewed.diagnostic !== null}
           onClick={() => void apply()}
         >
           {words.applyThisCase}

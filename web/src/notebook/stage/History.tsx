@@ -135,7 +135,7 @@ export function useRevisionInspection(stage: MathStage): { inspect: (mathRevisio
       title={words.mathematicalContext}
       description={words.inspectDescription}
       footer={
-        <Button disabled={restoring || controller.saving} onClick={() => void restore()}>
+        <Button busy={restoring || controller.saving} onClick={() => void restore()}>
           {words.restoreThisState}
         </Button>
       }

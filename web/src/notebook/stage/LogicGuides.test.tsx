@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { button, click, mount, until } from '../testing/page';
+import { button, click, mount, unavailable, until } from '../testing/page';
 import { openController, payloadOf, tutorService } from '../testing/tutor-service';
 import { WorkspacePage as Page } from '../testing/workspace-page';
 
@@ -103,7 +103,7 @@ describe('the viewer of a guide about an argument', { timeout: 20_000 }, () => {
     expect(payloadOf(service.calls('apply_guided_case')[0])).toEqual({ guideId: 'g1', caseId: 'weaker' });
 
     // The argument moved on: the guide keeps its earlier version.
-    await until('the earlier argument', () => button(stage().querySelectorAll('.guide-case')[1], 'Review the proposed case')?.disabled === true);
+    await until('the earlier argument', () => unavailable(button(stage().querySelectorAll('.guide-case')[1], 'Review the proposed case')) === true);
     expect(stage().querySelector('.guide-logic-cases')?.textContent).toContain('This guide keeps its earlier argument.');
   });
 

@@ -56,7 +56,7 @@ export function ReviewedCases({ cases, className, current, saving, texts, propos
               {proposal(entry)}
               {entry.diagnostic ? <p className="guide-diagnostic">{errorText(entry.diagnostic)}</p> : null}
               {entry.id !== CURRENT_CASE ? (
-                <Button size="sm" variant="outline" disabled={!current || busy || saving || entry.diagnostic !== null} onClick={() => open(entry)}>
+                <Button size="sm" variant="outline" busy={busy || saving} disabled={!current || entry.diagnostic !== null} onClick={() => open(entry)}>
                   {texts.review}
                 </Button>
               ) : null}
@@ -76,7 +76,7 @@ export function ReviewedCases({ cases, className, current, saving, texts, propos
         title={texts.review}
         description={texts.description}
         footer={
-          <Button disabled={busy || !current || reviewed === null || shown !== reviewed.id} onClick={() => (reviewed ? void apply(reviewed) : undefined)}>
+          <Button busy={busy} disabled={!current || reviewed === null || shown !== reviewed.id} onClick={() => (reviewed ? void apply(reviewed) : undefined)}>
             {texts.apply}
           </Button>
         }

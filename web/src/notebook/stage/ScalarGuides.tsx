@@ -114,7 +114,7 @@ export function ScalarGuideStep({ view, record, guide, step, guideId }: ContextC
                   ) : null}
                 </details>
                 {card.label === ORIGINAL_CONTEXT && evidence.result != null && inDocument ? (
-                  <Button size="sm" variant="outline" disabled={busy || controller.saving} onClick={() => void keep(card)}>
+                  <Button size="sm" variant="outline" busy={busy || controller.saving} onClick={() => void keep(card)}>
                     {words.keepInWorking}
                   </Button>
                 ) : null}
@@ -136,7 +136,7 @@ export function ScalarGuideStep({ view, record, guide, step, guideId }: ContextC
                 <Button
                   size="sm"
                   variant="outline"
-                  disabled={busy || controller.saving}
+                  busy={busy || controller.saving}
                   onClick={() => void run(() => controller.applyGuidedCase(guideId, entry.id, item.versionId))}
                 >
                   {words.applyThisCase}

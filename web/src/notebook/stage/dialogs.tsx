@@ -247,7 +247,7 @@ export function RecoverDraftDialog({ open, onOpenChange }: { open: boolean; onOp
           <li key={version.id}>
             <span className="nb-eyebrow">{originLabel(version.origin)}</span>
             <code className="draft-text">{version.text || words.emptyDraft}</code>
-            <Button size="sm" variant="outline" disabled={busy} onClick={() => void recover(version)}>
+            <Button size="sm" variant="outline" busy={busy} onClick={() => void recover(version)}>
               {words.recoverThisDraft}
             </Button>
           </li>

@@ -41,6 +41,11 @@ export async function until(what: string, check: () => boolean): Promise<void> {
 export const button = (container: Element, name: string): HTMLButtonElement | null =>
   [...container.querySelectorAll('button')].find((entry) => entry.textContent === name) ?? null;
 
+// A button the student cannot use now: disabled, or busy with its work,
+// where it keeps the focus and ignores its presses. Undefined for no button.
+export const unavailable = (target: HTMLButtonElement | null | undefined): boolean | undefined =>
+  target ? target.disabled || target.getAttribute('aria-disabled') === 'true' : undefined;
+
 export async function click(container: Element, name: string): Promise<void> {
   const target = button(container, name);
   if (!target) throw new Error(`no button ${name}`);

@@ -19,7 +19,13 @@ export const english = {
   // back is told rather than reached.
   undoHow: 'Tab reaches Undo, or press Ctrl+Z, to put it back.',
   lineBack: (line: number) => `Line ${line} is back on the page.`,
+  // The name of the line put back, which takes the focus: its number, its
+  // text as typed (formulas and all) and its mark.
+  lineNamed: (line: number, text: string, label: string | null) => `Line ${line}: ${text}${label ? `, ${label.toLowerCase()}` : ''}`,
   lineKept: (line: number) => `Line ${line} is on the page.`,
+  // A kept line's mark, said once it arrives: the verdict, then the first
+  // sentence of why.
+  keptMark: (line: number, label: string) => `Line ${line}: ${label.toLowerCase()}.`,
   // The window's title while typing: the way of writing, and the typed
   // line's mark once it has one.
   keyboard: 'Keyboard',
@@ -73,7 +79,9 @@ export const portuguese: Partial<typeof english> = {
   lineRemoved: (line: number) => `A linha ${line} saiu da página.`,
   undoHow: 'Com Tab chegas a Desfazer, ou carrega em Ctrl+Z, para a repor.',
   lineBack: (line: number) => `A linha ${line} voltou à página.`,
+  lineNamed: (line: number, text: string, label: string | null) => `Linha ${line}: ${text}${label ? `, ${label.toLowerCase()}` : ''}`,
   lineKept: (line: number) => `A linha ${line} ficou na página.`,
+  keptMark: (line: number, label: string) => `Linha ${line}: ${label.toLowerCase()}.`,
   keyboard: 'Teclado',
   lineMarked: (line, mark) =>
     `Linha ${line} ${{ given: 'dada', right: 'certa', wrong: 'errada', carried: 'certa a partir de um erro', open: 'por conferir' }[mark]}`,

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { act } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
 import { readMathDocument } from '../../notebook/document/types';
-import { button, click, enter, mount, until } from '../../notebook/testing/page';
+import { button, click, enter, mount, until, unavailable } from '../../notebook/testing/page';
 import { ConnectEditor } from './ConnectEditor';
 import { InNotebook } from '../../notebook/testing/notebook';
 
@@ -58,7 +58,7 @@ const accept = 'Connect with these roles and letters';
 describe('the connect editor', () => {
   it('sends the reviewed proposal back with the mapping confirmed, and asks for a new review after a letter changes', async () => {
     const { service, page } = await render('doc-1');
-    expect(button(page, accept)?.disabled).toBe(true);
+    expect(unavailable(button(page, accept))).toBe(true);
     await click(page, 'Review connection');
     await until('the reviewed letters', () => page.querySelector('.connect-letter input') !== null);
     expect(service.calls('review_algebra_scope')).toEqual([
@@ -67,9 +67,9 @@ describe('the connect editor', () => {
 
     const [t] = page.querySelectorAll<HTMLInputElement>('.connect-letter input');
     enter(t, 'a');
-    expect(button(page, accept)?.disabled).toBe(true);
+    expect(unavailable(button(page, accept))).toBe(true);
     await click(page, 'Review connection');
-    await until('the second review', () => button(page, accept)?.disabled === false);
+    await until('the second review', () => unavailable(button(page, accept)) === false);
     await click(page, accept);
     await until('the acceptance', () => service.calls('accept_algebra_scope').length === 1);
     expect(service.calls('accept_algebra_scope')[0].payload).toEqual({
@@ -84,6 +84,6 @@ describe('the connect editor', () => {
     const { page } = await render('doc-2');
     await click(page, 'Review connection');
     await until('the review', () => page.textContent?.includes('The document changed. Review this connection again.') === true);
-    expect(button(page, accept)?.disabled).toBe(true);
+    expect(unavailable(button(page, accept))).toBe(true);
   });
 });

@@ -198,10 +198,10 @@ export function ConnectEditor({
       {documentChanged ? <p className="muted">{words.documentChanged}</p> : null}
       {current && missingFunctions(rawReview) ? <p className="muted">{words.functionsMissing}</p> : null}
       <div className="connect-actions">
-        <Button size="sm" variant="outline" disabled={busy || lines.length === 0 || !lettersValid || !titleValid} onClick={() => void reviewConnection()}>
+        <Button size="sm" variant="outline" busy={busy} disabled={lines.length === 0 || !lettersValid || !titleValid} onClick={() => void reviewConnection()}>
           {busy && !current ? words.reviewingConnection : words.reviewConnection}
         </Button>
-        <Button size="sm" disabled={busy || !current} onClick={() => void accept()}>
+        <Button size="sm" busy={busy} disabled={!current} onClick={() => void accept()}>
           {busy && current ? words.connecting : words.confirmMapping}
         </Button>
       </div>

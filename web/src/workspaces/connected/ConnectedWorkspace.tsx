@@ -155,7 +155,7 @@ function ContextPanel({
             {words.givenReadOnly(symbolName(entry.symbolId))}
           </p>
         ))}
-        <Button type="submit" size="sm" variant="outline" disabled={busy}>
+        <Button type="submit" size="sm" variant="outline" busy={busy}>
           {mathDocumentWords.applyValues}
         </Button>
       </form>
@@ -168,7 +168,7 @@ function ContextPanel({
               <Button
                 size="sm"
                 variant="ghost"
-                disabled={busy}
+                busy={busy}
                 onClick={() => onChange({ assumptions: context.assumptions.filter((entry) => entry.itemId !== ref.itemId) })}
               >
                 {mathDocumentWords.removeAssumptions}
@@ -219,7 +219,7 @@ function ChoiceRow({
       {selected ? (
         <span className="item-actions">
           {actions.map((action) => (
-            <Button key={action.label} size="sm" variant="ghost" disabled={action.busy === true} onClick={action.act}>
+            <Button key={action.label} size="sm" variant="ghost" busy={action.busy === true} onClick={action.act}>
               {action.label}
             </Button>
           ))}
@@ -460,7 +460,7 @@ export function ConnectedWorkspace({
             <Button
               size="sm"
               variant="outline"
-              disabled={busy}
+              busy={busy}
               onClick={() => {
                 const title = words.branchTitle(group.title);
                 const payload: EditPayload<'branch_algebra_scope'> = { baseDocumentId, scope: group.ref };

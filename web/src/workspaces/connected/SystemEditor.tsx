@@ -52,7 +52,7 @@ export function SystemEditor({
         <Button
           size="sm"
           variant="outline"
-          disabled={busy || !valid}
+          busy={busy} disabled={!valid}
           onClick={() =>
             void work(async () => {
               const answer = await controller.call('review_algebra_system', { notebookId, ...request });
@@ -65,7 +65,7 @@ export function SystemEditor({
         </Button>
         <Button
           size="sm"
-          disabled={busy || reviewed?.key !== key}
+          busy={busy} disabled={reviewed?.key !== key}
           onClick={() =>
             void work(async () => {
               if (!reviewed) return;

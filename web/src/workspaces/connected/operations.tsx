@@ -114,13 +114,13 @@ export function OperationPanel({
               />
             </label>
           ))}
-        <Button type="submit" size="sm" disabled={busy}>
+        <Button type="submit" size="sm" busy={busy}>
           {busy ? words.calculating : words.calculate}
         </Button>
       </form>
       <OperationAnswer answer={answer} />
       {onKeep ? (
-        <Button size="sm" variant="outline" disabled={busy} onClick={onKeep}>
+        <Button size="sm" variant="outline" busy={busy} onClick={onKeep}>
           {words.keepInWorking}
         </Button>
       ) : null}

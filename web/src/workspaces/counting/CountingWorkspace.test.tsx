@@ -3,7 +3,7 @@ import { act } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
 import type { NotebookView } from '../../notebook/controller/view';
 import { InNotebook } from '../../notebook/testing/notebook';
-import { button, choose, chosen, click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
+import { button, choose, chosen, click, enter, labelled, mount, unavailable, unmountAll, until } from '../../notebook/testing/page';
 import { deferred } from '../../notebook/testing/promises';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 import { blankNotebookService, mountInNotebook, mountStage } from '../../notebook/testing/workspace-page';
@@ -165,7 +165,7 @@ describe('a counting model studied as probability', () => {
   const study = async (copy: () => unknown) => {
     const service = countingService(new Map(), { prepare_probability_copy: copy, read_probability_view: () => ({ generation: 0, items: {} }), review_probability: () => REVIEW });
     const { page } = await mountStage(service);
-    await until('the action', () => button(page, 'Study as probability')?.disabled === false);
+    await until('the action', () => unavailable(button(page, 'Study as probability')) === false);
     await click(page, 'Study as probability');
     await until('the copy asked for', () => service.calls('prepare_probability_copy').length === 1);
     return { service, page };

@@ -255,10 +255,10 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
   return (
     <article className="counting-workspace" aria-busy={!read}>
       <ItemHeading item={item} read={read} readable={specification !== null} failure={failure} baseDocumentId={baseDocumentId} branch="branch_counting" ask={askContext} busy={busy} work={act} words={words}>
-        <Button size="sm" variant="ghost" disabled={!specification || busy} onClick={() => setEditing(true)}>
+        <Button size="sm" variant="ghost" busy={busy} disabled={!specification} onClick={() => setEditing(true)}>
           {words.editCounting}
         </Button>
-        <Button size="sm" variant="ghost" disabled={!specification || busy} onClick={() => void studyAsProbability()}>
+        <Button size="sm" variant="ghost" busy={busy} disabled={!specification} onClick={() => void studyAsProbability()}>
           {words.studyAsProbability}
         </Button>
       </ItemHeading>

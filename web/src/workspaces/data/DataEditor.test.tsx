@@ -3,7 +3,7 @@ import { act } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
 import type { NotebookView } from '../../notebook/controller/view';
 import { InNotebook } from '../../notebook/testing/notebook';
-import { button, click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
+import { button, click, enter, labelled, mount, unmountAll, until, unavailable } from '../../notebook/testing/page';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 import type { Invoke } from '../../bridge';
 import { DataEditor } from './DataEditor';
@@ -327,7 +327,7 @@ describe('an append to a data item', () => {
     expect((labelled(page, 'Source field for student') as HTMLSelectElement).value).toBe('0');
     // The incoming columns took the captured meanings: the table is reviewed again first.
     expect(page.textContent).toContain('The fields changed since the last review. Review the table again.');
-    expect(button(page, 'Append these observations')?.disabled).toBe(true);
+    expect(unavailable(button(page, 'Append these observations'))).toBe(true);
     await click(page, 'Review table');
     await until('the second review', () => service.calls('review_data').length === 2 && page.querySelector('.data-preview') !== null);
     expect((service.calls('review_data')[1].specification as typeof REVIEWED).columns[1]).toMatchObject({ id: 'c1', name: 'group', kind: 'categorical', categoryLevels: [{ id: 'A', label: 'A' }], interpretation: { missingTokens: ['NA'] } });

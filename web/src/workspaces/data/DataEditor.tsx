@@ -421,7 +421,7 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
               {words.header}
             </label>
             {!draft.appendTo ? (
-              <Button size="sm" variant="ghost" disabled={busy} onClick={startFromDraft}>
+              <Button size="sm" variant="ghost" busy={busy} onClick={startFromDraft}>
                 {words.startFromDraft}
               </Button>
             ) : null}
@@ -438,14 +438,14 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
           {upload?.kind === 'paused' ? <p className="data-upload-note">{words.uploadPaused}</p> : null}
           {upload?.kind === 'saved' ? <p className="data-upload-note">{words.originalSaved}</p> : null}
           {draft.importId && upload?.kind !== 'sending' ? (
-            <Button size="sm" variant="ghost" disabled={busy} onClick={() => void discard()}>
+            <Button size="sm" variant="ghost" busy={busy} onClick={() => void discard()}>
               {words.discardImport}
             </Button>
           ) : null}
         </div>
       ) : null}
       <div className="data-actions">
-        <Button size="sm" variant="outline" disabled={busy} onClick={() => void reviewTable()}>
+        <Button size="sm" variant="outline" busy={busy} onClick={() => void reviewTable()}>
           {reviewing ? words.reviewing : words.reviewTable}
         </Button>
         {reviewing ? (
@@ -540,7 +540,7 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
         </>
       ) : null}
       <div className="data-actions">
-        <Button size="sm" disabled={busy || !canAccept} onClick={() => void accept()}>
+        <Button size="sm" busy={busy} disabled={!canAccept} onClick={() => void accept()}>
           {draft.appendTo ? words.appendThese : words.useData}
         </Button>
         <Button size="sm" variant="ghost" disabled={busy && upload === null} onClick={onDone}>

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
-import { click, enter, labelled, unmountAll, until } from '../../notebook/testing/page';
+import { click, enter, labelled, unmountAll, until, unavailable } from '../../notebook/testing/page';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 import { mountStage } from '../../notebook/testing/workspace-page';
 import { isRecord } from '../../notebook/service-values';
@@ -280,12 +280,12 @@ describe('the model lens', () => {
     expect((labelled(page, 'A maps to') as HTMLSelectElement).value).toBe('outcome:A');
     expect((labelled(page, 'B maps to') as HTMLSelectElement).value).toBe('outcome:B');
     const compare = () => [...page.querySelectorAll('button')].find((button) => button.textContent === 'Compare with the model') as HTMLButtonElement;
-    expect(compare().disabled).toBe(true);
+    expect(unavailable(compare())).toBe(true);
     // B observed outside the model.
     enter(labelled(page, 'B maps to'), 'outside');
     const confirm = [...page.querySelectorAll('label')].find((label) => label.textContent?.startsWith('I confirm which model quantity'))!.querySelector('input')!;
     await act(async () => confirm.click());
-    await until('the comparison allowed', () => !compare().disabled);
+    await until('the comparison allowed', () => !unavailable(compare()));
     await act(async () => compare().click());
     await until('the comparison', () => page.querySelectorAll('.data-comparison-row').length === 3);
     expect(operationsNamed(service, 'data_model_comparison')[0]).toMatchObject({
@@ -317,7 +317,7 @@ describe('the model lens', () => {
   it('opens the probability editor on the empirical model of the column, reviewed with its data source', async () => {
     const service = dataService({ itemView: { lens: 'distribution', columnId: 'group' } });
     const { page } = await mountStage(service);
-    await until('the item', () => [...page.querySelectorAll('button')].some((button) => button.textContent === 'Make an empirical model' && !button.disabled));
+    await until('the item', () => [...page.querySelectorAll('button')].some((button) => button.textContent === 'Make an empirical model' && !unavailable(button)));
     await click(page, 'Make an empirical model');
     // The editor opens in a dialog over the workspace.
     await until('the editor', () => document.querySelector('.probability-editor') !== null);

@@ -372,7 +372,7 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
           </div>
         ) : null}
         {keepIt ? (
-          <Button size="sm" variant="outline" disabled={busy} onClick={() => void keepIt()}>
+          <Button size="sm" variant="outline" busy={busy} onClick={() => void keepIt()}>
             {words.keepInWorking}
           </Button>
         ) : null}
@@ -428,16 +428,16 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
           onBranch={() => void work(() => controller.mutateFor(notebookId, 'branch_data', { item: ref, contextId: contextId ?? '', baseDocumentId }, true))}
           onRemove={() => void work(() => controller.mutateFor(notebookId, 'remove_math_item', { item: ref, baseDocumentId }, true))}
         >
-          <Button size="sm" variant="ghost" disabled={!ready || busy} onClick={() => setEditor('meaning')}>
+          <Button size="sm" variant="ghost" busy={busy} disabled={!ready} onClick={() => setEditor('meaning')}>
             {words.reviewMeaningAction}
           </Button>
-          <Button size="sm" variant="ghost" disabled={!ready || busy} onClick={() => setEditor('append')}>
+          <Button size="sm" variant="ghost" busy={busy} disabled={!ready} onClick={() => setEditor('append')}>
             {words.appendAction}
           </Button>
           <Button size="sm" variant="ghost" disabled={!ready} onClick={() => setOriginal(true)}>
             {words.openOriginal}
           </Button>
-          <Button size="sm" variant="ghost" disabled={!ready || busy} onClick={() => void makeEmpiricalModel()}>
+          <Button size="sm" variant="ghost" busy={busy} disabled={!ready} onClick={() => void makeEmpiricalModel()}>
             {words.makeEmpiricalModel}
           </Button>
         </ItemActions>

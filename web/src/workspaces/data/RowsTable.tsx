@@ -85,10 +85,10 @@ function CellCorrection({
         {words.independent}
       </label>
       <div className="data-actions">
-        <Button size="sm" disabled={busy || !origin} onClick={() => onPatch({ cells: [{ ...choice, rawText: entry, independent }] })}>
+        <Button size="sm" busy={busy} disabled={!origin} onClick={() => onPatch({ cells: [{ ...choice, rawText: entry, independent }] })}>
           {words.applyCorrection}
         </Button>
-        <Button size="sm" variant="outline" disabled={busy || !origin} onClick={() => onPatch({ cells: [{ ...choice, rawText: entry, independent, missingReason: 'notApplicable' }] })}>
+        <Button size="sm" variant="outline" busy={busy} disabled={!origin} onClick={() => onPatch({ cells: [{ ...choice, rawText: entry, independent, missingReason: 'notApplicable' }] })}>
           {words.markNotApplicable}
         </Button>
         <Button size="sm" variant="ghost" onClick={onClose}>
@@ -96,7 +96,7 @@ function CellCorrection({
         </Button>
       </div>
       <TextField label={words.pasteCells} wide maxLength={131_072} value={paste} onChange={setPaste} />
-      <Button size="sm" variant="outline" disabled={busy || paste === ''} onClick={applyPaste}>
+      <Button size="sm" variant="outline" busy={busy} disabled={paste === ''} onClick={applyPaste}>
         {words.applyPaste}
       </Button>
     </section>
@@ -108,7 +108,7 @@ function NewObservation({ specification, busy, onAdd }: { specification: DataSpe
   const [fields, setFields] = useState<Record<string, string>>({});
   if (!open) {
     return (
-      <Button size="sm" variant="outline" disabled={busy} onClick={() => setOpen(true)}>
+      <Button size="sm" variant="outline" busy={busy} onClick={() => setOpen(true)}>
         {words.addObservation}
       </Button>
     );
@@ -126,7 +126,7 @@ function NewObservation({ specification, busy, onAdd }: { specification: DataSpe
       {specification.columns.map((column) => (
         <TextField key={column.id} label={words.newCell(column.name)} maxLength={4096} value={fields[column.id] ?? ''} onChange={(text) => setFields({ ...fields, [column.id]: text })} />
       ))}
-      <Button type="submit" size="sm" disabled={busy}>
+      <Button type="submit" size="sm" busy={busy}>
         {words.addRow}
       </Button>
     </form>
@@ -233,7 +233,7 @@ export function RowsTable({
             {words.nextRows}
           </Button>
         ) : null}
-        <Button size="sm" variant="outline" disabled={busy || selected.length === 0} onClick={() => patch({ removeRowIds: selected })}>
+        <Button size="sm" variant="outline" busy={busy} disabled={selected.length === 0} onClick={() => patch({ removeRowIds: selected })}>
           {words.removeRows}
         </Button>
         <Button size="sm" variant="outline" disabled={selected.length === 0} onClick={() => onAnalyzeRows(selected)}>

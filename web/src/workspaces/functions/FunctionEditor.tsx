@@ -161,7 +161,7 @@ export function FunctionEditor({ document, start, sourceItem = null, replaceItem
           {offered && current ? (
             <p className="function-natural-domain">
               {words.expressionDomain}: <MathText text={domainLatex(offered)} />{' '}
-              <Button size="sm" variant="outline" disabled={busy} onClick={() => setDraft({ ...draft, domain: domainText(offered) })}>
+              <Button size="sm" variant="outline" busy={busy} onClick={() => setDraft({ ...draft, domain: domainText(offered) })}>
                 {words.useExpressionDomain}
               </Button>
             </p>
@@ -169,7 +169,7 @@ export function FunctionEditor({ document, start, sourceItem = null, replaceItem
           {image && current ? (
             <p className="function-image-offer">
               {words.image}: <MathText text={domainLatex(image)} />{' '}
-              <Button size="sm" variant="outline" disabled={busy} onClick={() => setDraft({ ...draft, codomain: domainText(image) })}>
+              <Button size="sm" variant="outline" busy={busy} onClick={() => setDraft({ ...draft, codomain: domainText(image) })}>
                 {words.useImageAsCodomain}
               </Button>
             </p>

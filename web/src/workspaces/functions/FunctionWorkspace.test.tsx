@@ -3,9 +3,10 @@ import { act, useSyncExternalStore } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
 import { readMathDocument } from '../../notebook/document/types';
 import { studyDraft } from '../../notebook/document/ScalarWorkspace';
-import { button, click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
+import { button, click, enter, labelled, mount, unavailable, unmountAll, until } from '../../notebook/testing/page';
 import { deferred } from '../../notebook/testing/promises';
 import { FunctionEditor } from './FunctionEditor';
+import { MathematicsArea } from '../../notebook/document/ItemReview';
 import { FunctionWorkspace } from './FunctionWorkspace';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 import { InNotebook } from '../../notebook/testing/notebook';
@@ -27,7 +28,7 @@ const FUNCTION = { itemId: 'fn', versionId: 'fv-1' };
 // the plain item it was studied from. `evaluate` answers when the test says.
 const ALL_REALS = { intervals: [{ lower: null, upper: null }], excludedPoints: [], periodicExclusions: [] };
 
-function functionService({ codomain = FROM_MINUS_ONE }: { codomain?: unknown } = {}) {
+function functionService({ codomain = FROM_MINUS_ONE, acceptMakesVersion = false }: { codomain?: unknown; acceptMakesVersion?: boolean } = {}) {
   let revision = 1;
   const calls: RecordedCall[] = [];
   const evaluations: ReturnType<typeof deferred<unknown>>[] = [];
@@ -132,8 +133,8 @@ function functionService({ codomain = FROM_MINUS_ONE }: { codomain?: unknown } =
     }
     const baseRevision = revision;
     revision += 1;
-    // A kept step makes the next document version.
-    if (name === 'append_working_step') {
+    // A kept step makes the next document version, and so may an accepted item.
+    if (name === 'append_working_step' || (acceptMakesVersion && name === 'accept_function_specification')) {
       documentId = `doc-${revision}`;
       return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: { mathDocument: view().mathDocument } };
     }
@@ -184,7 +185,7 @@ describe('the function editor', () => {
     expect(['Name', 'Input', 'Piece 1 expression'].map((label) => labelled(page, label).value)).toEqual(['f', 'x', 'x^2 - 1']);
     enter(labelled(page, 'Domain'), '[0, inf)');
     enter(labelled(page, 'Codomain'), '[-1, inf)');
-    expect(button(page, 'Accept')!.disabled).toBe(true);
+    expect(unavailable(button(page, 'Accept'))).toBe(true);
 
     await click(page, 'Review');
     await until('the review', () => latexIn(page, '.function-review .function-range').length === 1);
@@ -200,9 +201,9 @@ describe('the function editor', () => {
 
     // A change after the review needs a new one.
     enter(labelled(page, 'Codomain'), 'R');
-    expect(button(page, 'Accept')!.disabled).toBe(true);
+    expect(unavailable(button(page, 'Accept'))).toBe(true);
     enter(labelled(page, 'Codomain'), '[-1, inf)');
-    expect(button(page, 'Accept')!.disabled).toBe(false);
+    expect(unavailable(button(page, 'Accept'))).toBe(false);
 
     await click(page, 'Accept');
     await until('the accept', () => done() === 1);
@@ -223,10 +224,10 @@ describe('the function editor after a refuted domain', () => {
     await click(page, 'Use this domain');
     expect(labelled(page, 'Domain').value).toBe('[0, inf)');
     // The review was of the whole line: the new domain needs its own.
-    expect(button(page, 'Accept')!.disabled).toBe(true);
+    expect(unavailable(button(page, 'Accept'))).toBe(true);
     expect(button(page, 'Use this domain')).toBeNull();
     await click(page, 'Review');
-    await until('the new review', () => !button(page, 'Accept')!.disabled);
+    await until('the new review', () => !unavailable(button(page, 'Accept')));
     expect(button(page, 'Use this domain')).toBeNull();
   });
 });
@@ -332,14 +333,14 @@ describe('the function workspace', () => {
     expect(labelled(dialog, 'Codomain').value).toBe('[-1, inf)');
     await click(dialog, 'Review');
     await until('the second review', () => service.calls('review_function_specification').length === 2);
-    await until('the review of the image', () => button(dialog, 'Accept')?.disabled === false);
+    await until('the review of the image', () => unavailable(button(dialog, 'Accept')) === false);
     expect(button(dialog, 'Use the image as codomain')).toBeNull();
     expect(service.calls('review_function_specification')[1]).toMatchObject({ specification: { codomain: '[-1, inf)' }, replaceItem: FUNCTION });
   });
 
   it('edits the function in place: the editor holds its specification and reviews it in its current group', async () => {
     const { service, page } = await open('workspace');
-    await until('the read', () => button(page, 'Edit function')?.disabled === false);
+    await until('the read', () => unavailable(button(page, 'Edit function')) === false);
     await click(page, 'Edit function');
     const dialog = document.querySelector('[role="dialog"]') as HTMLElement;
     expect(['Name', 'Input', 'Piece 1 expression', 'Domain', 'Codomain'].map((label) => labelled(dialog, label).value)).toEqual(['f', 'x', 'x^2 - 1', '[0, inf)', '[-1, inf)']);
@@ -347,5 +348,45 @@ describe('the function workspace', () => {
     await until('the review', () => service.calls('review_function_specification').length === 1);
     expect(service.calls('review_function_specification')[0]).toMatchObject({ replaceItem: FUNCTION, scopeRef: { scopeId: 's', versionId: 'sv-2' } });
     expect(service.calls('review_function_specification')[0]).not.toHaveProperty('sourceItem');
+  });
+});
+
+describe('the function editor of the mathematics area', () => {
+  it.each([
+    ['accepted, says an item was made (its drawer then closes)', true, [1]],
+    ['cancelled, says nothing was made', false, []],
+  ])('%s', async (_, accepting, accepted) => {
+    const service = functionService({ acceptMakesVersion: true });
+    let id = 0;
+    const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
+    await controller.start();
+    controller.adoptPrepared(await service.invoke('open_notebook', { notebookId: 'n1' }));
+    controller.setCurrent('n1');
+    const made: number[] = [];
+    const chosen: string[] = [];
+    function Area() {
+      useSyncExternalStore(controller.subscribe, controller.getVersion, controller.getVersion);
+      return (
+        <InNotebook controller={controller}>
+          <MathematicsArea chosen="function" onChoose={(family) => chosen.push(family)} onAccepted={() => made.push(1)} />
+        </InNotebook>
+      );
+    }
+    const page = await mount(<Area />);
+    if (accepting) {
+      enter(labelled(page, 'Name'), 'f');
+      enter(labelled(page, 'Input'), 'x');
+      enter(labelled(page, 'Piece 1 expression'), 'x^2 - 1');
+      enter(labelled(page, 'Domain'), '[0, inf)');
+      enter(labelled(page, 'Codomain'), '[-1, inf)');
+      await click(page, 'Review');
+      await until('the review', () => unavailable(button(page, 'Accept')) === false);
+      await click(page, 'Accept');
+    } else {
+      await click(page, 'Cancel');
+    }
+    await until('the editor done', () => chosen.length === 1);
+    expect(chosen).toEqual(['algebra']);
+    expect(made).toEqual(accepted);
   });
 });

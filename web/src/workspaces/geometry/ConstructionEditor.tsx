@@ -259,13 +259,13 @@ export function ConstructionEditor({ document, items, initial, onDone }: Constru
       {review && !reviewed ? <p className="muted">{words.reviewAgain}</p> : null}
       {reviewed ? <ReviewAnswer answer={review.answer} /> : null}
       <div className="geometry-editor-actions">
-        <Button variant="outline" disabled={busy} onClick={onReview}>
+        <Button variant="outline" busy={busy} onClick={onReview}>
           {busy && !reviewed ? words.reviewing : words.review}
         </Button>
-        <Button disabled={busy || !reviewed} onClick={onAccept}>
+        <Button busy={busy} disabled={!reviewed} onClick={onAccept}>
           {words.accept}
         </Button>
-        <Button variant="ghost" disabled={busy} onClick={onDone}>
+        <Button variant="ghost" busy={busy} onClick={onDone}>
           {words.cancel}
         </Button>
       </div>

@@ -218,7 +218,7 @@ function InputsPanel({
           </label>
         );
       })}
-      <Button type="submit" size="sm" variant="outline" disabled={busy}>
+      <Button type="submit" size="sm" variant="outline" busy={busy}>
         {words.applyInputs}
       </Button>
     </form>
@@ -431,7 +431,7 @@ export function GeometryWorkspace({ document, items, constructionId }: GeometryW
                     <Button
                       size="sm"
                       variant="outline"
-                      disabled={busy}
+                      busy={busy}
                       onClick={() =>
                         void work(() =>
                           controller.mutateFor(
@@ -487,7 +487,7 @@ export function GeometryWorkspace({ document, items, constructionId }: GeometryW
             <Button
               size="sm"
               variant="outline"
-              disabled={busy}
+              busy={busy}
               onClick={() => {
                 cancel();
                 const title = words.branchTitle(construction.title);

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { isRecord } from '../../notebook/service-values';
-import { button, click, enter, labelled, unmountAll, until } from '../../notebook/testing/page';
+import { button, click, enter, labelled, unmountAll, until, unavailable } from '../../notebook/testing/page';
 import { SOURCE_CASES, SOURCE_PAGES, expectSourcePageAction } from '../../notebook/testing/definition-source';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 import { mountStage } from '../../notebook/testing/workspace-page';
@@ -121,7 +121,7 @@ describe('the Numbers workspace', () => {
 
     // The keeping ends before the lens changes, or its answer would land on
     // the lens chosen after it.
-    await until('the keeping ended', () => button(page, 'Keep in Working')?.disabled === false);
+    await until('the keeping ended', () => unavailable(button(page, 'Keep in Working')) === false);
     await click(page, 'Numbers');
     await until('the Numbers fields', () => labelled(page, 'a') !== undefined && labelled(page, 'b') !== undefined);
     enter(labelled(page, 'a'), ' 241 ');

@@ -75,7 +75,7 @@ function ValuesForm({ integer, busy, onApply }: { integer: IntegerItem; busy: bo
         ),
       )}
       {Object.keys(fields).length > 0 ? (
-        <Button type="submit" size="sm" variant="outline" disabled={busy}>
+        <Button type="submit" size="sm" variant="outline" busy={busy}>
           {words.applyValues}
         </Button>
       ) : null}
@@ -294,7 +294,7 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
         <FailureLine text={entry.failure} />
         {entry.result ? <IntegerResult result={entry.result} onSelect={selectIn(channel)} /> : null}
         {keepIt ? (
-          <Button size="sm" variant="outline" disabled={busy} onClick={() => void keepIt()}>
+          <Button size="sm" variant="outline" busy={busy} onClick={() => void keepIt()}>
             {words.keepInWorking}
           </Button>
         ) : null}
@@ -317,7 +317,7 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
           onRemove={() => void act(() => controller.mutateFor(notebookId, 'remove_math_item', { item: ref, baseDocumentId }, true))}
           onAsk={() => askAbout(askContext)}
         >
-          <Button size="sm" variant="ghost" disabled={!integer || busy} onClick={() => setEditing(true)}>
+          <Button size="sm" variant="ghost" busy={busy} disabled={!integer} onClick={() => setEditing(true)}>
             {words.editNumbers}
           </Button>
           <SourcePageAction sources={integer?.sources ?? []} label={words.showSourcePage} busy={busy} work={act} />

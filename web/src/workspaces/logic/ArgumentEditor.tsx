@@ -113,7 +113,7 @@ export function ArgumentEditor({
         <Button size="sm" variant="ghost" onClick={onDone}>
           {words.cancel}
         </Button>
-        <Button type="submit" size="sm" disabled={busy}>
+        <Button type="submit" size="sm" busy={busy}>
           {words.create}
         </Button>
       </div>

@@ -87,7 +87,7 @@ export function FormulaWorkspace({ document, item }: { document: MathDocumentVie
       </div>
       {lens === 'truth' ? (
         <section className="logic-truth" aria-label={words.lenses.truth}>
-          <Button size="sm" variant="outline" disabled={busy} onClick={() => operate('truth_table')}>
+          <Button size="sm" variant="outline" busy={busy} onClick={() => operate('truth_table')}>
             {words.truthTable}
           </Button>
           {shownAnswer?.operation === 'truth_table' ? (
@@ -100,7 +100,7 @@ export function FormulaWorkspace({ document, item }: { document: MathDocumentVie
       ) : null}
       {lens === 'models' ? (
         <section className="logic-models" aria-label={words.lenses.models}>
-          <Button size="sm" variant="outline" disabled={busy} onClick={() => operate('find_countermodel')}>
+          <Button size="sm" variant="outline" busy={busy} onClick={() => operate('find_countermodel')}>
             {words.findCountermodel}
           </Button>
           {shownAnswer?.operation === 'find_countermodel' ? <p className="logic-sentence">{searchSentence(result)}</p> : null}
@@ -156,7 +156,7 @@ export function FormulaWorkspace({ document, item }: { document: MathDocumentVie
               ))}
             </select>
           </label>
-          <Button type="submit" size="sm" disabled={busy}>
+          <Button type="submit" size="sm" busy={busy}>
             {words.create}
           </Button>
         </form>

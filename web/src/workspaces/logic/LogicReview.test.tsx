@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { act, useSyncExternalStore } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
-import { button, click, enter, labelled, mount, until } from '../../notebook/testing/page';
+import { button, click, enter, labelled, mount, until, unavailable } from '../../notebook/testing/page';
 import { LogicReview } from './LogicReview';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 import { InNotebook } from '../../notebook/testing/notebook';
@@ -105,7 +105,7 @@ describe('the logic review', () => {
     await click(page, 'Review');
     await until('the second review', () => service.calls('review_math_items').length === 2);
     expect(service.calls('review_math_items')[1].choices).toEqual([{ text: 'P' }, { text: 'P -> Q' }, { text: 'Q' }]);
-    await until('the rows again', () => button(page, 'Accept')?.disabled === false);
+    await until('the rows again', () => unavailable(button(page, 'Accept')) === false);
     await click(page, 'Accept');
     await until('the accept', () => service.calls('accept_math_items').length === 1);
     expect(service.calls('accept_math_items')[0].payload).toEqual({
@@ -150,7 +150,7 @@ describe('the logic review', () => {
     enter(labelled(page, 'Name'), 'P');
     enter(labelled(page, 'Arity'), '0');
     await click(page, 'Review');
-    await until('the rows', () => button(page, 'Accept')?.disabled === false);
+    await until('the rows', () => unavailable(button(page, 'Accept')) === false);
     await click(page, 'Accept');
     await until('the accept', () => service.calls('accept_math_items').length === 1);
     expect(service.calls('accept_math_items')[0].payload).toMatchObject({ baseDocumentId: null, batchId: 'b1', argument: true });
@@ -161,17 +161,17 @@ describe('the logic review', () => {
     enter(labelled(page, 'Name'), 'P');
     enter(labelled(page, 'Arity'), '0');
     await click(page, 'Review');
-    await until('the rows', () => button(page, 'Accept')?.disabled === false);
+    await until('the rows', () => unavailable(button(page, 'Accept')) === false);
     expect(service.calls('prepare_math_items')).toEqual([]);
 
     act(() => controller.editExpression('P\nP -> Q\nQ'));
     await until('the stale review', () => page.textContent?.includes('The text or document changed. Review the current material again.') === true);
-    expect(button(page, 'Accept')?.disabled).toBe(true);
+    expect(unavailable(button(page, 'Accept'))).toBe(true);
     await click(page, 'Review');
     await until('the new batch', () => service.calls('review_math_items').length === 2);
     expect(service.calls('prepare_math_items')[0].payload).toEqual({ draftVersionId: 'd2', baseDocumentId: 'doc-1' });
     expect(service.calls('review_math_items')[1]).toMatchObject({ batchId: 'b2', choices: [] });
-    await until('the fresh rows', () => button(page, 'Accept')?.disabled === false);
+    await until('the fresh rows', () => unavailable(button(page, 'Accept')) === false);
     expect(page.textContent).not.toContain('The text or document changed.');
 
     await click(page, 'Review the current draft again');
@@ -179,7 +179,7 @@ describe('the logic review', () => {
     expect(service.calls('review_math_items')[2]).toMatchObject({ batchId: 'b3' });
 
     // Accepted, the batch is used up and nothing of it is offered again.
-    await until('the third review', () => button(page, 'Accept')?.disabled === false);
+    await until('the third review', () => unavailable(button(page, 'Accept')) === false);
     await click(page, 'Accept');
     await until('the review cleared', () => page.querySelector('.logic-review-rows') === null);
     expect(service.calls('accept_math_items')[0].payload).toMatchObject({ batchId: 'b3' });

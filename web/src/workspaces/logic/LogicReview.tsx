@@ -156,11 +156,11 @@ export function LogicReview() {
         />
         {words.formsArgument}
       </label>
-      <Button size="sm" variant="outline" disabled={busy} onClick={() => void review()}>
+      <Button size="sm" variant="outline" busy={busy} onClick={() => void review()}>
         {busy ? words.reviewing : words.review}
       </Button>
       {reviewed ? (
-        <Button size="sm" variant="ghost" disabled={busy} onClick={() => void review(true)}>
+        <Button size="sm" variant="ghost" busy={busy} onClick={() => void review(true)}>
           {logicPartsWords.reviewDraftAgain}
         </Button>
       ) : null}
@@ -188,7 +188,7 @@ export function LogicReview() {
               </label>
             </div>
           ))}
-          <Button size="sm" disabled={busy || stale || rows.length === 0} onClick={accept}>
+          <Button size="sm" busy={busy} disabled={stale || rows.length === 0} onClick={accept}>
             {words.accept}
           </Button>
         </fieldset>

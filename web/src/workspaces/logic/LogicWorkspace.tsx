@@ -144,7 +144,7 @@ function BlockView({
       ).map(([by, label]) => {
         const action = moveAction(block, entryId, by);
         return (
-          <Button key={by} size="sm" variant="ghost" disabled={busy || !action} onClick={() => action && onEdit(action, true)}>
+          <Button key={by} size="sm" variant="ghost" busy={busy} disabled={!action} onClick={() => action && onEdit(action, true)}>
             {label}
           </Button>
         );
@@ -158,11 +158,11 @@ function BlockView({
           <span className="nb-eyebrow">{words.scopeKinds[block.kind] ?? block.kind}</span>{' '}
           {block.assumption ? <code>{formulaOf(read, block.assumption)}</code> : null}{' '}
           {isRecord(block.parameter) ? <code>{textOr(block.parameter.displayName, textOr(block.parameter.id))}</code> : null}
-          <Button size="sm" variant="ghost" disabled={busy || block.id === current} onClick={() => onEnter(block.id)}>
+          <Button size="sm" variant="ghost" busy={busy} disabled={block.id === current} onClick={() => onEnter(block.id)}>
             {words.enterScope}
           </Button>
           {moves(block.id)}
-          <Button size="sm" variant="ghost" disabled={busy} onClick={() => onEdit({ kind: 'removeBlock', blockId: parent.id, entryId: block.id }, true)}>
+          <Button size="sm" variant="ghost" busy={busy} onClick={() => onEdit({ kind: 'removeBlock', blockId: parent.id, entryId: block.id }, true)}>
             {words.removeScope}
           </Button>
         </header>
@@ -185,16 +185,16 @@ function BlockView({
               <span className="muted">{step ? ruleName(read.rules, step.ruleId) : null}</span>
               {read.goalStepId === entry ? <span className="logic-goal-mark"> {words.isGoal}</span> : null}
               <p className={cn('logic-verdict', wrong ? 'foundation-error' : 'muted')}>{verdictText(verdict)}</p>
-              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onRevise(entry)}>
+              <Button size="sm" variant="ghost" busy={busy} onClick={() => onRevise(entry)}>
                 {words.revise}
               </Button>
-              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onEdit({ kind: 'removeLine', blockId: block.id, entryId: entry }, true)}>
+              <Button size="sm" variant="ghost" busy={busy} onClick={() => onEdit({ kind: 'removeLine', blockId: block.id, entryId: entry }, true)}>
                 {words.remove}
               </Button>
               {moves(entry)}
               {statingGoal.has(entry) ? <p className="logic-states-goal">{words.statesGoal}</p> : null}
               {!parent && read.goalStepId !== entry ? (
-                <Button size="sm" variant={statingGoal.has(entry) ? 'outline' : 'ghost'} disabled={busy} onClick={() => onEdit({ kind: 'chooseGoal', stepId: entry }, true)}>
+                <Button size="sm" variant={statingGoal.has(entry) ? 'outline' : 'ghost'} busy={busy} onClick={() => onEdit({ kind: 'chooseGoal', stepId: entry }, true)}>
                   {words.chooseGoal}
                 </Button>
               ) : null}
@@ -323,7 +323,7 @@ function LineForm({
           </label>
         </>
       ) : null}
-      <Button type="submit" size="sm" disabled={busy}>
+      <Button type="submit" size="sm" busy={busy}>
         {draft.revising ? words.reviseLine : words.addLine}
       </Button>
       {draft.revising ? (
@@ -376,7 +376,7 @@ function ScopeForm({ busy, onOpen }: { busy: boolean; onOpen: (fields: { blockKi
           <input type="text" value={assumption} onChange={(event) => setAssumption(event.target.value)} />
         </label>
       ) : null}
-      <Button type="submit" size="sm" variant="outline" disabled={busy}>
+      <Button type="submit" size="sm" variant="outline" busy={busy}>
         {words.openScope}
       </Button>
     </form>
@@ -456,7 +456,7 @@ function ModelsLens({
   const attached = new Set(read.models.filter(isRecord).map((model) => textOr(model.versionId)));
   return (
     <section className="logic-models" aria-label={words.lenses.models}>
-      <Button size="sm" variant="outline" disabled={busy} onClick={onFind}>
+      <Button size="sm" variant="outline" busy={busy} onClick={onFind}>
         {words.findCountermodel}
       </Button>
       {answer?.operation === 'find_countermodel' ? <p className="logic-sentence">{searchSentence(result)}</p> : null}
@@ -469,7 +469,7 @@ function ModelsLens({
           {foundKept ? (
             <p className="muted">{words.modelKept}</p>
           ) : (
-            <Button size="sm" variant="outline" disabled={busy} onClick={() => onSave(found)}>
+            <Button size="sm" variant="outline" busy={busy} onClick={() => onSave(found)}>
               {words.saveModel}
             </Button>
           )}
@@ -607,7 +607,7 @@ export function LogicWorkspace({ document, proofId }: LogicWorkspaceProps) {
         <Button
           size="sm"
           variant="ghost"
-          disabled={!ref || busy}
+          busy={busy} disabled={!ref}
           onClick={() => void work(() => (ref ? controller.mutateFor(notebookId, 'remove_logic_proof', { baseDocumentId, proofRef: ref }, true) : Promise.resolve()))}
         >
           {words.removeArgument}
@@ -678,7 +678,7 @@ export function LogicWorkspace({ document, proofId }: LogicWorkspaceProps) {
                 busy={busy}
                 onOpen={(fields) => void edit({ kind: 'openBlock', blockId, ...fields }, false)}
               />
-              <Button size="sm" variant="outline" disabled={busy} onClick={() => void work(() => runCheck(shown.ref))}>
+              <Button size="sm" variant="outline" busy={busy} onClick={() => void work(() => runCheck(shown.ref))}>
                 {words.check}
               </Button>
               <ProofVersions key={shown.ref.versionId} read={shown} />
@@ -686,7 +686,7 @@ export function LogicWorkspace({ document, proofId }: LogicWorkspaceProps) {
           ) : null}
           {lens === 'truth' ? (
             <section className="logic-truth" aria-label={words.lenses.truth}>
-              <Button size="sm" variant="outline" disabled={busy} onClick={() => void runOperation('truth_table')}>
+              <Button size="sm" variant="outline" busy={busy} onClick={() => void runOperation('truth_table')}>
                 {words.truthTable}
               </Button>
               {shownAnswer?.operation === 'truth_table' ? (

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { act } from 'react';
-import { button, click, enter, labelled, mount } from '../../notebook/testing/page';
+import { button, click, enter, labelled, mount, unavailable } from '../../notebook/testing/page';
 import { ModelEditor, draftOfModel, modelOfDraft } from './ModelEditor';
 
 const SIGNATURE = [
@@ -58,6 +58,6 @@ describe('building a model', () => {
 
     enter(labelled(page, 'Objects (labels separated by commas)'), 'a, a');
     expect(page.textContent).toContain('Give the domain 1–16 distinct object labels.');
-    expect(button(page, 'Evaluate model')?.disabled).toBe(true);
+    expect(unavailable(button(page, 'Evaluate model'))).toBe(true);
   });
 });

@@ -159,10 +159,10 @@ export function ModelEditor({
           })
         : null}
       <div className="logic-model-actions">
-        <Button size="sm" variant="outline" disabled={busy || !model} onClick={() => model && onEvaluate(model)}>
+        <Button size="sm" variant="outline" busy={busy} disabled={!model} onClick={() => model && onEvaluate(model)}>
           {logicWords.evaluateModel}
         </Button>
-        <Button size="sm" variant="ghost" disabled={busy || !model} onClick={() => model && onSave(model)}>
+        <Button size="sm" variant="ghost" busy={busy} disabled={!model} onClick={() => model && onSave(model)}>
           {words.saveInterpretation}
         </Button>
       </div>

@@ -107,7 +107,7 @@ export function ProofVersions({ read }: { read: ProofRead }) {
         ))}
       </ol>
       {next ? (
-        <Button size="sm" variant="ghost" disabled={loading} onClick={() => void loadEarlier()}>
+        <Button size="sm" variant="ghost" busy={loading} onClick={() => void loadEarlier()}>
           {words.earlierVersion}
         </Button>
       ) : !loading ? (

@@ -93,10 +93,10 @@ export function SavedModels({
           return (
             <li key={versionId} data-model-id={versionId}>
               <span className="logic-model-name">{names.get(versionId)}</span>
-              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onShow(versionId)}>
+              <Button size="sm" variant="ghost" busy={busy} onClick={() => onShow(versionId)}>
                 {words.showModel}
               </Button>
-              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onEvaluate(modelRef)}>
+              <Button size="sm" variant="ghost" busy={busy} onClick={() => onEvaluate(modelRef)}>
                 {words.evaluateModel}
               </Button>
               {/* An attached model is drawn in the list of attached models. */}
@@ -104,7 +104,7 @@ export function SavedModels({
               {attached.has(versionId) ? (
                 <span className="muted"> {words.attached}</span>
               ) : (
-                <Button size="sm" variant="ghost" disabled={busy} onClick={() => onAttach(modelRef)}>
+                <Button size="sm" variant="ghost" busy={busy} onClick={() => onAttach(modelRef)}>
                   {words.attachModel}
                 </Button>
               )}
@@ -113,7 +113,7 @@ export function SavedModels({
         })}
       </ul>
       {page.nextCursor !== null ? (
-        <Button size="sm" variant="outline" disabled={busy} onClick={onMore}>
+        <Button size="sm" variant="outline" busy={busy} onClick={onMore}>
           {logicPartsWords.moreModels}
         </Button>
       ) : null}
@@ -150,10 +150,10 @@ export function AttachedModels({
         {attached.map((modelRef, index) => (
           <li key={modelRef.versionId} data-model-id={modelRef.versionId}>
             <span className="logic-model-name">{nameOf(modelRef.versionId, index)}</span>
-            <Button size="sm" variant="ghost" disabled={busy} onClick={() => onShow(modelRef.versionId)}>
+            <Button size="sm" variant="ghost" busy={busy} onClick={() => onShow(modelRef.versionId)}>
               {words.showModel}
             </Button>
-            <Button size="sm" variant="ghost" disabled={busy} onClick={() => onEvaluate(modelRef)}>
+            <Button size="sm" variant="ghost" busy={busy} onClick={() => onEvaluate(modelRef)}>
               {words.evaluateModel}
             </Button>
             {shown?.versionId === modelRef.versionId ? <ModelView interpretation={shown.model} symbols={symbols} /> : null}

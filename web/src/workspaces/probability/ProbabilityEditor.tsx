@@ -142,7 +142,7 @@ function LawEditor({
       </label>
       {law ? <p className="muted">{words.lawNotes[law.kind]}</p> : null}
       {law && law.kind !== 'uniform' && specification.space.kind === 'counting' ? (
-        <Button size="sm" variant="outline" disabled={busy} onClick={() => onPrepareTable(law.kind as 'probabilities' | 'relativeWeights')}>
+        <Button size="sm" variant="outline" busy={busy} onClick={() => onPrepareTable(law.kind as 'probabilities' | 'relativeWeights')}>
           {words.prepareTable}
         </Button>
       ) : null}

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
-import { button, choose, chosen, click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
+import { button, choose, chosen, click, enter, labelled, mount, unmountAll, until, unavailable } from '../../notebook/testing/page';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 import { blankNotebookService, mountInNotebook, mountStage } from '../../notebook/testing/workspace-page';
 import { ProbabilityEditor } from './ProbabilityEditor';
@@ -180,7 +180,7 @@ describe('the trials lens', () => {
     expect(service.calls('read_probability_run')[0]).toEqual({ notebookId: 'n1', runId: 'run-2' });
     expect(page.textContent).toContain('The trials are running…');
     expect(labelled(page, 'Run trials')).toBeUndefined();
-    expect([...page.querySelectorAll('button')].find((button) => button.textContent === 'Run trials')?.disabled).toBe(true);
+    expect(unavailable([...page.querySelectorAll('button')].find((button) => button.textContent === 'Run trials'))).toBe(true);
 
     act(() => controller.handleEvent({ kind: 'probabilityTrialsFinished', notebookId: 'n1', requestId: 'run-2', run: finishedRun('run-2', { recipe: payload.recipe }) }));
     await until('the frequency', () => measured(page)?.getAttribute('data-observed') === '1/2');

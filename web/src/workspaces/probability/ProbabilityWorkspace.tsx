@@ -302,7 +302,7 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
         <Button
           size="sm"
           variant="ghost"
-          disabled={!specification || busy}
+          busy={busy} disabled={!specification}
           onClick={() =>
             probability &&
             setEditing({
@@ -387,10 +387,10 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
                 ) : null}
                 {specification.space.kind === 'counting' ? (
                   <div className="probability-copies" role="group" aria-label={words.copies}>
-                    <Button size="sm" variant="outline" disabled={busy} onClick={() => void copy('grouped', view.given)}>
+                    <Button size="sm" variant="outline" busy={busy} onClick={() => void copy('grouped', view.given)}>
                       {words.keepGrouped}
                     </Button>
-                    <Button size="sm" variant="outline" disabled={busy} onClick={() => void copy('equallyLikely', view.given)}>
+                    <Button size="sm" variant="outline" busy={busy} onClick={() => void copy('equallyLikely', view.given)}>
                       {words.equallyLikely}
                     </Button>
                   </div>
@@ -419,7 +419,7 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
                   {resultBlock('event')}
                   {view.rightEventId ? resultBlock('relation') : null}
                   <div className="probability-copies" role="group" aria-label={words.copies}>
-                    <Button size="sm" variant="outline" disabled={busy || !view.eventId} onClick={() => void copy('conditioned', view.eventId)}>
+                    <Button size="sm" variant="outline" busy={busy} disabled={!view.eventId} onClick={() => void copy('conditioned', view.eventId)}>
                       {words.keepConditioned}
                     </Button>
                   </div>

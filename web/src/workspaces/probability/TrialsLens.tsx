@@ -388,7 +388,7 @@ export function TrialsLens({ specification, item, contextId, recipe, runId, busy
             ))}
           </select>
         </label>
-        <Button size="sm" disabled={busy || starting || pending} onClick={runTrials}>
+        <Button size="sm" busy={busy || starting || pending} onClick={runTrials}>
           {words.runTrials}
         </Button>
       </fieldset>
@@ -399,19 +399,19 @@ export function TrialsLens({ specification, item, contextId, recipe, runId, busy
           <RunView run={chosen} specification={specification} names={names} />
           {!pending ? (
             <div className="probability-run-actions">
-              <Button size="sm" variant="outline" disabled={busy || starting} onClick={() => replay(chosen)}>
+              <Button size="sm" variant="outline" busy={busy || starting} onClick={() => replay(chosen)}>
                 {words.replayRun}
               </Button>
               {chosen.result ? (
-                <Button size="sm" variant="outline" disabled={busy || starting} onClick={() => continueRun(chosen)}>
+                <Button size="sm" variant="outline" busy={busy || starting} onClick={() => continueRun(chosen)}>
                   {words.continueRun}
                 </Button>
               ) : null}
-              <Button size="sm" variant="outline" disabled={busy || starting} onClick={() => void onKeep(chosen)}>
+              <Button size="sm" variant="outline" busy={busy || starting} onClick={() => void onKeep(chosen)}>
                 {words.keepRun}
               </Button>
               {studiesAsData(chosen) ? (
-                <Button size="sm" variant="outline" disabled={busy || starting} onClick={() => onStudy(chosen)}>
+                <Button size="sm" variant="outline" busy={busy || starting} onClick={() => onStudy(chosen)}>
                   {words.studyAsData}
                 </Button>
               ) : null}

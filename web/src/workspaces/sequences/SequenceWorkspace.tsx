@@ -84,7 +84,7 @@ function ParametersForm({ sequence, busy, onApply }: { sequence: SequenceItem; b
         ),
       )}
       {locals.length > 0 ? (
-        <Button type="submit" size="sm" variant="outline" disabled={busy}>
+        <Button type="submit" size="sm" variant="outline" busy={busy}>
           {words.applyValues}
         </Button>
       ) : null}
@@ -280,7 +280,7 @@ export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
                         {words.checkFormula}
                       </Button>
                       {keepFormula ? (
-                        <Button size="sm" variant="outline" disabled={busy} onClick={() => void keepFormula()}>
+                        <Button size="sm" variant="outline" busy={busy} onClick={() => void keepFormula()}>
                           {words.keepInWorking}
                         </Button>
                       ) : null}
@@ -307,7 +307,7 @@ export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
                     {words.showTerms}
                   </Button>
                   {keepTerms ? (
-                    <Button size="sm" variant="outline" disabled={busy} onClick={() => void keepTerms()}>
+                    <Button size="sm" variant="outline" busy={busy} onClick={() => void keepTerms()}>
                       {words.keepInWorking}
                     </Button>
                   ) : null}
@@ -414,7 +414,7 @@ export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
                       {words.selectRange}
                     </Button>
                     {keep('sum') ? (
-                      <Button size="sm" variant="outline" disabled={busy} onClick={() => void keep('sum')?.()}>
+                      <Button size="sm" variant="outline" busy={busy} onClick={() => void keep('sum')?.()}>
                         {words.keepInWorking}
                       </Button>
                     ) : null}
