@@ -282,7 +282,7 @@ struct RoundedCase {
 TEST(AnswerForms, ARoundedAnswerIsJudgedByThePlacesWritten) {
   testing::TestService test;
   const std::vector<const char *> logarithm{"3^x = 11", "x = log_3(11)"};
-  const std::vector<const char *> negative{"x^2 = 5", "x = −√5"};
+  const std::vector<const char *> negative{"x + √5 = 0", "x = −√5"};
   const std::vector<const char *> opposites{"x^2 = 7", "x = ±√7"};
   const std::vector<const char *> two{"x^2 − 6x + 4 = 0", "x = 3 ± √5"};
   const RoundedCase cases[] = {
@@ -345,7 +345,7 @@ TEST(AnswerForms, ARoundedAnswerOfAnotherLetterIsLeftUnjudged) {
   for (const char *answer : {"y ≈ 3.10", "y ≈ 2.24", "y ≈ ±2.24"}) {
     SCOPED_TRACE(answer);
     const json last = last_of(
-        testing::mark_working(test, {"x^2 = 5", "x = √5", answer}, "en"));
+        testing::mark_working(test, {"x − √5 = 0", "x = √5", answer}, "en"));
     EXPECT_EQ(last["verdict"], "unjudged") << last.dump();
     EXPECT_EQ(slip_kind(last), "") << last.dump();
   }
