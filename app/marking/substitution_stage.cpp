@@ -559,7 +559,8 @@ bool judge_rounded_answer(JudgingState& state) {
     }
   }
   nlohmann::json values_json{{"written", std::move(written_text)}, {"right", std::move(right_text)}};
-  mark.slip = nlohmann::json{{"kind", "rounding-wrong"}, {"right", std::move(right_line)}, {"values", std::move(values_json)}};
+  mark.slip = nlohmann::json{
+      {"kind", "rounding-wrong"}, {"right", std::move(right_line)}, {"values", std::move(values_json)}};
   return true;
 }
 

@@ -323,7 +323,8 @@ std::vector<std::string_view> rounded_members(std::string_view text, const core:
     while (start < text.size() && blank(text[start])) ++start;
     std::size_t end = start;
     while (end < text.size() && !blank(text[end])) ++end;
-    if (end < text.size() && end > start && equal_but_ascii_case(notation.answers.or_word, text.substr(start, end - start))) {
+    const std::string_view word = text.substr(start, end - start);
+    if (end < text.size() && !word.empty() && equal_but_ascii_case(notation.answers.or_word, word)) {
       members.push_back(text.substr(from, at - from));
       from = end;
       at = end;
