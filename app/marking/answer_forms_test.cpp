@@ -201,6 +201,18 @@ TEST(AnswerForms, TheFormsThesePagesEndOnAreJudged) {
             "x = π/4 + 2kπ ou x = −π/4 + 2kπ, k entier"},
            "ok"},
           {"en",
+           {"2cos(x) = 1", "cos(x) = 1/2",
+            "x = π/3 + 2kπ or x = −π/3 + 2kπ; k integer"},
+           "ok"},
+          {"fr",
+           {"2cos(x) = 1", "cos(x) = 1/2",
+            "x = π/3 + 2kπ ou x = −π/3 + 2kπ ; k entier"},
+           "ok"},
+          {"en",
+           {"2cos(x) = 1", "cos(x) = 1/2",
+            "x = π/3 + 2kπ or x = 2π/3 + 2kπ; k integer"},
+           "wrong"},
+          {"en",
            {"x^4 − 17x^2 + 16 = 0", "(x^2 − 1)(x^2 − 16) = 0",
             "x^2 = 1 or x^2 = 16"},
            "ok"},
@@ -221,32 +233,124 @@ TEST(AnswerForms, TheFormsThesePagesEndOnAreJudged) {
   EXPECT_EQ(either["witness"]["values"][1]["value"]["numerator"], "0");
 }
 
+// A chain on the unknown after the equation's comma (0 ≤ x < 2π, in
+// radians or degrees, after "para", "pour" or "avec") is the exercise's
+// interval: every later line is judged within it, a value missed inside or
+// kept outside it is wrong, and its ends hold as the chain's signs say.
+TEST(AnswerForms, AChainAfterTheCommaIsTheExercisesInterval) {
+  testing::TestService test;
+  const std::vector<const char *> sine{"2sin(x) = 1, 0 ≤ x < 2π", "sin(x) = 1/2"};
+  for (const FormCase &c : std::vector<FormCase>{
+           {"en", {sine[0], sine[1], "x = π/6 or x = 5π/6"}, "ok"},
+           {"en", {sine[0], sine[1], "x = π/6"}, "wrong"},
+           {"en", {sine[0], sine[1], "x = π/6 or x = 5π/6 or x = 13π/6"}, "wrong"},
+           {"en", {"cos(x) = 1, 0 ≤ x ≤ 2π", "x = 0 or x = 2π"}, "ok"},
+           {"en", {"cos(x) = 1, 0 ≤ x < 2π", "x = 0 or x = 2π"}, "wrong"},
+           {"en", {"cos(x) = 1, 0 ≤ x < 2π", "x = 0"}, "ok"},
+           {"en", {"cos(x) = 1, 2π ≥ x > 0", "x = 2π"}, "ok"},
+           {"en", {"2cos(x) + 1 = 0, 0 < x ≤ π", "cos(x) = −1/2", "x = 2π/3"}, "ok"},
+           {"en", {"2cos(x) + 1 = 0, 0 < x ≤ π", "cos(x) = −1/2", "x = 2π/3 or x = 4π/3"}, "wrong"},
+           {"en", {"2sin(x) + √3 = 0, 0° ≤ x < 360°", "sin(x) = −√3/2", "x = 240° or x = 300°"}, "ok"},
+           {"en", {"2sin(x) + √3 = 0, 0° ≤ x < 360°", "sin(x) = −√3/2", "x = 240°"}, "wrong"},
+           {"en",
+            {"2sin(x) + √3 = 0, 0° ≤ x < 360°", "sin(x) = −√3/2",
+             "x = 240° or x = 300° or x = 600°"},
+            "wrong"},
+           {"pt", {"2sen(x) = 1, para 0 ≤ x < 2π", "sen(x) = 1/2", "x = π/6 ou x = 5π/6"}, "ok"},
+           {"pt", {"2sen(x) = 1, para 0 ≤ x < 2π", "sen(x) = 1/2", "x = π/6"}, "wrong"},
+           {"fr", {"2sin(x) = 1, pour 0 ≤ x < 2π", "sin(x) = 1/2", "x = π/6 ou x = 5π/6"}, "ok"},
+           {"fr", {"2sin(x) = 1, avec 0° ≤ x < 360°", "sin(x) = 1/2", "x = 30° ou x = 150°"}, "ok"},
+           {"fr", {"2sin(x) = 1, avec 0° ≤ x < 360°", "sin(x) = 1/2", "x = 30° ou x = 390°"}, "wrong"},
+       }) {
+    SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));
+    const json marked = testing::mark_working(test, c.working, c.notation);
+    EXPECT_EQ(marked["lines"][0]["verdict"], "given") << marked["lines"][0].dump();
+    for (std::size_t k = 1; k + 1 < c.working.size(); ++k) {
+      EXPECT_EQ(marked["lines"][k]["verdict"], "ok") << marked["lines"][k].dump();
+    }
+    EXPECT_EQ(last_of(marked)["verdict"], c.verdict) << last_of(marked).dump();
+  }
+}
+
 struct RoundedCase {
   const char *notation;
+  std::vector<const char *> working; // the lines before the answer
   const char *answer;
   std::optional<const char *>
       right; // the rounded value when the answer is wrong
 };
 
 // x ≈ 2.18 is judged by the places written, against the line that gives
-// the value it rounds.
+// the value it rounds; after ± or two values, each value by its own places.
 TEST(AnswerForms, ARoundedAnswerIsJudgedByThePlacesWritten) {
   testing::TestService test;
+  const std::vector<const char *> logarithm{"3^x = 11", "x = log_3(11)"};
+  const std::vector<const char *> negative{"x + √5 = 0", "x = −√5"};
+  const std::vector<const char *> opposites{"x^2 = 7", "x = ±√7"};
+  const std::vector<const char *> two{"x^2 − 6x + 4 = 0", "x = 3 ± √5"};
   const RoundedCase cases[] = {
-      {"en", "x ≈ 2.18", std::nullopt},  {"pt", "x ≈ 2,18", std::nullopt},
-      {"en", "x ≈ 2.183", std::nullopt}, {"en", "x ≈ 2.19", "2.18"},
-      {"pt", "x ≈ 2,1", "2,2"},          {"en", "x ≈ 2", std::nullopt},
+      {"en", logarithm, "x ≈ 2.18", std::nullopt},
+      {"pt", logarithm, "x ≈ 2,18", std::nullopt},
+      {"en", logarithm, "x ≈ 2.183", std::nullopt},
+      {"en", logarithm, "x ≈ 2.19", "2.18"},
+      {"pt", logarithm, "x ≈ 2,1", "2,2"},
+      {"en", logarithm, "x ≈ 2", std::nullopt},
+      // −√5 = −2.2360…
+      {"en", negative, "x ≈ −2.24", std::nullopt},
+      {"pt", negative, "x ≈ -2,24", std::nullopt},
+      {"en", negative, "x ≈ −2.23", "-2.24"},
+      {"en", negative, "x ≈ 2.24", "-2.24"},
+      // ±√7 = ±2.6457…
+      {"en", opposites, "x ≈ ±2.65", std::nullopt},
+      {"pt", opposites, "x ≈ ±2,6", std::nullopt},
+      {"en", opposites, "x ≈ 2.65 or x ≈ −2.65", std::nullopt},
+      {"pt", opposites, "x ≈ −2,65 ou x ≈ 2,646", std::nullopt},
+      {"en", opposites, "x ≈ ±2.64", "±2.65"},
+      {"pt", opposites, "x ≈ ±2,7", "±2,6"},
+      {"pt", opposites, "x ≈ ±2,64", "±2,65"},
+      {"en", opposites, "x ≈ 2.65 or x ≈ −2.64", "-2.65"},
+      {"en", opposites, "x ≈ 2.65 or x ≈ 2.65", "-2.65"},
+      // 3 ± √5 = 5.2360… and 0.7639…
+      {"en", two, "x ≈ 5.24 or x ≈ 0.76", std::nullopt},
+      {"en", two, "x ≈ 0.76 or x ≈ 5.24", std::nullopt},
+      {"pt", two, "x ≈ 5,2 ou x ≈ 0,8", std::nullopt},
+      {"en", two, "x ≈ 5.24 or x ≈ 0.77", "0.76"},
+      {"pt", two, "x ≈ 5,23 ou x ≈ 0,76", "5,24"},
+      {"en", two, "x ≈ ±5.24", "0.76"},
   };
   for (const RoundedCase &c : cases) {
-    SCOPED_TRACE(c.answer);
-    const json last = last_of(testing::mark_working(
-        test, {"3^x = 11", "x = log_3(11)", c.answer}, c.notation));
+    SCOPED_TRACE(std::string(c.notation) + ": " + c.answer);
+    std::vector<const char *> working = c.working;
+    working.push_back(c.answer);
+    const json last =
+        last_of(testing::mark_working(test, working, c.notation));
     EXPECT_EQ(last["verdict"], c.right ? "wrong" : "ok") << last.dump();
-    EXPECT_EQ(last["against"], 1);
+    EXPECT_EQ(last["against"], c.working.size() - 1);
     if (c.right) {
       EXPECT_EQ(slip_kind(last), "rounding-wrong");
-      EXPECT_EQ(last["slip"]["values"]["right"], *c.right);
+      EXPECT_EQ(last["slip"]["values"]["right"], *c.right) << last.dump();
     }
+  }
+  // The answer's right line keeps the form written.
+  const json plus_minus = last_of(testing::mark_working(
+      test, {"x^2 = 7", "x = ±√7", "x ≈ ±2,64"}, "pt"));
+  EXPECT_EQ(plus_minus["slip"]["right"], "x ≈ ±2,65") << plus_minus.dump();
+  EXPECT_EQ(plus_minus["slip"]["values"]["written"], "±2,64");
+  const json either = last_of(testing::mark_working(
+      test, {"x^2 − 6x + 4 = 0", "x = 3 ± √5", "x ≈ 5,23 ou x ≈ 0,76"}, "pt"));
+  EXPECT_EQ(either["slip"]["right"], "x ≈ 5,24 ou x ≈ 0,76") << either.dump();
+}
+
+// A rounded value of a letter no line gives a value stays unjudged: it is
+// never held against the value of another letter.
+TEST(AnswerForms, ARoundedAnswerOfAnotherLetterIsLeftUnjudged) {
+  testing::TestService test;
+  for (const char *answer : {"y ≈ 3.10", "y ≈ 2.24", "y ≈ ±2.24"}) {
+    SCOPED_TRACE(answer);
+    const json last = last_of(
+        testing::mark_working(test, {"x − √5 = 0", "x = √5", answer}, "en"));
+    EXPECT_EQ(last["verdict"], "unjudged") << last.dump();
+    EXPECT_EQ(slip_kind(last), "") << last.dump();
   }
 }
 

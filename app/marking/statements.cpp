@@ -61,6 +61,76 @@ bool names_set_membership(std::u32string_view chars) {
   return false;
 }
 
+// The words a condition on the unknown may open with after its comma:
+// 0 ≤ x < 2π, pour 0 ≤ x < 2π, para x ∈ [0, 2π[.
+constexpr std::u32string_view kConditionWords[] = {U"for", U"para", U"pour", U"avec"};
+
+// The tail without the word it opens with, when it opens with one of the
+// condition words, in any case, and white space.
+std::u32string_view without_condition_word(std::u32string_view tail) {
+  std::size_t end = 0;
+  while (end < tail.size() && core::is_ascii_letter(tail[end])) ++end;
+  if (end == 0 || end == tail.size() || !core::is_unicode_white_space(tail[end])) return tail;
+  std::u32string word(tail.substr(0, end));
+  for (char32_t& c : word) {
+    if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
+  }
+  if (std::ranges::find(kConditionWords, std::u32string_view(word)) == std::ranges::end(kConditionWords)) return tail;
+  return core::trim_unicode_white_space(tail.substr(end));
+}
+
+// A sign of a chain: whether it is "<" or ">" written or turned (≥ is a
+// ">" that holds at its end), and whether it holds at its end.
+struct ChainSign {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool less = true;
+  bool with_end = false;
+};
+
+std::vector<ChainSign> chain_signs(std::u32string_view chars) {
+  std::vector<ChainSign> signs;
+  for (std::size_t at = 0; at < chars.size(); ++at) {
+    const char32_t c = chars[at];
+    if (c == U'\u2264' || c == U'\u2265') {
+      signs.push_back({at, at + 1, c == U'\u2264', true});
+    } else if (c == U'<' || c == U'>') {
+      const bool with_end = at + 1 < chars.size() && chars[at + 1] == U'=';
+      signs.push_back({at, at + (with_end ? 2 : 1), c == U'<', with_end});
+      if (with_end) ++at;
+    } else if (c == U'=' || c == U'\u2260') {
+      return {};
+    }
+  }
+  return signs;
+}
+
+// A chain on one letter, a ≤ x < b or b > x ≥ a, as the interval it bounds
+// the letter to: x ∈ [a; b[. None for any other text.
+std::optional<std::string> chain_as_interval(std::u32string_view tail) {
+  const std::vector<ChainSign> signs = chain_signs(tail);
+  if (signs.size() != 2 || signs[0].less != signs[1].less) return std::nullopt;
+  std::u32string_view low = core::trim_unicode_white_space(tail.substr(0, signs[0].start));
+  const std::u32string_view letter =
+      core::trim_unicode_white_space(tail.substr(signs[0].end, signs[1].start - signs[0].end));
+  std::u32string_view high = core::trim_unicode_white_space(tail.substr(signs[1].end));
+  if (low.empty() || high.empty() || letter.size() != 1 || !core::is_ascii_letter(letter.front())) return std::nullopt;
+  bool low_closed = signs[0].with_end;
+  bool high_closed = signs[1].with_end;
+  if (!signs[0].less) {
+    std::swap(low, high);
+    std::swap(low_closed, high_closed);
+  }
+  std::u32string interval(letter);
+  interval.append(U" \u2208 ");
+  interval.push_back(low_closed ? U'[' : U']');
+  interval.append(low);
+  interval.append(U"; ");
+  interval.append(high);
+  interval.push_back(high_closed ? U']' : U'[');
+  return core::scalars_to_utf8(interval);
+}
+
 bool comma_before_digit(std::u32string_view chars, std::size_t comma) {
   for (std::size_t at = comma + 1; at < chars.size(); ++at) {
     if (core::is_unicode_white_space(chars[at])) continue;
@@ -99,14 +169,19 @@ std::optional<std::string> read_statement_text(std::string_view text) {
 std::optional<LineStatementSplit> split_line_statement(std::string_view text) {
   const std::u32string chars = core::utf8_to_scalars(text);
   for (const StatementSeparator& separator : std::views::reverse(statement_separators(chars))) {
-    const std::u32string_view tail = core::trim_unicode_white_space(std::u32string_view(chars).substr(separator.end));
-    if (!names_set_membership(tail)) continue;
-    std::string statement = core::scalars_to_utf8(tail);
-    if (!reads_as_periodic_solution(statement)) continue;
+    const std::u32string_view tail =
+        without_condition_word(core::trim_unicode_white_space(std::u32string_view(chars).substr(separator.end)));
+    std::optional<std::string> statement;
+    if (names_set_membership(tail)) {
+      statement = core::scalars_to_utf8(tail);
+    } else {
+      statement = chain_as_interval(tail);
+    }
+    if (!statement || !reads_as_periodic_solution(*statement)) continue;
     std::string head = core::trimmed_utf8(std::u32string_view(chars).substr(0, separator.start));
     // The first passing tail decides: an empty head leaves the line whole.
     if (head.empty()) return std::nullopt;
-    return LineStatementSplit{std::move(head), std::move(statement)};
+    return LineStatementSplit{std::move(head), std::move(*statement)};
   }
   return std::nullopt;
 }

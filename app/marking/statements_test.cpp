@@ -50,6 +50,17 @@ TEST(Statements, ALineSplitsOffAStatementOnlyAfterASeparatorWithSetMembership) {
       {" , x = π/6 + 2kπ, k ∈ ℤ", std::nullopt},
       {"x = π/6 + 2kπ, k ∈ ℤ", std::nullopt},
       {"2x + 1 = 5", std::nullopt},
+      // A chain on the letter bounds it to an interval, in either direction,
+      // after the words a condition opens with.
+      {"2sen x = 1, 0 ≤ x < 2π", LineStatementSplit{"2sen x = 1", "x ∈ [0; 2π["}},
+      {"cos t = 0, pour −π < t <= π", LineStatementSplit{"cos t = 0", "t ∈ ]−π; π]"}},
+      {"tg x = 1, Para 180° ≥ x > 0°", LineStatementSplit{"tg x = 1", "x ∈ ]0°; 180°]"}},
+      {"sin x = 0, avec 0 ≤ x ≤ 360°", LineStatementSplit{"sin x = 0", "x ∈ [0; 360°]"}},
+      // No chain of one letter, or ends that are no angles.
+      {"sen x = 1/2, 0 ≤ x > 2π", std::nullopt},
+      {"sen x = 1/2, 0 ≤ 2x < 2π", std::nullopt},
+      {"x^2 = 4, 0 < x < 5", std::nullopt},
+      {"sen x = 1/2, quand 0 ≤ x < 2π", std::nullopt},
   };
   for (const SplitCase& c : cases) EXPECT_EQ(split_line_statement(c.line), c.split) << c.line;
 }

@@ -487,42 +487,80 @@ bool judge_rounded_answer(JudgingState& state) {
   if (state.index == 0 || state.verdicts.size() != state.index + 1) return false;
   const std::optional<RoundedAnswer> rounded = read_rounded_answer(state.line().text, state.context.notation);
   if (!rounded) return false;
+  const std::size_t count = rounded->values.size();
   core::ComputationBudget budget = core::start_computation_budget();
-  // The nearest line above that gives the letter one value.
-  std::optional<std::pair<std::size_t, double>> found;
+  // The nearest line above that gives the letter as many values as are
+  // rounded, each alone.
+  std::optional<std::pair<std::size_t, std::vector<double>>> found;
   for (std::size_t k = state.index; k-- > 0 && !found;) {
     const std::optional<core::ScalarItem> item = written_line_item(state, k);
     const std::optional<std::vector<Assignment>> assignments = item ? read_assignments(*item) : std::nullopt;
-    if (!assignments || assignments->size() != 1 || assignments->front().size() != 1) continue;
-    const auto& [id, value] = *assignments->front().begin();
-    if (core::symbol_display_name(id) != rounded->letter) continue;
-    const std::optional<double> approximate = core::approximate_expr_value(value.expression, budget);
-    if (!approximate) return false;
-    found = std::pair(k, *approximate);
+    if (!assignments || assignments->size() != count) continue;
+    std::vector<double> values;
+    for (const Assignment& assignment : *assignments) {
+      if (assignment.size() != 1) break;
+      const auto& [id, value] = *assignment.begin();
+      if (core::symbol_display_name(id) != rounded->letter) break;
+      const std::optional<double> approximate = core::approximate_expr_value(value.expression, budget);
+      if (!approximate) return false;
+      values.push_back(*approximate);
+    }
+    if (values.size() == count) found = std::pair(k, std::move(values));
   }
   if (!found) return false;
-  const double written = std::strtod(rounded->number.c_str(), nullptr);
-  const double unit = std::pow(10.0, -static_cast<double>(rounded->places));
-  const double value = found->second;
-  const bool right = std::abs(value - written) <= 0.5 * unit * (1 + kRoundingSlack) + kRoundingSlack * unit;
+  // Each rounded value stands for the value above in the same place once
+  // both are ordered, and is judged by its own places.
+  std::vector<double> values = found->second;
+  std::ranges::sort(values);
+  std::vector<std::size_t> order(count);
+  std::vector<double> written(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    order[k] = k;
+    written[k] = std::strtod(rounded->values[k].number.c_str(), nullptr);
+  }
+  std::ranges::sort(order, [&](std::size_t a, std::size_t b) { return written[a] < written[b]; });
+  std::vector<double> rounds(count);
+  for (std::size_t k = 0; k < count; ++k) rounds[order[k]] = values[k];
+  std::optional<std::size_t> failing;
+  for (std::size_t k = 0; k < count && !failing; ++k) {
+    const double unit = std::pow(10.0, -static_cast<double>(rounded->values[k].places));
+    if (std::abs(rounds[k] - written[k]) > 0.5 * unit * (1 + kRoundingSlack) + kRoundingSlack * unit) failing = k;
+  }
   LineVerdict& mark = state.verdict();
   mark.code.reset();
   mark.against = found->first;
   mark.approximate = true;
   const LineVerdict& source = state.verdicts[found->first];
-  if (right) {
+  if (!failing) {
     mark.verdict = "ok";
     mark.carried = source.verdict == "wrong" || source.carried;
     return true;
   }
   mark.verdict = "wrong";
-  const std::string digits = core::write_decimal_mark(
-      state.context.notation, core::fixed_decimal_text(value, static_cast<int>(rounded->places)));
-  nlohmann::json values{{"written", core::write_decimal_mark(state.context.notation, rounded->number)},
-                        {"right", digits}};
-  mark.slip = nlohmann::json{{"kind", "rounding-wrong"},
-                             {"right", rounded->letter + " \xE2\x89\x88 " + digits},  // ≈
-                             {"values", std::move(values)}};
+  const core::Notation& notation = state.context.notation;
+  const auto digits = [&](std::size_t k) {
+    return core::write_decimal_mark(notation,
+                                    core::fixed_decimal_text(rounds[k], static_cast<int>(rounded->values[k].places)));
+  };
+  const std::string approximately = rounded->letter + " \xE2\x89\x88 ";  // ≈
+  std::string written_text = core::write_decimal_mark(notation, rounded->values[*failing].number);
+  std::string right_text = digits(*failing);
+  std::string right_line;
+  // ±a rounded wrong: both values, written as the student wrote them,
+  // when their right roundings are a pair of opposites.
+  if (rounded->plus_minus && digits(1) == "-" + digits(0)) {
+    written_text = "\xC2\xB1" + core::write_decimal_mark(notation, rounded->values[0].number);  // ±
+    right_text = "\xC2\xB1" + digits(0);
+    right_line = approximately + right_text;
+  } else {
+    for (std::size_t k = 0; k < count; ++k) {
+      if (k > 0) right_line += " " + notation.answers.or_word + " ";
+      right_line += approximately + digits(k);
+    }
+  }
+  nlohmann::json values_json{{"written", std::move(written_text)}, {"right", std::move(right_text)}};
+  mark.slip = nlohmann::json{
+      {"kind", "rounding-wrong"}, {"right", std::move(right_line)}, {"values", std::move(values_json)}};
   return true;
 }
 

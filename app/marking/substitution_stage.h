@@ -38,9 +38,12 @@ std::optional<core::ScalarItem> read_line_item(std::string_view text);
 // A rounded answer, x ≈ 2.18, judged against the nearest line above that
 // gives the letter one value (x = log_3(11)): right when that value rounds
 // to the number at the places written, else wrong with the "rounding-wrong"
-// slip, whose right line is the value so rounded. Run on the current line
-// before the step stages; false, the line left to them, when it is no such
-// answer or no line above gives the letter a value.
+// slip, whose right line is the value so rounded. Rounded values of one
+// letter after ± or "or" (x ≈ ±3.32, x ≈ 3.73 or x ≈ 0.27) are judged
+// against the nearest line that gives it as many values (x = ±√11,
+// x = 2 ± √3), value by value in order, each by its own places. Run on the
+// current line before the step stages; false, the line left to them, when
+// it is no such answer or no line above gives the letter its values.
 bool judge_rounded_answer(JudgingState& state);
 
 // The witness of a line of equations joined by "or" in the letters of a

@@ -301,6 +301,41 @@ bool line_stays_as_written(std::string_view line, const core::Notation& notation
   return relations < 2 && line.find("\xC2\xB1") == std::string_view::npos && core::is_valid_utf8(line);  // ±
 }
 
+// The members of a line parted by the notation's "or" word between white
+// space, in any case, or by "∨": x ≈ 3.73 or x ≈ 0.27.
+std::vector<std::string_view> rounded_members(std::string_view text, const core::Notation& notation) {
+  std::vector<std::string_view> members;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t from = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text.substr(at).starts_with(kOrSignText)) {
+      members.push_back(text.substr(from, at - from));
+      at += kOrSignText.size();
+      from = at;
+      continue;
+    }
+    if (!blank(text[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t start = at;
+    while (start < text.size() && blank(text[start])) ++start;
+    std::size_t end = start;
+    while (end < text.size() && !blank(text[end])) ++end;
+    const std::string_view word = text.substr(start, end - start);
+    if (end < text.size() && !word.empty() && equal_but_ascii_case(notation.answers.or_word, word)) {
+      members.push_back(text.substr(from, at - from));
+      from = end;
+      at = end;
+    } else {
+      at = start;
+    }
+  }
+  members.push_back(text.substr(from));
+  return members;
+}
+
 }  // namespace
 
 std::string point_relations_text(std::string_view x, std::string_view y) {
@@ -368,19 +403,38 @@ std::optional<PointReading> read_point_text(std::string_view text, const core::N
 std::optional<RoundedAnswer> read_rounded_answer(std::string_view text, const core::Notation& notation) {
   // ≈ or ≃ between a letter and a number.
   if (text.find("\xE2\x89") == std::string_view::npos) return std::nullopt;
-  static const re2::RE2 pattern(R"(\s*(\pL)\s*(?:\x{2248}|\x{2243})\s*([-\x{2212}]?)(\d+)(?:([.,])(\d+))?\s*)");
+  static const re2::RE2 pattern(
+      R"(\s*(\pL)\s*(?:\x{2248}|\x{2243})\s*(\x{00B1}|\+[-\x{2212}])?\s*([-\x{2212}]?)(\d+)(?:([.,])(\d+))?\s*)");
   RoundedAnswer answer;
-  std::string sign;
-  std::string whole;
-  std::string mark;
-  std::string places;
-  if (!re2::RE2::FullMatch(text, compiled_line_pattern(pattern, "the pattern of a rounded answer"), &answer.letter,
-                           &sign, &whole, &mark, &places)) {
-    return std::nullopt;
+  std::size_t members = 0;
+  for (const std::string_view member : rounded_members(text, notation)) {
+    if (++members > kAnswerSetValueLimit) return std::nullopt;
+    std::string letter;
+    std::string plus_minus;
+    std::string sign;
+    std::string whole;
+    std::string mark;
+    std::string places;
+    if (!re2::RE2::FullMatch(member, compiled_line_pattern(pattern, "the pattern of a rounded answer"), &letter,
+                             &plus_minus, &sign, &whole, &mark, &places)) {
+      return std::nullopt;
+    }
+    if (!mark.empty() && mark != notation.decimal) return std::nullopt;
+    if (!answer.letter.empty() && letter != answer.letter) return std::nullopt;
+    answer.letter = std::move(letter);
+    const std::string digits = whole + (places.empty() ? "" : "." + places);
+    if (!plus_minus.empty()) {
+      // ±a is both values, and stands alone: ±−a writes nothing more.
+      if (!sign.empty() || members > 1) return std::nullopt;
+      answer.plus_minus = true;
+      answer.values.push_back(RoundedValue{digits, places.size()});
+      answer.values.push_back(RoundedValue{"-" + digits, places.size()});
+      continue;
+    }
+    if (answer.plus_minus) return std::nullopt;
+    answer.values.push_back(RoundedValue{(sign.empty() ? "" : "-") + digits, places.size()});
   }
-  if (!mark.empty() && mark != notation.decimal) return std::nullopt;
-  answer.number = (sign.empty() ? "" : "-") + whole + (places.empty() ? "" : "." + places);
-  answer.places = places.size();
+  if (answer.values.empty()) return std::nullopt;
   return answer;
 }
 

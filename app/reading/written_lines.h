@@ -77,13 +77,23 @@ struct WrittenExpression {
 };
 WrittenExpression read_written_line(std::string_view text, const core::Notation& notation, std::string_view unknown);
 
-// An answer rounded: x ≈ 2.18 (x ≈ 2,18 where the decimal mark is a comma),
-// the letter, the number as written with a decimal point, and the places
-// after the mark.
-struct RoundedAnswer {
-  std::string letter;
+// One rounded value: the number as written with a decimal point, and the
+// places after the mark.
+struct RoundedValue {
   std::string number;
   std::size_t places = 0;
+
+  friend bool operator==(const RoundedValue&, const RoundedValue&) = default;
+};
+
+// An answer rounded: x ≈ 2.18 (x ≈ 2,18 where the decimal mark is a comma),
+// x ≈ ±3.32 (its two values, the positive first), or rounded values of one
+// letter joined by the notation's "or" word or "∨" (x ≈ 3.73 or x ≈ 0.27):
+// the letter and each value in the written order.
+struct RoundedAnswer {
+  std::string letter;
+  std::vector<RoundedValue> values;
+  bool plus_minus = false;  // written x ≈ ±a
 
   friend bool operator==(const RoundedAnswer&, const RoundedAnswer&) = default;
 };
