@@ -189,7 +189,11 @@ const english = {
     addObservation: 'Add observation',
     newCell: (name: string) => `New ${name}`,
     addRow: 'Add this observation',
-    selectRow: (id: string) => `Select row ${id}`,
+    // A row is named as the student counts it, with its first entry to tell
+    // rows apart; a cell by its entry, and by its reading only where that
+    // says something else.
+    selectRow: (number: number, first: string) => `Select row ${number}: ${first}`,
+    cellName: (entry: string, reading: string) => (reading === '' || reading === entry ? entry : `${entry}, read as ${reading}`),
     removeRows: 'Remove selected rows',
     analyzeRows: 'Analyze selected rows',
     // Item actions.

@@ -191,6 +191,19 @@ describe('the data lens', () => {
     expect(operationsNamed(service, 'data_rows')[2].sort).toEqual({ columnId: 'height', descending: true });
   });
 
+  // A row is named as the student counts it, from the page shown, never by
+  // its id; a cell by its entry, once, and by its reading where that differs.
+  it.each([
+    ['the first page', 0, ['Select row 1: Ann', 'Select row 2: Bo']],
+    ['a later page', 200, ['Select row 201: Ann', 'Select row 202: Bo']],
+  ])('names the rows of %s by their numbers and first entries, and each cell by its value once', async (_, offset, rowNames) => {
+    const { page } = await mountStage(dataService({ itemView: { lens: 'data', offset } }));
+    await until('the rows', () => page.querySelector('.data-rows tr[data-row="r0"]') !== null);
+    expect([...page.querySelectorAll('.data-rows tbody input[type="checkbox"]')].map((box) => box.getAttribute('aria-label'))).toEqual(rowNames);
+    const names = [...page.querySelectorAll('.data-rows tbody button.data-cell')].map((cell) => cell.getAttribute('aria-label'));
+    expect(names).toEqual(['Ann', 'A', '162.5, read as 325/2', 'Bo', 'B', 'NA, read as Missing · notRecorded']);
+  });
+
   it('corrects a cell from its recorded origin as an independent value', async () => {
     const service = dataService();
     const { page } = await mountStage(service);
