@@ -166,7 +166,12 @@ function dataService({ itemView = { lens: 'data' }, held = [] }: Options = {}) {
     return { kind: 'notebookMutation', notebook: summaryOf(), baseRevision, changes: {} };
   };
   const service = recordingService(respond, calls);
-  return { ...service, releaseAll: () => waiting.splice(0).forEach((resolve) => resolve()) };
+  return {
+    ...service,
+    releaseAll: () => waiting.splice(0).forEach((resolve) => resolve()),
+    // The item's view as another screen stores it (a guide's recipe used).
+    storeItemView: (stored: Record<string, unknown>) => void (itemView = stored),
+  };
 }
 
 const operations = (service: ReturnType<typeof dataService>) => service.calls('run_math_operation');
@@ -244,6 +249,21 @@ describe('the analyses', () => {
     const stored = () => service.calls('set_data_view').map((args) => (args.payload as { itemView?: Record<string, unknown> }).itemView ?? {});
     await until('the view of the data lens stored', () => stored().some((view) => view.lens === 'data'));
     expect(stored().at(-1)).toMatchObject({ lens: 'data', offset: 0, calculations: [] });
+  });
+
+  // A guide's recipe stored while the rows lens showed: the view comes back
+  // on the analysis's lens with the analysis it already held, and the lens
+  // change alone asks for it.
+  it('runs a stored analysis once its lens shows, when the view held it already', async () => {
+    const frequency = { operation: 'data_frequency', columnId: 'group', recipe: {}, offset: 0 };
+    const service = dataService({ itemView: { lens: 'data', calculations: [frequency] } });
+    const { controller, page } = await mountStage(service);
+    await until('the rows', () => page.querySelector('.data-rows tr[data-row="r0"]') !== null);
+    expect(operationsNamed(service, 'data_frequency')).toEqual([]);
+    service.storeItemView({ lens: 'distribution', calculations: [frequency] });
+    await act(async () => void (await controller.refresh('n1', true)));
+    await until('the stored analysis asked', () => operationsNamed(service, 'data_frequency').length === 1);
+    expect(operationsNamed(service, 'data_frequency')[0]).toMatchObject({ columnId: 'group', item: ITEM });
   });
 
   it('shows the newer of two requests, whatever order they answer in', async () => {
