@@ -190,10 +190,10 @@ const english = {
     newCell: (name: string) => `New ${name}`,
     addRow: 'Add this observation',
     // A row is named as the student counts it, with its first entry to tell
-    // rows apart; a cell by its entry, and by its reading only where that
-    // says something else.
+    // rows apart; a cell's reading, where it differs from the entry, is heard
+    // after these words.
     selectRow: (number: number, first: string) => `Select row ${number}: ${first}`,
-    cellName: (entry: string, reading: string) => (reading === '' || reading === entry ? entry : `${entry}, read as ${reading}`),
+    readAs: ', read as ',
     removeRows: 'Remove selected rows',
     analyzeRows: 'Analyze selected rows',
     // Item actions.

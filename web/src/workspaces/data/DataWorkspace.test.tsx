@@ -205,7 +205,7 @@ describe('the data lens', () => {
     const { page } = await mountStage(dataService({ itemView: { lens: 'data', offset } }));
     await until('the rows', () => page.querySelector('.data-rows tr[data-row="r0"]') !== null);
     expect([...page.querySelectorAll('.data-rows tbody input[type="checkbox"]')].map((box) => box.getAttribute('aria-label'))).toEqual(rowNames);
-    const names = [...page.querySelectorAll('.data-rows tbody button.data-cell')].map((cell) => cell.getAttribute('aria-label'));
+    const names = [...page.querySelectorAll('.data-rows tbody button.data-cell')].map((cell) => cell.textContent);
     expect(names).toEqual(['Ann', 'A', '162.5, read as 325/2', 'Bo', 'B', 'NA, read as Missing · notRecorded']);
   });
 

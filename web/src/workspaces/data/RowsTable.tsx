@@ -215,9 +215,16 @@ export function RowsTable({
                   const reading = cellValueText(cell?.value, column);
                   return (
                     <td key={column.id} data-column={column.id} data-value={reading}>
-                      <button type="button" className="data-cell" aria-label={words.cellName(entry, reading)} onClick={() => setChosen({ rowId: row.id, columnId: column.id })}>
+                      <button type="button" className="data-cell" onClick={() => setChosen({ rowId: row.id, columnId: column.id })}>
                         <span className="data-raw">{entry}</span>
-                        <span className="data-interpreted">{reading}</span>
+                        {/* The reading shows where it says something else than the entry, and is
+                            heard as such. */}
+                        {reading !== '' && reading !== entry ? (
+                          <>
+                            <span className="visually-hidden">{words.readAs}</span>
+                            <span className="data-interpreted">{reading}</span>
+                          </>
+                        ) : null}
                       </button>
                     </td>
                   );
