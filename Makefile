@@ -111,7 +111,7 @@ test-release: check-layers deps $(RELEASE_TEST_DIR)/build.ninja
 # python3-numpy, python3-more-itertools and python3-pandas, and the
 # corrector's, the book reader's, the work beside the book's and the
 # lessons' and map's timings in headless chromium.
-bench: build
+bench: build build-notebook
 	@for b in $(RELEASE_DIR)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 	@echo "== bench/marker_ipc_timings.py"
 	@/usr/bin/python3 bench/marker_ipc_timings.py $(RELEASE_DIR)/kelvra
@@ -139,6 +139,8 @@ bench: build
 	@KELVRA_BIN=$(RELEASE_DIR)/kelvra node bench/beside_book_timings.mjs
 	@echo "== bench/lessons_timings.mjs"
 	@KELVRA_BIN=$(RELEASE_DIR)/kelvra node bench/lessons_timings.mjs
+	@echo "== bench/notebook_tabs_timings.mjs"
+	@KELVRA_BIN=$(NOTEBOOK_DIR)/kelvra node bench/notebook_tabs_timings.mjs
 
 # The cost of a cold and of a warm `make test` of the committed HEAD, in
 # clean clones with a compiler cache of their own (see scripts/build_cost).

@@ -20,7 +20,8 @@
 // screen chosen from the wide column focusing its heading, and in a narrow
 // notebook "Start thinking" focusing its heading, the dimmed stage being no
 // second "Close panel", and "Use mathematics" closing the source drawer and
-// focusing the new item's heading, in view.
+// focusing the new item's heading, in view. The notebook's desk reflows at
+// 320 pixels: no sideways scroll, nothing of its bar or heading cut off.
 import { readFileSync } from 'node:fs';
 import { STEP_TIMEOUT_MS, drawnJpeg, focusOn, focusedName, introAlreadySeen, reviewStatements, runWalk, step, until } from './harness.mjs';
 import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
@@ -577,6 +578,36 @@ async function narrowNotebook(first, address, failures) {
   await context.close();
 }
 
+// Reflow at 320 pixels: the notebook's desk scrolls only down, and the
+// brand and the heading stand whole within the window.
+const REFLOW = { width: 320, height: 800 };
+async function reflowingDesk(first, address, failures) {
+  const context = await first.context().browser().newContext({ viewport: REFLOW });
+  const page = await context.newPage();
+  page.setDefaultTimeout(STEP_TIMEOUT_MS);
+  await page.goto(address);
+  step('the notebook desk at 320 pixels');
+  await page.getByRole('heading', { name: 'A place for mathematical thought', level: 1 }).waitFor();
+  for (const mode of ['light', 'dark']) {
+    await notebookMode(page, mode);
+    const found = await page.evaluate(() => {
+      const root = document.documentElement;
+      const cut = [document.querySelector('.brand-mark'), document.querySelector('main h1')]
+        .filter((element) => element !== null)
+        .filter((element) => {
+          const box = element.getBoundingClientRect();
+          return box.left < 0 || box.right > root.clientWidth + 0.5;
+        })
+        .map((element) => element.textContent);
+      return { scrollWidth: root.scrollWidth, clientWidth: root.clientWidth, cut };
+    });
+    if (found.scrollWidth > found.clientWidth) failures.push(`notebook desk at 320, ${mode}: ${found.scrollWidth} px wide in a ${found.clientWidth}-px window`);
+    for (const text of found.cut) failures.push(`notebook desk at 320, ${mode}: "${text}" is cut off`);
+    for (const line of await violations(page)) failures.push(`notebook desk at 320, ${mode}: ${line}`);
+  }
+  await context.close();
+}
+
 async function notebook(page, address, failures) {
   await page.setViewportSize(WIDE);
   await page.goto(address);
@@ -606,6 +637,7 @@ await runWalk('accessibility of the corrector', 'kelvra-e2e-axe-', 'release', as
 
 await runWalk('accessibility of the notebook', 'kelvra-e2e-axe-notebook-', 'notebook', async ({ page, address }) => {
   const failures = [];
+  await reflowingDesk(page, address, failures);
   await narrowNotebook(page, address, failures);
   await notebook(page, address, failures);
   report(failures);

@@ -12,7 +12,7 @@
 // the keys; a right row's arrow opens its small steps; a row the
 // reader finds nothing in keeps its strokes; after a reload the rows and
 // their ink are back.
-import { runWalk, step, texIn, until } from './harness.mjs';
+import { introAlreadySeen, runWalk, STEP_TIMEOUT_MS, step, texIn, until } from './harness.mjs';
 import { noContentAnswer, PageReaderFake, STROKES_PATH, strokesAnswer } from './page_reader_fake.mjs';
 
 const MATHPIX_ID = 'e2e-mathpix-hand';
@@ -215,6 +215,26 @@ runWalk('hand', 'kelvra-e2e-hand-', 'release', async ({ page, folders, restart }
     await until('the kept rows\' ink', async () => (await inkCount(page)) >= 3 * ROW_STROKES.length || `${await inkCount(page)} strokes`);
     const shown = await texIn(page.locator('.cx-lines, .cx-marked'));
     for (const tex of kept) if (!shown.includes(tex)) throw new Error(`"${tex}" not back: ${JSON.stringify(shown)}`);
+
+    step('at 420 pixels the strip stays under the pen while its rows are read and kept');
+    const narrow = await (await page.context().browser().newContext({ viewport: { width: 420, height: 800 } })).newPage();
+    narrow.setDefaultTimeout(STEP_TIMEOUT_MS);
+    await introAlreadySeen(narrow);
+    const stripReadings = ['2x+1=5', '2x=5+1'];
+    reader.script(STROKES_PATH, (count) => strokesAnswer(stripReadings.shift() ?? 'x=0', `fake-strip-${count}`));
+    await narrow.goto(address);
+    await narrow.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+    await narrow.getByRole('button', { name: 'By hand' }).click();
+    await sheet(narrow).waitFor();
+    const strip = await sheet(narrow).boundingBox();
+    await drawWithMouse(narrow, 0);
+    const keptMark = (line, label) => narrow.locator('.cx-kept-line').nth(line - 1).locator('.cx-mark').getByText(label, { exact: true }).waitFor();
+    await keptMark(1, 'Start of a calculation');
+    await sheetStayed(narrow, strip, 'the strip\'s row 1 read');
+    await drawWithMouse(narrow, 0);
+    await keptMark(2, 'Wrong');
+    await sheetStayed(narrow, strip, 'the strip\'s row 2 marked');
+    await narrow.context().close();
   } finally {
     reader.close();
   }

@@ -189,7 +189,11 @@ const english = {
     addObservation: 'Add observation',
     newCell: (name: string) => `New ${name}`,
     addRow: 'Add this observation',
-    selectRow: (id: string) => `Select row ${id}`,
+    // A row is named as the student counts it, with its first entry to tell
+    // rows apart; a cell's reading, where it differs from the entry, is heard
+    // after these words.
+    selectRow: (number: number, first: string) => `Select row ${number}: ${first}`,
+    readAs: ', read as ',
     removeRows: 'Remove selected rows',
     analyzeRows: 'Analyze selected rows',
     // Item actions.

@@ -360,7 +360,6 @@ const english = {
     sendQuestion: 'Send question',
     configured: 'Companion configured',
     credentialsNeeded: 'Companion credentials needed',
-    credentialsWhere: (path: string) => `Put DEEPSEEK_API_KEY_KELVRA in ${path}, then start Kelvra again.`,
     askAboutItem: 'Ask about this item',
     askAboutText: 'Ask about this text',
     askAboutStep: 'Ask about this step',

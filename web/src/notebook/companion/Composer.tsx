@@ -217,15 +217,14 @@ export function Composer({
           {words.jumpToLatest}
         </Button>
       ) : null}
-      {/* Before a question is written: whether the companion can answer, and
-          where its key goes when it cannot. */}
+      {/* Before a question is written: whether the companion can answer.
+          Where its key goes is the README's to say, not a student's screen;
+          a settings file that could not be used is named with its problem. */}
       <p className="companion-provider muted">{providers?.tutorAvailable ? words.configured : words.credentialsNeeded}</p>
       {diagnostic ? (
         <p className="companion-provider muted">
           {diagnostic} {settingsPath ? <code>{settingsPath}</code> : null}
         </p>
-      ) : providers && !providers.tutorAvailable && settingsPath ? (
-        <p className="companion-provider muted">{words.credentialsWhere(settingsPath)}</p>
       ) : null}
       <form
         className="companion-ask"

@@ -370,9 +370,11 @@ describe('the companion panel', () => {
     let container = await mountPanel(await openController(unconfigured));
     let field = typeQuestion(container, 'Why?');
     expect(container.textContent).toContain('Companion credentials needed');
-    // Where the key goes is said before the question is written.
+    // Said before the question is written, in plain words: no key's name,
+    // no settings file.
     const where = [...container.querySelectorAll('.companion-provider')].map((line) => line.textContent);
-    expect(where).toEqual(['Companion credentials needed', `Put DEEPSEEK_API_KEY_KELVRA in ${SETTINGS_PATH}, then start Kelvra again.`]);
+    expect(where).toEqual(['Companion credentials needed']);
+    expect(container.textContent).not.toContain(SETTINGS_PATH);
     expect(container.querySelector('.companion-provider')!.compareDocumentPosition(field) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
     expect(unavailable(button(container, 'Send question'))).toBe(true);
     await enter(field);

@@ -166,7 +166,12 @@ function dataService({ itemView = { lens: 'data' }, held = [] }: Options = {}) {
     return { kind: 'notebookMutation', notebook: summaryOf(), baseRevision, changes: {} };
   };
   const service = recordingService(respond, calls);
-  return { ...service, releaseAll: () => waiting.splice(0).forEach((resolve) => resolve()) };
+  return {
+    ...service,
+    releaseAll: () => waiting.splice(0).forEach((resolve) => resolve()),
+    // The item's view as another screen stores it (a guide's recipe used).
+    storeItemView: (stored: Record<string, unknown>) => void (itemView = stored),
+  };
 }
 
 const operations = (service: ReturnType<typeof dataService>) => service.calls('run_math_operation');
@@ -189,6 +194,19 @@ describe('the data lens', () => {
     await click(page, 'height_cm');
     await until('the descending page', () => operationsNamed(service, 'data_rows').length === 3);
     expect(operationsNamed(service, 'data_rows')[2].sort).toEqual({ columnId: 'height', descending: true });
+  });
+
+  // A row is named as the student counts it, from the page shown, never by
+  // its id; a cell by its entry, once, and by its reading where that differs.
+  it.each([
+    ['the first page', 0, ['Select row 1: Ann', 'Select row 2: Bo']],
+    ['a later page', 200, ['Select row 201: Ann', 'Select row 202: Bo']],
+  ])('names the rows of %s by their numbers and first entries, and each cell by its value once', async (_, offset, rowNames) => {
+    const { page } = await mountStage(dataService({ itemView: { lens: 'data', offset } }));
+    await until('the rows', () => page.querySelector('.data-rows tr[data-row="r0"]') !== null);
+    expect([...page.querySelectorAll('.data-rows tbody input[type="checkbox"]')].map((box) => box.getAttribute('aria-label'))).toEqual(rowNames);
+    const names = [...page.querySelectorAll('.data-rows tbody button.data-cell')].map((cell) => cell.textContent);
+    expect(names).toEqual(['Ann', 'A', '162.5, read as 325/2', 'Bo', 'B', 'NA, read as Missing · notRecorded']);
   });
 
   it('corrects a cell from its recorded origin as an independent value', async () => {
@@ -231,6 +249,21 @@ describe('the analyses', () => {
     const stored = () => service.calls('set_data_view').map((args) => (args.payload as { itemView?: Record<string, unknown> }).itemView ?? {});
     await until('the view of the data lens stored', () => stored().some((view) => view.lens === 'data'));
     expect(stored().at(-1)).toMatchObject({ lens: 'data', offset: 0, calculations: [] });
+  });
+
+  // A guide's recipe stored while the rows lens showed: the view comes back
+  // on the analysis's lens with the analysis it already held, and the lens
+  // change alone asks for it.
+  it('runs a stored analysis once its lens shows, when the view held it already', async () => {
+    const frequency = { operation: 'data_frequency', columnId: 'group', recipe: {}, offset: 0 };
+    const service = dataService({ itemView: { lens: 'data', calculations: [frequency] } });
+    const { controller, page } = await mountStage(service);
+    await until('the rows', () => page.querySelector('.data-rows tr[data-row="r0"]') !== null);
+    expect(operationsNamed(service, 'data_frequency')).toEqual([]);
+    service.storeItemView({ lens: 'distribution', calculations: [frequency] });
+    await act(async () => void (await controller.refresh('n1', true)));
+    await until('the stored analysis asked', () => operationsNamed(service, 'data_frequency').length === 1);
+    expect(operationsNamed(service, 'data_frequency')[0]).toMatchObject({ columnId: 'group', item: ITEM });
   });
 
   it('shows the newer of two requests, whatever order they answer in', async () => {

@@ -214,15 +214,19 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
   }, [ready, calculate]);
 
   // An analysis stored from elsewhere (a guide's recipe used on the item)
-  // is shown as soon as the view holds it.
+  // is shown as soon as the view holds it on a lens that shows analyses and
+  // the item is read, in whichever order those arrive: the view can come
+  // back while the lens still reads "data" (a patch of the rows lens not yet
+  // through), and the lens change alone must then ask for it.
   const storedAnalysis = view.calculations.find((entry) => entry.operation !== 'check_data_claim') ?? null;
   const storedKey = storedAnalysis ? canonicalKey(bareRequest(storedAnalysis)) : null;
+  const showsAnalysis = view.lens !== 'data' && view.lens !== 'working';
   useEffect(() => {
-    if (!ready || !storedAnalysis || storedKey === lastAsked.current || view.lens === 'data' || view.lens === 'working') return;
+    if (!ready || !storedAnalysis || !showsAnalysis || storedKey === lastAsked.current) return;
     analyze(storedAnalysis);
-    // Keyed by the stored analysis alone.
+    // Keyed by what decides whether the stored analysis is shown.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [storedKey]);
+  }, [ready, storedKey, showsAnalysis]);
 
   const chooseLens = (lens: DataLens) => {
     clear('analysis');
@@ -297,6 +301,8 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
   };
   const revealInTable = () => {
     if (!specification) return;
+    // The analysis shown goes: back on its lens, the stored one is asked again.
+    lastAsked.current = null;
     clear('analysis');
     clear('claim');
     const next = { ...view, lens: 'data' as const, offset: 0 };

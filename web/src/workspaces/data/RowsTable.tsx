@@ -11,9 +11,12 @@ import { useNotebook } from '../../notebook/notebook-context';
 import { isRecord, listOf, textOr } from '../../notebook/service-values';
 import type { ItemRef } from '../../notebook/document/types';
 import { TextField } from '../../workspace-parts/parts';
-import { ROWS_PAGE, cellValueText, pastedCells, readRows, type CellChoice, type CellPatch, type DataSpecification, type PreviewRow, type Sort } from './model';
+import { ROWS_PAGE, cellValueText, pastedCells, readRows, type CellChoice, type CellPatch, type DataSpecification, type PreviewCell, type PreviewRow, type Sort } from './model';
 
 const json = (value: unknown) => JSON.stringify(value ?? null);
+
+// A cell's entry as typed, or the word for a blank one.
+const entryText = (cell: PreviewCell | undefined) => (cell && cell.rawText !== '' ? cell.rawText : words.blank);
 
 function CellCorrection({
   item,
@@ -196,23 +199,32 @@ export function RowsTable({
             </tr>
           </thead>
           <tbody>
-            {rows.map((row) => (
+            {rows.map((row, index) => (
               <tr key={row.id} data-row={row.id}>
                 <td>
                   <input
                     type="checkbox"
-                    aria-label={words.selectRow(row.id)}
+                    aria-label={words.selectRow(offset + index + 1, entryText(row.cells[columnIds[0] ?? '']))}
                     checked={selected.includes(row.id)}
                     onChange={(event) => setSelected(event.target.checked ? [...selected, row.id] : selected.filter((id) => id !== row.id))}
                   />
                 </td>
                 {specification.columns.map((column) => {
                   const cell = row.cells[column.id];
+                  const entry = entryText(cell);
+                  const reading = cellValueText(cell?.value, column);
                   return (
-                    <td key={column.id} data-column={column.id} data-value={cellValueText(cell?.value, column)}>
+                    <td key={column.id} data-column={column.id} data-value={reading}>
                       <button type="button" className="data-cell" onClick={() => setChosen({ rowId: row.id, columnId: column.id })}>
-                        <span className="data-raw">{cell && cell.rawText !== '' ? cell.rawText : words.blank}</span>
-                        <span className="data-interpreted">{cellValueText(cell?.value, column)}</span>
+                        <span className="data-raw">{entry}</span>
+                        {/* The reading shows where it says something else than the entry, and is
+                            heard as such. */}
+                        {reading !== '' && reading !== entry ? (
+                          <>
+                            <span className="visually-hidden">{words.readAs}</span>
+                            <span className="data-interpreted">{reading}</span>
+                          </>
+                        ) : null}
                       </button>
                     </td>
                   );

@@ -12,8 +12,8 @@ import { BackBar } from '../../shell/BackBar';
 import { useReaderKeys } from '../../readers';
 import { HelpOnThisScreen } from '../../help/ScreenHelp';
 
-// `keepsSpace`: above the ruled sheet, what goes keeps its space, so that
-// the sheet stays under the pen (the strip moves with its kept lines anyway).
+// `keepsSpace`: above the ruled sheet and the strip, what goes keeps its
+// space, so that the writing stays under the pen.
 export function HandHead({ page, practice, keepsSpace = false }: { page: TypedPage; practice: PracticeExercise | undefined; keepsSpace?: boolean }) {
   const w = words.handWords;
   const exercise = exerciseOfLink(practice ?? practiceOfMarking(page.marking));

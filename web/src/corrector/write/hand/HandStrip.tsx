@@ -259,24 +259,10 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
 
   return (
     <section className="cx-screen cx-write cx-hand" aria-busy={written.opening}>
-      <HandHead page={page} practice={place.practice} />
-      {page.lines.length > 0 && (
-        <ol className="cx-kept-lines" aria-label={words.writeWords.keptLines}>
-          {page.lines.map((line, i) => {
-            const text = checkedText(line);
-            const mark = keptMarks.get(i);
-            return (
-              <li key={i} className={`cx-kept-line${mark ? ` cx-line-${mark.kind}` : ''}`}>
-                <span className="cx-line-number">{mark?.number ?? i + 1}</span>
-                <span className="cx-line-text">
-                  {text === null ? words.writeWords.drawing : typeof line === 'string' ? <InlineMath text={text} notation={page.notation} /> : <InlineMath latex={text} notation={page.notation} />}
-                </span>
-                {mark && <KeptMark marks={mark} actionsOf={actionsOf} />}
-              </li>
-            );
-          })}
-        </ol>
-      )}
+      {/* Nothing above the strip changes once a line is read: the first-line
+          sentence keeps its space and the kept lines are listed under the
+          strip's tools, so that the strip stays under the pen. */}
+      <HandHead page={page} practice={place.practice} keepsSpace />
       {mode === 'axes' ? (
         <div className="cx-axes-pad">
           <HandSurface
@@ -349,6 +335,23 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
           {w.keyboard}
         </Button>
       </div>
+      {page.lines.length > 0 && (
+        <ol className="cx-kept-lines" aria-label={words.writeWords.keptLines}>
+          {page.lines.map((line, i) => {
+            const text = checkedText(line);
+            const mark = keptMarks.get(i);
+            return (
+              <li key={i} className={`cx-kept-line${mark ? ` cx-line-${mark.kind}` : ''}`}>
+                <span className="cx-line-number">{mark?.number ?? i + 1}</span>
+                <span className="cx-line-text">
+                  {text === null ? words.writeWords.drawing : typeof line === 'string' ? <InlineMath text={text} notation={page.notation} /> : <InlineMath latex={text} notation={page.notation} />}
+                </span>
+                {mark && <KeptMark marks={mark} actionsOf={actionsOf} />}
+              </li>
+            );
+          })}
+        </ol>
+      )}
     </section>
   );
 }
