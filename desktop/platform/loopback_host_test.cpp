@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -58,6 +59,13 @@ class Client {
   Response exchange(const Request& request) {
     send(request);
     return receive();
+  }
+  // Waits until the host closes the connection; false when bytes came first.
+  bool ends() {
+    std::array<char, 1> byte{};
+    beast::error_code error;
+    socket_.read_some(asio::buffer(byte), error);
+    return error == asio::error::eof || error == asio::error::connection_reset;
   }
   // Raw bytes up to and including `delimiter`.
   std::string read_until(const std::string& delimiter) {
@@ -360,6 +368,61 @@ TEST_F(LoopbackHostTest, BodyOverTheLimitIsRefusedBeforeItIsRead) {
                   "\r\nContent-Length: " + std::to_string(kMaxRequestBodyBytes + 1) + "\r\n\r\n");
   EXPECT_EQ(client.receive().result_int(), 413);
   EXPECT_TRUE(dispatch_threads_.empty());
+}
+
+// A request whose headers or body keep it waiting past their deadline is
+// closed; a call being worked on is not, however long it takes.
+TEST_F(LoopbackHostTest, ARequestThatKeepsItsHeadersOrBodyWaitingIsClosed) {
+  LoopbackHostOptions options;
+  options.header_deadline = std::chrono::milliseconds(50);
+  options.body_deadline = std::chrono::milliseconds(50);
+  start(std::move(options));
+  Client working(port_);
+  working.send(request(http::verb::post, "/ipc/later", "{}"));
+  const auto calls = wait_for_later_calls(1);
+  ASSERT_EQ(calls.size(), 1u);
+
+  Client silent(port_);
+  Client half_headers(port_);
+  half_headers.send_raw("POST /ipc/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n");
+  Client half_body(port_);
+  half_body.send_raw("POST /ipc/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                     "\r\nX-Kelvra-Token: " + std::string(kToken) + "\r\nContent-Length: 10\r\n\r\n{\"a\"");
+  EXPECT_TRUE(silent.ends());
+  EXPECT_TRUE(half_headers.ends());
+  EXPECT_TRUE(half_body.ends());
+  // The deadlines above have passed while the call was worked on: it is
+  // still answered on its connection.
+  calls[0](std::string(R"({"answer":1})"));
+  EXPECT_EQ(working.receive().body(), R"({"answer":1})");
+  EXPECT_TRUE(dispatch_threads_.size() == 1u);
+}
+
+// More idle connections than the host holds: the oldest make room, and the
+// window's own call is answered while the flood waits. The flood is the
+// test's own loopback sockets, closed when the test ends.
+TEST_F(LoopbackHostTest, AFloodOfIdleConnectionsLeavesRoomForTheWindowsCalls) {
+  start();
+  constexpr std::size_t kFlood = kMaxOpenConnections + 16;
+  asio::io_context io;
+  std::vector<tcp::socket> flood;
+  flood.reserve(kFlood);
+  const std::string half = "POST /ipc/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  for (std::size_t i = 0; i < kFlood; ++i) {
+    flood.emplace_back(io);
+    flood.back().connect(tcp::endpoint(asio::ip::address_v4::loopback(), port_));
+    // Every other one starts a request it never finishes.
+    if (i % 2 == 1) asio::write(flood.back(), asio::buffer(half));
+  }
+  Client window(port_);
+  EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":1})")).body(), R"({"args":1})");
+  EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":2})")).body(), R"({"args":2})");
+  // The oldest idle connection was let go to make room.
+  std::array<char, 1> byte{};
+  beast::error_code error;
+  flood.front().read_some(asio::buffer(byte), error);
+  EXPECT_EQ(error, asio::error::eof);
+  for (auto& socket : flood) socket.close(error);
 }
 
 TEST_F(LoopbackHostTest, EmittedEventsReachEveryListener) {
