@@ -324,8 +324,6 @@ MathOutcome<mpz_class> counting_choice_size(const ResolvedChoice& node, const mp
   auto scan = counting_scan_filtered(node, mpz_class(0), false, 0, false, budget);
   if (!scan) return std::unexpected(std::move(scan.error()));
   if (!scan->complete) {
-    // A canceled scan answers the cancel, not a limit the student never met.
-    if (scan->stop && scan->stop->code == kCodeCanceled) return std::unexpected(std::move(*scan->stop));
     return std::unexpected(math_error_with_code(kCodeComputationLimit, "The filtered space has only a partial count."));
   }
   return mpz_class(scan->matched);

@@ -9,7 +9,6 @@
 
 #include "core/counting/limits.h"
 #include "core/counting/model.h"
-#include "core/counting/sizes.h"
 #include "core/counting/testing/resolved_builders.h"
 #include "core/testing/manual_budget_clock.h"
 
@@ -427,14 +426,8 @@ TEST(CountingTraversalTest, AScanCutShortAnswersItsBudgetsRefusal) {
     EXPECT_EQ(counting_outcome_text(counting_enumerate_outcomes(node, mpz_class(3), budget)), row.refusal)
         << row.label;
   }
-  // The size of a canceled filtered space is the cancel, not a limit.
-  test_support::ManualBudgetClock clock;
-  ComputationBudget budget = start_computation_budget(clock);
-  budget.cancel_flag->store(true);
-  auto size = counting_choice_size(node, counting_count_cap(), budget);
-  ASSERT_FALSE(size);
-  EXPECT_EQ(size.error().code, kCodeCanceled);
   // With room to finish, the same scan still finds the rank and the end.
+  test_support::ManualBudgetClock clock;
   ComputationBudget fresh = start_computation_budget(clock);
   EXPECT_EQ(counting_outcome_text(counting_enumerate_outcomes(node, mpz_class(3), fresh)),
             print_json_value(named_outcome({1, 2})));
