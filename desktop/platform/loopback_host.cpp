@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -170,6 +171,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Queues text on the event stream; false when the listener is too far
   // behind to take it.
   bool send_text(std::shared_ptr<const std::string> text);
+  // While the call `id` waits for its answer: tells the host when the page
+  // closes the connection first.
+  void watch_while_answered(std::uint64_t id);
   // Reads an event stream until the page closes it, so that a listener
   // that went away is dropped at once, not at the next failed write.
   void watch_for_end();
@@ -239,6 +243,8 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
 
   void handle(const std::shared_ptr<Connection>& connection, Request request);
   void drop_listener(const std::shared_ptr<Connection>& connection);
+  // The page of the call `id` has gone before its answer.
+  void abandon_call(std::uint64_t id);
   std::chrono::milliseconds header_deadline() const { return options_.header_deadline; }
   std::chrono::milliseconds body_deadline() const { return options_.body_deadline; }
   // On the host's thread: looks at the waiting connections no later than
@@ -250,6 +256,7 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
     std::shared_ptr<Connection> connection;
     unsigned version = 11;
     bool keep_alive = true;
+    std::shared_ptr<std::function<void()>> on_client_gone;
   };
 
   bool listen();
@@ -370,6 +377,9 @@ void Connection::answer(Response response) {
 
 void Connection::answer_locked(Response response) {
   if (phase_ == Phase::Closed) return;
+  // The watch for the page's going ends with the answer.
+  beast::error_code not_watched;
+  socket_.cancel(not_watched);
   response_.emplace(std::move(response));
   serializer_.emplace(*response_);
   beast::error_code error;
@@ -416,6 +426,35 @@ void Connection::write_next() {
                       }
                       if (!self->outbox_.empty()) self->write_next();
                     });
+}
+
+void Connection::watch_while_answered(std::uint64_t id) {
+  const std::scoped_lock lock(mutex_);
+  if (phase_ != Phase::Busy) return;
+  socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this(), id](beast::error_code error) {
+    bool gone = false;
+    {
+      const std::scoped_lock lock(self->mutex_);
+      if (error == asio::error::operation_aborted || self->phase_ != Phase::Busy) return;
+      std::array<char, 1> byte{};
+      const ssize_t peeked =
+          error ? 0 : ::recv(self->socket_.native_handle(), byte.data(), byte.size(), MSG_PEEK | MSG_DONTWAIT);
+      if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        // Woken for nothing: go on watching.
+      } else if (peeked > 0) {
+        // The page sent its next request before this answer: it is there.
+        return;
+      } else {
+        gone = true;
+        self->close_locked();
+      }
+    }
+    if (gone) {
+      self->host_.abandon_call(id);
+    } else {
+      self->watch_while_answered(id);
+    }
+  });
 }
 
 bool Connection::close_if_waiting(Clock::time_point now, bool idle_too) {
@@ -809,7 +848,7 @@ void LoopbackHost::call_command(const std::shared_ptr<Connection>& connection, R
     }
   }
 
-  IpcRequest ipc{.name = name, .payload = nlohmann::json::object(), .bytes_payload = false};
+  IpcRequest ipc{.name = name, .payload = nlohmann::json::object(), .bytes_payload = false, .on_client_gone = {}};
   const std::string& body = request.body();
   if (!body.empty()) {
     if (auto value = core::parse_json_value(body)) {
@@ -822,9 +861,14 @@ void LoopbackHost::call_command(const std::shared_ptr<Connection>& connection, R
   }
 
   const std::uint64_t id = next_call_++;
+  auto on_client_gone = std::make_shared<std::function<void()>>();
+  ipc.on_client_gone = on_client_gone;
   {
     const std::scoped_lock lock(pending_mutex_);
-    pending_.emplace(id, PendingCall{.connection = connection, .version = version, .keep_alive = keep_alive});
+    pending_.emplace(id, PendingCall{.connection = connection,
+                                     .version = version,
+                                     .keep_alive = keep_alive,
+                                     .on_client_gone = std::move(on_client_gone)});
   }
   IpcResponder respond = [host = weak_from_this(), id](IpcReply reply) {
     // The host may be gone by the time a late task answers.
@@ -841,7 +885,14 @@ void LoopbackHost::call_command(const std::shared_ptr<Connection>& connection, R
     take_pending(id);
     connection->answer(json_response(http::status::bad_request, version, keep_alive,
                                      json_string_text(unknown_command_text(name))));
+    return;
   }
+  connection->watch_while_answered(id);
+}
+
+void LoopbackHost::abandon_call(std::uint64_t id) {
+  std::optional<PendingCall> call = take_pending(id);
+  if (call && call->on_client_gone && *call->on_client_gone) (*call->on_client_gone)();
 }
 
 std::optional<LoopbackHost::PendingCall> LoopbackHost::take_pending(std::uint64_t id) {

@@ -144,6 +144,7 @@ class LoopbackHostTest : public ::testing::Test {
       return true;
     }
     if (request.name == "later") {
+      if (request.on_client_gone) *request.on_client_gone = [this] { ++gone_; };
       const std::scoped_lock lock(later_mutex_);
       later_.push_back(respond);
       return true;
@@ -185,6 +186,7 @@ class LoopbackHostTest : public ::testing::Test {
   std::vector<std::thread::id> dispatch_threads_;
   std::mutex later_mutex_;
   std::vector<IpcResponder> later_;
+  std::atomic<int> gone_ = 0;
 };
 
 TEST_F(LoopbackHostTest, AnswersOnlyRequestsWithTheTokenAndALoopbackHost) {
@@ -423,6 +425,29 @@ TEST_F(LoopbackHostTest, AFloodOfIdleConnectionsLeavesRoomForTheWindowsCalls) {
   flood.front().read_some(asio::buffer(byte), error);
   EXPECT_EQ(error, asio::error::eof);
   for (auto& socket : flood) socket.close(error);
+}
+
+// A page that closes its connection before the answer is told to the
+// shell, once, and the late answer goes nowhere; a call answered to a page
+// that stayed is never reported gone.
+TEST_F(LoopbackHostTest, ACallWhosePageHasGoneIsReportedAndItsLateAnswerDropped) {
+  start();
+  {
+    Client leaving(port_);
+    leaving.send(request(http::verb::post, "/ipc/later", "{}"));
+    wait_for_later_calls(1);
+  }
+  for (int i = 0; i < 3000 && gone_ == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(gone_, 1);
+  Client staying(port_);
+  staying.send(request(http::verb::post, "/ipc/later", "{}"));
+  const auto calls = wait_for_later_calls(2);
+  ASSERT_EQ(calls.size(), 2u);
+  calls[0](std::string(R"({"late":true})"));
+  calls[1](std::string(R"({"answer":2})"));
+  EXPECT_EQ(staying.receive().body(), R"({"answer":2})");
+  EXPECT_EQ(staying.exchange(request(http::verb::post, "/ipc/echo", "{}")).body(), "{}");
+  EXPECT_EQ(gone_, 1);
 }
 
 TEST_F(LoopbackHostTest, EmittedEventsReachEveryListener) {
