@@ -9,6 +9,7 @@
 #include "app/commands/command_runner.h"
 #include "app/commands/service_entry.h"
 #include "app/json/errors_json.h"
+#include "app/service/notebook_service.h"
 #include "core/json/format.h"
 
 namespace kelvra::desktop {
@@ -100,6 +101,20 @@ app::Task<IpcReply> run_ipc_service_command(RuntimeSlot slot, std::string name, 
   // freed after the reply is on its way.
   if (answer) app::free_on_blocking_pool(slot->run_time.blocking(), std::move(*answer));
   co_return reply;
+}
+
+std::function<void()> ipc_service_call_abandonment(RuntimeSlot slot, const nlohmann::json& payload) {
+  if (!payload.is_object()) return {};
+  const auto args = payload.find("args");
+  if (args == payload.end() || !args->is_object()) return {};
+  const auto notebook = args->find("notebookId");
+  const auto request = args->find("requestId");
+  if (notebook == args->end() || request == args->end() || !notebook->is_string() || !request->is_string()) return {};
+  return [slot = std::move(slot), notebook_id = notebook->get<std::string>(), request_id = request->get<std::string>()] {
+    auto service = slot_service_handle(*slot);
+    if (!service) return;
+    (void)app::cancel_math_operation_command(**service, notebook_id, request_id);
+  };
 }
 
 app::Task<IpcReply> retry_open_store(RuntimeSlot slot) {

@@ -7,6 +7,7 @@
 // shell's dispatch starts one wrapper task per call.
 
 #include <expected>
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -29,6 +30,14 @@ nlohmann::json ipc_command_args(nlohmann::json payload);
 // One call of a service command. Only the service call is awaited; the
 // runtime's lock is held just long enough to copy the service handle.
 app::Task<IpcReply> run_ipc_service_command(RuntimeSlot slot, std::string name, nlohmann::json payload);
+
+// What stops a service command's work when the page that called it has gone
+// before the answer: the cancel the page itself would send for the call's
+// `requestId` of its `notebookId` (the flag of a tracked computation, which
+// a cancel raises). A call naming no request gets nothing, and a write,
+// which tracks no computation, runs on to its end as it would for a page
+// that stayed.
+std::function<void()> ipc_service_call_abandonment(RuntimeSlot slot, const nlohmann::json& payload);
 
 // The command that starts the service again when the runtime is blocked.
 inline constexpr std::string_view kRetryOpenStoreCommand = "retry_open_store";

@@ -5,6 +5,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_future.hpp>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <latch>
@@ -173,6 +174,32 @@ TEST(ServiceCommandWrapperTest, HandsArgsToTheServiceAsTheFrontEndSendsThem) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error()["code"], "invalid_request");
   EXPECT_TRUE(refused.error()["message"].get<std::string>().starts_with("Missing ")) << refused.error();
+}
+
+// A page gone before its answer raises the cancel flag of the computation
+// its call tracks, as its own cancel would; a call naming no request stops
+// nothing.
+TEST(ServiceCommandWrapperTest, APageGoneBeforeItsAnswerCancelsItsComputation) {
+  TestRuntime test;
+  const app::ServiceHandle service = slot_service_handle(*test.slot).value();
+  const auto running = std::make_shared<std::atomic<bool>>(false);
+  const auto other = std::make_shared<std::atomic<bool>>(false);
+  {
+    auto table = service->computations.lock();
+    ASSERT_TRUE(table);
+    (*table)->emplace("n:r", running);
+    (*table)->emplace("n:s", other);
+  }
+  EXPECT_FALSE(ipc_service_call_abandonment(test.slot, {{"args", {{"notebookId", "n"}}}}));
+  EXPECT_FALSE(ipc_service_call_abandonment(test.slot, {{"args", {{"notebookId", "n"}, {"requestId", 1}}}}));
+  const auto abandon = ipc_service_call_abandonment(test.slot, {{"args", {{"notebookId", "n"}, {"requestId", "r"}}}});
+  ASSERT_TRUE(abandon);
+  abandon();
+  EXPECT_TRUE(running->load());
+  EXPECT_FALSE(other->load());
+  auto table = service->computations.lock();
+  ASSERT_TRUE(table);
+  (*table)->clear();
 }
 
 TEST(ServiceCommandWrapperTest, NotebookEditsEndToEnd) {

@@ -277,6 +277,10 @@ bool dispatch_ipc_command(const ShellHandle& shell, IpcRequest request, IpcRespo
     respond(unreadable_request_reply());
     return true;
   }
+  // A page that goes before its answer stops the work its cancel would.
+  if (request.on_client_gone && shell_task == nullptr && !retry) {
+    *request.on_client_gone = ipc_service_call_abandonment(shell->runtime, *request.payload);
+  }
   app::Task<IpcReply> task = shell_task != nullptr ? shell_task->run(shell, std::move(*request.payload))
                              : retry ? retry_open_store(shell->runtime)
                                      : run_ipc_service_command(shell->runtime, std::move(request.name),

@@ -77,7 +77,7 @@ struct TestShell {
   std::optional<IpcReply> call(std::string name, json payload) {
     auto promise = std::make_shared<std::promise<IpcReply>>();
     auto answer = promise->get_future();
-    IpcRequest request{std::move(name), std::move(payload), false};
+    IpcRequest request{std::move(name), std::move(payload), false, {}};
     if (!dispatch_ipc_command(shell, std::move(request), [promise](IpcReply reply) { promise->set_value(reply); })) {
       return std::nullopt;
     }
@@ -126,7 +126,7 @@ TEST(ShellDispatchTest, AsynchronousCommandsReadArgsAndAnswerJsonText) {
   ASSERT_TRUE(refused && !refused->has_value());
   EXPECT_EQ(refused->error()["code"], "invalid_request");
 
-  IpcRequest bytes{"list_notebooks", nullptr, true};
+  IpcRequest bytes{"list_notebooks", nullptr, true, {}};
   std::promise<IpcReply> answer;
   ASSERT_TRUE(dispatch_ipc_command(test.shell, bytes, [&answer](IpcReply reply) { answer.set_value(reply); }));
   const json unread = answer.get_future().get().error();

@@ -129,7 +129,7 @@ int main() {
   // Once the page is ready the copy is handed, as the page would after
   // making it, and the dialog looked for.
   const auto hand_copy = [shell, dialog, copy, finished, host] {
-    IpcRequest request{"copy_hand", {{"args", {{"path", copy->string()}, {"name", "Another name.kelvra"}}}}, false};
+    IpcRequest request{"copy_hand", {{"args", {{"path", copy->string()}, {"name", "Another name.kelvra"}}}}, false, {}};
     dispatch_ipc_command(shell, std::move(request), [dialog, finished, host](IpcReply reply) {
       {
         std::lock_guard lock(dialog->mutex);

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -108,6 +110,8 @@ fs::path copies_folder_of(const fs::path& base) { return base / kCopiesFolderNam
 struct RunningCopies {
   std::mutex mutex;
   std::map<std::string, CopyCancelFlag, std::less<>> flags;
+  // The per-copy folders copies are being made in, once each copy.
+  std::multiset<fs::path> folders;
 };
 
 RunningCopies& running_copies() {
@@ -141,6 +145,15 @@ Result<fs::path> copy_check_base_folder(const fs::path& folder) {
   return folder;
 }
 
+namespace {
+
+void remove_quietly(const fs::path& path) {
+  std::error_code ignored;
+  fs::remove_all(path, ignored);
+}
+
+}  // namespace
+
 Result<void> copy_set_base_folder(const fs::path& folder) {
   BaseFolderSetting& setting = base_folder_setting();
   fs::path base;
@@ -154,6 +167,13 @@ Result<void> copy_set_base_folder(const fs::path& folder) {
   }
   const std::int64_t now = unix_time_now();
   copy_prune_base_folder(base, now);
+  // Nothing is being removed yet at start: what lies aside for removal is
+  // what a process killed during a removal left.
+  const std::string removed = std::string(kCopyWorkFolderPrefix) + std::string(kCopyRemovedFolderInfix);
+  std::error_code error;
+  for (fs::directory_iterator entries(base, error), end; !error && entries != end; entries.increment(error)) {
+    if (entries->path().filename().native().starts_with(removed)) remove_quietly(entries->path());
+  }
   copy_prune_copies_folder(copies_folder_of(base), now);
   return {};
 }
@@ -178,11 +198,79 @@ void copy_prune_base_folder(const fs::path& base, std::int64_t now) {
   });
 }
 
+namespace {
+
+bool is_copy_folder(const fs::directory_entry& entry) {
+  std::error_code error;
+  return entry.is_directory(error) && !entry.is_symlink(error);
+}
+
+// A per-copy folder no copy is being made in, as the prune finds it.
+struct HeldCopyFolder {
+  fs::path path;
+  std::int64_t changed = 0;
+  std::uint64_t bytes = 0;
+  // It still holds the work folder of its copy: the copy never finished.
+  bool unfinished = false;
+};
+
+std::vector<HeldCopyFolder> held_copy_folders(const fs::path& copies) {
+  std::set<fs::path> running;
+  {
+    RunningCopies& table = running_copies();
+    const std::lock_guard lock(table.mutex);
+    running.insert(table.folders.begin(), table.folders.end());
+  }
+  std::vector<HeldCopyFolder> held;
+  std::error_code error;
+  fs::directory_iterator entries(copies, error);
+  if (error) return held;
+  for (const fs::directory_entry& entry : entries) {
+    if (!is_copy_folder(entry) || running.contains(entry.path())) continue;
+    HeldCopyFolder folder{.path = entry.path(), .changed = 0, .bytes = 0, .unfinished = false};
+    struct stat status {};
+    if (::lstat(entry.path().c_str(), &status) == 0) folder.changed = static_cast<std::int64_t>(status.st_mtim.tv_sec);
+    std::error_code walk_error;
+    for (fs::recursive_directory_iterator inside(entry.path(), walk_error), end; !walk_error && inside != end;
+         inside.increment(walk_error)) {
+      if (inside.depth() == 0 && inside->path().filename().native().starts_with(kCopyWorkFolderPrefix)) {
+        folder.unfinished = true;
+      }
+      std::error_code size_error;
+      if (inside->is_regular_file(size_error) && !inside->is_symlink(size_error)) {
+        const std::uintmax_t size = inside->file_size(size_error);
+        if (!size_error) folder.bytes += size;
+      }
+    }
+    held.push_back(std::move(folder));
+  }
+  return held;
+}
+
+}  // namespace
+
 void copy_prune_copies_folder(const fs::path& copies, std::int64_t now) {
-  prune_entries(copies, now, [](const fs::directory_entry& entry) {
-    std::error_code error;
-    return !entry.is_directory(error) || entry.is_symlink(error);
-  });
+  std::vector<HeldCopyFolder> held = held_copy_folders(copies);
+  // Newest first: the bound keeps the copies most likely still to be handed.
+  std::ranges::sort(held, [](const HeldCopyFolder& a, const HeldCopyFolder& b) { return a.changed > b.changed; });
+  std::size_t kept = 0;
+  std::uint64_t kept_bytes = 0;
+  for (const HeldCopyFolder& folder : held) {
+    const bool old = now - folder.changed > kCopyKeepSeconds;
+    const bool within_bound = kept < kHeldCopiesLimit && kept_bytes + folder.bytes <= kHeldCopiesBytes;
+    if (old || folder.unfinished || !within_bound) {
+      remove_quietly(folder.path);
+      continue;
+    }
+    ++kept;
+    kept_bytes += folder.bytes;
+  }
+}
+
+void copy_remove_held_copies() {
+  auto base = copy_base_folder();
+  if (!base) return;
+  for (const HeldCopyFolder& folder : held_copy_folders(copies_folder_of(*base))) remove_quietly(folder.path);
 }
 
 Result<fs::path> copy_new_copy_folder() {
@@ -344,16 +432,20 @@ Result<void> copy_write_copies_record(const fs::path& account_folder, const Copi
   return write_file_atomically(account_folder / kCopiesRecordFile, *text);
 }
 
-RunningCopy::RunningCopy(std::string id)
-    : id_(std::move(id)), flag_(std::make_shared<std::atomic<bool>>(false)) {
+RunningCopy::RunningCopy(std::string id, fs::path folder)
+    : id_(std::move(id)), folder_(std::move(folder)), flag_(std::make_shared<std::atomic<bool>>(false)) {
   RunningCopies& table = running_copies();
   const std::lock_guard lock(table.mutex);
   table.flags.insert_or_assign(id_, flag_);
+  if (!folder_.empty()) table.folders.insert(folder_);
 }
 
 RunningCopy::~RunningCopy() {
   RunningCopies& table = running_copies();
   const std::lock_guard lock(table.mutex);
+  if (!folder_.empty()) {
+    if (const auto found = table.folders.find(folder_); found != table.folders.end()) table.folders.erase(found);
+  }
   // A later copy of the same id keeps its own entry.
   const auto found = table.flags.find(id_);
   if (found != table.flags.end() && found->second == flag_) table.flags.erase(found);
@@ -374,7 +466,7 @@ void copy_cancel_by_id(std::string_view id) {
 
 Result<MadeCopy> copy_make_task(const std::string& id, CopyMakeInputs inputs, const fs::path& account_folder) {
   Result<MadeCopy> made = [&] {
-    const RunningCopy running(id);
+    const RunningCopy running(id, inputs.copy_folder);
     inputs.readings = readings_to_json_object(load_readings_file(account_folder));
     return copy_make_file(inputs, running.cancel());
   }();

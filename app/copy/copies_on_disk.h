@@ -49,6 +49,12 @@ inline constexpr std::size_t kReceivedChunkLimit = 1024 * 1024;
 // Received copies, work folders and copy folders last this long after their
 // last change; a second more and they go.
 inline constexpr std::int64_t kCopyKeepSeconds = 86'400;
+// What the copies folder holds of finished copies when a new one is made:
+// at most this many, of at most this many bytes together, the newest kept
+// first. Each is a whole copy of the store, and the window hands a copy on
+// within moments of its making, so a few cover a failed hand retried.
+inline constexpr std::size_t kHeldCopiesLimit = 4;
+inline constexpr std::uint64_t kHeldCopiesBytes = std::uint64_t{1} << 30;
 
 inline constexpr std::string_view kBadCopyIdMessage = "This file is not one.";
 inline constexpr std::string_view kBadChunkMessage = "These bytes are not one.";
@@ -72,13 +78,22 @@ Result<std::filesystem::path> copy_base_folder();
 // Removes the entries of `folder` whose last change lies more than
 // kCopyKeepSeconds before `now` (whole seconds since 1970): in the base
 // folder the received copies and work folders, in the copies folder the
-// per-copy folders (plain files there stay). Failures are ignored.
+// per-copy folders (plain files there stay). In the copies folder it also
+// removes, whatever their age, the folders of copies no copy is being made
+// in that still hold a work folder (a copy the process was killed in), and
+// the finished copies past kHeldCopiesLimit or kHeldCopiesBytes, oldest
+// first. Failures are ignored.
 void copy_prune_base_folder(const std::filesystem::path& base, std::int64_t now);
 void copy_prune_copies_folder(const std::filesystem::path& copies, std::int64_t now);
 
 // A new, empty per-copy folder (a fresh UUID) in the copies folder, after
 // pruning it.
 Result<std::filesystem::path> copy_new_copy_folder();
+
+// Removes every finished copy the copies folder holds: the window has kept
+// the copy it made, and a copy being made is left alone. Failures are
+// ignored.
+void copy_remove_held_copies();
 
 // The received copy of `id` in `folder`: 1 to 64 ASCII letters, digits and
 // "-", else "invalid_request" "This file is not one.".
@@ -154,10 +169,11 @@ Result<void> copy_write_copies_record(const std::filesystem::path& account_folde
 using CopyCancelFlag = std::shared_ptr<std::atomic<bool>>;
 
 // Registers a new flag under `id` (replacing an entry of the same id) until
-// the registration ends.
+// the registration ends, and the per-copy folder the copy is made in, which
+// no prune then removes.
 class RunningCopy {
  public:
-  explicit RunningCopy(std::string id);
+  explicit RunningCopy(std::string id, std::filesystem::path folder = {});
   ~RunningCopy();
   RunningCopy(const RunningCopy&) = delete;
   RunningCopy& operator=(const RunningCopy&) = delete;
@@ -165,6 +181,7 @@ class RunningCopy {
 
  private:
   std::string id_;
+  std::filesystem::path folder_;
   CopyCancelFlag flag_;
 };
 

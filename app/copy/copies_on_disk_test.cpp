@@ -135,6 +135,61 @@ TEST(CopiesOnDisk, PruningTakesWhatChangedMoreThanADayAgo) {
   for (const Entry& entry : in_copies) EXPECT_EQ(fs::exists(copies / entry.name), entry.stays) << entry.name;
 }
 
+// A copy cut short (its work folder still inside) goes whatever its age, a
+// copy being made stays, and the finished copies are held within their
+// count and size, newest first.
+TEST(CopiesOnDisk, PruningTakesUnfinishedCopiesAndHoldsFinishedOnesWithinTheirBound) {
+  constexpr std::int64_t kNow = 2'000'000'000;
+  const TempFolder root;
+  const fs::path copies = root.path() / "kelvra-copias";
+  struct Entry {
+    const char* name;
+    bool unfinished;
+    std::uint64_t bytes;
+    std::int64_t age;
+    bool stays;
+  };
+  const std::vector<Entry> entries = {
+      {"killed", true, 10, 10, false},
+      {"making", true, 10, 5, true},
+      // Newest, but alone past the size bound; a sparse file, so the disk
+      // holds none of it.
+      {"huge", false, kHeldCopiesBytes + 1, 20, false},
+      {"f0", false, 10, 100, true},
+      {"f1", false, 10, 101, true},
+      {"f2", false, 10, 102, true},
+      {"f3", false, 10, 103, true},
+      {"f4", false, 10, 104, false},
+      {"f5", false, 10, 105, false},
+  };
+  for (const Entry& entry : entries) {
+    const fs::path folder = copies / entry.name;
+    fs::create_directories(folder);
+    write_file(folder / "Kelvra.kelvra", "");
+    fs::resize_file(folder / "Kelvra.kelvra", entry.bytes);
+    if (entry.unfinished) fs::create_directories(folder / "kelvra-copia-work");
+  }
+  for (const Entry& entry : entries) set_change_time(copies / entry.name, kNow - entry.age);
+  ASSERT_EQ(kHeldCopiesLimit, 4u);
+  const RunningCopy making("making-job", copies / "making");
+  copy_prune_copies_folder(copies, kNow);
+  for (const Entry& entry : entries) EXPECT_EQ(fs::exists(copies / entry.name), entry.stays) << entry.name;
+}
+
+// Once the window has kept its copy, the cache lets every finished copy go
+// and leaves the one being made.
+TEST(CopiesOnDisk, AKeptCopyLeavesTheCache) {
+  const fs::path copies = base() / "kelvra-copias";
+  fs::create_directories(copies / "kept-copy");
+  write_file(copies / "kept-copy" / "Kelvra.kelvra", "copy");
+  fs::create_directories(copies / "being-made" / "kelvra-copia-work");
+  const RunningCopy making("being-made-job", copies / "being-made");
+  copy_remove_held_copies();
+  EXPECT_FALSE(fs::exists(copies / "kept-copy"));
+  EXPECT_TRUE(fs::exists(copies / "being-made" / "kelvra-copia-work"));
+  fs::remove_all(copies / "being-made");
+}
+
 TEST(CopiesOnDisk, CopyIdsAreShortPlainWords) {
   const std::string longest(64, 'a');
   for (const std::string& id : {longest, std::string("Ab-9"), std::string("x")}) {

@@ -373,7 +373,8 @@ void copy_remove_folder(const fs::path& folder, const fs::path& removal_folder, 
     remove_folder_quietly(folder);
     return;
   }
-  const std::string aside = std::string(kCopyWorkFolderPrefix) + "removed-" + folder.filename().string();
+  const std::string aside =
+      std::string(kCopyWorkFolderPrefix) + std::string(kCopyRemovedFolderInfix) + folder.filename().string();
   remove_folder_in_background(folder, removal_folder / aside, lane);
 }
 

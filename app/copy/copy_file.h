@@ -44,6 +44,9 @@ inline constexpr std::size_t kCopyStreamChunkBytes = 1024 * 1024;
 inline constexpr std::uint64_t kCopyFormat = 1;
 inline constexpr std::string_view kCopyAppVersion = "0.1.7";
 inline constexpr std::string_view kCopyWorkFolderPrefix = "kelvra-copia-";
+// A work folder moved aside to be removed without the answer waiting is
+// renamed with this after the prefix.
+inline constexpr std::string_view kCopyRemovedFolderInfix = "removed-";
 inline constexpr std::string_view kCopyFileNamePrefix = "Kelvra-copy-";
 inline constexpr std::string_view kCopyFileNameSuffix = ".kelvra";
 inline constexpr std::size_t kCopyFileNameDayChars = 10;

@@ -261,6 +261,8 @@ Task<CommandAnswer> copy_kept(ServiceHandle service, CopyKeptArgs args) {
   if (!place) co_return std::unexpected(std::move(place.error()));
   auto written = copy_write_copies_record(place->folder, Copies{args.made, args.pages});
   if (!written) co_return std::unexpected(std::move(written.error()));
+  // The window has handed the copy on: the cache need not hold it.
+  copy_remove_held_copies();
   co_return json{{"ok", true}};
 }
 

@@ -15,6 +15,7 @@
 #include "core/counting/traversal.h"
 #include "core/counting/tree_view.h"
 #include "core/counting/unranking.h"
+#include "core/testing/manual_budget_clock.h"
 
 namespace kelvra::core::counting_limits_test {
 namespace {
@@ -49,7 +50,10 @@ TEST(CountingLimits, EachLimitAnswersAtItsValueAndRefusesOnePast) {
                            resolved_predicate::Occurrences{0, "ge", 0});
   const ResolvedChoice long_draw = counting_named_draw("l", 2, kCountingOutcomeEntryLimit, true, true);
   const ResolvedChoice huge_pool = counting_indexed_draw("h", kCountingIndexedPoolSizeLimit, 1, true, false);
-  const auto fresh = [] { return start_computation_budget(); };
+  // A clock that stands still: each limit is met by its own count, however
+  // long a busy machine takes to reach it.
+  test_support::ManualBudgetClock clock;
+  const auto fresh = [&clock] { return start_computation_budget(clock); };
 
   const std::vector<LimitRow> rows = {
       {"outcome page rows", [&](std::uint64_t n) {

@@ -20,6 +20,10 @@ MathError traversal_invalid(std::string_view message) {
   return math_error_with_code(kTraversalInvalidCode, message);
 }
 
+MathError traversal_candidate_limit_error() {
+  return math_error_with_code(kCodeComputationLimit, "The predicate scan reached 100,000 candidates.");
+}
+
 // The node's own tag, for the error rule of a scan: these two codes end the
 // scan with what it found so far instead of failing it.
 enum class TraversalScanStop { None, Canceled, WorkLimit };
@@ -146,7 +150,11 @@ MathOutcome<std::optional<nlohmann::json>> traversal_enumerate_constrained(const
   const std::uint64_t wanted = rank.get_ui() + 1;
   auto scan = counting_scan_filtered(node, mpz_class(0), true, wanted, false, budget);
   if (!scan) return std::unexpected(std::move(scan.error()));
-  if (scan->matched < wanted || scan->records.empty()) return std::optional<nlohmann::json>{};
+  if (scan->matched < wanted || scan->records.empty()) {
+    // Only a scan that reached the end may say that no outcome has this rank.
+    if (!scan->complete && scan->stop) return std::unexpected(std::move(*scan->stop));
+    return std::optional<nlohmann::json>{};
+  }
   return std::optional<nlohmann::json>{std::move((*scan->records.back())["outcome"])};
 }
 
@@ -262,8 +270,10 @@ MathOutcome<FilteredScan> counting_scan_filtered(const ResolvedChoice& node, con
     switch (traversal_scan_stop_of(error)) {
       case TraversalScanStop::Canceled:
         scan.reason = "canceled";
+        scan.stop = error;
         return true;
       case TraversalScanStop::WorkLimit:
+        scan.stop = error;
         return true;
       case TraversalScanStop::None:
         return false;
@@ -279,7 +289,10 @@ MathOutcome<FilteredScan> counting_scan_filtered(const ResolvedChoice& node, con
       if (stop_on(charged.error())) break;
       return std::unexpected(std::move(charged.error()));
     }
-    if (budget.candidates > kBudgetCandidateLimit - 1) break;
+    if (budget.candidates > kBudgetCandidateLimit - 1) {
+      scan.stop = traversal_candidate_limit_error();
+      break;
+    }
     ++budget.candidates;
 
     auto values = counting_unrank_arrangement(base, scan.next_rank, budget);

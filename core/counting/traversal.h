@@ -43,6 +43,11 @@ struct FilteredScan {
   std::uint64_t scanned = 0;
   // The scan reached the end of the base outcomes.
   bool complete = false;
+  // The budget's refusal that cut the scan short (a cancel, a spent budget,
+  // the candidate limit); empty when the scan ended, filled its page or
+  // found the matches it was asked for. A reader that needs the whole scan
+  // answers this refusal rather than what the scan happened to reach.
+  std::optional<MathError> stop;
 };
 
 // The outcome of `node` at `rank` in the node's order as JSON, or none when

@@ -10,6 +10,7 @@
 #include "core/counting/limits.h"
 #include "core/counting/model.h"
 #include "core/counting/testing/resolved_builders.h"
+#include "core/testing/manual_budget_clock.h"
 
 namespace kelvra::core::traversal_test {
 namespace {
@@ -380,15 +381,57 @@ TEST(CountingTraversalTest, ConstrainedRanksNeedAFilteredScan) {
 
   const ResolvedChoice wide = counting_constrained("w", counting_indexed_draw("b", 1'000'000, 2, true, true),
                                                    resolved_predicate::All{});
-  ComputationBudget budget = start_computation_budget();
+  test_support::ManualBudgetClock clock;
+  ComputationBudget budget = start_computation_budget(clock);
   EXPECT_EQ(counting_outcome_text(counting_enumerate_outcomes(wide, mpz_class(100'000), budget)),
             "computation_limit: This accepted ordinal requires a larger filtered traversal.");
   EXPECT_EQ(counting_outcome_text(counting_enumerate_outcomes(wide, mpz_class(1) << 64, budget)),
             "computation_limit: This accepted ordinal requires a larger filtered traversal.");
   EXPECT_EQ(budget.candidates, 0u);
-  // 99,999 is scanned for: the work allowance ends that scan first here.
-  EXPECT_EQ(counting_outcome_text(counting_enumerate_outcomes(wide, mpz_class(99'999), budget)), "none");
+  // 99,999 is scanned for: the work allowance ends that scan first here, and
+  // the scan that did not reach the rank answers the allowance's refusal.
+  EXPECT_EQ(counting_outcome_text(counting_enumerate_outcomes(wide, mpz_class(99'999), budget)),
+            "computation_limit: Integer calculation reached one million operations.");
   EXPECT_GT(budget.candidates, 0u);
+}
+
+// A scan cut short by its budget never answers "no outcome has this rank" or
+// a count: it answers the budget's own refusal, whichever stop it met.
+TEST(CountingTraversalTest, AScanCutShortAnswersItsBudgetsRefusal) {
+  const ResolvedChoice node = holds_m1();
+  struct Row {
+    const char* label;
+    std::function<void(ComputationBudget&, test_support::ManualBudgetClock&)> spend;
+    std::string refusal;
+  };
+  const std::vector<Row> rows = {
+      {"deadline", [](ComputationBudget&, test_support::ManualBudgetClock& clock) { clock.pass_deadline(); },
+       "computation_limit: The exact calculation reached its work or time limit."},
+      {"cancel", [](ComputationBudget& budget, test_support::ManualBudgetClock&) { budget.cancel_flag->store(true); },
+       "canceled: The calculation was canceled."},
+      {"candidate limit",
+       [](ComputationBudget& budget, test_support::ManualBudgetClock&) { budget.candidates = kBudgetCandidateLimit - 2; },
+       "computation_limit: The predicate scan reached 100,000 candidates."},
+      {"operation limit",
+       [](ComputationBudget& budget, test_support::ManualBudgetClock&) {
+         budget.integer_operations = kBudgetIntegerOperationLimit - 2;
+       },
+       "computation_limit: Integer calculation reached one million operations."},
+  };
+  for (const Row& row : rows) {
+    test_support::ManualBudgetClock clock;
+    ComputationBudget budget = start_computation_budget(clock);
+    row.spend(budget, clock);
+    // Rank 3 is the fourth match, past where every stop above cuts the scan.
+    EXPECT_EQ(counting_outcome_text(counting_enumerate_outcomes(node, mpz_class(3), budget)), row.refusal)
+        << row.label;
+  }
+  // With room to finish, the same scan still finds the rank and the end.
+  test_support::ManualBudgetClock clock;
+  ComputationBudget fresh = start_computation_budget(clock);
+  EXPECT_EQ(counting_outcome_text(counting_enumerate_outcomes(node, mpz_class(3), fresh)),
+            print_json_value(named_outcome({1, 2})));
+  EXPECT_EQ(counting_outcome_text(counting_enumerate_outcomes(node, mpz_class(5), fresh)), "none");
 }
 
 }  // namespace

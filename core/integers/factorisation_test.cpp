@@ -9,9 +9,14 @@
 
 #include "core/integers/primality.h"
 #include "core/integers/testing/integer_operations.h"
+#include "core/testing/manual_budget_clock.h"
 
 namespace kelvra::core::factorisation_test {
 namespace {
+
+// A clock that stands still: each search meets its own counters' limits,
+// however long a busy machine takes to reach them.
+const test_support::ManualBudgetClock kStillClock;
 
 using nlohmann::json;
 using test_support::exact_integer_inputs;
@@ -19,7 +24,7 @@ using test_support::integer_outcome_text;
 using test_support::run_integer_operation_text;
 
 std::string factorise_text(const mpz_class& n) {
-  ComputationBudget budget = start_computation_budget();
+  ComputationBudget budget = start_computation_budget(kStillClock);
   return integer_outcome_text(integers_factorise(n, budget));
 }
 
@@ -54,7 +59,7 @@ TEST(IntegersFactorise, CompleteRecords) {
 TEST(IntegersFactorise, TheCandidateLimitLeavesACofactor) {
   const mpz_class p("1099511627791");
   const mpz_class q("1099511627689");
-  ComputationBudget budget = start_computation_budget();
+  ComputationBudget budget = start_computation_budget(kStillClock);
   const mpz_class n = -2 * p * q;
   auto record = integers_factorise(n, budget);
   ASSERT_TRUE(record);
@@ -72,7 +77,7 @@ TEST(IntegersFactorise, TheCandidateLimitLeavesACofactor) {
 }
 
 TEST(IntegersFactorise, ACancelStopsTheSearch) {
-  ComputationBudget budget = start_computation_budget();
+  ComputationBudget budget = start_computation_budget(kStillClock);
   int checks = 0;
   budget.outside_cancel_hook = [&checks] { return ++checks > 500; };
   EXPECT_EQ(integer_outcome_text(integers_factorise(mpz_class("1208925819535464337504999"), budget)),
@@ -128,7 +133,7 @@ TEST(IntegersDivisors, TheDivisorLimitAtItsValueAndPastIt) {
     const char* status;
   } cases[] = {{at_limit, "4096", "exact"}, {at_limit * 11, "8192", "limitExceeded"}};
   for (const auto& one : cases) {
-    ComputationBudget budget = start_computation_budget();
+    ComputationBudget budget = start_computation_budget(kStillClock);
     auto divisors = integers_divisors(one.n, read_integer_operation_arguments(json{{"offset", "4095"}}), budget);
     ASSERT_TRUE(divisors) << one.count;
     const json answer = write_json_value(*divisors);
@@ -143,7 +148,7 @@ TEST(IntegersDivisors, TheDivisorLimitAtItsValueAndPastIt) {
 TEST(IntegersDivisors, ManyDivisorsAndIncompleteFactorisations) {
   mpz_class n;
   mpz_ui_pow_ui(n.get_mpz_t(), 30, 12);  // 2^12·3^12·5^12
-  ComputationBudget budget = start_computation_budget();
+  ComputationBudget budget = start_computation_budget(kStillClock);
   auto divisors = integers_divisors(n, read_integer_operation_arguments(json{{"offset", "2195"}}), budget);
   ASSERT_TRUE(divisors);
   const json listed = write_json_value(*divisors);
@@ -155,7 +160,7 @@ TEST(IntegersDivisors, ManyDivisorsAndIncompleteFactorisations) {
             R"({"count":"4394","detail":"The complete collection exceeds 4,096 materialized divisors.",)"
             R"("factorisation":)" + factorise_text(n * 7) + R"(,"kind":"divisors","rows":[],"status":"limitExceeded"})");
   const mpz_class semiprime("1208925819535464337504999");
-  ComputationBudget fresh = start_computation_budget();
+  ComputationBudget fresh = start_computation_budget(kStillClock);
   auto partial = integers_divisors(semiprime, read_integer_operation_arguments(json::object()), fresh);
   ASSERT_TRUE(partial);
   json shown = write_json_value(*partial);

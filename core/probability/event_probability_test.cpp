@@ -13,9 +13,14 @@
 #include "core/probability/model.h"
 #include "core/probability/probability_arguments.h"
 #include "core/probability/testing/event_models.h"
+#include "core/testing/manual_budget_clock.h"
 
 namespace kelvra::core::probability_event_operations_test {
 namespace {
+
+// A clock that stands still: each search meets its own counters' limits,
+// however long a busy machine takes to reach them.
+const test_support::ManualBudgetClock kStillClock;
 
 using nlohmann::json;
 using test_support::probability_answer_text;
@@ -38,7 +43,7 @@ EventExpr outcomes_of(std::initializer_list<const char*> ids) {
 // already stand at `candidates_used`.
 std::string run(Operation operation, const ProbabilitySpecification& specification, const json& statuses,
                 const EventExpr& condition, const json& arguments, std::uint64_t candidates_used = 0) {
-  ComputationBudget budget = start_computation_budget();
+  ComputationBudget budget = start_computation_budget(kStillClock);
   auto model = prepare_probability_model(specification, statuses, budget);
   if (!model) return "model: " + model.error().message;
   auto denominator = probability_of_event(*model, condition, budget);

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -139,6 +140,8 @@ std::string json_string_text(std::string_view text) {
 
 class LoopbackHost;
 
+using Clock = std::chrono::steady_clock;
+
 // What a connection's first receive asks for: the window's calls, headers
 // and arguments, mostly fit in it.
 constexpr std::size_t kRequestReadBytes = 4096;
@@ -156,6 +159,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     socket_.non_blocking(true, ignored);
   }
 
+  // Reads the next request. Called once the connection is accepted, and
+  // after each answer from the thread that wrote it.
   void read_request();
   // Writes the response, then reads the next request unless it closes. The
   // writing starts on the calling thread, which may be any thread while the
@@ -166,15 +171,41 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Queues text on the event stream; false when the listener is too far
   // behind to take it.
   bool send_text(std::shared_ptr<const std::string> text);
+  // While the call `id` waits for its answer: tells the host when the page
+  // closes the connection first.
+  void watch_while_answered(std::uint64_t id);
   // Reads an event stream until the page closes it, so that a listener
   // that went away is dropped at once, not at the next failed write.
   void watch_for_end();
   void close();
 
+  // On the host's thread. Closes the connection when it waits for a request
+  // and its deadline has passed (or, with `idle_too`, whenever it waits for
+  // one): true when it did.
+  bool close_if_waiting(Clock::time_point now, bool idle_too);
+  // When the connection waits for a request: its deadline; when it works on
+  // one: none, and `busy` is set; closed or listening: none.
+  std::optional<Clock::time_point> waiting_until(bool& busy);
+  bool closed();
+
  private:
+  enum class Phase { Reading, Busy, Listening, Closed };
+
+  void read_request_locked();
+  void on_header(beast::error_code error);
   void on_read(beast::error_code error);
-  void after_answer(beast::error_code error);
+  void answer_locked(Response response);
+  void after_answer_locked(beast::error_code error);
+  void close_locked();
   void write_next();
+
+  // Held while a thread other than the host's works the socket (an answer
+  // and the start of the read after it), and by the host's thread when it
+  // closes a connection that waits, so that the two never touch the socket
+  // at once.
+  std::mutex mutex_;
+  Phase phase_ = Phase::Busy;         // guarded by mutex_
+  Clock::time_point deadline_{};      // guarded by mutex_
 
   LoopbackHost& host_;
   tcp::socket socket_;
@@ -212,16 +243,27 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
 
   void handle(const std::shared_ptr<Connection>& connection, Request request);
   void drop_listener(const std::shared_ptr<Connection>& connection);
+  // The page of the call `id` has gone before its answer.
+  void abandon_call(std::uint64_t id);
+  std::chrono::milliseconds header_deadline() const { return options_.header_deadline; }
+  std::chrono::milliseconds body_deadline() const { return options_.body_deadline; }
+  // On the host's thread: looks at the waiting connections no later than
+  // `when`.
+  void sweep_by(Clock::time_point when);
 
  private:
   struct PendingCall {
     std::shared_ptr<Connection> connection;
     unsigned version = 11;
     bool keep_alive = true;
+    std::shared_ptr<std::function<void()>> on_client_gone;
   };
 
   bool listen();
   void accept_next();
+  void take_connection(tcp::socket socket);
+  bool make_room();
+  void sweep();
   void wait_for_signal();
   void keep_events_alive();
   void consider_exit(int status);
@@ -246,6 +288,13 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
   asio::io_context io_;
   tcp::acceptor acceptor_{io_};
   asio::steady_timer keep_alive_timer_{io_};
+  asio::steady_timer accept_backoff_timer_{io_};
+  // Every connection accepted and not yet seen closed, oldest first, and
+  // the timer that closes those that wait past their deadlines (armed for
+  // `sweep_at_`). Touched only on the host's thread.
+  std::deque<std::weak_ptr<Connection>> connections_;
+  asio::steady_timer sweep_timer_{io_};
+  std::optional<Clock::time_point> sweep_at_;
   std::optional<asio::signal_set> signals_;
   ShellHandlers handlers_;
   std::uint16_t port_ = 0;
@@ -271,13 +320,44 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
 };
 
 void Connection::read_request() {
+  const std::scoped_lock lock(mutex_);
+  read_request_locked();
+}
+
+void Connection::read_request_locked() {
+  if (phase_ == Phase::Closed) return;
+  phase_ = Phase::Reading;
+  deadline_ = Clock::now() + host_.header_deadline();
   parser_.emplace();
   parser_->body_limit(kMaxRequestBodyBytes);
+  http::async_read_header(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+    self->on_header(error);
+  });
+}
+
+void Connection::on_header(beast::error_code error) {
+  if (error || parser_->is_done()) return on_read(error);
+  Clock::time_point deadline;
+  {
+    const std::scoped_lock lock(mutex_);
+    if (phase_ == Phase::Closed) return;
+    deadline_ = Clock::now() + host_.body_deadline();
+    deadline = deadline_;
+  }
+  host_.sweep_by(deadline);
   http::async_read(socket_, buffer_, *parser_,
                    [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_read(error); });
 }
 
 void Connection::on_read(beast::error_code error) {
+  {
+    const std::scoped_lock lock(mutex_);
+    if (phase_ == Phase::Closed) return;
+    phase_ = Phase::Busy;
+  }
+  // Once answered, the connection waits for its next request again, no
+  // later than a header deadline from now.
+  host_.sweep_by(Clock::now() + host_.header_deadline());
   if (error == http::error::body_limit || error == http::error::header_limit) {
     // The rest of the request is not read, so the connection cannot go on.
     answer(empty_response(http::status::payload_too_large, 11, false));
@@ -291,27 +371,38 @@ void Connection::on_read(beast::error_code error) {
 }
 
 void Connection::answer(Response response) {
+  const std::scoped_lock lock(mutex_);
+  answer_locked(std::move(response));
+}
+
+void Connection::answer_locked(Response response) {
+  if (phase_ == Phase::Closed) return;
+  // The watch for the page's going ends with the answer.
+  beast::error_code not_watched;
+  socket_.cancel(not_watched);
   response_.emplace(std::move(response));
   serializer_.emplace(*response_);
   beast::error_code error;
   while (!error && !serializer_->is_done()) http::write_some(socket_, *serializer_, error);
   if (error == asio::error::would_block) {
-    http::async_write(socket_, *serializer_,
-                      [self = shared_from_this()](beast::error_code error, std::size_t) { self->after_answer(error); });
+    http::async_write(socket_, *serializer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+      const std::scoped_lock lock(self->mutex_);
+      self->after_answer_locked(error);
+    });
     return;
   }
-  after_answer(error);
+  after_answer_locked(error);
 }
 
-void Connection::after_answer(beast::error_code error) {
+void Connection::after_answer_locked(beast::error_code error) {
   const bool keep_alive = response_->keep_alive();
   serializer_.reset();
   response_.reset();
   if (error || !keep_alive) {
-    close();
+    close_locked();
     return;
   }
-  read_request();
+  read_request_locked();
 }
 
 bool Connection::send_text(std::shared_ptr<const std::string> text) {
@@ -337,7 +428,60 @@ void Connection::write_next() {
                     });
 }
 
+void Connection::watch_while_answered(std::uint64_t id) {
+  const std::scoped_lock lock(mutex_);
+  if (phase_ != Phase::Busy) return;
+  socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this(), id](beast::error_code error) {
+    bool gone = false;
+    {
+      const std::scoped_lock lock(self->mutex_);
+      if (error == asio::error::operation_aborted || self->phase_ != Phase::Busy) return;
+      std::array<char, 1> byte{};
+      const ssize_t peeked =
+          error ? 0 : ::recv(self->socket_.native_handle(), byte.data(), byte.size(), MSG_PEEK | MSG_DONTWAIT);
+      if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        // Woken for nothing: go on watching.
+      } else if (peeked > 0) {
+        // The page sent its next request before this answer: it is there.
+        return;
+      } else {
+        gone = true;
+        self->close_locked();
+      }
+    }
+    if (gone) {
+      self->host_.abandon_call(id);
+    } else {
+      self->watch_while_answered(id);
+    }
+  });
+}
+
+bool Connection::close_if_waiting(Clock::time_point now, bool idle_too) {
+  const std::scoped_lock lock(mutex_);
+  if (phase_ != Phase::Reading || (!idle_too && now < deadline_)) return false;
+  close_locked();
+  return true;
+}
+
+std::optional<Clock::time_point> Connection::waiting_until(bool& busy) {
+  const std::scoped_lock lock(mutex_);
+  busy = phase_ == Phase::Busy;
+  if (phase_ == Phase::Reading) return deadline_;
+  return std::nullopt;
+}
+
+bool Connection::closed() {
+  const std::scoped_lock lock(mutex_);
+  return phase_ == Phase::Closed;
+}
+
 void Connection::watch_for_end() {
+  {
+    const std::scoped_lock lock(mutex_);
+    if (phase_ == Phase::Closed) return;
+    phase_ = Phase::Listening;
+  }
   socket_.async_read_some(asio::buffer(ignored_input_), [self = shared_from_this()](beast::error_code error,
                                                                                      std::size_t) {
     if (error) {
@@ -349,6 +493,12 @@ void Connection::watch_for_end() {
 }
 
 void Connection::close() {
+  const std::scoped_lock lock(mutex_);
+  close_locked();
+}
+
+void Connection::close_locked() {
+  phase_ = Phase::Closed;
   beast::error_code ignored;
   socket_.shutdown(tcp::socket::shutdown_both, ignored);
   socket_.close(ignored);
@@ -405,6 +555,12 @@ int LoopbackHost::run(ShellHandlers handlers) {
   beast::error_code ignored;
   acceptor_.close(ignored);
   keep_alive_timer_.cancel();
+  accept_backoff_timer_.cancel();
+  sweep_timer_.cancel();
+  for (const auto& connection : connections_) {
+    if (const auto open = connection.lock()) open->close();
+  }
+  connections_.clear();
   for (const auto& listener : listeners_) listener->close();
   listeners_.clear();
   listener_count_ = 0;
@@ -418,9 +574,84 @@ int LoopbackHost::run(ShellHandlers handlers) {
 void LoopbackHost::accept_next() {
   acceptor_.async_accept([this](beast::error_code error, tcp::socket socket) {
     if (error == asio::error::operation_aborted) return;
-    if (!error) std::make_shared<Connection>(*this, std::move(socket))->read_request();
+    if (!error) {
+      take_connection(std::move(socket));
+    } else if (error == asio::error::no_descriptors || error.value() == ENFILE ||
+               error == asio::error::no_buffer_space || error == asio::error::no_memory) {
+      // The pending connection stays queued while nothing can take it: let
+      // one waiting connection go and try again later, not at once, which
+      // would only fail again and keep a core busy.
+      make_room();
+      accept_backoff_timer_.expires_after(kAcceptBackoff);
+      accept_backoff_timer_.async_wait([this](beast::error_code waited) {
+        if (!waited) accept_next();
+      });
+      return;
+    }
     accept_next();
   });
+}
+
+void LoopbackHost::take_connection(tcp::socket socket) {
+  std::erase_if(connections_, [](const std::weak_ptr<Connection>& connection) {
+    const auto open = connection.lock();
+    return !open || open->closed();
+  });
+  if (connections_.size() >= kMaxOpenConnections && !make_room()) {
+    // Every connection works on a call or listens: the newcomer waits for
+    // none of them.
+    beast::error_code ignored;
+    socket.close(ignored);
+    return;
+  }
+  const auto connection = std::make_shared<Connection>(*this, std::move(socket));
+  connections_.push_back(connection);
+  connection->read_request();
+  sweep_by(Clock::now() + options_.header_deadline);
+}
+
+bool LoopbackHost::make_room() {
+  const Clock::time_point now = Clock::now();
+  for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+    const auto open = it->lock();
+    if (open && open->close_if_waiting(now, true)) {
+      connections_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void LoopbackHost::sweep_by(Clock::time_point when) {
+  if (stopping_ || (sweep_at_ && *sweep_at_ <= when)) return;
+  sweep_at_ = when;
+  sweep_timer_.expires_at(when);
+  sweep_timer_.async_wait([this](beast::error_code error) {
+    if (error) return;
+    sweep_at_.reset();
+    sweep();
+  });
+}
+
+void LoopbackHost::sweep() {
+  const Clock::time_point now = Clock::now();
+  std::optional<Clock::time_point> next;
+  const auto look_by = [&next](Clock::time_point when) {
+    if (!next || when < *next) next = when;
+  };
+  std::erase_if(connections_, [&](const std::weak_ptr<Connection>& connection) {
+    const auto open = connection.lock();
+    if (!open || open->close_if_waiting(now, false)) return true;
+    bool busy = false;
+    if (const auto until = open->waiting_until(busy)) {
+      look_by(*until);
+    } else if (busy) {
+      // It may wait for its next request from any moment on.
+      look_by(now + options_.header_deadline);
+    }
+    return open->closed();
+  });
+  if (next) sweep_by(*next);
 }
 
 void LoopbackHost::wait_for_signal() {
@@ -617,7 +848,7 @@ void LoopbackHost::call_command(const std::shared_ptr<Connection>& connection, R
     }
   }
 
-  IpcRequest ipc{.name = name, .payload = nlohmann::json::object(), .bytes_payload = false};
+  IpcRequest ipc{.name = name, .payload = nlohmann::json::object(), .bytes_payload = false, .on_client_gone = {}};
   const std::string& body = request.body();
   if (!body.empty()) {
     if (auto value = core::parse_json_value(body)) {
@@ -630,9 +861,14 @@ void LoopbackHost::call_command(const std::shared_ptr<Connection>& connection, R
   }
 
   const std::uint64_t id = next_call_++;
+  auto on_client_gone = std::make_shared<std::function<void()>>();
+  ipc.on_client_gone = on_client_gone;
   {
     const std::scoped_lock lock(pending_mutex_);
-    pending_.emplace(id, PendingCall{.connection = connection, .version = version, .keep_alive = keep_alive});
+    pending_.emplace(id, PendingCall{.connection = connection,
+                                     .version = version,
+                                     .keep_alive = keep_alive,
+                                     .on_client_gone = std::move(on_client_gone)});
   }
   IpcResponder respond = [host = weak_from_this(), id](IpcReply reply) {
     // The host may be gone by the time a late task answers.
@@ -649,7 +885,14 @@ void LoopbackHost::call_command(const std::shared_ptr<Connection>& connection, R
     take_pending(id);
     connection->answer(json_response(http::status::bad_request, version, keep_alive,
                                      json_string_text(unknown_command_text(name))));
+    return;
   }
+  connection->watch_while_answered(id);
+}
+
+void LoopbackHost::abandon_call(std::uint64_t id) {
+  std::optional<PendingCall> call = take_pending(id);
+  if (call && call->on_client_gone && *call->on_client_gone) (*call->on_client_gone)();
 }
 
 std::optional<LoopbackHost::PendingCall> LoopbackHost::take_pending(std::uint64_t id) {

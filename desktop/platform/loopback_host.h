@@ -48,6 +48,23 @@ inline constexpr std::size_t kMaxQueuedEventBytes = std::size_t{8} << 20;
 inline constexpr int kEventKeepAliveSeconds = 15;
 // How often the host looks whether a link opener it started has ended.
 inline constexpr std::chrono::milliseconds kOpenerReapInterval{500};
+// A request's headers must arrive within this time of the connection's
+// readiness for it (its acceptance, or the answer before it), and its body
+// within this time of its headers; a connection that keeps either waiting
+// is closed, so that idle or half-open connections cannot pile up. The
+// window's own calls take milliseconds; an idle keep-alive connection the
+// browser holds is opened again when it is needed.
+inline constexpr std::chrono::milliseconds kRequestHeaderDeadline{10'000};
+inline constexpr std::chrono::milliseconds kRequestBodyDeadline{60'000};
+// The connections held open at once. A browser keeps a handful to one
+// host; when a flood fills them, the one waiting longest for its request
+// makes room for the newcomer, so the window's own calls still get in.
+// Far below the usual 1,024 descriptors, which the store and the service
+// need too.
+inline constexpr std::size_t kMaxOpenConnections = 256;
+// After the system refuses a connection for want of descriptors or memory,
+// accepting waits this long before it tries again instead of spinning.
+inline constexpr std::chrono::milliseconds kAcceptBackoff{100};
 
 
 struct LoopbackHostOptions {
@@ -65,6 +82,9 @@ struct LoopbackHostOptions {
   // to open ("http://127.0.0.1:<port>/?token=<token>"). Without one, the
   // address is printed as the first line of standard output and flushed.
   std::function<void(const std::string& address)> on_listening;
+  // The request deadlines; tests shorten them.
+  std::chrono::milliseconds header_deadline = kRequestHeaderDeadline;
+  std::chrono::milliseconds body_deadline = kRequestBodyDeadline;
 };
 
 WebHostHandle make_loopback_host(LoopbackHostOptions options);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -58,6 +59,13 @@ class Client {
   Response exchange(const Request& request) {
     send(request);
     return receive();
+  }
+  // Waits until the host closes the connection; false when bytes came first.
+  bool ends() {
+    std::array<char, 1> byte{};
+    beast::error_code error;
+    socket_.read_some(asio::buffer(byte), error);
+    return error == asio::error::eof || error == asio::error::connection_reset;
   }
   // Raw bytes up to and including `delimiter`.
   std::string read_until(const std::string& delimiter) {
@@ -136,6 +144,7 @@ class LoopbackHostTest : public ::testing::Test {
       return true;
     }
     if (request.name == "later") {
+      if (request.on_client_gone) *request.on_client_gone = [this] { ++gone_; };
       const std::scoped_lock lock(later_mutex_);
       later_.push_back(respond);
       return true;
@@ -177,6 +186,7 @@ class LoopbackHostTest : public ::testing::Test {
   std::vector<std::thread::id> dispatch_threads_;
   std::mutex later_mutex_;
   std::vector<IpcResponder> later_;
+  std::atomic<int> gone_ = 0;
 };
 
 TEST_F(LoopbackHostTest, AnswersOnlyRequestsWithTheTokenAndALoopbackHost) {
@@ -360,6 +370,84 @@ TEST_F(LoopbackHostTest, BodyOverTheLimitIsRefusedBeforeItIsRead) {
                   "\r\nContent-Length: " + std::to_string(kMaxRequestBodyBytes + 1) + "\r\n\r\n");
   EXPECT_EQ(client.receive().result_int(), 413);
   EXPECT_TRUE(dispatch_threads_.empty());
+}
+
+// A request whose headers or body keep it waiting past their deadline is
+// closed; a call being worked on is not, however long it takes.
+TEST_F(LoopbackHostTest, ARequestThatKeepsItsHeadersOrBodyWaitingIsClosed) {
+  LoopbackHostOptions options;
+  options.header_deadline = std::chrono::milliseconds(50);
+  options.body_deadline = std::chrono::milliseconds(50);
+  start(std::move(options));
+  Client working(port_);
+  working.send(request(http::verb::post, "/ipc/later", "{}"));
+  const auto calls = wait_for_later_calls(1);
+  ASSERT_EQ(calls.size(), 1u);
+
+  Client silent(port_);
+  Client half_headers(port_);
+  half_headers.send_raw("POST /ipc/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n");
+  Client half_body(port_);
+  half_body.send_raw("POST /ipc/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                     "\r\nX-Kelvra-Token: " + std::string(kToken) + "\r\nContent-Length: 10\r\n\r\n{\"a\"");
+  EXPECT_TRUE(silent.ends());
+  EXPECT_TRUE(half_headers.ends());
+  EXPECT_TRUE(half_body.ends());
+  // The deadlines above have passed while the call was worked on: it is
+  // still answered on its connection.
+  calls[0](std::string(R"({"answer":1})"));
+  EXPECT_EQ(working.receive().body(), R"({"answer":1})");
+  EXPECT_TRUE(dispatch_threads_.size() == 1u);
+}
+
+// More idle connections than the host holds: the oldest make room, and the
+// window's own call is answered while the flood waits. The flood is the
+// test's own loopback sockets, closed when the test ends.
+TEST_F(LoopbackHostTest, AFloodOfIdleConnectionsLeavesRoomForTheWindowsCalls) {
+  start();
+  constexpr std::size_t kFlood = kMaxOpenConnections + 16;
+  asio::io_context io;
+  std::vector<tcp::socket> flood;
+  flood.reserve(kFlood);
+  const std::string half = "POST /ipc/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  for (std::size_t i = 0; i < kFlood; ++i) {
+    flood.emplace_back(io);
+    flood.back().connect(tcp::endpoint(asio::ip::address_v4::loopback(), port_));
+    // Every other one starts a request it never finishes.
+    if (i % 2 == 1) asio::write(flood.back(), asio::buffer(half));
+  }
+  Client window(port_);
+  EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":1})")).body(), R"({"args":1})");
+  EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":2})")).body(), R"({"args":2})");
+  // The oldest idle connection was let go to make room.
+  std::array<char, 1> byte{};
+  beast::error_code error;
+  flood.front().read_some(asio::buffer(byte), error);
+  EXPECT_EQ(error, asio::error::eof);
+  for (auto& socket : flood) socket.close(error);
+}
+
+// A page that closes its connection before the answer is told to the
+// shell, once, and the late answer goes nowhere; a call answered to a page
+// that stayed is never reported gone.
+TEST_F(LoopbackHostTest, ACallWhosePageHasGoneIsReportedAndItsLateAnswerDropped) {
+  start();
+  {
+    Client leaving(port_);
+    leaving.send(request(http::verb::post, "/ipc/later", "{}"));
+    wait_for_later_calls(1);
+  }
+  for (int i = 0; i < 3000 && gone_ == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(gone_, 1);
+  Client staying(port_);
+  staying.send(request(http::verb::post, "/ipc/later", "{}"));
+  const auto calls = wait_for_later_calls(2);
+  ASSERT_EQ(calls.size(), 2u);
+  calls[0](std::string(R"({"late":true})"));
+  calls[1](std::string(R"({"answer":2})"));
+  EXPECT_EQ(staying.receive().body(), R"({"answer":2})");
+  EXPECT_EQ(staying.exchange(request(http::verb::post, "/ipc/echo", "{}")).body(), "{}");
+  EXPECT_EQ(gone_, 1);
 }
 
 TEST_F(LoopbackHostTest, EmittedEventsReachEveryListener) {

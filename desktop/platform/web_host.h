@@ -49,6 +49,11 @@ struct IpcRequest {
   core::JsonBox payload;
   // True when the call carried raw bytes instead of a JSON value.
   bool bytes_payload = false;
+  // Given by a host that can tell when the page that made the call has gone
+  // before its answer (its connection closed): the dispatcher may set the
+  // function, which the host then calls once, on its own thread. Empty: the
+  // host cannot tell.
+  std::shared_ptr<std::function<void()>> on_client_gone;
 };
 
 // What a page may ask of the device. Everything but the microphone and the
