@@ -406,8 +406,8 @@ std::u32string leibniz_derivatives(std::u32string_view chars) {
 // Whether only the rewrites that look for no command can change `text`: it
 // is plain ASCII, with no backslash (every other table pattern starts with
 // one, or with a character outside ASCII), no "{}" (a counting prefix), no
-// "d" (a derivative) and no "+-" (a typed ±). No rewrite that applies to such a text writes any of
-// these, so every later pass leaves it as it is.
+// "d" (a derivative) and no "+-" (a typed ±). No rewrite that applies to
+// such a text writes any of these, so every later pass leaves it as it is.
 bool only_plain_rewrites_apply(std::string_view text) {
   for (const char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80 || c == '\\' || c == 'd') return false;
