@@ -562,6 +562,32 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
       return !left.some((summary) => summary.notebookId === typed.notebookId) || 'still listed';
     });
 
+    step('"x = 4+−1" after "(x − 4)² = 1" is read as ± too, drawn so and right');
+    await newTypedPage(page);
+    await typeLine(page, '(x-4)^2=1', 2);
+    await page.keyboard.type('x=4+\u22121');
+    await expectTex('the typed ± with a minus sign', typedDrawing(page, 'Line 2 · writing'), 'x = 4 \\pm 1');
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 3 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right').waitFor();
+
+    step('"log_10(x) = 2" has the base 10 as its subscript: "x = 100" is right and "x = 20" wrong');
+    await newTypedPage(page);
+    await page.keyboard.type('log_10(x)=2');
+    await expectTex('the base of two digits', typedDrawing(page, 'Line 1 · writing'), '\\log_{10}(x) = 2');
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 2 · writing').waitFor();
+    await typeLine(page, 'x=100', 3);
+    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right').waitFor();
+    await newTypedPage(page);
+    for (const [at, line] of ['log_10(x)=2', 'x=20'].entries()) await typeLine(page, line, at + 2);
+    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-wrong').waitFor();
+
+    step('"log_125(t) = 2/3" without braces is the base 125: "t = 25" is right');
+    await newTypedPage(page);
+    for (const [at, line] of ['log_125(t)=2/3', 't=25'].entries()) await typeLine(page, line, at + 2);
+    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right').waitFor();
+
     step('of the account only its status left the page');
     const absent = sent.filter((name) => ABSENT_COMMANDS.test(name));
     if (absent.length > 0) throw new Error(`sent ${JSON.stringify([...new Set(absent)])}`);

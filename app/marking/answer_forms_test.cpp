@@ -89,6 +89,10 @@ TEST(AnswerForms, AValueOutsideTheFirstLinesDomainIsNeverRight) {
        "logarithm",
        "-2"},
       {{"√(2 − x) = √(x − 4)", "2 − x = x − 4", "x = 3"}, "radicand", "3"},
+      {{"log_12(x) + log_12(x − 1) = 1", "x(x − 1) = 12", "(x − 4)(x + 3) = 0",
+        "x = 4 or x = −3"},
+       "logarithm",
+       "-3"},
   };
   for (const DomainCase &c : cases) {
     SCOPED_TRACE(testing::working_trace(c.working));
@@ -109,6 +113,18 @@ TEST(AnswerForms, AValueOutsideTheFirstLinesDomainIsNeverRight) {
                             "en");
   EXPECT_EQ(marked["lines"][3]["verdict"], "ok") << marked["lines"][3].dump();
   EXPECT_EQ(last_of(marked)["verdict"], "ok") << last_of(marked).dump();
+  // A base of two digits without braces is the base with them: the working
+  // that keeps only the value inside the domain is marked alike, and right.
+  for (const char *notation : {"en", "pt"}) {
+    const json plain = testing::mark_working(
+        test, {"log_12(x) + log_12(x − 1) = 1", "x(x − 1) = 12", "x = 4"},
+        notation);
+    const json braced = testing::mark_working(
+        test, {"log_{12}(x) + log_{12}(x − 1) = 1", "x(x − 1) = 12", "x = 4"},
+        notation);
+    EXPECT_EQ(plain["lines"], braced["lines"]) << notation;
+    EXPECT_EQ(last_of(plain)["verdict"], "ok") << last_of(plain).dump();
+  }
 }
 
 // The values a squaring gives are candidates, as a cleared denominator's

@@ -292,6 +292,7 @@ TEST(AnswerVerdicts, AnAnswerPutIntoALogarithmIsWeighedApproximately) {
   struct LogCase {
     std::vector<const char*> working;
     const char* verdict;  // of the last line
+    const char* notation = "en";
   };
   const LogCase cases[] = {
       {{"log_2(x) = 5", "x = 32"}, "ok"},
@@ -299,10 +300,22 @@ TEST(AnswerVerdicts, AnAnswerPutIntoALogarithmIsWeighedApproximately) {
       {{"log_3(x) + 1 = 3", "log_3(x) = 2", "x = 9"}, "ok"},
       {{"log_3(x) + 1 = 3", "log_3(x) = 2", "x = 6"}, "wrong"},
       {{"ln(x) = 0", "x = 1"}, "ok"},
+      // A base of one, two or three digits, with braces or without: the
+      // whole run of digits after "_" is the base.
+      {{"log_{5}(x) = 3", "x = 125"}, "ok"},
+      {{"log_5(x) = 3", "x = 15"}, "wrong", "fr"},
+      {{"log_10(x) = 2", "x = 100"}, "ok"},
+      {{"log_{10}(y) = 4", "y = 10000"}, "ok", "pt"},
+      {{"log_10(x) = 2", "x = 20"}, "wrong"},
+      {{"log_49(a) = 1/2", "a = 7"}, "ok", "fr"},
+      {{"log_49(a) = 1/2", "a = 49/2"}, "wrong", "pt"},
+      {{"log_125(t) = 2/3", "t = 25"}, "ok"},
+      {{"log_{125}(t) = 2/3", "t = 25"}, "ok", "pt"},
+      {{"log_125(t) = 2/3", "t = 5"}, "wrong"},
   };
   for (const LogCase& c : cases) {
     SCOPED_TRACE(testing::working_trace(c.working));
-    const json last = testing::mark_working(test, c.working, "en")["lines"].back();
+    const json last = testing::mark_working(test, c.working, c.notation)["lines"].back();
     EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
     EXPECT_EQ(last["against"], 0);
     EXPECT_EQ(last.value("approximate", false), true) << last.dump();

@@ -13,6 +13,7 @@
 
 #include "app/testing/marked_texts.h"
 #include "app/testing/service_fixture.h"
+#include "core/parser/item_reader.h"
 
 namespace kelvra::app::typed_symbols_test {
 namespace {
@@ -125,6 +126,41 @@ TEST(TypedSymbols, TypedPlusMinusAndAbsoluteValueAreMarkedAsTheSigns) {
     EXPECT_EQ(with_typed["lines"], with_signs["lines"]);
     for (const nlohmann::json& line : with_signs["lines"]) EXPECT_NE(line["verdict"], "unjudged") << line.dump();
   }
+}
+
+// "+-" and "+−" have one reading wherever typed mathematics is read: the
+// marker, the notebook's item reader and the expression check each read
+// them as the ± they read when it is typed, never as a plus before a minus.
+TEST(TypedSymbols, EveryReaderReadsTypedPlusMinusAsTheSign) {
+  testing::TestService test;
+  for (const std::string_view typed : {"+-", "+\u2212"}) {
+    SCOPED_TRACE(typed);
+    const auto with = [typed](std::string_view before, std::string_view after) {
+      return std::string(before) + std::string(typed) + std::string(after);
+    };
+    // The marker: "x = 4+-1" is both roots, so "x = 3" alone loses one.
+    const nlohmann::json both = testing::mark_texts(test, {"(x − 4)² = 1", with("x = 4", "1")}, "en");
+    ASSERT_TRUE(both.contains("lines")) << both.dump();
+    EXPECT_EQ(both["lines"][1]["verdict"], "ok") << both["lines"][1].dump();
+    const nlohmann::json signs = testing::mark_texts(test, {"(x − 4)² = 1", "x = 4±1"}, "en");
+    EXPECT_EQ(both["lines"], signs["lines"]);
+
+    // The item reader: the same refusal as the sign's, not the reading x = 3.
+    auto item = core::read_scalar_item(with("x = 4", "1"), "s");
+    auto sign = core::read_scalar_item("x = 4 \u00B1 1", "s");
+    ASSERT_FALSE(item);
+    ASSERT_FALSE(sign);
+    EXPECT_EQ(item.error(), sign.error());
+
+    // The expression check: the sign the polynomial notation has no place for.
+    testing::expect_command_error(test.run("validate_expression", {{"expression", with("x^2 ", "1")}}),
+                                  "invalid_expression",
+                                  "Unsupported symbol \u2018\u00B1\u2019. Polynomial-v1 uses x, c, rational numbers "
+                                  "and polynomial operations.");
+  }
+  // Apart, a plus and a minus stay two signs in every reader.
+  ASSERT_TRUE(core::read_scalar_item("x = 4 + -1", "s"));
+  EXPECT_TRUE(test.run("validate_expression", {{"expression", "x^2 + -1"}}));
 }
 
 // The words are whole words only: the letters of a name are never a sign.

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "app/reading/line_patterns.h"
+#include "core/parser/notation_rewrites.h"
 #include "core/parser/tokenizer.h"
 #include "core/rational.h"
 #include "core/text/trim.h"
@@ -217,16 +218,6 @@ std::u32string split_relation_chain(std::u32string chars) {
   return out;
 }
 
-// "+-" (or "+−"), what a keyboard without the sign types for "±", as the
-// sign.
-void write_plus_minus_signs(std::u32string& chars) {
-  for (std::size_t at = chars.find(U'+'); at != std::u32string::npos; at = chars.find(U'+', at + 1)) {
-    if (at + 1 < chars.size() && (chars[at + 1] == U'-' || chars[at + 1] == kLineMinusSign)) {
-      chars.replace(at, 2, 1, kLinePlusMinus);
-    }
-  }
-}
-
 // The line with every "±" written as one sign. A "±" that begins a side or a
 // group is a sign of the number after it: "+" is then left out.
 std::u32string with_one_sign(std::u32string_view chars, bool plus) {
@@ -380,7 +371,7 @@ WrittenExpression read_written_line(std::string_view text, const core::Notation&
   std::u32string chars = core::utf8_to_scalars(answer ? std::string_view(answer->text) : text);
   if (notation.decimal == ",") write_decimal_points(chars);
   chars = split_relation_chain(write_explicit_products(chars));
-  write_plus_minus_signs(chars);
+  core::write_typed_plus_minus(chars);
   if (chars.find(kLinePlusMinus) != std::u32string::npos) {
     std::u32string both = with_one_sign(chars, true);
     both.append(U" \u2228 ");

@@ -9,6 +9,7 @@
 #include "core/functions/exact_eval.h"
 #include "core/functions/function_builders.h"
 #include "core/notation.h"
+#include "core/parser/notation_rewrites.h"
 #include "core/rational.h"
 #include "core/text/replace.h"
 #include "core/text/unicode_classes.h"
@@ -102,7 +103,8 @@ MathOutcome<std::string> reader_expand_fractions(std::string text) {
 
 // The plain text the tokens are read from.
 MathOutcome<std::string> reader_rewrite_notation(std::string_view input) {
-  std::string text(input);
+  // "+-" is the typed ±, as every reader of typed mathematics reads it.
+  std::string text = write_typed_plus_minus(input);
   for (const auto& [from, to] : kReaderCharacterRewrites) replace_every(text, from, to);
   for (const auto& [from, to] : kReaderLatexRewrites) replace_every(text, from, to);
   auto expanded = reader_expand_fractions(std::move(text));

@@ -140,6 +140,8 @@ TEST(FunctionReaderTest, RefusesWithTheStudentsSentence) {
       {"|x|", invalid, "Unrecognised character |."},
       {"\\left|x\\right|", invalid, "Unrecognised character |."},
       {"\u00E9", invalid, "Unrecognised character \u00E9."},
+      {"x +- 1", invalid, "Unrecognised character \u00B1."},
+      {"x +\u2212 1", invalid, "Unrecognised character \u00B1."},
       {"\\alpha", invalid, "Unrecognised character \\."},
       // Ill-formed bytes are named as the replacement character, so the
       // message stays valid text.

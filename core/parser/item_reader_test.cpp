@@ -61,6 +61,9 @@ TEST(ExpressionParser, TreesAsWritten) {
       {"sen^2 30\xC2\xB0", expr::IntegerPower{expr::Trig{"sen", num(30)}, 2}},
       {"sec 60\xC2\xB0", div2(num(1), expr::Trig{"cos", num(60)})},
       {"\\log_2 8", div2(expr::Real{"ln", num(8)}, expr::Real{"ln", num(2)})},
+      {"log_10(1000)", div2(expr::Real{"ln", num(1000)}, expr::Real{"ln", num(10)})},
+      {"log_{10}(1000)", div2(expr::Real{"ln", num(1000)}, expr::Real{"ln", num(10)})},
+      {"log_125 5", div2(expr::Real{"ln", num(5)}, expr::Real{"ln", num(125)})},
       {"mdc(12, 18)", expr::Common{true, {num(12), num(18)}}},
       {"f'(2)", expr::Derivative{sym("f"), "", 1, Box<Expr>(num(2))}},
       {"3!!", expr::Factorial{Expr(expr::Factorial{num(3)})}},
@@ -92,6 +95,10 @@ TEST(ExpressionParser, Refusals) {
       {"sen(\xCE\xB1+\xCE\xB2)", "interpretation_needed: Close each group in this expression."},
       {"mdc(12)", "common_of_whole_numbers: mmc and mdc are of whole numbers greater than zero."},
       {"f''''", "derivative_unavailable: Kelvra takes derivatives up to the third."},
+      // A typed ± reads as the sign, whichever way it is typed.
+      {"x = 2 \xC2\xB1 3", "interpretation_needed: This notation is preserved for correction or discussion."},
+      {"x = 2+-3", "interpretation_needed: This notation is preserved for correction or discussion."},
+      {"x = 2 +\xE2\x88\x92 3", "interpretation_needed: This notation is preserved for correction or discussion."},
       {"2 \\cdot \\ldots / 4",
        "ellipsis_step: An ellipsis is read among factors that multiply, with no division between them."},
   };

@@ -124,6 +124,8 @@ constexpr Replacement kLettersAndFunctions[] = {
 };
 
 constexpr char32_t kSuperscriptN = U'\u207F';      // ⁿ
+constexpr char32_t kPlusMinusSign = U'\u00B1';     // ±
+constexpr char32_t kMinusSign = U'\u2212';         // −
 constexpr char32_t kSuperscriptMinus = U'\u207B';  // ⁻
 constexpr char32_t kSubscriptK = U'\u2096';        // ₖ
 
@@ -403,14 +405,19 @@ std::u32string leibniz_derivatives(std::u32string_view chars) {
 
 // Whether only the rewrites that look for no command can change `text`: it
 // is plain ASCII, with no backslash (every other table pattern starts with
-// one, or with a character outside ASCII), no "{}" (a counting prefix) and no
-// "d" (a derivative). No rewrite that applies to such a text writes any of
-// these, so every later pass leaves it as it is.
+// one, or with a character outside ASCII), no "{}" (a counting prefix), no
+// "d" (a derivative) and no "+-" (a typed ±). No rewrite that applies to
+// such a text writes any of these, so every later pass leaves it as it is.
 bool only_plain_rewrites_apply(std::string_view text) {
   for (const char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80 || c == '\\' || c == 'd') return false;
   }
-  return text.find("{}") == std::string_view::npos;
+  return text.find("{}") == std::string_view::npos && text.find("+-") == std::string_view::npos;
+}
+
+// Whether the text holds "+-" or "+−": most texts hold neither.
+bool holds_typed_plus_minus(std::string_view text) {
+  return text.find("+-") != std::string_view::npos || text.find("+\xE2\x88\x92") != std::string_view::npos;
 }
 
 std::string well_formed(std::string_view text) {
@@ -426,6 +433,21 @@ std::optional<BraceArgument> read_brace_argument(std::u32string_view chars, std:
   const std::size_t close = chars.find(U'}', at + 1);
   if (close == std::u32string_view::npos) return std::nullopt;
   return BraceArgument{std::u32string(chars.substr(at + 1, close - at - 1)), close + 1};
+}
+
+void write_typed_plus_minus(std::u32string& chars) {
+  for (std::size_t at = chars.find(U'+'); at != std::u32string::npos; at = chars.find(U'+', at + 1)) {
+    if (at + 1 < chars.size() && (chars[at + 1] == U'-' || chars[at + 1] == kMinusSign)) {
+      chars.replace(at, 2, 1, kPlusMinusSign);
+    }
+  }
+}
+
+std::string write_typed_plus_minus(std::string_view text) {
+  if (!holds_typed_plus_minus(text)) return std::string(text);
+  std::u32string chars = utf8_to_scalars(text);
+  write_typed_plus_minus(chars);
+  return scalars_to_utf8(chars);
 }
 
 std::string rewrite_superscript_exponents(std::string_view text) {
@@ -461,7 +483,8 @@ std::string normalize_item_notation(std::string_view input) {
   replace_each(text, kLettersAndFunctions);
   replace_all(text, "′", "'");
   replace_all(text, "″", "''");
-  const std::u32string chars = utf8_to_scalars(text);
+  std::u32string chars = utf8_to_scalars(text);
+  write_typed_plus_minus(chars);
   return scalars_to_utf8(leibniz_derivatives(superscript_exponents(counting_prefixes(chars))));
 }
 

@@ -24,6 +24,12 @@ inline constexpr char32_t kDifferentialMarker = U'\u2145';
 // repaired with U+FFFD, which the tokenizer then refuses.
 std::string normalize_item_notation(std::string_view text);
 
+// "+-" and "+−", what a keyboard without the sign types for "±", written as
+// the sign: every reader of typed mathematics reads the pair through these,
+// so that x = 2+-3 is x = 2 ± 3 wherever it is read, never x = 2 + (−3).
+void write_typed_plus_minus(std::u32string& chars);
+std::string write_typed_plus_minus(std::string_view text);
+
 // x² → x^(2), x⁻¹ → x^(-1).
 std::string rewrite_superscript_exponents(std::string_view text);
 

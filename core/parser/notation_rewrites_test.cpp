@@ -29,6 +29,11 @@ TEST(NotationRewrites, NormalizeCommandsAndSigns) {
       {"\\gcd(4,6)+\\mathrm{lcm}(2,3)", "gcd(4,6)+lcm(2,3)"},
       {"p\\land q\\lor r\\wedge s\\vee t", "p∧ q∨ r∧ s∨ t"},
       {"x−1", "x-1"},
+      // A typed ± in either minus, in a plain text and in LaTeX alike.
+      {"x = 2+-3", "x = 2±3"},
+      {"x = 2 +− 3", "x = 2 ± 3"},
+      {"\\frac{1+-\\sqrt{5}}{2}", "\\frac{1±√{5}}{2}"},
+      {"x + -3", "x + -3"},
       {"1\\,000", "1 000"},
       {"\\operatorname{sen}(x)", " sen (x)"},
       {"\\sin x", " sen  x"},

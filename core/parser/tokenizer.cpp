@@ -324,19 +324,21 @@ class Scanner {
       if (at_ < chars_.size()) ++at_;
       return {};
     }
-    // One character is the base. A digit is a number and a letter a symbol;
-    // white space or a sign there is no base anyone meant, so it is refused.
+    // Without brackets the base is a number or one letter. A number is the
+    // whole run of digits, as students type log_10(x) for log_{10}(x); white
+    // space or a sign there is no base anyone meant, so it is refused.
     if (is_ascii_digit(opener)) {
       emit(ScalarTokenKind::Open);
-      emit_text(ScalarTokenKind::Number, std::string(1, static_cast<char>(opener)));
+      ++at_;
+      scan_number();
     } else if (is_unicode_alphabetic(opener)) {
       emit(ScalarTokenKind::Open);
       emit_symbol(opener);
+      at_ += 2;
     } else {
       return std::unexpected(logarithm_base_error());
     }
     emit(ScalarTokenKind::Close);
-    at_ += 2;
     return {};
   }
 

@@ -144,6 +144,10 @@ TEST(ScalarTokenizer, NumbersSignsAndRelations) {
       {"a≤=b", "Symbol(a) Relation(le) Relation(eq) Symbol(b)"},
       {"a>=b≠c", "Symbol(a) Relation(ge) Symbol(b) Relation(ne) Symbol(c)"},
       {"a<b>c", "Symbol(a) Relation(lt) Symbol(b) Relation(gt) Symbol(c)"},
+      // "+-" is the typed ±, which an item does not read; apart, the two are signs.
+      {"2+-3", "error: This notation is preserved for correction or discussion."},
+      {"2 +− 3", "error: This notation is preserved for correction or discussion."},
+      {"2 + -3", "Number(2) Plus Minus Number(3)"},
       {"x² − 1", "Symbol(x) Caret Open Number(2) Close Minus Number(1)"},
       {"3·4×5*6÷2/1", "Number(3) Times Number(4) Times Number(5) Times Number(6) Divide Number(2) Slash Number(1)"},
       {"|x|!", "Bar Symbol(x) Bar Factorial"},
@@ -178,6 +182,12 @@ TEST(ScalarTokenizer, RootsLogarithmsAndAngles) {
       {"sqrtx", "Symbol(s) Symbol(q) Symbol(r) Symbol(t) Symbol(x)"},
       {"log x", "Function(log) Symbol(x)"},
       {"log_2 x", "Function(logb) Open Number(2) Close Symbol(x)"},
+      // Without braces the base is the whole run of digits after "_".
+      {"log_10(x)", "Function(logb) Open Number(10) Close Open Symbol(x) Close"},
+      {"log_25 x", "Function(logb) Open Number(25) Close Symbol(x)"},
+      {"log_100x", "Function(logb) Open Number(100) Close Symbol(x)"},
+      {"log_0.5(8)", "Function(logb) Open Number(0.5) Close Open Number(8) Close"},
+      {"\\log_36 6", "Function(logb) Open Number(36) Close Number(6)"},
       {"\\log_{10}(x)", "Function(logb) Open Number(10) Close Open Symbol(x) Close"},
       {"log_(a) b", "Function(logb) Open Symbol(a) Close Symbol(b)"},
       {"log_{ℯ}x", "Function(logb) Open Constant(e) Close Symbol(x)"},

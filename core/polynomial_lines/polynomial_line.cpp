@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/parser/notation_rewrites.h"
 #include "core/polynomial_lines/polynomial_latex.h"
 #include "core/text/unicode_classes.h"
 
@@ -408,7 +409,11 @@ MathOutcome<XcPolynomial> polynomial_parse_line(std::string_view text, std::uint
   }
   auto plain = polynomial_latex_to_plain(text);
   if (!plain) return std::unexpected(std::move(plain.error()));
-  auto tokens = tokenize(utf8_to_scalars(*plain));
+  // "+-" is the typed ±, as every reader of a typed line reads it: a sign
+  // the notation has no place for, never a plus before a minus.
+  std::u32string characters = utf8_to_scalars(*plain);
+  write_typed_plus_minus(characters);
+  auto tokens = tokenize(characters);
   if (!tokens) return std::unexpected(std::move(tokens.error()));
   PolynomialParser parser(std::move(*tokens), work);
   return parser.parse_line();

@@ -113,6 +113,8 @@ TEST(PolynomialLine, ReadsTheNotation) {
       {"2·x", "0", {"0", "2", "0"}},
       {"2×x", "0", {"0", "2", "0"}},
       {"x \u2212 1", "0", {"-1", "1", "0"}},
+      // A plus and a minus apart are two signs; together they are the typed ±.
+      {"x + -1", "0", {"-1", "1", "0"}},
       {"x \u2013 1", "0", {"-1", "1", "0"}},
       {"x ÷ 4", "0", {"0", "1/4", "0"}},
       {"\\frac{x}{2}", "0", {"0", "1/2", "0"}},
@@ -161,6 +163,10 @@ TEST(PolynomialLine, RefusesEverythingOutsideTheNotation) {
       {"2·x!", unsupported("!")},
       {"2,5", unsupported(",")},
       {"x ≤ 1", unsupported("≤")},
+      // "+-" is the typed ±, which the notation has no place for.
+      {"x ± 1", unsupported("±")},
+      {"x +- 1", unsupported("±")},
+      {"p(x) = x^2 +− 2", unsupported("±")},
       // Head.
       {"p x = x", kHead},
       {"p(c) = x", kHead},

@@ -5,6 +5,7 @@
 
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
+#include "core/parser/notation_rewrites.h"
 #include "core/rewrite.h"
 #include "core/weigh.h"
 
@@ -101,10 +102,12 @@ std::optional<std::pair<PutInKey, std::string>> read_trig_equation_sides(std::st
   return std::pair{left ? std::move(*left) : std::move(*right), std::move(*value)};
 }
 
-std::optional<PutInAssignment> read_put_in_assignment(std::string_view text) {
-  if (auto single = read_trig_equation_sides(text)) {
+std::optional<PutInAssignment> read_put_in_assignment(std::string_view typed) {
+  if (auto single = read_trig_equation_sides(typed)) {
     return PutInAssignment{std::move(single->first), {std::move(single->second)}};
   }
+  const std::string written = write_typed_plus_minus(typed);
+  const std::string_view text = written;
   constexpr std::string_view kPlusMinus = "\u00B1";
   const std::size_t at = text.find(kPlusMinus);
   if (at == std::string_view::npos) return std::nullopt;

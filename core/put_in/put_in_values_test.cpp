@@ -57,6 +57,9 @@ TEST(PutInKeys, AssignmentsWithPlusMinus) {
       {"x = \u00B12", PutInAssignment{x, {"2", "-2"}}},
       {"\u00B12 = x", PutInAssignment{x, {"2", "-2"}}},
       {"sen x = \u00B11/2", PutInAssignment{sen_x, {"\\frac{1}{2}", "-\\frac{1}{2}"}}},
+      // Typed "+-" and "+−" are ±, never a plus before a minus.
+      {"x = +-2", PutInAssignment{x, {"2", "-2"}}},
+      {"sen x = +\u22121/2", PutInAssignment{sen_x, {"\\frac{1}{2}", "-\\frac{1}{2}"}}},
       {"x = 1 \u00B1 2", std::nullopt},  // "x = 1  2" does not read
       {"x = \u00B1y", std::nullopt},
       {"x = 2 + y", std::nullopt},

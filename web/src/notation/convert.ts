@@ -154,7 +154,7 @@ const PLAIN_COMMANDS: Record<string, string> = {
   Omega: 'Ω', Gamma: 'Γ', Theta: 'Θ', Lambda: 'Λ', Pi: 'Π', Phi: 'Φ', chi: 'χ', psi: 'ψ', xi: 'ξ', zeta: 'ζ', eta: 'η',
   kappa: 'κ', iota: 'ι', upsilon: 'υ',
   sqrt: '√', cdot: '×', times: '×', div: '÷', pm: '±', le: '≤', leq: '≤', ge: '≥', geq: '≥', ne: '≠', neq: '≠',
-  lor: '∨', vee: '∨', infty: '∞', left: '', right: '', quad: ' ', qquad: ' ',
+  lor: '∨', vee: '∨', infty: '∞', approx: '≈', sim: '~', left: '', right: '', quad: ' ', qquad: ' ',
 };
 
 export function latexToPlain(latex: string): string {

@@ -13,6 +13,7 @@ describe('typed readings as functions of x', () => {
     ['2√3', 0, 2 * Math.sqrt(3)],
     ['|x − 5|', 2, 3],
     ['abs(x)', -4, 4],
+    ['2abs (x − 1)', 0, 2],
     ['sen(30°)', 0, 0.5],
     ['sin(x)^2 + cos(x)^2', 1.2, 1],
     ['tg x', Math.PI / 4, 1],

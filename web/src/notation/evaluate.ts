@@ -160,11 +160,6 @@ class Reading {
       return () => v;
     }
     if (token.kind === 'letter') {
-      // "abs" is written with letters: three letters before a bracket.
-      if (token.text === 'a' && this.peek(1)?.text === 'b' && this.peek(2)?.text === 's' && this.peek(3)?.kind === 'open') {
-        this.at += 3;
-        return this.applied(UNARY_FUNCTIONS.abs);
-      }
       if (token.text === 'p' && this.peek(1)?.kind === 'letter' && this.peek(1)?.text === 'i' && this.peek(1)!.start === token.end) {
         this.at += 2;
         return () => Math.PI;

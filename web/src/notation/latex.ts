@@ -310,6 +310,11 @@ class LineParser {
       return { latex: `${head} ${this.factor().latex}` };
     }
     switch (name) {
+      case 'abs': {
+        const next = this.peek();
+        if (!next || next.kind !== 'open') throw new Unparsed();
+        return { latex: `\\left|${this.groupInside().inner.latex}\\right|` };
+      }
       case 'sqrt': {
         const next = this.peek();
         if (next && next.kind === 'open' && next.text === '[') {
@@ -394,6 +399,7 @@ function flatToken(token: MathToken): string {
     case 'command':
       if (isFunctionName(token.text) || isLcmGcd(token.text)) return functionLatex(token.text);
       if (token.text === 'sqrt' || token.text === 'cuberoot') return '\\surd';
+      if (token.text === 'abs') return '\\operatorname{abs}';
       return '';
     case 'open':
     case 'close':

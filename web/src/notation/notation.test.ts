@@ -41,6 +41,18 @@ describe('typedToLatex', () => {
     ['en', 'x = +-7', 'x = \\pm 7'],
     ['en', 'x=+−7', 'x = \\pm 7'],
     ['pt', '3 +- √2', '3 \\pm \\sqrt{2}'],
+    // A logarithm's base of several digits, braced or not, is one subscript.
+    ['en', 'log_10(x) = 3', '\\log_{10}(x) = 3'],
+    ['pt', 'log_{25}(x)', '\\log_{25}(x)'],
+    ['fr', 'log_125 x', '\\log_{125} x'],
+    // abs(…) is the absolute value; the letters alone stay letters.
+    ['en', 'abs(3x - 1) = 2', '\\left|3x - 1\\right| = 2'],
+    ['pt', '2abs (x)', '2\\left|x\\right|'],
+    ['en', 'abs(abs(x) - 1)', '\\left|\\left|x\\right| - 1\\right|'],
+    ['en', 'abs x', 'absx'],
+    // "~" is drawn as typed, and "≈" as itself.
+    ['en', 'x ~ 1.76', 'x \\sim 1.76'],
+    ['pt', 'x ≈ ±3,32', 'x \\approx \\pm 3{,}32'],
     ['pt', '2·(-3)', '2 \\times (-3)'],
     ['pt', '√(x+1)', '\\sqrt{x + 1}'],
     ['en', 'sqrt(x-1)', '\\sqrt{x - 1}'],
@@ -119,6 +131,18 @@ describe('typedToLatex', () => {
   it('typesets every answer line in KaTeX', () => {
     const lines = ['x = 2 or x = 3', 'x ∈ {2, 3}', 'S = {2; 3}', 'S = ∅', 'x ∈ ]−3, 3[', 'x ∈ [−3, 3[', 'x ∈ ]1/2, 3]', 'sem solução'];
     for (const line of lines) expect(() => katex.renderToString(typedToLatex(line, pt), { throwOnError: true })).not.toThrow();
+  });
+
+  // What KaTeX draws: bars, not the letters a·b·s; a tilde between x and the
+  // number; the base as the logarithm's subscript.
+  it.each([
+    ['abs(3x − 1)', ['<mo fence="true">∣</mo>'], ['<mi>a</mi>', '<mi>s</mi>']],
+    ['x ~ 1.76', ['<mi>x</mi><mo>∼</mo><mn>1.76</mn>'], ['<mtext>']],
+    ['log_10(x) = 3', ['<msub><mrow><mi>log</mi><mo>⁡</mo></mrow><mn>10</mn></msub>'], ['<mn>0</mn>']],
+  ])('draws %j as typed', (line, drawn, absent) => {
+    const mathml = katex.renderToString(typedToLatex(line, en), { throwOnError: true, output: 'mathml' });
+    for (const part of drawn) expect(mathml).toContain(part);
+    for (const part of absent) expect(mathml).not.toContain(part);
   });
 
   it('lists the letters of a line in order of first use', () => {

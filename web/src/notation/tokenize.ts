@@ -41,9 +41,11 @@ const SIGN_COMMANDS: Record<string, string> = {
   le: '≤', leq: '≤', leqslant: '≤', ge: '≥', geq: '≥', geqslant: '≥', ne: '≠', neq: '≠',
   lor: '∨', vee: '∨', land: '∧', wedge: '∧', lt: '<', gt: '>', in: '∈', notin: '∉',
 };
-// The signs that relate two sides, with their LaTeX.
+// The signs that relate two sides, with their LaTeX. A typed "~" is drawn as
+// the tilde it is, since no notation row reads it as "≈".
 export const RELATION_SIGNS: Record<string, string> = {
   '=': '=', '<': '<', '>': '>', '≤': '\\le', '≥': '\\ge', '≠': '\\ne', '<=': '\\le', '>=': '\\ge', '∈': '\\in', '∉': '\\notin',
+  '≈': '\\approx', '~': '\\sim',
 };
 const isRelation = (token: MathToken) => token.kind === 'sign' && Object.prototype.hasOwnProperty.call(RELATION_SIGNS, token.text);
 export const STRUCTURE_COMMANDS: ReadonlySet<string> = new Set([
@@ -102,6 +104,7 @@ const GROUPED_NUMBER = /[0-9]{1,3}(?:,[0-9]{3})+(?:\.[0-9]+)?/y;
 const POINT_NUMBER = /[0-9]+(?:\.[0-9]+)?/y;
 const ANY_DECIMAL_NUMBER = /[0-9]+(?:[.,][0-9]+)?/y;
 const COMMAND = /\\([A-Za-z]+)/y;
+const ABSOLUTE_VALUE = /abs\s*\(/y;
 const SUPERSCRIPT_RUN = new RegExp(`[${SUPERSCRIPT_DIGITS}]+`, 'uy');
 
 function matchAt(pattern: RegExp, text: string, at: number): RegExpExecArray | null {
@@ -283,6 +286,12 @@ export function tokenizeTyped(line: string, row: NotationRow = SOURCE_ROW): Math
       const root = [...SQUARE_ROOT_NAMES].find((name) => line.startsWith(name, i) && !isLetter(line[i + name.length]));
       if (root) {
         push('command', 'sqrt', start, start + root.length);
+        continue;
+      }
+      // abs(…) is the absolute value, as the item reader reads it: the word
+      // only before its bracket, so that "abs" alone stays three letters.
+      if (matchAt(ABSOLUTE_VALUE, line, i)) {
+        push('command', 'abs', start, start + 3);
         continue;
       }
     }
