@@ -151,12 +151,15 @@ Task<ServiceOutcome> send_service_request(std::shared_ptr<const AccountClient> c
   bool unreadable = parsed->is_null() && !body->empty() && *body != "null";
   // A success that answers nothing the call can read is no success: only
   // 204 comes without a body, and only to a call that brings nothing back.
+  // A refusal in a success is read as the refusal it is, whatever the
+  // call's reader would take.
+  ServiceReply reply{status, std::move(parsed), unreadable};
   if (is_success_status(status) && status == kNoContentStatus) {
-    unreadable = unreadable || reader != nullptr;
-  } else if (is_success_status(status)) {
-    unreadable = unreadable || !parsed->is_object() || (reader != nullptr && !reader(*parsed));
+    reply.unreadable = unreadable || reader != nullptr;
+  } else if (is_success_status(status) && !is_refusal_in_success(reply)) {
+    reply.unreadable = unreadable || !reply.body->is_object() || (reader != nullptr && !reader(*reply.body));
   }
-  co_return ServiceReply{status, std::move(parsed), unreadable};
+  co_return reply;
 }
 
 Task<ServiceOutcome> send_service_bytes(std::shared_ptr<const AccountClient> client, ServiceRequest request,
@@ -174,13 +177,24 @@ bool reply_names_array(const nlohmann::json& body, std::string_view key) {
   return core::json_member_or_null(body, key).is_array();
 }
 
+bool is_refusal_in_success(const ServiceReply& reply) {
+  if (!is_success_status(reply.status) || !reply.body->is_object()) return false;
+  const auto ok = reply.body->find("ok");
+  return ok != reply.body->end() && ok->is_boolean() && !ok->get<bool>();
+}
+
 bool is_success_reply(const ServiceOutcome& outcome) {
-  return outcome && is_success_status(outcome->status) && !outcome->unreadable;
+  return outcome && is_success_status(outcome->status) && !outcome->unreadable && !is_refusal_in_success(*outcome);
 }
 
 nlohmann::json build_refusal_answer(const ServiceOutcome& outcome) {
   nlohmann::json answer = nlohmann::json::object();
   if (!outcome) return nlohmann::json{{"ok", false}, {"refused", "offline"}};
+  // The service said no in a success: its own words are the refusal.
+  if (is_refusal_in_success(*outcome)) {
+    copy_reply_members(outcome->body, answer);
+    return answer;
+  }
   // The reply's other members go with the refusal, but its own "ok" and
   // "refused" are written over: a refusal is never a success, whatever the
   // body says.

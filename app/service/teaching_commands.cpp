@@ -88,7 +88,8 @@ Task<CommandAnswer> account_lesson_ask(ServiceHandle service, LessonAskArgs read
   ServiceRequest request = post_of("/v1/answers", std::move(read.context), kTeachingRequestTimeout, true);
   request.reply_reader = is_lesson_answer;
   CommandAnswer answer = co_await call_signed_in(service, std::move(request));
-  if (!answer || !read.place) co_return answer;
+  // A refusal brings no reading to keep, whatever number it holds.
+  if (!answer || !read.place || core::json_member_or_null(*answer, "ok") != true) co_return answer;
   // The answer's number says which place the question came from; a failure
   // to keep it changes nothing in the answer.
   if (auto number = core::json_as_signed(core::json_member_or_null(*answer, "request"))) {
