@@ -800,6 +800,7 @@ TEST_F(AccountCommandsTest, ASuccessReplyWhoseBodyIsNotJsonIsTheServicesFailureI
   // A success status whose object says "ok" false is the service's refusal,
   // every member of it, and nothing of it is kept: not the address, the
   // language, the reading's place, nor the account's end.
+  const json contact = status()["contact"];
   const json language = status()["locale"];
   const std::vector<Call> refusing = [&] {
     std::vector<Call> all(std::begin(calls), std::end(calls));
@@ -819,7 +820,7 @@ TEST_F(AccountCommandsTest, ASuccessReplyWhoseBodyIsNotJsonIsTheServicesFailureI
     }
   }
   EXPECT_TRUE(signed_in());
-  EXPECT_EQ(status()["contact"], kAda);
+  EXPECT_EQ(status()["contact"], contact);
   EXPECT_EQ(status()["locale"], language);
   EXPECT_FALSE(fs::exists(folder_of(kAda) / "readings.json"));
   EXPECT_TRUE(fs::exists(folder_of(kAda)));
