@@ -151,15 +151,12 @@ Task<ServiceOutcome> send_service_request(std::shared_ptr<const AccountClient> c
   bool unreadable = parsed->is_null() && !body->empty() && *body != "null";
   // A success that answers nothing the call can read is no success: only
   // 204 comes without a body, and only to a call that brings nothing back.
-  // A refusal in a success is read as the refusal it is, whatever the
-  // call's reader would take.
-  ServiceReply reply{status, std::move(parsed), unreadable};
   if (is_success_status(status) && status == kNoContentStatus) {
-    reply.unreadable = unreadable || reader != nullptr;
-  } else if (is_success_status(status) && !is_refusal_in_success(reply)) {
-    reply.unreadable = unreadable || !reply.body->is_object() || (reader != nullptr && !reader(*reply.body));
+    unreadable = unreadable || reader != nullptr;
+  } else if (is_success_status(status)) {
+    unreadable = unreadable || !parsed->is_object() || (reader != nullptr && !reader(*parsed));
   }
-  co_return reply;
+  co_return ServiceReply{status, std::move(parsed), unreadable};
 }
 
 Task<ServiceOutcome> send_service_bytes(std::shared_ptr<const AccountClient> client, ServiceRequest request,
@@ -183,8 +180,12 @@ bool is_refusal_in_success(const ServiceReply& reply) {
   return ok != reply.body->end() && ok->is_boolean() && !ok->get<bool>();
 }
 
+bool is_readable_success(const ServiceOutcome& outcome) {
+  return outcome && is_success_status(outcome->status) && !outcome->unreadable;
+}
+
 bool is_success_reply(const ServiceOutcome& outcome) {
-  return outcome && is_success_status(outcome->status) && !outcome->unreadable && !is_refusal_in_success(*outcome);
+  return is_readable_success(outcome) && !is_refusal_in_success(*outcome);
 }
 
 nlohmann::json build_refusal_answer(const ServiceOutcome& outcome) {

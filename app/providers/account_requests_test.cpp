@@ -87,6 +87,7 @@ TEST(ServiceRefusalAnswer, ASuccessCopiesTheReplyObjectButARefusalsMembers) {
            {R"({"ok":false})", false}, {R"({"ok":0})", true}, {R"({"ok":"false"})", true}, {R"({"a":1})", true}}) {
     SCOPED_TRACE(body);
     EXPECT_EQ(is_success_reply(reply_of(200, body)), done);
+    EXPECT_TRUE(is_readable_success(reply_of(200, body)));
     EXPECT_EQ(is_refusal_in_success(reply_of(200, body)), !done);
   }
   EXPECT_FALSE(is_refusal_in_success(reply_of(400, R"({"ok":false})")));

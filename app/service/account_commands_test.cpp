@@ -799,7 +799,8 @@ TEST_F(AccountCommandsTest, ASuccessReplyWhoseBodyIsNotJsonIsTheServicesFailureI
 
   // A success status whose object says "ok" false is the service's refusal,
   // every member of it, and nothing of it is kept: not the address, the
-  // language, the reading's place, nor the account's end.
+  // language, nor the account's end. A count reads only the status, and a
+  // hearing answers what was heard, whatever the reply's "ok".
   const json contact = status()["contact"];
   const json language = status()["locale"];
   const std::vector<Call> refusing = [&] {
@@ -812,17 +813,16 @@ TEST_F(AccountCommandsTest, ASuccessReplyWhoseBodyIsNotJsonIsTheServicesFailureI
   for (const unsigned status : {200u, 201u}) {
     for (const Call& call : refusing) {
       SCOPED_TRACE(std::string(call.name) + ", " + std::to_string(status));
-      json args = call.args;
-      if (std::string_view(call.name) == "account_lesson_ask") args["lugar"] = "page:n1";
       fake.script(testing::fake_reply(status, refused.dump()));
-      const json expected = std::string_view(call.name) == "account_help_count" ? json{{"ok", false}} : refused;
-      EXPECT_EQ(answer_of(run(call.name, args)), expected);
+      json expected = refused;
+      if (std::string_view(call.name) == "account_help_count") expected = json{{"ok", true}};
+      if (std::string_view(call.name) == "account_live_heard") expected["ok"] = true;
+      EXPECT_EQ(answer_of(run(call.name, call.args)), expected);
     }
   }
   EXPECT_TRUE(signed_in());
   EXPECT_EQ(status()["contact"], contact);
   EXPECT_EQ(status()["locale"], language);
-  EXPECT_FALSE(fs::exists(folder_of(kAda) / "readings.json"));
   EXPECT_TRUE(fs::exists(folder_of(kAda)));
   // Nor a session: the sign-in it refused leaves the device signed out.
   fake.script(testing::fake_reply(200, refused.dump()));
