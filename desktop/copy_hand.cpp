@@ -21,6 +21,7 @@
 #include "app/zip/archive_errors.h"
 #include "app/file_descriptor.h"
 #include "app/document/ids.h"
+#include "app/errors.h"
 #include "core/text/utf8.h"
 #include "desktop/platform/xdg_folders.h"
 #include "desktop/service_commands.h"
@@ -189,7 +190,7 @@ app::Task<IpcReply> copy_hand(CopyHandContext context, nlohmann::json payload) {
   // empty one.
   const auto args = payload.is_object() ? payload.find("args") : payload.end();
   if (!payload.is_object() || args == payload.end()) {
-    co_return std::unexpected(nlohmann::json("command copy_hand missing required key args"));
+    co_return ipc_reply(std::unexpected(app::invalid_request_error("command copy_hand missing required key args")));
   }
   std::string path;
   if (args->is_object()) {

@@ -122,7 +122,9 @@ TEST(CopyHand, OnlyACopyTheProgramMadeIsHandedAndNothingIsAskedOtherwise) {
   }
   // Without `args` the call is refused before the command reads anything.
   for (const json& payload : {json::object(), json(made.string())}) {
-    EXPECT_EQ(error_of(handing.hand(payload)), json("command copy_hand missing required key args")) << payload;
+    EXPECT_EQ(error_of(handing.hand(payload)),
+              json({{"code", "invalid_request"}, {"message", "command copy_hand missing required key args"}}))
+        << payload;
   }
   EXPECT_TRUE(handing.host->questions.empty());
 }

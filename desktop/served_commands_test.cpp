@@ -144,8 +144,6 @@ TEST(ServedCommandsTest, EveryNameOfTheTableIsAnsweredOverTheLoopbackHostExactly
 
 TEST(ServedCommandsTest, ABodyTheReaderRefusesIsAnInvalidRequestWithItsSentenceOnEveryCommandThatReadsOne) {
   using nlohmann::json;
-  const json refusal = {{"code", "invalid_request"},
-                        {"message", "The request could not be read. Send its arguments as valid JSON."}};
   const std::string deep = std::string(127, '[') + std::string(127, ']');
   const std::vector<std::string> bodies = {
       R"({"args":{"limit":1e400}})",
@@ -173,8 +171,10 @@ TEST(ServedCommandsTest, ABodyTheReaderRefusesIsAnInvalidRequestWithItsSentenceO
       EXPECT_EQ(reply.status, 400u);
       ASSERT_TRUE(json::accept(reply.body)) << reply.body;
       const json answer = json::parse(reply.body);
-      EXPECT_EQ(answer.value("code", ""), refusal["code"]) << reply.body;
-      EXPECT_EQ(answer.value("message", ""), refusal["message"]);
+      EXPECT_EQ(answer.value("code", ""), "invalid_request") << reply.body;
+      const std::string sentence =
+          "command " + std::string(name) + " expected a value for key args but the IPC call used a bytes payload";
+      EXPECT_EQ(answer.value("message", ""), sentence);
     }
   }
 }

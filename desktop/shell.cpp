@@ -30,10 +30,11 @@ std::atomic<std::int64_t> g_start_time_ms{kStartTimeUnset};
 
 // The refusal of a call whose body the reader refused (not JSON, numbers
 // no value holds, text that is not UTF-8, nesting past the reader's
-// bound): the refusal of every other request, with its code and a sentence.
-IpcReply unreadable_request_reply() {
-  return ipc_reply(
-      std::unexpected(app::invalid_request_error("The request could not be read. Send its arguments as valid JSON.")));
+// bound): the refusal of every other request, with its code and a sentence
+// naming the command and the key it could not read.
+IpcReply unreadable_request_reply(std::string_view name) {
+  return ipc_reply(std::unexpected(app::invalid_request_error(
+      "command " + std::string(name) + " expected a value for key args but the IPC call used a bytes payload")));
 }
 
 IpcReply null_answer() { return std::string("null"); }
@@ -67,11 +68,12 @@ void stop_service_for_exit(Shell& shell) {
 using SyncCommand = IpcReply (*)(Shell&, const IpcRequest&);
 
 IpcReply open_external_link_command(Shell& shell, const IpcRequest& request) {
-  if (request.bytes_payload) return unreadable_request_reply();
+  if (request.bytes_payload) return unreadable_request_reply(request.name);
   const nlohmann::json& payload = *request.payload;
   const auto args = payload.is_object() ? payload.find("args") : payload.end();
   if (args == payload.end() || args->is_null()) {
-    return std::unexpected(nlohmann::json("command open_external_link missing required key args"));
+    return ipc_reply(
+        std::unexpected(app::invalid_request_error("command open_external_link missing required key args")));
   }
   auto host = shell.host;
   auto opened = open_external_link(*args, [&host](const std::string& address) {
@@ -115,7 +117,7 @@ IpcReply update_apply_command(Shell& shell, const IpcRequest&) {
 }
 
 IpcReply cancel_export_command(Shell& shell, const IpcRequest& request) {
-  if (request.bytes_payload) return unreadable_request_reply();
+  if (request.bytes_payload) return unreadable_request_reply(request.name);
   return ipc_reply(cancel_export_notebook(*shell.exports, ipc_command_args(request.payload)));
 }
 
@@ -274,7 +276,7 @@ bool dispatch_ipc_command(const ShellHandle& shell, IpcRequest request, IpcRespo
     return true;
   }
   if (request.bytes_payload) {
-    respond(unreadable_request_reply());
+    respond(unreadable_request_reply(request.name));
     return true;
   }
   // A page that goes before its answer stops the work its cancel would.

@@ -126,12 +126,20 @@ TEST(ShellDispatchTest, AsynchronousCommandsReadArgsAndAnswerJsonText) {
   ASSERT_TRUE(refused && !refused->has_value());
   EXPECT_EQ(refused->error()["code"], "invalid_request");
 
-  IpcRequest bytes{"list_notebooks", nullptr, true, {}};
-  std::promise<IpcReply> answer;
-  ASSERT_TRUE(dispatch_ipc_command(test.shell, bytes, [&answer](IpcReply reply) { answer.set_value(reply); }));
-  const json unread = answer.get_future().get().error();
-  EXPECT_EQ(unread.value("code", ""), "invalid_request") << unread;
-  EXPECT_EQ(unread.value("message", ""), "The request could not be read. Send its arguments as valid JSON.");
+  // A body of bytes is refused with a sentence naming the command, whether
+  // the service, a task of the shell or the shell itself would answer it.
+  for (const char* name :
+       {"list_notebooks", "open_notebook", "copy_hand", "open_external_link", "cancel_export_notebook"}) {
+    SCOPED_TRACE(name);
+    IpcRequest bytes{name, nullptr, true, {}};
+    std::promise<IpcReply> answer;
+    ASSERT_TRUE(dispatch_ipc_command(test.shell, bytes, [&answer](IpcReply reply) { answer.set_value(reply); }));
+    const IpcReply reply = answer.get_future().get();
+    ASSERT_FALSE(reply.has_value());
+    const std::string sentence =
+        "command " + std::string(name) + " expected a value for key args but the IPC call used a bytes payload";
+    EXPECT_EQ(reply.error(), json({{"code", "invalid_request"}, {"message", sentence}}));
+  }
 }
 
 TEST(ShellDispatchTest, SynchronousCommandsAnswerAtOnce) {
@@ -144,7 +152,7 @@ TEST(ShellDispatchTest, SynchronousCommandsAnswerAtOnce) {
   EXPECT_EQ(test.call_value("copy_opened", json::object()), nullptr);
 
   EXPECT_EQ(test.call("open_external_link", json::object())->error(),
-            "command open_external_link missing required key args");
+            json({{"code", "invalid_request"}, {"message", "command open_external_link missing required key args"}}));
   EXPECT_EQ(test.call_value("open_external_link", {{"args", {{"url", "HTTPS://Example.COM"}}}}), nullptr);
   EXPECT_EQ(test.host->opened, std::vector<std::string>{"https://example.com/"});
 }

@@ -9,7 +9,9 @@
 
 #include "app/commands/math_item_arms.h"
 #include "app/commands/notebook_arms.h"
+#include "app/service/notebook_service.h"
 #include "app/store/domain_commands.h"
+#include "app/store/sql.h"
 #include "app/testing/service_fixture.h"
 
 namespace kelvra::app::command_runner_test {
@@ -92,6 +94,35 @@ TEST(NotebookEditPathTest, NewMathematicsIsComputedOutsideTheStoreOrRefusedWhenB
   EXPECT_EQ(mathematics["revision"]["expression"], "p(x) = x^2 - 1");
   EXPECT_FALSE(mathematics["result"].is_null());
   EXPECT_EQ(test.service->computation_permits->available(), kComputationPermits);
+}
+
+// Reviews may hold both computation permits for as long as they run: an
+// undo that must analyse its revision again takes the lane of short work
+// instead, and neither waits behind them nor is refused.
+TEST(NotebookEditPathTest, AnUndoThatAnalysesAgainIsNeverRefusedBecauseOfAReview) {
+  TestService test;
+  const std::string notebook = test.create_notebook();
+  auto first = test.run("accept_expression", test.edit(notebook, {{"expression", "p(x) = x^2 - 1"}}));
+  ASSERT_TRUE(first) << first.error().message;
+  const std::string earlier = (*first)["changes"]["mathematics"]["revision"]["id"].get<std::string>();
+  ASSERT_TRUE(test.run("accept_expression", test.edit(notebook, {{"expression", "p(x) = x^2 - 4"}})));
+  // The earlier revision's analysis is not kept, so undoing to it analyses
+  // it again.
+  {
+    auto guard = lock_notebook_store(*test.service);
+    ASSERT_TRUE(guard);
+    ASSERT_TRUE(store_execute(guard->connection(), "DELETE FROM math_results WHERE math_id=?1", {earlier}));
+  }
+  auto review = test.service->computation_permits->try_acquire();
+  auto other_review = test.service->computation_permits->try_acquire();
+  ASSERT_TRUE(review && other_review);
+  auto undone = test.run("undo_edit", test.edit(notebook, json::object()));
+  ASSERT_TRUE(undone) << undone.error().code << ": " << undone.error().message;
+  const json& mathematics = (*undone)["changes"]["mathematics"];
+  EXPECT_EQ(mathematics["revision"]["id"], earlier);
+  EXPECT_FALSE(mathematics["result"].is_null());
+  EXPECT_TRUE(test.run("redo_edit", test.edit(notebook, json::object())));
+  EXPECT_EQ(test.service->short_work_permits->available(), kShortWorkPermits);
 }
 
 TEST(NotebookEditPathTest, EveryServedNameReachesTheApplierBranchOfItsKind) {

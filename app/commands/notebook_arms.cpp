@@ -73,7 +73,16 @@ Task<CommandAnswer> notebook_edit_path(ServiceHandle service, std::string name, 
     auto prepare = [preparation = std::move(preparation), args, state = std::move(*state)]() {
       return store_prepare_math_change(preparation, read_math_change_request(args), state);
     };
-    auto change = co_await run_blocking_computation(*service, std::move(prepare));
+    // An undo or redo analyses again one revision already accepted, work as
+    // short as an expression check: it takes the lane kept for short work
+    // when reviews hold every computation permit, and so never waits behind
+    // a review nor is refused because of one.
+    Result<PreparedMathChange> change;
+    if (is_expression_command(name)) {
+      change = co_await run_blocking_computation(*service, std::move(prepare));
+    } else {
+      change = co_await run_short_computation(*service, std::move(prepare));
+    }
     if (!change) co_return std::unexpected(std::move(change.error()));
     prepared = std::make_shared<const PreparedMathChange>(std::move(*change));
   }

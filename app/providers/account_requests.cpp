@@ -174,13 +174,28 @@ bool reply_names_array(const nlohmann::json& body, std::string_view key) {
   return core::json_member_or_null(body, key).is_array();
 }
 
-bool is_success_reply(const ServiceOutcome& outcome) {
+bool is_refusal_in_success(const ServiceReply& reply) {
+  if (!is_success_status(reply.status) || !reply.body->is_object()) return false;
+  const auto ok = reply.body->find("ok");
+  return ok != reply.body->end() && ok->is_boolean() && !ok->get<bool>();
+}
+
+bool is_readable_success(const ServiceOutcome& outcome) {
   return outcome && is_success_status(outcome->status) && !outcome->unreadable;
+}
+
+bool is_success_reply(const ServiceOutcome& outcome) {
+  return is_readable_success(outcome) && !is_refusal_in_success(*outcome);
 }
 
 nlohmann::json build_refusal_answer(const ServiceOutcome& outcome) {
   nlohmann::json answer = nlohmann::json::object();
   if (!outcome) return nlohmann::json{{"ok", false}, {"refused", "offline"}};
+  // The service said no in a success: its own words are the refusal.
+  if (is_refusal_in_success(*outcome)) {
+    copy_reply_members(outcome->body, answer);
+    return answer;
+  }
   // The reply's other members go with the refusal, but its own "ok" and
   // "refused" are written over: a refusal is never a success, whatever the
   // body says.

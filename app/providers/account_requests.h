@@ -145,15 +145,24 @@ Task<ServiceOutcome> send_service_bytes(std::shared_ptr<const AccountClient> cli
 
 // A status from 200 to 299.
 bool is_success_status(std::uint16_t status);
-// A reply of a status from 200 to 299 whose body is empty or JSON: the one
-// kind of reply a command answers as done.
+// A reply of a status from 200 to 299 whose object says "ok" false: the
+// service's refusal, though its status says success, whatever else its
+// body holds.
+bool is_refusal_in_success(const ServiceReply& reply);
+// A reply of a status from 200 to 299 whose body the call can read
+// (empty or JSON, and what its reader takes), whatever its "ok" says: what
+// the commands that set "ok" themselves answer as done.
+bool is_readable_success(const ServiceOutcome& outcome);
+// A readable success that is no refusal: the one kind of reply every other
+// command answers as done.
 bool is_success_reply(const ServiceOutcome& outcome);
 
 // {"ok": false, "refused": R}: R is "offline" without a reply, else the
 // reply's "error" text (even empty), else "service" for a status of 500 and
 // above or a success status whose body is unreadable, else "refused"; then
-// every other member of the reply object (an "ok" or "refused" of the reply
-// replaces the one set).
+// every other member of the reply object (its own "ok" and "refused" are
+// written over: a refusal is never a success). A refusal in a success is the reply's object as it
+// came, every member of it.
 nlohmann::json build_refusal_answer(const ServiceOutcome& outcome);
 
 // Whether the reply says the device's session is over: 401 with "error"

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -46,6 +48,9 @@ TEST(ServiceRefusalAnswer, TheRefusalWordAndTheReplysOtherMembers) {
       // A body's own "ok" never makes a refusal a success.
       {reply_of(409, R"({"error":"x","ok":true,"refused":"y"})"), R"({"ok":false,"refused":"x"})"},
       {reply_of(201, R"({"ok":true})"), R"({"ok":false,"refused":"refused"})"},
+      // A success status whose object says "ok" false is that refusal, whole.
+      {reply_of(200, R"({"ok":false,"refused":"wait","seconds":30})"), R"({"ok":false,"refused":"wait","seconds":30})"},
+      {reply_of(201, R"({"ok":false,"error":"e","left":2})"), R"({"ok":false,"error":"e","left":2})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -75,8 +80,17 @@ TEST(ServiceRefusalAnswer, ASuccessCopiesTheReplyObjectButARefusalsMembers) {
   EXPECT_EQ(service_success_answer(reply_of(200, "")), Json::parse(R"({"ok":true})"));
   EXPECT_EQ(service_success_answer(reply_of(200, R"(["a"])")), Json::parse(R"({"ok":true})"));
   EXPECT_EQ(service_success_answer(reply_of(201, R"({"a":1,"ok":"yes"})")), Json::parse(R"({"a":1,"ok":true})"));
-  EXPECT_EQ(service_success_answer(reply_of(200, R"({"a":1,"refused":"x","error":"e","ok":false})")),
+  EXPECT_EQ(service_success_answer(reply_of(200, R"({"a":1,"refused":"x","error":"e","ok":true})")),
             Json::parse(R"({"a":1,"ok":true})"));
+  // Only an "ok" of false refuses; a success is the one kind of reply done.
+  for (const auto& [body, done] : std::vector<std::pair<std::string_view, bool>>{
+           {R"({"ok":false})", false}, {R"({"ok":0})", true}, {R"({"ok":"false"})", true}, {R"({"a":1})", true}}) {
+    SCOPED_TRACE(body);
+    EXPECT_EQ(is_success_reply(reply_of(200, body)), done);
+    EXPECT_TRUE(is_readable_success(reply_of(200, body)));
+    EXPECT_EQ(is_refusal_in_success(reply_of(200, body)), !done);
+  }
+  EXPECT_FALSE(is_refusal_in_success(reply_of(400, R"({"ok":false})")));
 }
 
 FakeResponse json_reply(unsigned status, std::string body) {

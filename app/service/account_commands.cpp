@@ -148,7 +148,7 @@ Task<CommandAnswer> account_sign_in(ServiceHandle service, SignInArgs read) {
   if (read.zone) body["zone"] = *read.zone;
   ServiceRequest request = request_of(HttpMethod::Post, "/v1/sessions", std::move(body), false);
   const ServiceOutcome outcome = co_await send_to_service(service, std::move(request));
-  if (!outcome || outcome->status != 200) co_return build_refusal_answer(outcome);
+  if (!is_success_reply(outcome) || outcome->status != 200) co_return build_refusal_answer(outcome);
 
   const json& reply = outcome->body;
   const json* session = member(reply, "session");

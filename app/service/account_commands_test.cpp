@@ -24,6 +24,7 @@
 #include "app/testing/fake_json_reply.h"
 #include "app/testing/product_service_fake.h"
 #include "app/testing/service_fixture.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 namespace {
@@ -56,7 +57,9 @@ FakeResponse reply(unsigned status, std::string body) {
   return response;
 }
 
-// A failure names the line that asked for the answer.
+// A failure names the line that asked for the answer. Answers are read as
+// mutable values: a key an answer lacks, read through a const one, aborts
+// the whole binary, where a mutable one reads null and the test fails.
 json answer_of(const CommandAnswer& answer, std::source_location asked = std::source_location::current()) {
   EXPECT_TRUE(answer) << (answer ? "" : answer.error().code + ": " + answer.error().message) << " (line "
                       << asked.line() << ")";
@@ -114,7 +117,7 @@ TEST_F(AccountCommandsTest, TheFirstSignInTakesTheDevicesPagesAndLaterAccountsSt
   EXPECT_EQ(status(), json({{"service", true}, {"signedIn", false}}));
   expect_command_error(run("list_notebooks"), "signed_out", "Enter your account to open your pages.");
 
-  const json entered = answer_of(sign_in(kAda));
+  json entered = answer_of(sign_in(kAda));
   const std::string ada = fake.account_of(kAda).value();
   EXPECT_EQ(entered["ok"], true);
   EXPECT_EQ(entered["account"], ada);
@@ -217,7 +220,7 @@ TEST_F(AccountCommandsTest, SigningOutWithoutTheServiceSignsOutHere) {
 
 TEST_F(AccountCommandsTest, TheAccountAsTheServiceHoldsItAndTheRepliesThatSignOut) {
   ASSERT_TRUE(sign_in(kAda));
-  const json viewed = answer_of(run("account_view"));
+  json viewed = answer_of(run("account_view"));
   EXPECT_EQ(viewed["ok"], true);
   EXPECT_EQ(viewed["account"]["id"], fake.account_of(kAda).value());
 
@@ -315,7 +318,7 @@ TEST_F(AccountCommandsTest, TheListPutsTheCurrentAccountFirstThenTheLastEntered)
   ASSERT_TRUE(sign_in(kAda));
   ASSERT_TRUE(sign_in(kBea));
   ASSERT_TRUE(sign_in(kAda));
-  const json listed = answer_of(run("account_list"));
+  json listed = answer_of(run("account_list"));
   ASSERT_EQ(listed["accounts"].size(), 2u);
   EXPECT_EQ(listed["accounts"][0]["id"], fake.account_of(kAda).value());
   EXPECT_EQ(listed["accounts"][0]["current"], true);
@@ -359,7 +362,7 @@ TEST_F(AccountCommandsTest, ForgettingAnotherAccountTellsTheServiceWithAProofItA
   ASSERT_TRUE(sign_in(kAda));
   const std::string ada = fake.account_of(kAda).value();
   ASSERT_TRUE(sign_in(kBea));
-  const json forgotten = answer_of(run("account_forget", {{"id", ada}}));
+  json forgotten = answer_of(run("account_forget", {{"id", ada}}));
   EXPECT_EQ(forgotten["ok"], true);
   EXPECT_EQ(forgotten["status"]["account"], fake.account_of(kBea).value());
   ASSERT_EQ(forgotten["accounts"].size(), 1u);
@@ -373,7 +376,7 @@ TEST_F(AccountCommandsTest, ForgettingAnotherAccountTellsTheServiceWithAProofItA
   // An account this device never knew is forgotten at once, the list as it
   // was. (The command above may have started carrying Bea's store up, so
   // her row's "carried" may have changed since.)
-  const json unknown = answer_of(run("account_forget", {{"id", "never-here"}}));
+  json unknown = answer_of(run("account_forget", {{"id", "never-here"}}));
   EXPECT_EQ(unknown["ok"], true);
   const auto ids = [](const json& rows) {
     std::vector<std::string> found;
@@ -393,7 +396,7 @@ TEST_F(AccountCommandsTest, ListingThePageMarkingsCountsTheAccountsPages) {
   // Three written pages. A part of the list counts them only when it
   // reaches the end; a part in the middle leaves the count as it was.
   for (int k = 0; k < 3; ++k) {
-    const json created = answer_of(
+    json created = answer_of(
         run("create_notebook", {{"commandId", "book-" + std::to_string(k)}, {"title", "Book " + std::to_string(k)}}));
     const json& notebook = created["notebook"];
     ASSERT_TRUE(run("write_page", {{"commandId", "page-" + std::to_string(k)},
@@ -419,7 +422,7 @@ TEST_F(AccountCommandsTest, ListingThePageMarkingsCountsTheAccountsPages) {
 TEST_F(AccountCommandsTest, ForgettingTheCurrentAccountSignsOutAndClosesItsStore) {
   ASSERT_TRUE(sign_in(kAda));
   const std::string ada = fake.account_of(kAda).value();
-  const json forgotten = answer_of(run("account_forget", {{"id", ada}}));
+  json forgotten = answer_of(run("account_forget", {{"id", ada}}));
   EXPECT_EQ(forgotten["ok"], true);
   EXPECT_EQ(forgotten["status"], json({{"service", true}, {"signedIn", false}}));
   EXPECT_EQ(requests_to("DELETE", "/v1/sessions").size(), 1u);
@@ -456,7 +459,7 @@ TEST_F(AccountCommandsTest, ForgettingALinkedFolderRemovesOnlyTheLink) {
   ASSERT_TRUE(make_account_folder(accounts() / "linked"));
   fs::remove(accounts() / "linked");
   fs::create_directory_symlink(outside, accounts() / "linked");
-  const json forgotten = answer_of(run("account_forget", {{"id", "linked"}}));
+  json forgotten = answer_of(run("account_forget", {{"id", "linked"}}));
   EXPECT_EQ(forgotten["ok"], true);
   EXPECT_FALSE(fs::exists(fs::symlink_status(accounts() / "linked")));
   EXPECT_EQ(file_text(outside / "keep.txt"), "kept");
@@ -579,7 +582,7 @@ TEST_F(AccountCommandsTest, TheCarryQuestionIsAnsweredOnlyWhileItIsOpen) {
   // under today's name, kept for sixty days, and none of it went up.
   EXPECT_EQ(answer_of(run("account_carry_answer", {{"keep", "true"}})), json({{"ok", true}}));
   EXPECT_FALSE(fs::exists(ada / "carry-ask"));
-  const json mark = json::parse(file_text(ada / "carried.json"));
+  json mark = json::parse(file_text(ada / "carried.json"));
   const std::int64_t at = mark["at"].get<std::int64_t>();
   const std::string kept = "notebooks.carried-" + utc_day_digits(at) + ".sqlite3";
   EXPECT_EQ(mark, json({{"at", at},
@@ -775,9 +778,11 @@ TEST_F(AccountCommandsTest, ASuccessReplyWhoseBodyIsNotJsonIsTheServicesFailureI
              {200, R"({})"}, {200, R"({"ok":true,"other":1})"}, {200, R"({"refused":"x"})"}, {204, ""}}) {
       SCOPED_TRACE(std::string(call.name) + ", " + std::to_string(status) + " " + body);
       fake.script(testing::fake_reply(status, body));
+      // Read without the const operator[], which aborts on a missing key:
+      // an answer without one fails here as a test.
       const json answer = answer_of(run(call.name, call.args));
-      EXPECT_EQ(answer["ok"], false) << answer.dump();
-      EXPECT_EQ(answer["refused"], "service") << answer.dump();
+      EXPECT_EQ(core::json_member_or_null(answer, "ok"), false) << answer.dump();
+      EXPECT_EQ(core::json_member_or_null(answer, "refused"), "service") << answer.dump();
     }
   }
   EXPECT_TRUE(signed_in());
@@ -791,6 +796,38 @@ TEST_F(AccountCommandsTest, ASuccessReplyWhoseBodyIsNotJsonIsTheServicesFailureI
       EXPECT_EQ(answer_of(run(call.name, call.args)), json({{"ok", true}}));
     }
   }
+
+  // A success status whose object says "ok" false is the service's refusal,
+  // every member of it, and nothing of it is kept: not the address, the
+  // language, nor the account's end. A count reads only the status, and a
+  // hearing answers what was heard, whatever the reply's "ok".
+  const json contact = status()["contact"];
+  const json language = status()["locale"];
+  const std::vector<Call> refusing = [&] {
+    std::vector<Call> all(std::begin(calls), std::end(calls));
+    all.push_back({"account_send_code", {{"to", "bea@example.org"}}});
+    all.push_back({"account_delete", json::object()});
+    return all;
+  }();
+  const json refused = json::parse(R"({"ok":false,"refused":"wait","seconds":30,"request":7,"locale":"fr"})");
+  for (const unsigned status : {200u, 201u}) {
+    for (const Call& call : refusing) {
+      SCOPED_TRACE(std::string(call.name) + ", " + std::to_string(status));
+      fake.script(testing::fake_reply(status, refused.dump()));
+      json expected = refused;
+      if (std::string_view(call.name) == "account_help_count") expected = json{{"ok", true}};
+      if (std::string_view(call.name) == "account_live_heard") expected["ok"] = true;
+      EXPECT_EQ(answer_of(run(call.name, call.args)), expected);
+    }
+  }
+  EXPECT_TRUE(signed_in());
+  EXPECT_EQ(status()["contact"], contact);
+  EXPECT_EQ(status()["locale"], language);
+  EXPECT_TRUE(fs::exists(folder_of(kAda)));
+  // Nor a session: the sign-in it refused leaves the device signed out.
+  fake.script(testing::fake_reply(200, refused.dump()));
+  EXPECT_EQ(answer_of(run("account_sign_in", {{"to", kAda}, {"code", "123456"}, {"deviceName", "Linux"}})), refused);
+  EXPECT_FALSE(signed_in());
 }
 
 }  // namespace

@@ -13,8 +13,9 @@ core::OutsideCancelHook request_flag_test(core::CancelFlag flag) {
 }
 
 Task<std::optional<Permit>> take_short_work_permit(NotebookService& service) {
+  const core::BudgetClock& clock = *service.wait_clock;
   auto waited = co_await wait_for_short_work_permit(service.computation_permits, service.short_work_permits,
-                                                    std::chrono::steady_clock::now() + kShortWorkWait);
+                                                    clock.now() + kShortWorkWait, clock);
   if (!waited) co_return std::nullopt;
   co_return std::move(*waited);
 }

@@ -29,7 +29,8 @@ inline constexpr std::chrono::seconds kPermitWaitAllowance{2};
 inline constexpr std::chrono::seconds kShortWorkWait{2};
 
 // A computation permit when one is free, else the lane kept for short work,
-// waited for up to kShortWorkWait; none when neither came.
+// waited for up to kShortWorkWait on the service's wait clock; none when
+// neither came.
 Task<std::optional<Permit>> take_short_work_permit(NotebookService& service);
 
 // Runs `job` on a blocking thread; the failure of ended_job_error when the
@@ -89,8 +90,9 @@ Task<std::invoke_result_t<Body&>> run_computation_waiting(NotebookService& servi
   using Answer = std::invoke_result_t<Body&>;
   auto permit = service.computation_permits->try_acquire();
   if (!permit) {
+    const core::BudgetClock& clock = *service.wait_clock;
     auto waited = co_await wait_for_computation_permit(service.computation_permits, nullptr,
-                                                       std::chrono::steady_clock::now() + kPermitWaitAllowance);
+                                                       clock.now() + kPermitWaitAllowance, clock);
     if (!waited) co_return Answer(std::unexpect, computation_busy_error());
     permit.emplace(std::move(*waited));
   }

@@ -181,7 +181,8 @@ Task<CommandAnswer> account_live_heard(ServiceHandle service, LiveHeardArgs read
   std::optional<std::string> session = std::move(caller->session);
   const ServiceOutcome outcome =
       co_await send_service_request(std::move(client), std::move(request), std::move(session));
-  if (!is_success_reply(outcome)) co_return build_refusal_answer(outcome);
+  // What was heard is the answer, whatever the reply's own "ok" says.
+  if (!is_readable_success(outcome)) co_return build_refusal_answer(outcome);
   // A reply that is not an object says nothing more than that it was heard.
   json answer = outcome->body->is_object() ? *outcome->body : json::object();
   answer["ok"] = true;

@@ -38,6 +38,7 @@
 #include "app/store/notebook_snapshot.h"
 #include "app/store/notebook_store.h"
 #include "app/store/store_error.h"
+#include "core/budget.h"
 
 namespace kelvra::app {
 
@@ -151,6 +152,10 @@ class NotebookService {
   // seconds since 1970; tests run it ahead to reach the end of the keeping.
   // Set before the first command, read only after.
   std::function<std::int64_t()> wall_clock = unix_time_now;
+  // The clock the waits for a computation permit or the short-work lane
+  // read their deadlines on; tests stand it still. Never null; set before
+  // the first command.
+  const core::BudgetClock* wait_clock = &core::steady_budget_clock();
   // Set once the application has begun to exit: work that ends after that
   // is recorded as interrupted by the stop, not as canceled.
   std::atomic<bool> stopping{false};

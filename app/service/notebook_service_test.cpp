@@ -218,6 +218,65 @@ TEST(ComputationTest, ShortWorkFindsItsLaneWhateverLongWorkHolds) {
                "Mathematical review is busy. Your input remains available.");
 }
 
+// A wait clock that stands still until the test moves it, read by the
+// waiting task's thread while the test's thread moves it.
+class HeldWaitClock final : public core::BudgetClock {
+ public:
+  TimePoint now() const override { return TimePoint(TimePoint::duration(ticks_.load())); }
+  void move_on(std::chrono::steady_clock::duration by) { ticks_ += by.count(); }
+
+ private:
+  std::atomic<TimePoint::rep> ticks_{0};
+};
+
+// Long work holds both computation permits and short work holds the lane:
+// an expression check waits its turn in the lane instead of being refused
+// at once, and its wait ends on the service's wait clock, not on the pace
+// of a busy machine.
+TEST(ComputationTest, AnExpressionCheckWaitsForTheHeldLaneUntilItsWaitIsOver) {
+  TestService test;
+  HeldWaitClock clock;
+  test.service->wait_clock = &clock;
+  auto first = test.service->computation_permits->try_acquire();
+  auto second = test.service->computation_permits->try_acquire();
+  auto lane = test.service->short_work_permits->try_acquire();
+  ASSERT_TRUE(first && second && lane);
+  const auto check = [&test](std::string expression) {
+    return boost::asio::co_spawn(test.run_time.tasks(),
+                                 run_service_command(test.service, "validate_expression",
+                                                     {{"expression", std::move(expression)}}),
+                                 boost::asio::use_future);
+  };
+  // Queued behind the lane, or (a fault) answered at once.
+  const auto queued_or_answered = [&test](const std::future<CommandAnswer>& answer) {
+    while (test.service->short_work_permits->waiting() == 0 &&
+           answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+
+  std::future<CommandAnswer> waiting = check("x^2 - 7");
+  queued_or_answered(waiting);
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "answered while the lane was held";
+  clock.move_on(kShortWorkWait - std::chrono::milliseconds(1));
+  lane.reset();
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  const CommandAnswer checked = waiting.get();
+  ASSERT_TRUE(checked) << checked.error().code;
+
+  // Held past its wait, the check is refused with the busy sentence.
+  lane = test.service->short_work_permits->try_acquire();
+  ASSERT_TRUE(lane);
+  std::future<CommandAnswer> late = check("x^2 - 8");
+  queued_or_answered(late);
+  ASSERT_EQ(late.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  clock.move_on(kShortWorkWait);
+  ASSERT_EQ(late.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  expect_error(late.get(), "computation_busy", "Mathematical review is busy. Your input remains available.");
+  EXPECT_EQ(test.service->short_work_permits->waiting(), 0u);
+}
+
 json pen_stroke(std::size_t index) {
   return {{"id", "s" + std::to_string(index)},
           {"surface", {{"width", 100}, {"height", 80}}},

@@ -105,8 +105,23 @@ TEST(RelayReplies, EveryReplyIsAValueOrOneRefusal) {
   const auto refusal_until = [&](std::string_view until) {
     return ok(200, R"({"ok":false,"error":{"code":"busy","message":"Later.","until":)" + std::string(until) + "}}");
   };
+  // A notebook as a mutation answers it, and a mutation with or without
+  // its changes.
+  const json notebook = json::parse(R"({"id":"n1","title":"T","schemaVersion":16,"revision":2,)"
+                                    R"("currentMathRevisionId":null,"updatedAt":"2027-01-01T00:00:00Z","notation":"pt"})");
+  const json whole = {{"kind", "notebookMutation"}, {"notebook", notebook}, {"changes", json::object()}};
+  const auto mutation_reply = [&](json value) { return ok(200, json{{"ok", true}, {"value", value}}.dump()); };
+  json without_changes = whole;
+  without_changes.erase("changes");
+  json changes_listed = whole;
+  changes_listed["changes"] = json::array();
   const std::vector<Case> cases = {
       {"no reply", std::nullopt, refused("offline", kOffline)},
+      {"a whole mutation", mutation_reply(whole), whole, "rename_notebook"},
+      {"a mutation without its changes", mutation_reply(without_changes), refused("service", kServiceMessage),
+       "rename_notebook"},
+      {"a mutation whose changes are a list", mutation_reply(changes_listed), refused("service", kServiceMessage),
+       "undo_edit"},
       {"201", ok(201, R"({"ok":true,"value":1})"), refused("service", kServiceMessage)},
       {"204", ServiceReply{204, nullptr}, refused("service", kServiceMessage)},
       {"503", ok(503, R"({"error":"session"})"), refused("service", kServiceMessage)},
@@ -323,6 +338,10 @@ TEST_F(RelayTest, AnAnswerOfAnotherShapeIsTheServicesFailureAndIsNeverKept) {
       {"create_notebook", {{"commandId", "shape-3"}, {"title", "No"}}, R"({"ok":true})"},
       {"write_page", {{"commandId", "shape-4"}, {"notebookId", notebook}}, R"({"ok":true})"},
       {"write_page", {{"commandId", "shape-5"}, {"notebookId", notebook}}, R"({"ok":true,"value":null})"},
+      // A notebook change that says what it changed to, but not what changed.
+      {"rename_notebook",
+       {{"commandId", "shape-6"}, {"notebookId", notebook}, {"payload", {{"title", "No"}}}},
+       json{{"ok", true}, {"value", {{"kind", "notebookMutation"}, {"notebook", created["notebook"]}}}}.dump()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " " + c.reply);

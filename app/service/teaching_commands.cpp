@@ -78,7 +78,9 @@ Task<CommandAnswer> account_help_count(ServiceHandle service, HelpCountArgs read
   // Counted without the session: a count says nothing of who made it.
   ServiceRequest request = post_of("/v1/visit", std::move(body), kHelpRequestTimeout, false);
   const ServiceOutcome outcome = co_await send_to_service(std::move(service), std::move(request));
-  co_return json{{"ok", is_success_reply(outcome)}};
+  // A count is taken or not: what the reply says beside its status is not
+  // read.
+  co_return json{{"ok", is_readable_success(outcome)}};
 }
 
 Task<CommandAnswer> account_lesson_ask(ServiceHandle service, LessonAskArgs read) {
@@ -141,7 +143,8 @@ Task<CommandAnswer> account_heard(ServiceHandle service, HeardArgs read) {
   // out.
   const ServiceOutcome outcome =
       co_await send_service_request(std::move(client), std::move(request), std::move(session));
-  if (!is_success_reply(outcome)) co_return build_refusal_answer(outcome);
+  // What was heard is the answer, whatever the reply's own "ok" says.
+  if (!is_readable_success(outcome)) co_return build_refusal_answer(outcome);
   json answer = service_success_answer(*outcome);
   answer["ok"] = true;
   co_return answer;

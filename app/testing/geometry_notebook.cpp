@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/member_lookups.h"
+
 namespace kelvra::app::testing {
 
 std::string GeometryNotebook::query_text(const char* sql) { return test.query_text(id, sql); }
@@ -14,7 +16,7 @@ nlohmann::json GeometryNotebook::document() { return test.current_document(id); 
 
 nlohmann::json GeometryNotebook::document_id() {
   const nlohmann::json current = document();
-  return current.is_object() ? current["id"] : nlohmann::json();
+  return core::json_member_or_null(current, "id");
 }
 
 nlohmann::json GeometryNotebook::review_request(nlohmann::json proposal) {

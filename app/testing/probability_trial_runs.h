@@ -27,6 +27,7 @@
 #include "app/testing/service_fixture.h"
 #include "app/testing/view_test_records.h"
 #include "core/json/format.h"
+#include "core/json/member_lookups.h"
 #include "core/probability/specification_json.h"
 #include "core/probability/testing/probability_builders.h"
 
@@ -134,7 +135,7 @@ inline nlohmann::json finished_die_run(TestService& service, const TrialDieNoteb
   const std::string run_id = args["commandId"].get<std::string>();
   const nlohmann::json event =
       service.wait_for_event(run_id, "probabilityTrialsFinished", std::chrono::milliseconds(20'000));
-  return event.is_object() ? event["run"] : nlohmann::json();
+  return core::json_member_or_null(event, "run");
 }
 
 // Five saved trials of the die, counting "odd" and the face, and the review

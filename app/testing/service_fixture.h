@@ -24,6 +24,7 @@
 #include "app/testing/copies_base_folder.h"
 #include "app/testing/temp_folder.h"
 #include "core/json/format.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app::testing {
 
@@ -171,7 +172,7 @@ class TestService {
     const auto until = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < until) {
       for (const nlohmann::json& event : events_of(request_id)) {
-        if (event["kind"] == kind) return event;
+        if (core::json_member_or_null(event, "kind") == kind) return event;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
