@@ -1,6 +1,8 @@
 #include "core/expr.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace kelvra::core {
 
@@ -93,6 +95,38 @@ std::vector<Expr*> scalar_item_expressions(ScalarItem& item) {
   // The item is not const here, so neither are the expressions it holds.
   for (const Expr* expression : scalar_item_expressions(std::as_const(item))) out.push_back(const_cast<Expr*>(expression));
   return out;
+}
+
+namespace {
+
+// The parts of a sum (or a product), each part that is itself a sum (or a
+// product) replaced by its own parts.
+template <typename Chain>
+void splice_chain(std::vector<Expr>& parts, std::vector<Expr> Chain::* members) {
+  if (std::ranges::none_of(parts, [](const Expr& part) { return part.is<Chain>(); })) return;
+  std::vector<Expr> joined;
+  for (Expr& part : parts) {
+    if (Chain* inner = part.as<Chain>()) {
+      for (Expr& inner_part : inner->*members) joined.push_back(std::move(inner_part));
+    } else {
+      joined.push_back(std::move(part));
+    }
+  }
+  parts = std::move(joined);
+}
+
+// Innermost first, so that each chain is joined once its parts are. The
+// walk is as deep as the tree, which the reader bounds.
+void join_chains_of(Expr& node) {
+  for (const Expr* child : expr_children(std::as_const(node))) join_chains_of(*const_cast<Expr*>(child));
+  if (auto* sum = node.as<expr::Add>()) splice_chain(sum->terms, &expr::Add::terms);
+  if (auto* product = node.as<expr::Multiply>()) splice_chain(product->factors, &expr::Multiply::factors);
+}
+
+}  // namespace
+
+void join_written_chains(ScalarItem& item) {
+  for (Expr* expression : scalar_item_expressions(item)) join_chains_of(*expression);
 }
 
 Expr make_rational(BoundedRational value) { return expr::Rational{std::move(value)}; }

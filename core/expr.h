@@ -301,6 +301,13 @@ std::vector<const Expr*> scalar_item_expressions(const ScalarItem& item);
 // The same expressions, to be rewritten in place.
 std::vector<Expr*> scalar_item_expressions(ScalarItem& item);
 
+// Makes every sum inside a sum, and every product inside a product, one sum
+// or product of all their terms in their order. A written 1 + 2 + 3 is read
+// as sums inside sums, though it is one level of the item; joined, it is
+// kept as one level too, and what the item is kept as nests only where its
+// parts do. Its value is the same.
+void join_written_chains(ScalarItem& item);
+
 // Small builders used throughout the engines.
 Expr make_rational(BoundedRational value);
 Expr make_integer(std::int64_t value);

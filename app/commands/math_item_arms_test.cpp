@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -125,27 +126,60 @@ TEST(MathItemArms, ReviewAcceptReadAndEditThroughTheService) {
   EXPECT_EQ(again.error().code, "stale_document");
 }
 
-// A typed sum written out is read however many terms it has, up to the
-// reader's node bound: it is no nesting.
-TEST(MathItemArms, ATypedSumIsReadToTheNodeBound) {
+// A typed sum or product written out is read, saved and read back however
+// many terms it has, up to the reader's node bound: it is no nesting. Past
+// the bound, or past the levels parts may nest, review says why.
+TEST(MathItemArms, ATypedSumIsSavedAndReadBackToTheNodeBound) {
   const json choices = json::array({{{"mode", "acceptMeaning"}}});
-  for (const int ones : {48, 49, 63, 64}) {
-    SCOPED_TRACE(ones);
+  const auto written_out = [](int count, std::string_view sign) {
     std::string typed = "y = 1";
-    for (int k = 1; k < ones; ++k) typed += "+1";
-    ReviewedNotebook notebook(typed);
+    for (int k = 1; k < count; ++k) typed.append(sign).append("1");
+    return typed;
+  };
+  // 1 + 2(1 + 2(… −1)): a sum and a product at each bracket.
+  const auto nested = [](int brackets, std::string_view inner) {
+    std::string typed(inner);
+    for (int k = 0; k < brackets; ++k) typed = "1 + 2(" + typed + ")";
+    return "y = " + typed;
+  };
+  const struct {
+    std::string typed;
+    const char* refusal;  // null: saved
+  } cases[] = {
+      {written_out(48, "+"), nullptr},
+      {written_out(49, "+"), nullptr},
+      {written_out(63, "+"), nullptr},
+      {written_out(64, "+"), nullptr},  // 128 nodes with y
+      {written_out(64, "*"), nullptr},
+      {written_out(43, "-"), nullptr},
+      {nested(23, "-1"), nullptr},  // 48 levels
+      {written_out(65, "+"), "This item exceeds 128 syntax nodes."},
+      {nested(24, "1"), "This item nests more than 48 levels."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ReviewedNotebook notebook(c.typed);
     auto review = notebook.test.run("review_math_items",
                                     {{"notebookId", notebook.id}, {"batchId", notebook.batch_id}, {"choices", choices}});
     ASSERT_TRUE(review) << review.error().message;
     ASSERT_EQ((*review)["items"].size(), 1u);
     const json& item = (*review)["items"][0];
-    EXPECT_FALSE(item.contains("diagnostic") && !item["diagnostic"].is_null()) << item["diagnostic"].dump();
-    EXPECT_TRUE(item["meaning"].is_object());
-    if (ones == 49) {
-      EXPECT_TRUE(notebook.test.run("accept_math_items", notebook.test.edit(notebook.id, {{"batchId", notebook.batch_id},
-                                                                                          {"choices", choices}})));
-      EXPECT_EQ(notebook.list().size(), 1u);
+    if (c.refusal != nullptr) {
+      EXPECT_EQ(item["diagnostic"]["code"], "syntax_limit") << item.dump();
+      EXPECT_EQ(item["diagnostic"]["message"], c.refusal) << item.dump();
+      continue;
     }
+    EXPECT_FALSE(item.contains("diagnostic") && !item["diagnostic"].is_null()) << item["diagnostic"].dump();
+    ASSERT_TRUE(item["meaning"].is_object());
+    auto accepted = notebook.test.run(
+        "accept_math_items", notebook.test.edit(notebook.id, {{"batchId", notebook.batch_id}, {"choices", choices}}));
+    ASSERT_TRUE(accepted) << accepted.error().code << ": " << accepted.error().message;
+    const json listed = notebook.list();
+    ASSERT_EQ(listed.size(), 1u);
+    auto read =
+        notebook.test.run("read_math_item", {{"notebookId", notebook.id}, {"versionId", listed[0]["versionId"]}});
+    ASSERT_TRUE(read) << read.error().code << ": " << read.error().message;
+    EXPECT_EQ((*read)["item"]["meaning"], item["meaning"]);
   }
 }
 

@@ -13,11 +13,19 @@
 
 #include "app/foundation/item_refs.h"
 #include "app/scalar_items/context_inputs.h"
+#include "core/expr.h"
 #include "core/parser/item_reader.h"
 #include "core/rational.h"
 
 namespace kelvra::app::seeding_test {
 namespace {
+
+// The meaning an item is kept with: its reading, sums and products written
+// out joined.
+nlohmann::json joined_meaning(core::ScalarItem item) {
+  core::join_written_chains(item);
+  return scalar_context_meaning_value(item);
+}
 
 using nlohmann::json;
 
@@ -151,7 +159,7 @@ TEST(EnsureMathDocument, SeedsTheFirstItemFromTheRevision) {
     }
     auto reading = core::read_scalar_item(c.read_text, item.scope_id);
     ASSERT_TRUE(reading);
-    EXPECT_EQ(item.meaning, scalar_context_meaning_value(reading->item));
+    EXPECT_EQ(item.meaning, joined_meaning(reading->item));
     EXPECT_FALSE(item.interpretation_diagnostic);
     ASSERT_EQ(change.contexts.size(), 1u);
     const Context& context = change.contexts[0];
@@ -229,7 +237,7 @@ TEST(NewScalarItemVersion, ReadsTheTextWithItsInheritedAndExplicitContext) {
     EXPECT_EQ(item.scope_id, "s");
     auto reading = core::read_scalar_item(c.text, "s");
     ASSERT_TRUE(reading);
-    EXPECT_EQ(item.meaning, scalar_context_meaning_value(reading->item));
+    EXPECT_EQ(item.meaning, joined_meaning(reading->item));
     EXPECT_FALSE(item.interpretation_diagnostic);
     EXPECT_EQ(item.context_version_id, context.id);
     EXPECT_EQ(item.created_at, "");

@@ -101,16 +101,27 @@ struct ExcludedCase {
 };
 
 // Cancelling a common factor and clearing a denominator may both bring in a
-// value the first line excludes: the line that did it is wrong only when the
-// answer keeps that value or the working ends there.
+// value the first line excludes: the step is right, its candidates are what
+// the next line lists, and the line that keeps the value as a solution is
+// the answer, which is wrong. A working that ends on the step keeps the
+// value there; a later line that leaves it out keeps every line right.
 TEST(AnswerVerdicts, AValueACancelledOrClearedDenominatorExcludesIsOneRule) {
   testing::TestService test;
   const ExcludedCase cases[] = {
       {{"(x² − 9)/(x − 3) = 6", "x + 3 = 6", "no solution"}, {"ok", "ok"}, std::nullopt},
-      {{"(x² − 9)/(x − 3) = 6", "x + 3 = 6", "x = 3"}, {"wrong", "ok"}, 1},
+      {{"(x² − 9)/(x − 3) = 6", "x + 3 = 6", "x = 3"}, {"ok", "wrong"}, 2},
       {{"(x² − 9)/(x − 3) = 6", "x + 3 = 6"}, {"wrong"}, 1},
+      {{"(a² − 4)/(a − 2) = 4", "a + 2 = 4", "a = 2"}, {"ok", "wrong"}, 2},
       {{"x²/(x − 5) = 25/(x − 5)", "x² = 25", "x = −5"}, {"ok", "ok"}, std::nullopt},
-      {{"x²/(x − 5) = 25/(x − 5)", "x² = 25", "x = 5 or x = −5"}, {"wrong", "ok"}, 1},
+      {{"x²/(x − 5) = 25/(x − 5)", "x² = 25", "x = 5 or x = −5"}, {"ok", "wrong"}, 2},
+      {{"x²/(x − 7) = 49/(x − 7)", "x² = 49", "x = 7 or x = −7"}, {"ok", "wrong"}, 2},
+      {{"x²/(x − 7) = 49/(x − 7)", "x² = 49", "x = 7 or x = −7", "x = −7"}, {"ok", "ok", "ok"}, std::nullopt},
+      {{"y²/(y + 4) = 16/(y + 4)", "y² − 16 = 0", "(y − 4)(y + 4) = 0", "y = 4 or y = −4"},
+       {"ok", "ok", "wrong"},
+       3},
+      {{"y²/(y + 4) = 16/(y + 4)", "y² − 16 = 0", "(y − 4)(y + 4) = 0", "y = 4 or y = −4", "y = 4"},
+       {"ok", "ok", "ok", "ok"},
+       std::nullopt},
       // Another difference than the excluded value is no excluded value.
       {{"(x² − 9)/(x − 3) = 6", "(x − 3)(x + 5) = 0"}, {"wrong"}, std::nullopt},
   };
@@ -122,10 +133,58 @@ TEST(AnswerVerdicts, AValueACancelledOrClearedDenominatorExcludesIsOneRule) {
       EXPECT_EQ(line["verdict"], c.verdicts[k]) << "line " << k + 1 << ": " << line.dump();
       const bool named = line["slip"].is_object() && line["slip"]["kind"] == "excluded-kept";
       EXPECT_EQ(named, c.slipped == k + 1) << "line " << k + 1 << ": " << line.dump();
+      // No right line is carried on from a mistake.
+      if (c.verdicts[k] == std::string_view("ok")) {
+        EXPECT_EQ(line["carried"], false) << "line " << k + 1;
+      }
     }
     // A right line that leaves the value behind says where it is excluded.
     if (!c.slipped && c.verdicts.front() == std::string_view("ok")) {
       EXPECT_TRUE(marked["lines"][1]["witness"]["above"]["undefined"] == true) << marked["lines"][1].dump();
+    }
+    // An answer that keeps it is held against the first line, undefined
+    // there, and the step says nothing of a value the answer left out.
+    if (c.slipped && *c.slipped > 1) {
+      const json& answer = marked["lines"][*c.slipped];
+      EXPECT_EQ(answer["against"], 0) << answer.dump();
+      EXPECT_TRUE(answer["witness"]["above"]["undefined"] == true) << answer.dump();
+      EXPECT_EQ(answer["slip"]["values"]["why"], "denominator") << answer.dump();
+      EXPECT_TRUE(marked["lines"][1]["witness"].is_null()) << marked["lines"][1].dump();
+    }
+  }
+}
+
+// The same in the families whose first line is undefined past a logarithm
+// or under an even root: candidates that a later line checks are right, and
+// the answer that keeps the value is the wrong line, whatever it follows.
+TEST(AnswerVerdicts, AValueALogarithmOrAnEvenRootExcludesIsWrongOnlyInTheAnswer) {
+  testing::TestService test;
+  const ExcludedCase cases[] = {
+      {{"ln(x) + ln(x + 3) = ln(10)", "x(x + 3) = 10", "(x − 2)(x + 5) = 0", "x = 2 or x = −5"},
+       {"ok", "ok", "wrong"},
+       3},
+      {{"ln(x) + ln(x + 3) = ln(10)", "x(x + 3) = 10", "(x − 2)(x + 5) = 0", "x = 2 or x = −5", "x = 2"},
+       {"ok", "ok", "ok", "ok"},
+       std::nullopt},
+      {{"ln(x) + ln(x + 3) = ln(10)", "x(x + 3) = 10", "(x − 2)(x + 5) = 0", "x = 2 or x = −5", "x = −5 or x = 2"},
+       {"ok", "ok", "ok", "wrong"},
+       4},
+      {{"√(1 − y) = √(y − 5)", "1 − y = y − 5", "y = 3"}, {"ok", "wrong"}, 2},
+  };
+  for (const ExcludedCase& c : cases) {
+    SCOPED_TRACE(testing::working_trace(c.working));
+    const json marked = testing::mark_working(test, c.working, "en");
+    for (std::size_t k = 0; k < c.verdicts.size(); ++k) {
+      const json& line = marked["lines"][k + 1];
+      // A step no check weighs may stay unjudged; it is never wrong.
+      if (c.verdicts[k] == std::string_view("ok")) {
+        EXPECT_NE(line["verdict"], "wrong") << "line " << k + 1 << ": " << line.dump();
+        EXPECT_EQ(line["carried"], false) << "line " << k + 1;
+      } else {
+        EXPECT_EQ(line["verdict"], c.verdicts[k]) << "line " << k + 1 << ": " << line.dump();
+      }
+      const bool named = line["slip"].is_object() && line["slip"]["kind"] == "excluded-kept";
+      EXPECT_EQ(named, c.slipped == k + 1) << "line " << k + 1 << ": " << line.dump();
     }
   }
 }

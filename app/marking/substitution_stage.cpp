@@ -636,7 +636,8 @@ void clear_rejected_excluded_values(JudgingState& state) {
   for (std::size_t i = 0; i < verdicts.size(); ++i) {
     LineVerdict& mark = verdicts[i];
     const std::string* kind = core::json_text_member(mark.slip, "kind");
-    const bool brought_in = kind != nullptr && (*kind == "excluded-kept" || *kind == "root-extraneous");
+    const bool excluded_kept = kind != nullptr && *kind == "excluded-kept";
+    const bool brought_in = excluded_kept || (kind != nullptr && *kind == "root-extraneous");
     if (mark.verdict != "wrong" || !brought_in) continue;
     const nlohmann::json& values = core::json_member_or_null(mark.slip, "values");
     const std::string* excluded = core::json_text_member(values, "excluded");
@@ -659,13 +660,40 @@ void clear_rejected_excluded_values(JudgingState& state) {
     if (!at_excluded || at_excluded->size() != 1 || !item_letters(*item).contains(at_excluded->front().begin()->first)) {
       continue;
     }
-    if (item_fit(*item, at_excluded->front()).fit != Fit::fails) continue;
-    // The answer leaves the value out: the step that brought it in was a
-    // step of the working, and what followed from it is no longer carried
-    // on from a mistake.
+    const Fit kept = item_fit(*item, at_excluded->front()).fit;
+    // An answer that keeps the value is the line that is wrong: the step
+    // that brought the value in only wrote the candidates the answer had
+    // to check. It is held against the line where the value has no
+    // meaning: the line its thread opened with, or the working's first
+    // line when the thread opened after a step no check weighed.
+    std::optional<PutInto> opening;
+    Weighed outside;
+    const bool wrong_between = std::any_of(verdicts.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                           verdicts.begin() + static_cast<std::ptrdiff_t>(*answer),
+                                           [&](const LineVerdict& between) {
+                                             return between.thread == mark.thread && between.verdict == "wrong";
+                                           });
+    if (kept == Fit::holds && excluded_kept && !wrong_between && mark.thread &&
+        verdicts[*answer].thread == mark.thread) {
+      for (const std::size_t line : {static_cast<std::size_t>(*mark.thread), std::size_t{0}}) {
+        auto first = written_line_item(state, line);
+        if (!first) continue;
+        outside = item_fit(*first, at_excluded->front());
+        if (!outside.fault) continue;
+        opening = PutInto{line, std::move(*first)};
+        break;
+      }
+    }
+    if (kept != Fit::fails && !opening) continue;
+    // The step that brought the value in was a step of the working, and
+    // what followed from it is no longer carried on from a mistake.
+    nlohmann::json slip = *std::as_const(mark.slip);
     mark.verdict = "ok";
     mark.slip = nullptr;
     mark.worth = nullptr;
+    // A value the answer keeps is the answer's to explain, not a note that
+    // the answer left it out.
+    if (opening) mark.witness.reset();
     for (std::size_t k = i + 1; k < verdicts.size(); ++k) {
       LineVerdict& later = verdicts[k];
       if (later.thread != mark.thread) continue;
@@ -673,6 +701,20 @@ void clear_rejected_excluded_values(JudgingState& state) {
       later.carried = false;
       later.returns = false;
     }
+    if (!opening) continue;
+    LineVerdict& kept_by = verdicts[*answer];
+    slip["values"]["why"] = std::string(domain_fault_code(*outside.fault));
+    kept_by.verdict = "wrong";
+    kept_by.against = opening->line;
+    kept_by.carried = false;
+    kept_by.returns = false;
+    kept_by.code.reset();
+    kept_by.rule.reset();
+    kept_by.case_line.reset();
+    kept_by.steps = nullptr;
+    kept_by.substituted = true;
+    kept_by.witness = substitution_witness(opening->item, *item, at_excluded->front(), outside);
+    kept_by.slip = std::move(slip);
   }
 }
 

@@ -6,8 +6,8 @@
 // into the working's first line, exactly: a value that fails it makes the
 // line wrong with that value as the witness, values that all satisfy it
 // make the line right. And a step that may bring in a value a denominator
-// excludes (x²/(x − 5) = 25/(x − 5), then x² = 25) is wrong only when the
-// working's answer keeps that value.
+// excludes (x²/(x − 5) = 25/(x − 5), then x² = 25) writes candidates: the
+// answer that keeps that value is the line that is wrong.
 
 #include <cstddef>
 #include <optional>
@@ -74,7 +74,10 @@ std::optional<nlohmann::json> excluded_value_brought_in(std::string_view above_e
 // Run once after the walk: a line marked "excluded-kept" becomes right when
 // a later line gives the answer and that answer does not hold at the
 // excluded value; the lines after it in its thread are then no longer
-// carried on from a mistake.
+// carried on from a mistake. When the answer of its thread keeps the value,
+// with no wrong line between, the answer takes the slip instead, held
+// against the first line where the value has no meaning (its thread's, or
+// the working's), and the line that brought the value in is right.
 void clear_rejected_excluded_values(JudgingState& state);
 
 }  // namespace kelvra::app

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,26 +105,39 @@ TEST(Substitution, NamesTheValueASubstitutedAnswerLost) {
 }
 
 // Cancelling the denominators may bring in the value they exclude; the
-// step is wrong only when the working's answer keeps that value.
-TEST(Substitution, AnExcludedValueIsASlipOnlyWhenTheAnswerKeepsIt) {
+// step is wrong only when the working ends on it, and an answer that keeps
+// the value is wrong in its place.
+TEST(Substitution, AnExcludedValueIsASlipOnlyWhereItIsKept) {
   testing::TestService test;
   const char* given = "x²/(x − 5) = 25/(x − 5)";
   const struct {
     std::vector<const char*> lines;
-    bool slip;
+    // The line named "excluded-kept", if any.
+    std::optional<std::size_t> slipped;
   } cases[] = {
-      {{given, "x² = 25", "x = −5"}, false},
-      {{given, "x² = 25", "x = 5 or x = −5", "x = −5"}, false},
-      {{given, "x² = 25", "x = 5 or x = −5"}, true},
-      {{given, "x² = 25"}, true},
+      {{given, "x² = 25", "x = −5"}, std::nullopt},
+      {{given, "x² = 25", "x = 5 or x = −5", "x = −5"}, std::nullopt},
+      {{given, "x² = 25", "x = 5 or x = −5"}, 2},
+      {{given, "x² = 25"}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines.back());
     const json marked = mark(test, c.lines);
     const json& step = marked["lines"][1];
-    if (c.slip) {
-      EXPECT_EQ(step["verdict"], "wrong") << step.dump();
-      EXPECT_EQ(step["slip"]["kind"], "excluded-kept");
+    if (c.slipped) {
+      const json& kept = marked["lines"][*c.slipped];
+      EXPECT_EQ(kept["verdict"], "wrong") << kept.dump();
+      EXPECT_EQ(kept["slip"]["kind"], "excluded-kept");
+      EXPECT_EQ(kept["slip"]["values"]["excluded"], "5");
+      for (std::size_t k = 1; k < *c.slipped; ++k) {
+        EXPECT_EQ(marked["lines"][k]["verdict"], "ok") << marked["lines"][k].dump();
+        EXPECT_TRUE(marked["lines"][k]["slip"].is_null());
+      }
+      if (*c.slipped > 1) {
+        EXPECT_EQ(kept["against"], 0);
+        EXPECT_EQ(witness_value(kept), integer("5"));
+        EXPECT_EQ(kept["carried"], false);
+      }
       continue;
     }
     EXPECT_EQ(step["verdict"], "ok") << step.dump();
@@ -169,6 +183,82 @@ TEST(Substitution, AValueWhereTheFirstLineIsUndefinedIsNeverRight) {
     EXPECT_TRUE(last.value("substituted", false));
     EXPECT_EQ(witness_value(last), integer(c.witness)) << last.dump();
     EXPECT_TRUE(last["witness"]["above"].value("undefined", false)) << last.dump();
+  }
+}
+
+// A relation of a joined first line undefined at the value puts the value
+// outside the whole line, whichever relation it is and whatever the others
+// say there.
+TEST(Substitution, AValueWhereARelationOfAJoinedFirstLineIsUndefinedIsNeverRight) {
+  testing::TestService test;
+  const struct {
+    std::vector<const char*> lines;
+    const char* verdict;
+    const char* witness = nullptr;
+  } cases[] = {
+      {{"√(x − 1) = 2 ∨ x = 0", "x = 0"}, "wrong", "0"},
+      {{"x = 0 ∨ √(x − 1) = 2", "x = 0"}, "wrong", "0"},
+      {{"ln(x) = 0 ∨ x + 1 = 0", "x = −1"}, "wrong", "-1"},
+      {{"x + 1 = 0 ∨ ln(x) = 0", "x = −1"}, "wrong", "-1"},
+      // Defined at the value, where one relation holds.
+      {{"√(x − 1) = 2 ∨ x = 3", "x = 3"}, "ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.lines.front()) + " … " + c.lines.back());
+    const json last = mark(test, c.lines)["lines"].back();
+    EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
+    if (c.witness == nullptr) continue;
+    EXPECT_EQ(last["against"], 0);
+    EXPECT_EQ(witness_value(last), integer(c.witness)) << last.dump();
+    EXPECT_TRUE(last["witness"]["above"].value("undefined", false)) << last.dump();
+  }
+}
+
+// Put into an inequality, a side worth a sum of a number and a square root
+// of one is weighed by its sign: 2 + √2 − 3 is above zero, 2 − √5 below.
+TEST(Substitution, AValuePutIntoAnInequalityWithASurdIsWeighedByItsSign) {
+  testing::TestService test;
+  const struct {
+    std::vector<const char*> lines;
+    const char* verdict;
+  } cases[] = {
+      {{"x + √2 > 3", "x = 2"}, "ok"},
+      {{"x + √2 < 3", "x = 2"}, "wrong"},
+      {{"x − √5 < 0", "x = 2"}, "ok"},
+      {{"x − √5 ≥ 0", "x = 2"}, "wrong"},
+      {{"√3·y ≤ 2", "y = 1"}, "ok"},
+      {{"√3·y > 2", "y = 1"}, "wrong"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.lines.front()) + " … " + c.lines.back());
+    const json last = mark(test, c.lines)["lines"].back();
+    EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
+    EXPECT_EQ(last["against"], 0) << last.dump();
+  }
+}
+
+// A rounded answer takes on the mark of the value it rounds: after a wrong
+// line it is carried on from that line, however well it rounds.
+TEST(Substitution, ARoundedAnswerAfterAWrongLineIsCarriedOnFromIt) {
+  testing::TestService test;
+  const struct {
+    std::vector<const char*> lines;
+    const char* verdict;
+    bool carried;
+  } cases[] = {
+      {{"2x = 3", "x = 2", "x ≈ 2.00"}, "ok", true},
+      {{"2x = 3", "x = 3/2", "x ≈ 1.50"}, "ok", false},
+      {{"5t = 2", "t = 2/3", "t ≈ 0.67"}, "ok", true},
+      {{"2x = 3", "x = 2", "x ≈ 2.10"}, "wrong", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::working_trace(c.lines));
+    const json marked = mark(test, c.lines);
+    EXPECT_EQ(marked["lines"][1]["verdict"], c.carried ? "wrong" : marked["lines"][1]["verdict"]);
+    const json& last = marked["lines"].back();
+    EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
+    EXPECT_EQ(last["against"], 1) << last.dump();
+    EXPECT_EQ(last["carried"], c.carried) << last.dump();
   }
 }
 

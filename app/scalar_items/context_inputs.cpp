@@ -10,6 +10,7 @@
 #include "app/store/receipts.h"
 #include "core/algebra/periodic_description.h"
 #include "core/algebra/scalar_family.h"
+#include "core/expr.h"
 #include "core/json/codec.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
@@ -388,6 +389,9 @@ nlohmann::json scalar_context_meaning_value(const core::ScalarItem& item) {
 }
 
 ItemMeaning scalar_item_meaning(core::ScalarItem item) {
+  // Kept with its sums and products written out joined, so that an item the
+  // reader reads nests in its record no deeper than the record reader reads.
+  core::join_written_chains(item);
   return ItemMeaning(std::make_shared<const core::ScalarItem>(std::move(item)), scalar_meaning_family(),
                      scalar_context_meaning_value);
 }

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "core/latex.h"
 #include "core/weigh.h"
@@ -200,6 +202,50 @@ TEST(ExpressionParser, NestingCountsPartsInsideEachOther) {
       EXPECT_EQ(read(c.text), c.refusal);
     }
   }
+}
+
+// Joined, a sum or a product written out is one node of all its terms; a
+// part of another kind between them keeps them apart, and what is shown of
+// the item stays as it was.
+TEST(ItemReader, ASumOrAProductWrittenOutIsJoinedIntoOne) {
+  const auto joined = [](std::string_view text) {
+    auto reading = read_scalar_item(text, "s");
+    EXPECT_TRUE(reading) << text;
+    ScalarItem item = reading ? reading->item : ScalarItem(item::Expression{make_integer(0)});
+    const std::string shown = scalar_item_to_latex(item);
+    join_written_chains(item);
+    EXPECT_EQ(scalar_item_to_latex(item), shown) << text;
+    return item;
+  };
+  const auto right_side = [](const ScalarItem& item) -> const Expr& { return std::get<item::Relation>(item).right; };
+
+  const ScalarItem sum = joined("y = 1 + 2 - x + 3");
+  const auto* terms = right_side(sum).as<expr::Add>();
+  ASSERT_NE(terms, nullptr);
+  ASSERT_EQ(terms->terms.size(), 4u);
+  EXPECT_TRUE(terms->terms[2].is<expr::Negate>());
+
+  const ScalarItem product = joined("y = 2·x·z·5");
+  const auto* factors = right_side(product).as<expr::Multiply>();
+  ASSERT_NE(factors, nullptr);
+  EXPECT_EQ(factors->factors.size(), 4u);
+
+  // 1 + 2(3 + 4 + 5): the product holds a sum of its own.
+  const ScalarItem nested = joined("y = 1 + 2(3 + 4 + 5)");
+  const auto* outer = right_side(nested).as<expr::Add>();
+  ASSERT_NE(outer, nullptr);
+  ASSERT_EQ(outer->terms.size(), 2u);
+  const auto* inner = outer->terms[1].as<expr::Multiply>();
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(inner->factors.size(), 2u);
+  const auto* innermost = inner->factors[1].as<expr::Add>();
+  ASSERT_NE(innermost, nullptr);
+  EXPECT_EQ(innermost->terms.size(), 3u);
+
+  // 64 ones, the most the reader reads: one sum of 64 terms.
+  std::string ones = "y = 1";
+  for (int k = 1; k < 64; ++k) ones += "+1";
+  EXPECT_EQ(right_side(joined(ones)).as<expr::Add>()->terms.size(), 64u);
 }
 
 TEST(ItemReader, Approximations) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace kelvra::core::approximate_test {
 namespace {
@@ -34,6 +35,39 @@ TEST(ApproximateValue, RealNumbersAndOddRoots) {
   EXPECT_FALSE(value(expr::Real{"ln", num(0)}));
   EXPECT_FALSE(value(expr::Add{{expr::IntegerPower{num(10), 13}, expr::Negate{expr::IntegerPower{num(10), 13}}}}));
   EXPECT_FALSE(value(make_symbol("s:x")));
+}
+
+// Zero is where the three kinds part: a logarithm of zero and a division by
+// zero have no value, a square root of zero has one; a zero reached only by
+// working out a part is the same zero.
+TEST(ConstantDomainFault, ZeroIsOutsideALogarithmAndADenominatorButNotARoot) {
+  auto budget = start_computation_budget();
+  const Expr zero = expr::Add{{num(3), expr::Negate{num(3)}}};
+  const struct {
+    const char* name;
+    Expr expression;
+    std::optional<DomainFault> fault;
+  } cases[] = {
+      {"ln 0", expr::Real{"ln", num(0)}, DomainFault::logarithm},
+      {"log(3 - 3)", expr::Real{"log", zero}, DomainFault::logarithm},
+      {"ln(-2)", expr::Real{"ln", num(-2)}, DomainFault::logarithm},
+      {"ln 1", expr::Real{"ln", num(1)}, std::nullopt},
+      {"sqrt 0", expr::Root{num(0)}, std::nullopt},
+      {"sqrt(3 - 3)", expr::Root{zero}, std::nullopt},
+      {"4th root of 0", expr::NthRoot{4, num(0)}, std::nullopt},
+      {"sqrt(-1)", expr::Root{num(-1)}, DomainFault::radicand},
+      {"4th root of -16", expr::NthRoot{4, num(-16)}, DomainFault::radicand},
+      {"1/0", expr::Divide{num(1), num(0)}, DomainFault::denominator},
+      {"1/(3 - 3)", expr::Divide{num(1), zero}, DomainFault::denominator},
+      {"(3 - 3)^-2", expr::IntegerPower{zero, -2}, DomainFault::denominator},
+      {"0/1", expr::Divide{num(0), num(1)}, std::nullopt},
+      // The innermost part decides: a logarithm of zero under a root.
+      {"sqrt(ln 0)", expr::Root{expr::Real{"ln", num(0)}}, DomainFault::logarithm},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(constant_domain_fault(c.expression, budget), c.fault);
+  }
 }
 
 }  // namespace
