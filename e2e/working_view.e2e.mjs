@@ -54,12 +54,16 @@ runWalk('working view', 'kelvra-working-view-', 'notebook', async ({ page, folde
 
   step('2x = 4 is checked');
   const equivalent = await keepAndInspect(stage, '2x = 4', 1);
-  await equivalent.getByText('Checked', { exact: true }).waitFor();
+  // The saved list marks the step with its outcome; its inspected check
+  // gives the same outcome with the evidence.
+  await equivalent.locator('.working-mark').getByText('Checked', { exact: true }).waitFor();
+  await equivalent.locator('.working-outcome').getByText('Checked', { exact: true }).waitFor();
   if ((await stage.getByRole('textbox', { name: 'Next statement' }).inputValue()) !== '') throw new Error('the kept step was not cleared');
 
   step('x = 3 is refuted at x = 2');
   const refuted = await keepAndInspect(stage, 'x = 3', 2);
-  await refuted.getByText('Counterexample found', { exact: true }).waitFor();
+  await refuted.locator('.working-mark').getByText('Counterexample found', { exact: true }).waitFor();
+  await refuted.locator('.working-outcome').getByText('Counterexample found', { exact: true }).waitFor();
   await refuted.getByText('At x=2, the premise holds and the conclusion does not hold', { exact: true }).waitFor();
 
   step('a multiplier that is not a number sends nothing');

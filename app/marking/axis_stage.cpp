@@ -14,6 +14,7 @@
 #include "core/json/codec.h"
 #include "core/json/member_lookups.h"
 #include "core/rational.h"
+#include "core/slips/catalogue.h"
 #include "core/text/replace.h"
 #include "core/text/trim.h"
 
@@ -33,7 +34,8 @@ std::optional<core::JsonBox> axis_sign_slip(std::string_view expression,
   std::string value = core::trimmed_utf8(expression.substr(equals + 1));
   core::replace_every(value, "−", "-");
   if (value != opposite) return std::nullopt;
-  return core::write_json_box(MarkerSlip{"vertex-sign", std::nullopt, {{"axis", "x=" + opposite}}});
+  return core::write_json_box(
+      MarkerSlip{std::string(core::slip_code(core::Slip::VertexSign)), std::nullopt, {{"axis", "x=" + opposite}}});
 }
 
 Task<Result<bool>> judge_axis_line(const AxisLineRequest& request) {

@@ -10,6 +10,7 @@
 #include "app/reading/written_lines.h"
 #include "core/json/codec.h"
 #include "core/json/member_lookups.h"
+#include "core/slips/catalogue.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
 #include "core/wire/steps_json.h"
@@ -113,7 +114,7 @@ std::optional<core::StepChain> cases_step_evidence(std::string_view a, std::stri
 
 bool is_negative_root_lost_slip(const nlohmann::json& slip) {
   const std::string* kind = core::json_text_member(slip, "kind");
-  if (kind == nullptr || *kind != "root-lost") return false;
+  if (kind == nullptr || *kind != core::slip_code(core::Slip::RootLost)) return false;
   const nlohmann::json& values = core::json_member_or_null(slip, "values");
   const std::string* lost = core::json_text_member(values, "lost");
   if (lost == nullptr || !text_begins_negative(*lost)) return false;

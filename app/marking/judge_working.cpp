@@ -23,6 +23,7 @@
 #include "app/marking/substitution_stage.h"
 #include "app/marking/system_stage.h"
 #include "app/reading/written_lines.h"
+#include "core/slips/catalogue.h"
 #include "core/text/trim.h"
 #include "core/algebra/equation_pair.h"
 #include "core/drawing/answer_texts.h"
@@ -268,7 +269,10 @@ void end_pass(std::vector<LineVerdict>& verdicts) {
   }
   for (LineVerdict& verdict : verdicts) {
     const std::string* kind = core::json_text_member(verdict.slip, "kind");
-    if (kind == nullptr || (*kind != "quotient-zero" && *kind != "remainder-dropped")) continue;
+    if (kind == nullptr || (*kind != core::slip_code(core::Slip::QuotientZero) &&
+                            *kind != core::slip_code(core::Slip::RemainderDropped))) {
+      continue;
+    }
     const nlohmann::json& values = core::json_member_or_null(verdict.slip, "values");
     if (core::json_text_member(values, "dividend") == nullptr || core::json_text_member(verdict.slip, "right") == nullptr) {
       continue;

@@ -17,6 +17,7 @@
 #include "app/reading/written_lines.h"
 #include "core/json/codec.h"
 #include "core/rational.h"
+#include "core/slips/catalogue.h"
 #include "core/slips/long_division_slips.h"
 #include "core/undoing/division_remainder.h"
 #include "core/undoing/undoing.h"
@@ -117,7 +118,7 @@ std::optional<core::JsonBox> long_division_slip(const core::BoundedRational& div
     // The check gives QuotientZero only for four whole numbers.
     const core::LongDivision division{*core::rational_as_natural(dividend), *core::rational_as_natural(divisor),
                                       zero->quotient, *core::rational_as_natural(remainder)};
-    return division_slip_value("quotient-zero",
+    return division_slip_value(core::slip_code(core::Slip::QuotientZero),
                                core::division_slip_slots(division, *core::rational_as_natural(quotient)));
   }
   const auto divided = core::divide_with_remainder(dividend, divisor);
@@ -128,7 +129,8 @@ std::optional<core::JsonBox> long_division_slip(const core::BoundedRational& div
   const core::LongDivision division{*core::rational_as_natural(dividend), *core::rational_as_natural(divisor),
                                     *core::rational_as_natural(divided->quotient),
                                     *core::rational_as_natural(divided->remainder)};
-  return division_slip_value("remainder-dropped", core::division_slip_slots(division, std::nullopt));
+  return division_slip_value(core::slip_code(core::Slip::RemainderDropped),
+                             core::division_slip_slots(division, std::nullopt));
 }
 
 std::optional<DivisionStatement> read_division_statement_line(const std::vector<WrittenLine>& lines,

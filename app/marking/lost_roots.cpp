@@ -20,6 +20,7 @@
 #include "core/latex.h"
 #include "core/expression/plain_text.h"
 #include "core/parser/item_reader.h"
+#include "core/slips/catalogue.h"
 #include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
@@ -62,7 +63,7 @@ LostRootSlip root_lost_slip(std::uint64_t line, const std::string& symbol, const
     if (!right.empty()) right += " \xE2\x88\xA8 ";  // ∨
     right += symbol + "=" + value;
   }
-  return LostRootSlip{"root-lost",
+  return LostRootSlip{std::string(core::slip_code(core::Slip::RootLost)),
                       line,
                       std::move(right),
                       symbol,
@@ -130,7 +131,7 @@ std::optional<core::JsonBox> solution_lost_by_answer(std::string_view above, std
   const std::optional<core::PeriodicCut> cut = core::periodic_families_cut(*before, *here, budget);
   if (!cut) return std::nullopt;
   const std::string whole = core::format_scalar_item_text(cut->whole);
-  LostRootSlip slip{"solution-lost",
+  LostRootSlip slip{std::string(core::slip_code(core::Slip::SolutionLost)),
                     std::nullopt,
                     whole,
                     std::nullopt,

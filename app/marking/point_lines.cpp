@@ -15,6 +15,7 @@
 #include "core/json/codec.h"
 #include "core/json/member_lookups.h"
 #include "core/rational.h"
+#include "core/slips/catalogue.h"
 
 namespace kelvra::app {
 
@@ -172,7 +173,7 @@ std::optional<core::JsonBox> vertex_sign_slip(const PointReading& point, std::st
   if (point_text_with_plain_minus(point.x) != opposite_x || point_text_with_plain_minus(point.y) != vertex_y) {
     return std::nullopt;
   }
-  return core::write_json_box(MarkerSlip{"vertex-sign",
+  return core::write_json_box(MarkerSlip{std::string(core::slip_code(core::Slip::VertexSign)),
                                          "V" + point_pair_text(vertex_x, vertex_y),
                                          {{"asked", point_pair_text(vertex_x, vertex_y)},
                                           {"marked", point_pair_text(opposite_x, vertex_y)}}});

@@ -27,6 +27,7 @@
 #include "core/parser/item_reader.h"
 #include "core/rational_forms/approximate.h"
 #include "core/rational_forms/rational_form.h"
+#include "core/slips/catalogue.h"
 #include "core/value_json/rational_json.h"
 #include "core/weigh.h"
 
@@ -369,10 +370,10 @@ std::optional<nlohmann::json> brought_in_value_slip(const JudgingState& state, c
   nlohmann::json values{{"excluded", value_text(value)}, {"letter", std::string(core::symbol_display_name(id))}};
   if (failing->second.fault) {
     values["why"] = std::string(domain_fault_code(*failing->second.fault));
-    return nlohmann::json{{"kind", "excluded-kept"}, {"values", std::move(values)}};
+    return nlohmann::json{{"kind", core::slip_code(core::Slip::ExcludedKept)}, {"values", std::move(values)}};
   }
   if (!squared_first_line_holds(first, *failing->first)) return std::nullopt;
-  return nlohmann::json{{"kind", "root-extraneous"}, {"values", std::move(values)}};
+  return nlohmann::json{{"kind", core::slip_code(core::Slip::RootExtraneous)}, {"values", std::move(values)}};
 }
 
 // An answer held against the first line and refuted there, by the check of
@@ -560,7 +561,9 @@ bool judge_rounded_answer(JudgingState& state) {
   }
   nlohmann::json values_json{{"written", std::move(written_text)}, {"right", std::move(right_text)}};
   mark.slip = nlohmann::json{
-      {"kind", "rounding-wrong"}, {"right", std::move(right_line)}, {"values", std::move(values_json)}};
+      {"kind", core::slip_code(core::Slip::RoundingWrong)},
+      {"right", std::move(right_line)},
+      {"values", std::move(values_json)}};
   return true;
 }
 
@@ -628,7 +631,7 @@ std::optional<nlohmann::json> excluded_value_brought_in(std::string_view above_e
   auto agree = core::lines_agree_but_at(*above, *here, *unknown, *excluded, budget);
   if (!agree || !*agree) return std::nullopt;
   nlohmann::json values{{"excluded", core::rational_text(*excluded)}, {"letter", witness.symbol}};
-  return nlohmann::json{{"kind", "excluded-kept"}, {"values", std::move(values)}};
+  return nlohmann::json{{"kind", core::slip_code(core::Slip::ExcludedKept)}, {"values", std::move(values)}};
 }
 
 void clear_rejected_excluded_values(JudgingState& state) {
@@ -636,8 +639,8 @@ void clear_rejected_excluded_values(JudgingState& state) {
   for (std::size_t i = 0; i < verdicts.size(); ++i) {
     LineVerdict& mark = verdicts[i];
     const std::string* kind = core::json_text_member(mark.slip, "kind");
-    const bool excluded_kept = kind != nullptr && *kind == "excluded-kept";
-    const bool brought_in = excluded_kept || (kind != nullptr && *kind == "root-extraneous");
+    const bool excluded_kept = kind != nullptr && *kind == core::slip_code(core::Slip::ExcludedKept);
+    const bool brought_in = excluded_kept || (kind != nullptr && *kind == core::slip_code(core::Slip::RootExtraneous));
     if (mark.verdict != "wrong" || !brought_in) continue;
     const nlohmann::json& values = core::json_member_or_null(mark.slip, "values");
     const std::string* excluded = core::json_text_member(values, "excluded");

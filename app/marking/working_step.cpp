@@ -14,6 +14,7 @@
 #include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/slips/candidate_checks.h"
+#include "core/slips/catalogue.h"
 #include "core/wire/steps_json.h"
 
 namespace kelvra::app {
@@ -168,7 +169,7 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
     if (slip) mark.slip = *slip;
     const std::string* right = slip ? core::json_text_member(*slip, "right") : nullptr;
     const std::string* kind = slip ? core::json_text_member(*slip, "kind") : nullptr;
-    const bool excluded_kept = kind != nullptr && *kind == "excluded-kept";
+    const bool excluded_kept = kind != nullptr && *kind == core::slip_code(core::Slip::ExcludedKept);
     if (right != nullptr && !excluded_kept) {
       const std::string right_text = *right;
       if (right_text.find(kOrSignText) != std::string::npos) {

@@ -23,6 +23,7 @@
 #include "core/json/member_lookups.h"
 #include "core/parser/item_reader.h"
 #include "core/slips/candidate_checks.h"
+#include "core/slips/catalogue.h"
 #include "core/slips/equation_line_checker.h"
 #include "core/slips/parabola_slips.h"
 #include "core/slips/point_slips.h"
@@ -176,11 +177,13 @@ std::optional<nlohmann::json> slip_finding_point_result(const core::ScalarItem& 
   const core::BoundedRational& x_value = x_written_first ? first_value : second_value;
   const core::BoundedRational& y_value = x_written_first ? second_value : first_value;
   const auto in_written_order = [&](core::BoundedRational x, core::BoundedRational y, std::string letter) {
-    return x_written_first ? PointCandidate{"coordinate-sign", std::move(x), std::move(y), std::move(letter)}
-                           : PointCandidate{"coordinate-sign", std::move(y), std::move(x), std::move(letter)};
+    std::string kind(core::slip_code(core::Slip::CoordinateSign));
+    return x_written_first ? PointCandidate{std::move(kind), std::move(x), std::move(y), std::move(letter)}
+                           : PointCandidate{std::move(kind), std::move(y), std::move(x), std::move(letter)};
   };
   const std::array candidates{
-      PointCandidate{"coordinates-swapped", second_value, first_value, std::nullopt},
+      PointCandidate{
+          std::string(core::slip_code(core::Slip::CoordinatesSwapped)), second_value, first_value, std::nullopt},
       in_written_order(core::rational_negate(x_value), y_value, "x"),
       in_written_order(x_value, core::rational_negate(y_value), "y"),
   };
