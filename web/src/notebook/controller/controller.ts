@@ -1021,7 +1021,10 @@ export class NotebookController {
   // a construction carries the student's confirmation of what it proposes.
   // `mappingConfirmed` follows a reviewed dialog; `stepId` names the step
   // whose checked card the case is applied from (a data recipe).
-  applyGuidedCase(
+  // The view patches and drafts still waiting are sent first: one sent after
+  // the case would lay the view the student left (a table, a selection)
+  // over the one the case sets.
+  async applyGuidedCase(
     guideId: string,
     caseId: string,
     expectedMathRevisionId: string | null,
@@ -1030,6 +1033,7 @@ export class NotebookController {
     const payload: EditPayload<'apply_guided_case'> = { guideId, caseId, expectedMathRevisionId };
     if (mappingConfirmed) payload.mappingConfirmed = true;
     if (stepId !== undefined) payload.stepId = stepId;
+    if (this.currentId) await this.flushDrafts(this.currentId);
     return this.mutateFor(this.currentId, 'apply_guided_case', payload, true);
   }
 
