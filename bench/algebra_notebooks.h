@@ -29,7 +29,7 @@ inline std::string write_group_notebook(app::testing::TestService& test) {
   const std::string notebook = test.create_notebook();
   auto guard = lock_notebook_store(*test.service);
   if (!guard) return {};
-  testing::AlgebraGroupRows rows(guard->connection(), notebook);
+  testing::ConnectedGroupRows rows(guard->connection(), notebook);
   for (int k = 0; k < kNotebookGroups; ++k) {
     const std::string scope = "g" + std::to_string(k);
     const std::string n = std::to_string(k + 3);

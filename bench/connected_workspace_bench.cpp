@@ -112,7 +112,7 @@ std::size_t edge_count(const json& graph) {
   return edges;
 }
 
-std::size_t edge_count(const AlgebraGroupGraph& graph) {
+std::size_t edge_count(const ConnectedGroupGraph& graph) {
   std::size_t edges = 0;
   for (const auto& [member, providers] : graph.edges) edges += providers.size();
   return edges;
@@ -167,7 +167,7 @@ void BM_review_32_lines_extending_a_group(benchmark::State& state) {
   ConnectedGroupBuilder builder = extension_workspace();
   builder.workspace.current_draft.id = "draft";
   builder.workspace.batch = extension_batch(*builder.workspace.document, "draft");
-  const AlgebraGroupRequest request =
+  const ConnectedGroupRequest request =
       read_algebra_group_request(extension_request(builder, builder.workspace.batch->id));
   for (auto _ : state) {
     auto review = review_algebra_group(builder.workspace, request);
