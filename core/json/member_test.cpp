@@ -2,10 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "core/json/format.h"
 
 namespace kelvra::core::member_test {
 namespace {
+
+// A constant value read at a key it does not have: the library only asserts
+// there, so a test that reads an answer's member unchecked would abort the
+// whole binary (or, with assertions off, read past the object's end).
+TEST(JsonConstantRead, AKeyThatIsNotThereIsAFailureNeverAnAbort) {
+  const nlohmann::json answer = {{"ok", false}, {"code", "computation_limit"}};
+  EXPECT_EQ(answer["code"], "computation_limit");
+  EXPECT_THROW(static_cast<void>(answer["value"]), std::logic_error);
+  EXPECT_THROW(static_cast<void>(answer[nlohmann::json::json_pointer("/value")]), std::exception);
+}
 
 TEST(JsonAsUnsigned, TakesOnlyNonNegativeWholeNumbers) {
   EXPECT_EQ(json_as_unsigned(12), 12u);
