@@ -6,6 +6,7 @@
 
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -29,6 +30,9 @@ ScalarOperationRequest read_scalar_operation_request(const nlohmann::json& argum
     static_cast<ScalarOperationMembers&>(request) = std::move(*members);
   }
   request.naming = read_item_naming(arguments);
+  if (const std::string* id = core::json_text_member(request.operation, "id")) {
+    request.typed_arguments = read_operation_arguments(*id, request.arguments);
+  }
   return request;
 }
 
@@ -39,6 +43,7 @@ ScalarOperationRequest scalar_operation_request_of(nlohmann::json item, std::str
   request.item = std::move(item);
   request.operation = core::json_object_of("id", operation_id, "version", 1);
   request.arguments = std::move(arguments);
+  request.typed_arguments = read_operation_arguments(operation_id, request.arguments);
   return request;
 }
 

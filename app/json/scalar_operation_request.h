@@ -5,13 +5,15 @@
 // arguments?}. The members are kept as given (null when left out): the run
 // refuses an operation or an argument at its own step, and a kept identity
 // check is keyed by the item, the context, the operation and the arguments
-// as they came. Reading never fails.
+// as they came. The arguments are also read, once, into the record of the
+// operation the id names. Reading never fails.
 
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "app/json/item_request.h"
+#include "app/json/operation_arguments.h"
 #include "core/json/argument_codecs.h"
 
 namespace kelvra::app {
@@ -28,6 +30,8 @@ const core::JsonRecord<ScalarOperationMembers>& json_record(core::JsonType<Scala
 struct ScalarOperationRequest : ScalarOperationMembers {
   // The item version the request names, as an item's request reads it.
   ItemNaming naming;
+  // `arguments` read as the operation `operation.id` names reads them.
+  ScalarOperationArguments typed_arguments;
 };
 
 // The record of `arguments`; arguments that are not an object name nothing.

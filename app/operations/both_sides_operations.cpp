@@ -47,15 +47,6 @@ Result<core::Expr> both_sides_operand(const Item& item, std::string_view operati
 
 }  // namespace
 
-BothSidesArguments read_both_sides_arguments(const nlohmann::json& arguments) {
-  BothSidesArguments read;
-  if (const std::string* term = core::json_text_member(arguments, "term")) read.term = *term;
-  if (auto value = core::wire_read_rational_struct_value(core::json_member_or_null(arguments, "value"))) {
-    read.value = std::move(*value);
-  }
-  return read;
-}
-
 Result<core::JsonBox> run_both_sides_operation(const Item& item, const Context& context,
                                                 const ScalarEvaluation& evaluation, std::string_view operation_id,
                                                 const BothSidesArguments& arguments, std::uint64_t& counter) {
@@ -83,12 +74,6 @@ Result<core::JsonBox> run_both_sides_operation(const Item& item, const Context& 
     return std::unexpected(new_app_error("check_failed", "The proposed operation changed the solution set."));
   }
   return write_side_statement(transformed, *transformed_evaluation);
-}
-
-NameStepArguments read_name_step_arguments(const nlohmann::json& arguments) {
-  NameStepArguments read;
-  if (const std::string* conclusion = core::json_text_member(arguments, "conclusion")) read.conclusion = *conclusion;
-  return read;
 }
 
 Result<void> run_name_step(const Item& item, const Context& context, const NameStepArguments& arguments,

@@ -14,23 +14,12 @@
 
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
+#include "app/json/operation_arguments.h"
 #include "app/operations/operation_record.h"
 #include "app/scalar_items/evaluation.h"
 #include "core/rational.h"
 
 namespace kelvra::app {
-
-// What a both-sides operation is asked: the expression text `term` that
-// add_both_sides adds, and the exact `value` that multiply_both_sides
-// multiplies by (none when absent or unreadable).
-struct BothSidesArguments {
-  std::optional<std::string> term;
-  std::optional<core::BoundedRational> value;
-};
-
-// The arguments as a request (or a stated rule) gives them: `term` when it
-// is text, `value` when it reads as an exact rational.
-BothSidesArguments read_both_sides_arguments(const nlohmann::json& arguments);
 
 // The equation with `term` (add_both_sides, an expression text) added to,
 // or the nonzero exact `value` (any other id) multiplying, each side, old
@@ -42,15 +31,6 @@ BothSidesArguments read_both_sides_arguments(const nlohmann::json& arguments);
 Result<core::JsonBox> run_both_sides_operation(const Item& item, const Context& context,
                                                 const ScalarEvaluation& evaluation, std::string_view operation_id,
                                                 const BothSidesArguments& arguments, std::uint64_t& counter);
-
-// What name_step is asked: the line written after the item, when it is
-// text.
-struct NameStepArguments {
-  std::optional<std::string> conclusion;
-};
-
-// The arguments as a request gives them.
-NameStepArguments read_name_step_arguments(const nlohmann::json& arguments);
 
 // Names the change from the item to the line `conclusion` in the context's
 // target symbol: `result` "factorised", "expanded", "collected", "split" or

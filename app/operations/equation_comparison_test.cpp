@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 
 #include "app/testing/operation_documents.h"
 #include "app/testing/scalar_items.h"
@@ -10,6 +11,11 @@
 
 namespace kelvra::app::equation_comparison_test {
 namespace {
+
+// The arguments as the request that names check_identity reads them.
+IdentityArguments identity_arguments(const nlohmann::json& arguments) {
+  return std::get<IdentityArguments>(read_operation_arguments("check_identity", arguments));
+}
 
 using nlohmann::json;
 using testing::exact_value;
@@ -34,7 +40,7 @@ ComparisonRun run_comparison(std::string_view item_text, std::string_view conclu
   if (given_y) context.given_values = {json{{"symbolId", "s:y"}, {"value", exact_value(2)}}};
   OperationRecord record = new_operation_record(item, context, "check_identity");
   record.diagnostic = new_app_error(earlier_code, "earlier");
-  auto decided = compare_equations_without_evaluation(item, context, read_identity_arguments({{"conclusion", conclusion}}),
+  auto decided = compare_equations_without_evaluation(item, context, identity_arguments({{"conclusion", conclusion}}),
                                                       record, core::lookup_notation("en"));
   return {std::move(decided), write_operation_record(record)};
 }

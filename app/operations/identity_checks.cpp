@@ -136,17 +136,15 @@ bool same_side_coefficients(const ScalarEvaluation& first, const ScalarEvaluatio
 // The stated rule, applied to the item, must give the conclusion side by
 // side. It runs after the relation check and may overwrite its outcome.
 Result<void> check_stated_rule(const Item& item, const Context& context, const ScalarEvaluation& evaluation,
-                               const ScalarEvaluation& conclusion, const nlohmann::json& rule, OperationRecord& record,
+                               const ScalarEvaluation& conclusion, const IdentityArguments& arguments, OperationRecord& record,
                                std::uint64_t& counter) {
-  const std::string* rule_id = core::json_text_member(rule, "id");
-  if (rule_id == nullptr || !identity_text_among(kCheckedRuleIds, *rule_id)) {
+  const std::optional<std::string>& rule_id = arguments.rule_id;
+  if (!rule_id || !identity_text_among(kCheckedRuleIds, *rule_id)) {
     set_operation_diagnostic(record, "rule_unavailable", "This transformation rule has no registered checker.");
     record.outcome = "unavailable";
     return {};
   }
-  auto applied = run_both_sides_operation(item, context, evaluation, *rule_id,
-                                          read_both_sides_arguments(core::json_member_or_null(rule, "arguments")),
-                                          counter);
+  auto applied = run_both_sides_operation(item, context, evaluation, *rule_id, arguments.rule_arguments, counter);
   if (!applied) {
     record.outcome = "unavailable";
     record.method.reset();
@@ -158,7 +156,7 @@ Result<void> check_stated_rule(const Item& item, const Context& context, const S
   auto transformed_evaluation = prepare_scalar_evaluation(transformed, context, counter);
   if (!transformed_evaluation) return std::unexpected(std::move(transformed_evaluation.error()));
   if (same_side_coefficients(*transformed_evaluation, conclusion)) {
-    record.rule = rule;
+    record.rule = arguments.rule;
     record.method = "ruleApplication";
     return {};
   }
@@ -169,22 +167,6 @@ Result<void> check_stated_rule(const Item& item, const Context& context, const S
 }
 
 }  // namespace
-
-IdentityArguments read_identity_arguments(const nlohmann::json& arguments) {
-  IdentityArguments read;
-  const nlohmann::json& conclusion = core::json_member_or_null(arguments, "conclusion");
-  if (conclusion.is_string()) {
-    read.conclusion = conclusion.get_ref<const std::string&>();
-  } else {
-    read.structured = conclusion;
-  }
-  if (const std::string* relation = core::json_text_member(arguments, "relation")) read.relation = *relation;
-  read.rule = core::json_member_or_null(arguments, "rule");
-  if (const std::string* interval = core::json_text_member(arguments, "interval")) read.interval = *interval;
-  const nlohmann::json& answer = core::json_member_or_null(arguments, "answer");
-  read.answer = answer.is_boolean() && answer.get<bool>();
-  return read;
-}
 
 Result<void> check_identity_operation(const Item& item, const Context& context, const ScalarEvaluation& evaluation,
                                       const IdentityArguments& arguments, OperationRecord& record,
@@ -261,7 +243,7 @@ Result<void> check_identity_operation(const Item& item, const Context& context, 
   }
 
   if (arguments.rule->is_null()) return {};
-  return check_stated_rule(item, context, evaluation, *conclusion_evaluation, *arguments.rule, record, counter);
+  return check_stated_rule(item, context, evaluation, *conclusion_evaluation, arguments, record, counter);
 }
 
 }  // namespace kelvra::app

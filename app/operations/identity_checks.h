@@ -16,34 +16,13 @@
 
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
+#include "app/json/operation_arguments.h"
 #include "app/operations/operation_record.h"
 #include "app/scalar_items/evaluation.h"
 #include "core/json/json_box.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
-
-// What check_identity is asked: the conclusion (a text line, or a structured
-// result of an earlier operation), the relation (absent: "equivalent"), a
-// stated rule, the statement in force (an interval as the student wrote it)
-// and whether the conclusion is compared as the answer.
-struct IdentityArguments {
-  // The conclusion when it is text.
-  std::optional<std::string> conclusion;
-  // The conclusion when it is anything else; null when absent.
-  core::JsonBox structured;
-  // The relation when it is text.
-  std::optional<std::string> relation;
-  // The rule; null when absent.
-  core::JsonBox rule;
-  std::optional<std::string> interval;
-  bool answer = false;
-};
-
-// The arguments as a request gives them: each member of the kind it must be
-// (a text, a flag), or taken as absent; a conclusion that is no text is kept
-// whole as the structured result.
-IdentityArguments read_identity_arguments(const nlohmann::json& arguments);
 
 // Writes the findings into `record`. An unreadable, foreign or unsettled
 // conclusion is an answer with a diagnostic, not an error; errors are

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 
 #include "app/testing/operation_documents.h"
 #include "app/testing/scalar_items.h"
@@ -10,6 +11,11 @@
 
 namespace kelvra::app::line_checks_test {
 namespace {
+
+// The arguments as the request that names check_identity reads them.
+IdentityArguments identity_arguments(const nlohmann::json& arguments) {
+  return std::get<IdentityArguments>(read_operation_arguments("check_identity", arguments));
+}
 
 using nlohmann::json;
 using testing::exact_value;
@@ -27,7 +33,7 @@ LineCheckRun run_check(std::string_view item_text, const json& arguments) {
   const Context& context = document.state.contexts.front();
   OperationRecord record = new_operation_record(item, context, "check_identity");
   record.diagnostic = new_app_error("relation_unavailable", "earlier");
-  auto decided = check_identity_without_evaluation(item, context, read_identity_arguments(arguments), record,
+  auto decided = check_identity_without_evaluation(item, context, identity_arguments(arguments), record,
                                                    core::lookup_notation("en"));
   return {std::move(decided), write_operation_record(record)};
 }

@@ -395,20 +395,17 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
     return std::unexpected(invalid_request_error(kUnknownOperationMessage));
   }
 
-  if (id == "check_identity") {
-    return run_identity_check(state, item, context, read_identity_arguments(operation_arguments(request)), notation,
-                              canceled);
+  if (const auto* arguments = std::get_if<IdentityArguments>(&request.typed_arguments)) {
+    return run_identity_check(state, item, context, *arguments, notation, canceled);
   }
-  if (id == "small_steps") {
-    return run_small_steps_check(item, context, read_small_steps_arguments(operation_arguments(request)), notation);
+  if (const auto* arguments = std::get_if<SmallStepsArguments>(&request.typed_arguments)) {
+    return run_small_steps_check(item, context, *arguments, notation);
   }
-  if (id == "name_step") {
-    return run_name_step_check(state, item, context, read_name_step_arguments(operation_arguments(request)),
-                               canceled);
+  if (const auto* arguments = std::get_if<NameStepArguments>(&request.typed_arguments)) {
+    return run_name_step_check(state, item, context, *arguments, canceled);
   }
-  if (id == "find_slip") {
-    return run_slip_check(state, item, context, read_slip_arguments(operation_arguments(request)), notation,
-                          canceled);
+  if (const auto* arguments = std::get_if<SlipArguments>(&request.typed_arguments)) {
+    return run_slip_check(state, item, context, *arguments, notation, canceled);
   }
   OperationRecord record = new_operation_record(item, context, id);
   if (id == "explain") return run_explain_operation(item, context, std::move(record));
@@ -437,8 +434,9 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
     return run_compare_operation(state, request, item, context, *evaluation, counter, std::move(record));
   }
   // add_both_sides or multiply_both_sides
+  const auto* arguments = std::get_if<BothSidesArguments>(&request.typed_arguments);
   auto statement = run_both_sides_operation(item, context, *evaluation, id,
-                                            read_both_sides_arguments(operation_arguments(request)), counter);
+                                            arguments != nullptr ? *arguments : BothSidesArguments{}, counter);
   // A both-sides failure belongs to the mathematics, so it is answered.
   if (!statement) {
     set_operation_error_diagnostic(record, statement.error());

@@ -195,14 +195,6 @@ std::optional<nlohmann::json> slip_finding_point_result(const core::ScalarItem& 
 
 }  // namespace
 
-SlipArguments read_slip_arguments(const nlohmann::json& arguments) {
-  SlipArguments read;
-  if (const std::string* conclusion = core::json_text_member(arguments, "conclusion")) read.conclusion = *conclusion;
-  const nlohmann::json& formula = core::json_member_or_null(arguments, "formula");
-  read.formula = formula.is_boolean() && formula.get<bool>();
-  return read;
-}
-
 nlohmann::json write_point_slip_result(std::string_view marked_text, const PointCandidate& candidate) {
   const std::string asked = core::format_point_text(candidate.first, candidate.second);
   nlohmann::json values{{"marked", marked_text}, {"asked", asked}};

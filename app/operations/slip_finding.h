@@ -13,22 +13,12 @@
 
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
+#include "app/json/operation_arguments.h"
 #include "app/operations/operation_record.h"
 #include "app/scalar_items/evaluation.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
-
-// What find_slip is asked: the recorded line (required) and whether only the
-// quadratic formula's slips are wanted.
-struct SlipArguments {
-  std::optional<std::string> conclusion;
-  bool formula = false;
-};
-
-// The arguments as a request gives them: `conclusion` when it is text,
-// `formula` when it is true.
-SlipArguments read_slip_arguments(const nlohmann::json& arguments);
 
 // Takes the recorded line and the formula flag of `arguments` and writes the
 // first proposed slip whose slipped line says what the recorded line says as

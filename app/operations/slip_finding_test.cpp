@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <string_view>
 
 #include "app/json/errors_json.h"
@@ -13,6 +14,11 @@
 
 namespace kelvra::app::slip_finding_test {
 namespace {
+
+// The arguments as the request that names find_slip reads them.
+SlipArguments slip_arguments(const nlohmann::json& arguments) {
+  return std::get<SlipArguments>(read_operation_arguments("find_slip", arguments));
+}
 
 using nlohmann::json;
 
@@ -36,11 +42,11 @@ class SlipFinding : public ::testing::Test {
     std::uint64_t counter = 0;
     auto evaluation = prepare_constrained_scalar_evaluation(item, context, document.state.items, counter);
     if (evaluation) {
-      return run_find_slip(item, context, *evaluation, read_slip_arguments(arguments), record,
+      return run_find_slip(item, context, *evaluation, slip_arguments(arguments), record,
                            core::lookup_notation("pt"));
     }
     set_operation_error_diagnostic(record, evaluation.error());
-    return find_slip_without_evaluation(item, context, read_slip_arguments(arguments), record,
+    return find_slip_without_evaluation(item, context, slip_arguments(arguments), record,
                                         core::lookup_notation("pt"));
   }
 };
@@ -138,7 +144,7 @@ TEST_F(SlipFinding, AnUnreadableLineIsAnAnswerAMissingOneAnError) {
   const json unreadable{{"conclusion", "x = = 2"}};
 
   OperationRecord record = new_operation_record(item, context, "find_slip");
-  ASSERT_TRUE(run_find_slip(item, context, *evaluation, read_slip_arguments(unreadable), record, notation));
+  ASSERT_TRUE(run_find_slip(item, context, *evaluation, slip_arguments(unreadable), record, notation));
   json written = write_operation_record(record);
   EXPECT_EQ(written["outcome"], "unavailable");
   EXPECT_EQ(written["claim"], "find_slip");
@@ -149,13 +155,13 @@ TEST_F(SlipFinding, AnUnreadableLineIsAnAnswerAMissingOneAnError) {
   OperationRecord dispatched = new_operation_record(item, context, "find_slip");
   set_operation_diagnostic(dispatched, "needs_context", "earlier");
   const OperationRecord before = dispatched;
-  ASSERT_TRUE(find_slip_without_evaluation(item, context, read_slip_arguments(unreadable), dispatched, notation));
+  ASSERT_TRUE(find_slip_without_evaluation(item, context, slip_arguments(unreadable), dispatched, notation));
   EXPECT_EQ(dispatched, before);
 
   for (const json& arguments : {json(), json::object(), json{{"conclusion", 3}}}) {
     SCOPED_TRACE(arguments.dump());
-    const auto with = run_find_slip(item, context, *evaluation, read_slip_arguments(arguments), record, notation);
-    const auto without = find_slip_without_evaluation(item, context, read_slip_arguments(arguments), record, notation);
+    const auto with = run_find_slip(item, context, *evaluation, slip_arguments(arguments), record, notation);
+    const auto without = find_slip_without_evaluation(item, context, slip_arguments(arguments), record, notation);
     for (const auto* refused : {&with, &without}) {
       ASSERT_FALSE(*refused);
       EXPECT_EQ(refused->error().code, "invalid_request");

@@ -30,13 +30,6 @@ Result<std::optional<core::ScalarItem>> read_line_argument(const std::optional<s
 
 }  // namespace
 
-SmallStepsArguments read_small_steps_arguments(const nlohmann::json& arguments) {
-  SmallStepsArguments read;
-  if (const std::string* conclusion = core::json_text_member(arguments, "conclusion")) read.conclusion = *conclusion;
-  if (const std::string* student = core::json_text_member(arguments, "student")) read.student = *student;
-  return read;
-}
-
 Result<std::optional<core::SmallSteps>> name_small_steps_to_line(const Item& item, const Context& context,
                                                                   const SmallStepsArguments& arguments,
                                                                   const core::Notation& notation) {

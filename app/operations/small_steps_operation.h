@@ -11,22 +11,12 @@
 
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
+#include "app/json/operation_arguments.h"
 #include "app/operations/operation_record.h"
 #include "core/notation.h"
 #include "core/steps/step_chain.h"
 
 namespace kelvra::app {
-
-// What small_steps is asked: the line to reach (required) and the
-// student's own line, each when it is text.
-struct SmallStepsArguments {
-  std::optional<std::string> conclusion;
-  std::optional<std::string> student;
-};
-
-// The arguments as a request gives them: `conclusion` and `student` when
-// each is text.
-SmallStepsArguments read_small_steps_arguments(const nlohmann::json& arguments);
 
 // The steps named from the item's meaning to the conclusion in the
 // context's target symbol, marked against the student's line when there is
