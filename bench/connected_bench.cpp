@@ -61,7 +61,7 @@ json operation_request(const ConnectedGroupBuilder& builder, const char* id, jso
 }
 
 void run_until_done(benchmark::State& state, const ConnectedGroupBuilder& builder, const json& arguments) {
-  const ConnectedOperationRequest request = read_algebra_operation_request(arguments);
+  const ConnectedOperationRequest request = read_connected_operation_request(arguments);
   for (auto _ : state) {
     core::ComputationBudget budget = core::start_computation_budget();
     auto record = run_connected_operation(builder.workspace, request, budget);

@@ -39,14 +39,14 @@ ConnectedGroupBuilder eight_by_eight_group() {
   builder.saved_system(equations, testing::kEightFractionUnknowns);
   builder.given("a", 2).given("b", 4).member("c", "c := b - a").bind("c", "c");
   builder.symbols({"a", "b", "c", "p", "q", "r", "s", "u", "v", "w", "z"});
-  builder.workspace.document->algebra_systems.push_back(SystemRef{"T", "T@1"});
+  builder.workspace.document->connected_systems.push_back(SystemRef{"T", "T@1"});
   return builder;
 }
 
 GuideAnchor group_anchor(const ConnectedGroupBuilder& builder) {
   json request = builder.request();
   request["system"] = {{"systemId", "T"}, {"versionId", "T@1"}};
-  auto snapshot = capture_connected_snapshot(builder.workspace, read_algebra_operation_request(request));
+  auto snapshot = capture_connected_snapshot(builder.workspace, read_connected_operation_request(request));
   if (!snapshot) std::abort();
   GuideAnchor anchor;
   anchor.profile = ProfileId{"connected-algebra-v1", 1};

@@ -168,16 +168,16 @@ void BM_review_32_lines_extending_a_group(benchmark::State& state) {
   builder.workspace.current_draft.id = "draft";
   builder.workspace.batch = extension_batch(*builder.workspace.document, "draft");
   const ConnectedGroupRequest request =
-      read_algebra_group_request(extension_request(builder, builder.workspace.batch->id));
+      read_connected_group_request(extension_request(builder, builder.workspace.batch->id));
   for (auto _ : state) {
-    auto review = review_algebra_group(builder.workspace, request);
+    auto review = review_connected_group(builder.workspace, request);
     if (!review || review->group.members.size() != kExtendedMembers) {
       state.SkipWithError(review ? "the group does not hold every member" : review.error().message.c_str());
       return;
     }
     benchmark::DoNotOptimize(review);
   }
-  auto review = review_algebra_group(builder.workspace, request);
+  auto review = review_connected_group(builder.workspace, request);
   if (review) state.counters["edges"] = static_cast<double>(edge_count((*review->answer)["graph"]));
 }
 
@@ -189,7 +189,7 @@ void BM_graph_of_the_extended_group(benchmark::State& state) {
   for (const std::string& line : extension_lines()) builder.member("n" + std::to_string(k++), line);
   const Scope& group = builder.workspace.scopes.front();
   for (auto _ : state) {
-    auto graph = build_algebra_group_graph(builder.workspace, group);
+    auto graph = build_connected_group_graph(builder.workspace, group);
     if (!graph || edge_count(*graph) != 1464) {
       state.SkipWithError(graph ? "the graph lost edges" : graph.error().message.c_str());
       return;
@@ -260,7 +260,7 @@ ConnectedGroupBuilder branch_workspace() {
   second.system_id = "U";
   second.equations = {ConnectedGroupBuilder::ref("u0"), ConnectedGroupBuilder::ref("u1")};
   builder.workspace.systems.push_back(std::move(second));
-  builder.workspace.document->algebra_systems = {SystemRef{"T", "T@1"}, SystemRef{"U", "U@1"}};
+  builder.workspace.document->connected_systems = {SystemRef{"T", "T@1"}, SystemRef{"U", "U@1"}};
   builder.member("d", "a := 3").bind("a", "d");
   builder.member("w", "2z - 1 = a");
   for (int i = 0; i < 26; ++i) {
@@ -334,10 +334,10 @@ void BM_refresh_eight_groups_after_one_member_changed(benchmark::State& state) {
     if (auto begun = store_begin(connection)) transaction.emplace(std::move(*begun));
     Document revised = *document;
     state.ResumeTiming();
-    auto refreshed = store_refresh_algebra_groups(connection, notebook, revised, false, *sources);
+    auto refreshed = store_refresh_connected_groups(connection, notebook, revised, false, *sources);
     state.PauseTiming();
-    if (!transaction || !refreshed || !*refreshed || revised.algebra_scopes[3].version_id == "g3@1" ||
-        revised.algebra_scopes[2].version_id != "g2@1") {
+    if (!transaction || !refreshed || !*refreshed || revised.connected_scopes[3].version_id == "g3@1" ||
+        revised.connected_scopes[2].version_id != "g2@1") {
       state.SkipWithError(refreshed ? "the refresh missed the change" : refreshed.error().message.c_str());
       return;
     }

@@ -46,12 +46,12 @@ inline std::string write_workspace_notebook(app::testing::TestService& test, app
   for (Scope scope : workspace.scopes) {
     scope.notebook_id = notebook;
     scope.created_at = created_at;
-    if (!store_save_algebra_scope(connection, notebook, scope)) return {};
+    if (!store_save_connected_scope(connection, notebook, scope)) return {};
   }
   for (System system : workspace.systems) {
     system.notebook_id = notebook;
     system.created_at = created_at;
-    if (!store_save_algebra_system(connection, notebook, system)) return {};
+    if (!store_save_connected_system(connection, notebook, system)) return {};
   }
   for (IntegerContext& context : workspace.integer_contexts) context.notebook_id = notebook;
   for (SequenceContext& context : workspace.sequence_contexts) context.notebook_id = notebook;

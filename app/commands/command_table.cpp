@@ -36,7 +36,7 @@ namespace {
 
 // The connected-algebra profile, part of the program: no store, no permit,
 // and no key of `args` read, so there is no argument record to fill.
-Task<CommandAnswer> algebra_definitions_arm(ServiceHandle, std::string, nlohmann::json) {
+Task<CommandAnswer> connected_definitions_arm(ServiceHandle, std::string, nlohmann::json) {
   co_return std::move(*load_connected_profile());
 }
 
@@ -172,15 +172,15 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"read_geometry_construction", read_geometry_construction_arm},
     {"review_geometry_construction", review_geometry_arm},
     {"review_function_specification", review_geometry_arm},
-    {"review_algebra_scope", review_algebra_group_arm},
-    {"review_algebra_system", review_algebra_group_arm},
+    {"review_algebra_scope", review_connected_group_arm},
+    {"review_algebra_system", review_connected_group_arm},
     // Domain workspaces: store reads.
     {"read_probability_view", read_probability_view_arm},
     {"read_counting_view", read_counting_view_arm},
     {"read_integer_view", read_integer_view_arm},
     {"read_sequence_view", read_sequence_view_arm},
-    {"read_algebra_scope", read_algebra_group_arm},
-    {"read_algebra_system", read_algebra_group_arm},
+    {"read_algebra_scope", read_connected_group_arm},
+    {"read_algebra_system", read_connected_group_arm},
     {"list_probability_runs", list_probability_runs_arm},
     {"read_probability_run", read_probability_run_arm},
     {"read_data_view", read_data_record_arm},
@@ -197,7 +197,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"check_logic_proof", check_logic_proof_arm},
     {"save_logic_model", save_logic_model_arm},
     // Domain workspaces: profile documents.
-    {"algebra_definitions", algebra_definitions_arm},
+    {"algebra_definitions", connected_definitions_arm},
     {"logic_definitions", logic_definitions_arm},
     // Probability trials.
     {"start_probability_trials", start_probability_trials_arm},

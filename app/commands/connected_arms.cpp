@@ -16,8 +16,8 @@ namespace kelvra::app {
 // The store reads `notebookId`, `scope` and `system` itself, with the
 // refusals of its loader in their order, so the arm reads no key of `args`.
 // The answer is built from the records after the store is let go.
-Task<CommandAnswer> read_algebra_group_arm(ServiceHandle service, std::string name, nlohmann::json args) {
-  ConnectedOperationRequest read = read_algebra_operation_request(args);
+Task<CommandAnswer> read_connected_group_arm(ServiceHandle service, std::string name, nlohmann::json args) {
+  ConnectedOperationRequest read = read_connected_operation_request(args);
   auto records = with_store_reading(*service, [&](NotebookStore& store) {
     return store_read_connected_records(store.connection, name, read_review_load_request(std::move(args)),
                                         std::move(read));
@@ -26,11 +26,11 @@ Task<CommandAnswer> read_algebra_group_arm(ServiceHandle service, std::string na
   co_return answer_connected_read(name, records->state, records->request);
 }
 
-Task<CommandAnswer> review_algebra_group_arm(ServiceHandle service, std::string name, nlohmann::json args) {
+Task<CommandAnswer> review_connected_group_arm(ServiceHandle service, std::string name, nlohmann::json args) {
   const ConnectedReviewKind kind = name == "review_algebra_scope" ? ConnectedReviewKind::group : ConnectedReviewKind::system;
   ReviewLoadRequest load = read_review_load_request(args);
-  co_return co_await review_algebra_group(std::move(service), kind, std::move(load),
-                                          read_algebra_group_request(std::move(args)));
+  co_return co_await review_connected_group(std::move(service), kind, std::move(load),
+                                          read_connected_group_request(std::move(args)));
 }
 
 }  // namespace kelvra::app

@@ -17,10 +17,10 @@ namespace kelvra::app {
 // read_algebra_scope and read_algebra_system, and read_math_item of a
 // connected item: the group's records, read under the store lock, and the
 // answer built from them outside it.
-Task<CommandAnswer> read_algebra_group_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> read_connected_group_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 // review_algebra_scope is the review of a group; every other name reviews a
 // system.
-Task<CommandAnswer> review_algebra_group_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> review_connected_group_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 }  // namespace kelvra::app

@@ -53,7 +53,7 @@ ConnectedCaseChoice read_case_choice(const nlohmann::json& args) {
 }
 
 bool document_holds_group(const Document& document, const ScopeRef& group) {
-  for (const ScopeRef& listed : document.algebra_scopes) {
+  for (const ScopeRef& listed : document.connected_scopes) {
     if (listed == group) return true;
   }
   return false;
@@ -77,7 +77,7 @@ Task<Result<std::optional<nlohmann::json>>> capture_connected_guide(ServiceHandl
   // The group is read at the notebook's current ink.
   if (review->state.source_revision_id.empty()) review->state.source_revision_id = review->ink_source.id;
   nlohmann::json payload = core::json_member_or_null(args, "payload");
-  auto capture = [state = std::move(review->state), request = read_algebra_operation_request(payload)]() {
+  auto capture = [state = std::move(review->state), request = read_connected_operation_request(payload)]() {
     return capture_connected_snapshot(state, request);
   };
   auto snapshot = co_await run_blocking_computation(*service, std::move(capture));
@@ -124,7 +124,7 @@ Task<CommandAnswer> apply_connected_guided_case(ServiceHandle service, std::stri
   values["baseDocumentId"] = current->id;
   auto set_context = [state = std::move(review->state),
                       command = core::json_object_of("payload", std::move(values))]() {
-    return apply_algebra_group_command(state, "set_algebra_context", command);
+    return apply_connected_group_command(state, "set_algebra_context", command);
   };
   auto change = co_await run_blocking_computation(*service, std::move(set_context));
   if (!change) co_return std::unexpected(std::move(change.error()));

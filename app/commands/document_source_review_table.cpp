@@ -35,7 +35,7 @@ Result<bool> follow_linked_domain_items(StoreConnection& connection, std::string
 // counting and probability (given the document), which all see the groups
 // as the first left them.
 constexpr std::array kDocumentSourceReviews{
-    DomainSourceReview{"connected", store_refresh_algebra_groups},
+    DomainSourceReview{"connected", store_refresh_connected_groups},
     DomainSourceReview{"geometry", recheck_geometry_items},
     DomainSourceReview{"sequences",
                        follow_linked_domain_items<SequenceStore::recheck_items, follow_sequence_group_change>},

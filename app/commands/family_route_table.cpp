@@ -35,7 +35,7 @@ namespace {
 // The families' own appliers take the state as a copy they may change.
 Result<MathDocumentChange> apply_connected_group_route(std::string_view name, const DocumentCommand& command,
                                                        const MathDocumentState& state) {
-  return apply_algebra_group_command(state, name, command);
+  return apply_connected_group_command(state, name, command);
 }
 
 // The items of other domains that link a group must still find it once a
@@ -67,7 +67,7 @@ constexpr std::array kFamilyRoutes{
     // item's group through its commands.
     FamilyRoute{DocumentFamily::connected, apply_connected_group_route, nullptr,
                 item_record_then<run_connected_operation, &ItemRequest::algebra>, nullptr, nullptr,
-                read_item_request_with_algebra},
+                read_item_request_with_connected},
     // Function items, constructions and their objects name a group by its
     // version, so they follow every scalar change of their group; other
     // families copy values out of their operations.

@@ -171,7 +171,7 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
     return store_is_connected_algebra_item(store.connection, read_item_version_arguments(args));
   });
   if (!connected) co_return std::unexpected(std::move(connected.error()));
-  if (*connected) co_return co_await read_algebra_group_arm(std::move(service), std::move(name), std::move(args));
+  if (*connected) co_return co_await read_connected_group_arm(std::move(service), std::move(name), std::move(args));
   // A logic item is read as its workspace, inside a proof when one is named.
   auto logic = with_store_reading(*service, [&](NotebookStore& store) {
     return store_is_logic_item(store.connection, read_item_version_arguments(args));

@@ -80,7 +80,7 @@ struct MathDocumentChange {
   // view shows afterwards ({itemId, scopeId, systemId}; none leaves it).
   std::vector<Scope> scopes;
   std::vector<System> systems;
-  std::optional<core::JsonBox> algebra_selection;
+  std::optional<core::JsonBox> connected_selection;
   // Functions and geometry: new construction versions, in order, and what
   // the geometry view selects afterwards (none leaves it).
   std::vector<Construction> constructions;

@@ -154,7 +154,7 @@ Result<DefinedFunction> define_function_item_on_path(const MathDocumentState& st
   if (!body) return std::unexpected(body.error());
   spec->body = std::move(*body);
   // The group resolved above, so its context is loaded.
-  if (auto context = find_algebra_group_context(state, **group)) bind_symbol_ids_from_names(**context, *bindings);
+  if (auto context = find_connected_group_context(state, **group)) bind_symbol_ids_from_names(**context, *bindings);
   return DefinedFunction{std::move(*spec), std::move(*bindings)};
 }
 

@@ -25,7 +25,7 @@ Result<const Construction*> find_loaded_construction(const MathDocumentState& st
 }
 
 Result<const Scope*> find_referenced_group(const MathDocumentState& state, const ScopeRef& reference) {
-  return resolve_algebra_group_ref(state, algebra_group_naming_of(reference));
+  return resolve_connected_group_ref(state, connected_group_naming_of(reference));
 }
 
 const nlohmann::json* payload_function_ref(const Item& item) {

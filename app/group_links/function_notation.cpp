@@ -128,7 +128,7 @@ Result<core::item::FunctionDefinition> bound_function_definition(const CallInlin
   if (provider == nullptr) {
     return std::unexpected(new_app_error("missing_dependency", "The chosen function definition was removed."));
   }
-  auto item = find_algebra_group_member(inlining.state, inlining.group, *provider);
+  auto item = find_connected_group_member(inlining.state, inlining.group, *provider);
   if (!item) return std::unexpected(std::move(item.error()));
   auto meaning = read_connected_item_meaning(**item);
   if (!meaning) return std::unexpected(std::move(meaning.error()));

@@ -14,8 +14,8 @@ namespace kelvra::app {
 namespace {
 
 bool is_current_system(const Document& document, const System& system) {
-  return std::ranges::find(document.algebra_systems, SystemRef{system.system_id, system.id}) !=
-         document.algebra_systems.end();
+  return std::ranges::find(document.connected_systems, SystemRef{system.system_id, system.id}) !=
+         document.connected_systems.end();
 }
 
 // The system's equations follow the members' new versions; an equation whose
@@ -31,7 +31,7 @@ std::vector<ItemRef> equations_following_members(const std::vector<ItemRef>& equ
 
 }  // namespace
 
-MathDocumentState add_proposed_algebra_group(const MathDocumentState& workspace, const MathDocumentChange& change,
+MathDocumentState add_proposed_connected_group(const MathDocumentState& workspace, const MathDocumentChange& change,
                                              const Scope& group, const Context& context) {
   MathDocumentState proposed = workspace;
   proposed.items.reserve(workspace.items.size() + change.items.size());
@@ -41,7 +41,7 @@ MathDocumentState add_proposed_algebra_group(const MathDocumentState& workspace,
   return proposed;
 }
 
-void follow_algebra_group_systems(const MathDocumentState& workspace, MathDocumentChange& change,
+void follow_connected_group_systems(const MathDocumentState& workspace, MathDocumentChange& change,
                                   Document& new_document, const Scope& accepted) {
   const ScopeRef accepted_ref{accepted.scope_id, accepted.id};
   for (const System& system : workspace.systems) {
@@ -51,19 +51,19 @@ void follow_algebra_group_systems(const MathDocumentState& workspace, MathDocume
     copy.parent_id = system.id;
     copy.scope = accepted_ref;
     copy.equations = equations_following_members(system.equations, accepted);
-    replace_or_append_ref(new_document.algebra_systems, &SystemRef::system_id, SystemRef{copy.system_id, copy.id});
+    replace_or_append_ref(new_document.connected_systems, &SystemRef::system_id, SystemRef{copy.system_id, copy.id});
     change.systems.push_back(std::move(copy));
   }
 }
 
-void commit_algebra_group_version(const MathDocumentState& workspace, MathDocumentChange& change,
+void commit_connected_group_version(const MathDocumentState& workspace, MathDocumentChange& change,
                                   Document& new_document, const Scope& accepted,
                                   const std::optional<Context>& new_context) {
   if (new_context) change.contexts.push_back(*new_context);
-  replace_or_append_ref(new_document.algebra_scopes, &ScopeRef::scope_id, ScopeRef{accepted.scope_id, accepted.id});
-  follow_algebra_group_systems(workspace, change, new_document, accepted);
+  replace_or_append_ref(new_document.connected_scopes, &ScopeRef::scope_id, ScopeRef{accepted.scope_id, accepted.id});
+  follow_connected_group_systems(workspace, change, new_document, accepted);
 
-  change.algebra_selection = core::write_json_box(ConnectedSelection{change.selected_item_id, accepted.scope_id, {}});
+  change.connected_selection = core::write_json_box(ConnectedSelection{change.selected_item_id, accepted.scope_id, {}});
   change.scopes.push_back(accepted);
 }
 

@@ -31,7 +31,7 @@ void replace_or_append_ref(std::vector<Ref>& references, Id Ref::*key, Ref refer
 
 // A copy of the workspace with the change's new item versions, the proposed
 // context and the proposed group version added. `workspace` is not changed.
-MathDocumentState add_proposed_algebra_group(const MathDocumentState& workspace, const MathDocumentChange& change,
+MathDocumentState add_proposed_connected_group(const MathDocumentState& workspace, const MathDocumentChange& change,
                                              const Scope& group, const Context& context);
 
 // Records an accepted group version (and its new context, when there is one)
@@ -42,10 +42,10 @@ MathDocumentState add_proposed_algebra_group(const MathDocumentState& workspace,
 // New versions of the group's systems that the new document lists, over the
 // accepted group version, their equations following its members; the new
 // document lists them instead. Cannot fail.
-void follow_algebra_group_systems(const MathDocumentState& workspace, MathDocumentChange& change,
+void follow_connected_group_systems(const MathDocumentState& workspace, MathDocumentChange& change,
                                   Document& new_document, const Scope& accepted);
 
-void commit_algebra_group_version(const MathDocumentState& workspace, MathDocumentChange& change,
+void commit_connected_group_version(const MathDocumentState& workspace, MathDocumentChange& change,
                                   Document& new_document, const Scope& accepted,
                                   const std::optional<Context>& new_context);
 

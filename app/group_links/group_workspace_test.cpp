@@ -40,9 +40,9 @@ ConnectedGroupBuilder group_with_systems() {
   systems.push_back(system_of("V@1", "V", s1, {ConnectedGroupBuilder::ref("e0")}));
   systems.push_back(system_of("W@1", "W", ScopeRef{"R", "R@1"}, {ConnectedGroupBuilder::ref("e0")}));
   systems.push_back(system_of("U@1", "U", s1, {ConnectedGroupBuilder::ref("e1")}));
-  builder.workspace.document->algebra_scopes.insert(builder.workspace.document->algebra_scopes.begin(),
+  builder.workspace.document->connected_scopes.insert(builder.workspace.document->connected_scopes.begin(),
                                                     ScopeRef{"R", "R@1"});
-  builder.workspace.document->algebra_systems = {SystemRef{"W", "W@1"}, SystemRef{"T", "T@1"}, SystemRef{"U", "U@1"}};
+  builder.workspace.document->connected_systems = {SystemRef{"W", "W@1"}, SystemRef{"T", "T@1"}, SystemRef{"U", "U@1"}};
   return builder;
 }
 
@@ -64,9 +64,9 @@ TEST(GroupWorkspace, CommitPointsTheDocumentAtTheVersionAndMovesItsCurrentSystem
   change.selected_item_id = "n";
   Document document = *builder.workspace.document;
 
-  commit_algebra_group_version(builder.workspace, change, document, accepted, context);
+  commit_connected_group_version(builder.workspace, change, document, accepted, context);
 
-  EXPECT_EQ(document.algebra_scopes, (std::vector<ScopeRef>{{"R", "R@1"}, {"S", "S@2"}}));
+  EXPECT_EQ(document.connected_scopes, (std::vector<ScopeRef>{{"R", "R@1"}, {"S", "S@2"}}));
   ASSERT_EQ(change.systems.size(), 2u);
   const System& t = change.systems[0];
   const System& u = change.systems[1];
@@ -81,11 +81,11 @@ TEST(GroupWorkspace, CommitPointsTheDocumentAtTheVersionAndMovesItsCurrentSystem
   EXPECT_EQ(t.unknowns, std::vector<std::string>{"S:x"});
   // e0 follows its new version; e1 left the group and keeps its reference.
   EXPECT_EQ(t.equations, (std::vector<ItemRef>{{"e0", "e0@2"}, {"e1", "e1@1"}}));
-  EXPECT_EQ(document.algebra_systems,
+  EXPECT_EQ(document.connected_systems,
             (std::vector<SystemRef>{{"W", "W@1"}, {"T", t.id}, {"U", u.id}}));
   EXPECT_EQ(change.contexts, std::vector<Context>{context});
   EXPECT_EQ(change.scopes, std::vector<Scope>{accepted});
-  EXPECT_EQ(change.algebra_selection, (json{{"itemId", "n"}, {"scopeId", "S"}, {"systemId", nullptr}}));
+  EXPECT_EQ(change.connected_selection, (json{{"itemId", "n"}, {"scopeId", "S"}, {"systemId", nullptr}}));
 }
 
 TEST(GroupWorkspace, FirstVersionOfANewGroupIsAppended) {
@@ -94,16 +94,16 @@ TEST(GroupWorkspace, FirstVersionOfANewGroupIsAppended) {
   fresh.id = "N@1";
   fresh.scope_id = "N";
   MathDocumentChange change;
-  change.algebra_selection = json{{"itemId", "old"}, {"scopeId", "S"}, {"systemId", "T"}};
+  change.connected_selection = json{{"itemId", "old"}, {"scopeId", "S"}, {"systemId", "T"}};
   Document document = *builder.workspace.document;
 
-  commit_algebra_group_version(builder.workspace, change, document, fresh, std::nullopt);
+  commit_connected_group_version(builder.workspace, change, document, fresh, std::nullopt);
 
-  EXPECT_EQ(document.algebra_scopes, (std::vector<ScopeRef>{{"R", "R@1"}, {"S", "S@1"}, {"N", "N@1"}}));
-  EXPECT_EQ(document.algebra_systems, builder.workspace.document->algebra_systems);
+  EXPECT_EQ(document.connected_scopes, (std::vector<ScopeRef>{{"R", "R@1"}, {"S", "S@1"}, {"N", "N@1"}}));
+  EXPECT_EQ(document.connected_systems, builder.workspace.document->connected_systems);
   EXPECT_TRUE(change.systems.empty());
   EXPECT_TRUE(change.contexts.empty());
-  EXPECT_EQ(change.algebra_selection, (json{{"itemId", nullptr}, {"scopeId", "N"}, {"systemId", nullptr}}));
+  EXPECT_EQ(change.connected_selection, (json{{"itemId", nullptr}, {"scopeId", "N"}, {"systemId", nullptr}}));
 }
 
 TEST(GroupWorkspace, ProposedGroupIsFoundInACopyOnly) {
@@ -121,23 +121,23 @@ TEST(GroupWorkspace, ProposedGroupIsFoundInACopyOnly) {
   Scope pointed = proposed;
   pointed.context_version_id = context.id;
 
-  const MathDocumentState copy = add_proposed_algebra_group(builder.workspace, change, pointed, context);
+  const MathDocumentState copy = add_proposed_connected_group(builder.workspace, change, pointed, context);
 
   EXPECT_EQ(builder.workspace.items.size(), before.items.size());
   EXPECT_EQ(builder.workspace.scopes, before.scopes);
   EXPECT_EQ(builder.workspace.contexts, before.contexts);
-  auto group = resolve_algebra_group_ref(copy, algebra_group_naming_of(ScopeRef{"S", "S@2"}));
+  auto group = resolve_connected_group_ref(copy, connected_group_naming_of(ScopeRef{"S", "S@2"}));
   ASSERT_TRUE(group) << group.error().message;
   EXPECT_EQ((*group)->id, "S@2");
-  auto found_context = find_algebra_group_context(copy, **group);
+  auto found_context = find_connected_group_context(copy, **group);
   ASSERT_TRUE(found_context) << found_context.error().message;
   EXPECT_EQ((*found_context)->id, "S-context-2");
   for (const ItemRef& member : (*group)->members) {
-    auto item = find_algebra_group_member(copy, **group, member);
+    auto item = find_connected_group_member(copy, **group, member);
     ASSERT_TRUE(item) << member.item_id << ": " << item.error().message;
     EXPECT_EQ((*item)->id, member.version_id);
   }
-  EXPECT_FALSE(resolve_algebra_group_ref(builder.workspace, algebra_group_naming_of(ScopeRef{"S", "S@2"})));
+  EXPECT_FALSE(resolve_connected_group_ref(builder.workspace, connected_group_naming_of(ScopeRef{"S", "S@2"})));
 }
 
 }  // namespace

@@ -64,9 +64,9 @@ Result<LinkedGroupBranch> branch_linked_group(const MathDocumentState& workspace
   if (branch == branched->scopes.end() || !branched->document) {
     return std::unexpected(invalid_request_error("The shared group branch was not created."));
   }
-  auto group = resolve_algebra_group_ref(workspace, algebra_group_naming_of(linked));
+  auto group = resolve_connected_group_ref(workspace, connected_group_naming_of(linked));
   if (!group) return std::unexpected(std::move(group.error()));
-  auto original = find_algebra_group_context(workspace, **group);
+  auto original = find_connected_group_context(workspace, **group);
   if (!original) return std::unexpected(std::move(original.error()));
   const auto renamed = std::ranges::find(branched->contexts, branch->context_version_id, &Context::id);
   if (renamed == branched->contexts.end()) {

@@ -41,8 +41,8 @@ Result<void> require_linked_groups_listed(const MathDocumentState& state, const 
     auto recorded = find_context(state, *stored);
     if (!recorded) return std::unexpected(std::move(recorded.error()));
     const std::optional<ScopeRef>& linked = (*recorded)->scalar_scope;
-    if (linked && std::ranges::find(document.algebra_scopes, linked->scope_id, &ScopeRef::scope_id) ==
-                      document.algebra_scopes.end()) {
+    if (linked && std::ranges::find(document.connected_scopes, linked->scope_id, &ScopeRef::scope_id) ==
+                      document.connected_scopes.end()) {
       return std::unexpected(new_app_error(kRemovedGroupDiagnosticCode, removed_message));
     }
   }

@@ -41,12 +41,12 @@ Result<nlohmann::json> write_linked_inputs_snapshot(const MathDocumentState& wor
   nlohmann::json scalar_context;
   nlohmann::json scope;
   if (linked_group && !item_marked_group_removed(item)) {
-    auto group = resolve_algebra_group_ref(workspace, algebra_group_naming_of(*linked_group));
+    auto group = resolve_connected_group_ref(workspace, connected_group_naming_of(*linked_group));
     if (!group) return std::unexpected(std::move(group.error()));
-    auto group_context = find_algebra_group_context(workspace, **group);
+    auto group_context = find_connected_group_context(workspace, **group);
     if (!group_context) return std::unexpected(std::move(group_context.error()));
     for (const ItemRef& member : (*group)->members) {
-      auto found = find_algebra_group_member(workspace, **group, member);
+      auto found = find_connected_group_member(workspace, **group, member);
       if (!found) return std::unexpected(std::move(found.error()));
       members.push_back(wire_write_item_value(**found));
     }

@@ -68,8 +68,8 @@ Result<void> follow_linked_group_change(const MathDocumentState& state, MathDocu
     const FamilyContext& context = **recorded;
     if (!context.scalar_scope) continue;
     const auto listed =
-        std::ranges::find(document.algebra_scopes, context.scalar_scope->scope_id, &ScopeRef::scope_id);
-    const bool removed = listed == document.algebra_scopes.end();
+        std::ranges::find(document.connected_scopes, context.scalar_scope->scope_id, &ScopeRef::scope_id);
+    const bool removed = listed == document.connected_scopes.end();
     if (!removed && listed->version_id == context.scalar_scope->version_id) continue;
     // Marked once, an item stays as it is until its bindings are reviewed.
     if (removed && item_marked_group_removed(*stored)) continue;

@@ -17,7 +17,7 @@ Result<std::optional<ScopeRef>> read_reviewed_shared_group(const MathDocumentSta
   const std::optional<ScopeRef>& group = *request.shared_group;
   if (!group) return std::unexpected(invalid_data_error());
   if (!state.document ||
-      std::ranges::find(state.document->algebra_scopes, *group) == state.document->algebra_scopes.end()) {
+      std::ranges::find(state.document->connected_scopes, *group) == state.document->connected_scopes.end()) {
     return std::unexpected(invalid_request_error("Select a current shared group."));
   }
   return group;

@@ -135,9 +135,9 @@ Result<void> check_reviewed_binding(const MathDocumentState& state, IsDeclared i
   if (const auto* scalar = std::get_if<binding::Scalar>(&bound.binding)) {
     if (!group) return std::unexpected(invalid_request_error("Select a shared group for this binding."));
     // Each binding resolves the group anew; nothing is kept between them.
-    auto scope = resolve_algebra_group_ref(state, algebra_group_naming_of(*group));
+    auto scope = resolve_connected_group_ref(state, connected_group_naming_of(*group));
     if (!scope) return std::unexpected(std::move(scope.error()));
-    auto context = find_algebra_group_context(state, **scope);
+    auto context = find_connected_group_context(state, **scope);
     if (!context) return std::unexpected(std::move(context.error()));
     if (std::ranges::find((*context)->symbols, scalar->symbol_id, &ContextSymbol::id) == (*context)->symbols.end()) {
       return std::unexpected(invalid_request_error("Choose a symbol of this shared group."));

@@ -26,7 +26,7 @@ core::JsonBox load_connected_profile() {
   return std::move(*read);
 }
 
-Result<const Scope*> resolve_algebra_group_ref(const MathDocumentState& workspace, const ConnectedGroupNaming& naming) {
+Result<const Scope*> resolve_connected_group_ref(const MathDocumentState& workspace, const ConnectedGroupNaming& naming) {
   ScopeRef reference;
   if (const nlohmann::json* scope = present_member(naming.scope)) {
     auto read = core::read_json_value<ScopeRef>(*scope);
@@ -47,14 +47,14 @@ Result<const Scope*> resolve_algebra_group_ref(const MathDocumentState& workspac
   return std::unexpected(invalid_request_error("This algebra group version is unavailable."));
 }
 
-Result<const Context*> find_algebra_group_context(const MathDocumentState& workspace, const Scope& group) {
+Result<const Context*> find_connected_group_context(const MathDocumentState& workspace, const Scope& group) {
   for (const Context& context : workspace.contexts) {
     if (context.id == group.context_version_id && context.scope_id == group.scope_id) return &context;
   }
   return std::unexpected(invalid_request_error("The group context is unavailable."));
 }
 
-Result<const Item*> find_algebra_group_member(const MathDocumentState& workspace, const Scope& group,
+Result<const Item*> find_connected_group_member(const MathDocumentState& workspace, const Scope& group,
                                               const ItemRef& member) {
   bool listed = false;
   for (const ItemRef& listed_member : group.members) {

@@ -36,17 +36,17 @@ core::JsonBox load_connected_profile();
 // version is not loaded, "Choose the exact algebra group version." when the
 // request names neither, "This algebra group version is unavailable." when
 // the group version is not loaded.
-Result<const Scope*> resolve_algebra_group_ref(const MathDocumentState& workspace, const ConnectedGroupNaming& naming);
+Result<const Scope*> resolve_connected_group_ref(const MathDocumentState& workspace, const ConnectedGroupNaming& naming);
 
 // The context version of a group version: same id and same group.
 // invalid_request "The group context is unavailable." when none is loaded.
-Result<const Context*> find_algebra_group_context(const MathDocumentState& workspace, const Scope& group);
+Result<const Context*> find_connected_group_context(const MathDocumentState& workspace, const Scope& group);
 
 // The item version a member reference names. invalid_request "Choose a member
 // of this exact group version." when the reference is no member of the group,
 // "The recorded member is unavailable." when no item version of that item,
 // version and group is loaded.
-Result<const Item*> find_algebra_group_member(const MathDocumentState& workspace, const Scope& group,
+Result<const Item*> find_connected_group_member(const MathDocumentState& workspace, const Scope& group,
                                               const ItemRef& member);
 
 // The item's meaning. invalid_request "Interpret this item before connecting

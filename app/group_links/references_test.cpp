@@ -63,7 +63,7 @@ TEST(ConnectedProfile, IsTheCheckedInTextWithTheSixteenOperationsInOrder) {
 
 // Answers the version id found, or "code: message".
 std::string resolved(const MathDocumentState& workspace, const nlohmann::json& request) {
-  auto group = resolve_algebra_group_ref(workspace, read_algebra_operation_request(request));
+  auto group = resolve_connected_group_ref(workspace, read_connected_operation_request(request));
   return group ? (*group)->id : group.error().code + ": " + group.error().message;
 }
 
@@ -110,13 +110,13 @@ TEST(ConnectedReferences, ContextAndMembersMustBelongToTheGroupVersion) {
   builder.add(other_group);
   const Scope& group = builder.group();
 
-  auto context = find_algebra_group_context(builder.workspace, group);
+  auto context = find_connected_group_context(builder.workspace, group);
   ASSERT_TRUE(context);
   EXPECT_EQ((*context)->id, "S-context");
   builder.context().scope_id = "R";
-  EXPECT_EQ(find_algebra_group_context(builder.workspace, group).error().message, "The group context is unavailable.");
+  EXPECT_EQ(find_connected_group_context(builder.workspace, group).error().message, "The group context is unavailable.");
 
-  EXPECT_EQ((*find_algebra_group_member(builder.workspace, group, ConnectedGroupBuilder::ref("a")))->id, "a@1");
+  EXPECT_EQ((*find_connected_group_member(builder.workspace, group, ConnectedGroupBuilder::ref("a")))->id, "a@1");
   struct Case {
     ItemRef member;
     const char* message;
@@ -127,7 +127,7 @@ TEST(ConnectedReferences, ContextAndMembersMustBelongToTheGroupVersion) {
       {{"b", "b@1"}, "The recorded member is unavailable."},
   };
   for (const Case& test : cases) {
-    auto found = find_algebra_group_member(builder.workspace, group, test.member);
+    auto found = find_connected_group_member(builder.workspace, group, test.member);
     ASSERT_FALSE(found) << test.member.version_id;
     EXPECT_EQ(found.error(), invalid_request_error(test.message)) << test.member.version_id;
   }

@@ -59,7 +59,7 @@ Result<bool> bind_definitions_once(const MathDocumentState& state, const Scope& 
                                    core::FunctionBindings& bindings, core::ComputationBudget& budget) {
   bool progress = false;
   for (const ItemRef& member : group.members) {
-    auto item = find_algebra_group_member(state, group, member);
+    auto item = find_connected_group_member(state, group, member);
     if (!item) return std::unexpected(item.error());
     auto meaning = read_connected_item_meaning(**item);
     if (!meaning) continue;
@@ -90,9 +90,9 @@ struct GroupBindings {
 
 Result<GroupBindings> resolve_group_bindings(const MathDocumentState& state, const ScopeRef& reference,
                                              core::ComputationBudget& budget) {
-  auto group = resolve_algebra_group_ref(state, algebra_group_naming_of(reference));
+  auto group = resolve_connected_group_ref(state, connected_group_naming_of(reference));
   if (!group) return std::unexpected(group.error());
-  auto context = find_algebra_group_context(state, **group);
+  auto context = find_connected_group_context(state, **group);
   if (!context) return std::unexpected(context.error());
   GroupBindings resolved{{}, *context};
   if (auto given = bind_given_values(**context, resolved.bindings, budget); !given) {

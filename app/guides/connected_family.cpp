@@ -24,7 +24,7 @@ AppError connected_format_error(std::string_view message) { return new_app_error
 // the step's operation and arguments. A comparison without a conclusion
 // compares the case with itself as the group resolves it.
 ConnectedOperationRequest connected_step_request(const nlohmann::json& snapshot, const Operation& operation) {
-  ConnectedOperationRequest request = read_algebra_operation_request(core::json_member_or_null(snapshot, "request"));
+  ConnectedOperationRequest request = read_connected_operation_request(core::json_member_or_null(snapshot, "request"));
   std::string id = operation.rule_id;
   if (id == "compare" && core::json_member_or_null(operation.arguments, "conclusion").is_null()) {
     id = request.system->is_null() ? "resolve" : "solve_system";

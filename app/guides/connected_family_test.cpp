@@ -25,7 +25,7 @@ ConnectedGroupBuilder pair_group() {
   builder.member("e1", "x + y = a").member("e2", "x - y = 1").member("sq", "(x + 1)^2").given("a", 3);
   builder.symbols({"x", "y", "a"});
   builder.system_of({"e1", "e2"}, "xy");
-  builder.workspace.document->algebra_systems.push_back(SystemRef{"T", "T@1"});
+  builder.workspace.document->connected_systems.push_back(SystemRef{"T", "T@1"});
   return builder;
 }
 
@@ -38,7 +38,7 @@ GuideAnchor anchor_with(const json& extra) {
   const ConnectedGroupBuilder builder = pair_group();
   json request = builder.request();
   for (const auto& [key, value] : extra.items()) request[key] = value;
-  auto snapshot = capture_connected_snapshot(builder.workspace, read_algebra_operation_request(request));
+  auto snapshot = capture_connected_snapshot(builder.workspace, read_connected_operation_request(request));
   EXPECT_TRUE(snapshot) << (snapshot ? "" : snapshot.error().message);
   GuideAnchor anchor;
   anchor.profile = kFamily.profile_id();
@@ -249,7 +249,7 @@ TEST(ConnectedGuideFamily, EveryCaseIsSolvedWithAnAllowanceOfItsOwn) {
   builder.saved_system(testing::kEightFractionEquations, testing::kEightFractionUnknowns);
   json request = builder.request();
   request["system"] = {{"systemId", "T"}, {"versionId", "T@1"}};
-  auto snapshot = capture_connected_snapshot(builder.workspace, read_algebra_operation_request(request));
+  auto snapshot = capture_connected_snapshot(builder.workspace, read_connected_operation_request(request));
   ASSERT_TRUE(snapshot) << refusal(snapshot.error());
   GuideAnchor anchor;
   anchor.snapshot = *snapshot;

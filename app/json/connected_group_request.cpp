@@ -47,7 +47,7 @@ const core::JsonRecord<ConnectedGroupNaming>& json_record(core::JsonType<Connect
   return record;
 }
 
-ConnectedGroupNaming algebra_group_naming_of(const ScopeRef& reference) {
+ConnectedGroupNaming connected_group_naming_of(const ScopeRef& reference) {
   return ConnectedGroupNaming{core::write_json_value(reference), nullptr};
 }
 
@@ -79,7 +79,7 @@ const core::JsonRecord<ConnectedGroupCommandMembers>& json_record(core::JsonType
   return record;
 }
 
-ConnectedOperationRequest read_algebra_operation_request(const nlohmann::json& arguments) {
+ConnectedOperationRequest read_connected_operation_request(const nlohmann::json& arguments) {
   ConnectedOperationRequest request;
   static_cast<ConnectedGroupNaming&>(request) = core::read_json_record_or_empty<ConnectedGroupNaming>(arguments);
   OperationMembers members = core::read_json_record_or_empty<OperationMembers>(arguments);
@@ -89,19 +89,19 @@ ConnectedOperationRequest read_algebra_operation_request(const nlohmann::json& a
   return request;
 }
 
-ItemRequest read_item_request_with_algebra(nlohmann::json arguments) {
+ItemRequest read_item_request_with_connected(nlohmann::json arguments) {
   const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
   ItemRequest request = read_item_request(kept);
-  request.algebra = std::make_shared<const ConnectedOperationRequest>(read_algebra_operation_request(*kept));
+  request.algebra = std::make_shared<const ConnectedOperationRequest>(read_connected_operation_request(*kept));
   return request;
 }
 
 ConnectedGroupRequest::ConnectedGroupRequest(nlohmann::json arguments) : ReceivedArguments(std::move(arguments)) {}
 
-ConnectedGroupRequest read_algebra_group_request(nlohmann::json arguments) {
+ConnectedGroupRequest read_connected_group_request(nlohmann::json arguments) {
   ConnectedGroupRequest request(std::move(arguments));
   const nlohmann::json& kept = request.as_received();
-  static_cast<ConnectedOperationRequest&>(request) = read_algebra_operation_request(kept);
+  static_cast<ConnectedOperationRequest&>(request) = read_connected_operation_request(kept);
   static_cast<GroupContextInputs&>(request) = core::read_json_record_or_empty<GroupContextInputs>(kept);
   static_cast<ConnectedGroupCommandMembers&>(request) = core::read_json_record_or_empty<ConnectedGroupCommandMembers>(kept);
   request.item_naming = read_item_naming(kept);

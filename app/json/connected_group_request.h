@@ -34,7 +34,7 @@ struct ConnectedGroupNaming {
 const core::JsonRecord<ConnectedGroupNaming>& json_record(core::JsonType<ConnectedGroupNaming>);
 
 // The naming of one group version by its reference.
-ConnectedGroupNaming algebra_group_naming_of(const ScopeRef& reference);
+ConnectedGroupNaming connected_group_naming_of(const ScopeRef& reference);
 
 // One operation of the connected profile on the group's member "item" or on
 // its "system", each as given (null when left out): "operation" ({id,
@@ -91,19 +91,19 @@ class ConnectedGroupRequest : public ConnectedOperationRequest,
   ItemNaming item_naming;
 
  private:
-  friend ConnectedGroupRequest read_algebra_group_request(nlohmann::json arguments);
+  friend ConnectedGroupRequest read_connected_group_request(nlohmann::json arguments);
   explicit ConnectedGroupRequest(nlohmann::json arguments);
 };
 
 // The record of `arguments`, which it keeps. Arguments that are not an
 // object name nothing.
-ConnectedGroupRequest read_algebra_group_request(nlohmann::json arguments);
+ConnectedGroupRequest read_connected_group_request(nlohmann::json arguments);
 
 // The operation request of `arguments` alone, which it does not keep.
-ConnectedOperationRequest read_algebra_operation_request(const nlohmann::json& arguments);
+ConnectedOperationRequest read_connected_operation_request(const nlohmann::json& arguments);
 
 // The request on one item of `arguments`, which it keeps, with their
 // operation request read with it.
-ItemRequest read_item_request_with_algebra(nlohmann::json arguments);
+ItemRequest read_item_request_with_connected(nlohmann::json arguments);
 
 }  // namespace kelvra::app

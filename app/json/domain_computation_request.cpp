@@ -89,7 +89,7 @@ void read_domain_records(DomainComputationRequest& request, DomainRecords record
       request.item = read_item_request_with_data(kept);
       break;
     case DomainRecords::algebra:
-      request.own_.emplace<ConnectedOperationRequest>(read_algebra_operation_request(*kept));
+      request.own_.emplace<ConnectedOperationRequest>(read_connected_operation_request(*kept));
       break;
     case DomainRecords::geometry:
       request.own_.emplace<GeometryItemRequest>(read_geometry_proposal(kept));

@@ -85,8 +85,8 @@ const core::JsonRecord<Document>& json_record(core::JsonType<Document>) {
   static const core::JsonRecord<Document> record(
       "Document", JsonUnknownKeys::Skip,
       {json_field<&Document::constructions>("constructions", kReferenceList),
-       json_field<&Document::algebra_scopes>("algebraScopes", kReferenceList),
-       json_field<&Document::algebra_systems>("algebraSystems", kReferenceList),
+       json_field<&Document::connected_scopes>("algebraScopes", kReferenceList),
+       json_field<&Document::connected_systems>("algebraSystems", kReferenceList),
        json_field<&Document::proofs>("proofs", kReferenceList),
        json_field<&Document::review_batch_id>("reviewBatchId", kLeadingOptional),
        json_field<&Document::id>("id"), json_field<&Document::notebook_id>("notebookId"),

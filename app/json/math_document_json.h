@@ -49,8 +49,8 @@ namespace kelvra::app {
 // One version of the notebook's math document.
 struct Document {
   std::vector<ConstructionRef> constructions;
-  std::vector<ScopeRef> algebra_scopes;
-  std::vector<SystemRef> algebra_systems;
+  std::vector<ScopeRef> connected_scopes;
+  std::vector<SystemRef> connected_systems;
   std::vector<ProofRef> proofs;
   std::optional<std::string> review_batch_id;
   std::string id;

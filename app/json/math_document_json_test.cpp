@@ -44,8 +44,8 @@ void expect_fixture_reads(const std::string& name) {
 Document full_document() {
   Document document;
   document.constructions = {ConstructionRef{"c1", "cv1"}};
-  document.algebra_scopes = {ScopeRef{"s1", "sv1"}};
-  document.algebra_systems = {SystemRef{"y1", "yv1"}};
+  document.connected_scopes = {ScopeRef{"s1", "sv1"}};
+  document.connected_systems = {SystemRef{"y1", "yv1"}};
   document.proofs = {ProofRef{"p1", "pv1"}};
   document.review_batch_id = "b1";
   document.id = "d2";

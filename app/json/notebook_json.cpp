@@ -85,7 +85,7 @@ const core::JsonRecord<Selection>& json_record(core::JsonType<Selection>) {
   static const core::JsonRecord<Selection> record(
       "Selection", JsonUnknownKeys::Skip,
       {json_field<&Selection::geometry_selection>("geometrySelection", core::kJsonNullablePresent),
-       json_field<&Selection::algebra_selection>("algebraSelection", core::kJsonNullablePresent),
+       json_field<&Selection::connected_selection>("algebraSelection", core::kJsonNullablePresent),
        json_field<&Selection::document_revision_id>("documentRevisionId", core::kJsonNullablePresent),
        json_field<&Selection::source_revision_id>("sourceRevisionId"),
        json_field<&Selection::math_revision_id>("mathRevisionId"),

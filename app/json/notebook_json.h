@@ -86,7 +86,7 @@ struct QuestionDraftVersion {
 // kept as the JSON those views gave.
 struct Selection {
   std::optional<core::JsonBox> geometry_selection;
-  std::optional<core::JsonBox> algebra_selection;
+  std::optional<core::JsonBox> connected_selection;
   std::optional<std::string> document_revision_id;
   std::string source_revision_id;
   std::optional<std::string> math_revision_id;

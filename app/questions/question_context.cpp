@@ -83,7 +83,7 @@ Facts facts_of(QuestionRecords& records) {
   if (auto* item = std::get_if<qr::OfItem>(&records)) return item_facts(*item);
   if (auto* step = std::get_if<qr::OfStep>(&records)) return working_step_facts(*step);
   if (auto* algebra = std::get_if<qr::Connected>(&records)) {
-    return algebra_question_facts(algebra->records, read_algebra_group_request(*algebra->request));
+    return connected_question_facts(algebra->records, read_connected_group_request(*algebra->request));
   }
   if (auto* logic = std::get_if<qr::Logic>(&records)) return logic_question_facts(logic->records);
   if (auto* investigation = std::get_if<qr::Investigation>(&records)) {

@@ -12,14 +12,14 @@
 
 namespace kelvra::app {
 
-Task<CommandAnswer> review_algebra_group(ServiceHandle service, ConnectedReviewKind kind, ReviewLoadRequest load,
+Task<CommandAnswer> review_connected_group(ServiceHandle service, ConnectedReviewKind kind, ReviewLoadRequest load,
                                          ConnectedGroupRequest group) {
   auto loaded = with_store_reading(
       *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, load); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [kind, group = std::move(group), state = std::move(loaded->state)]() -> CommandAnswer {
-    if (kind == ConnectedReviewKind::group) return answer_algebra_group_review(state, group);
-    return answer_algebra_system_review(state, group);
+    if (kind == ConnectedReviewKind::group) return answer_connected_group_review(state, group);
+    return answer_connected_system_review(state, group);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }

@@ -22,7 +22,7 @@ enum class ConnectedReviewKind { group, system };
 // group's review the proposal from `group`, each with its own refusals in
 // its own order; the answer carries the proposal back as received, to
 // accept.
-Task<CommandAnswer> review_algebra_group(ServiceHandle service, ConnectedReviewKind kind, ReviewLoadRequest load,
+Task<CommandAnswer> review_connected_group(ServiceHandle service, ConnectedReviewKind kind, ReviewLoadRequest load,
                                          ConnectedGroupRequest group);
 
 }  // namespace kelvra::app

@@ -23,7 +23,7 @@ Result<MathDocumentState> load_connected_snapshot(StoreConnection& connection,
   auto shared = store_load_operation_state(connection, request.load.ids);
   if (!shared) return std::unexpected(std::move(shared.error()));
   MathDocumentState state = **shared;
-  if (auto groups = store_resolve_algebra_refs(connection, state, request.load.own_payload()); !groups) {
+  if (auto groups = store_resolve_connected_refs(connection, state, request.load.own_payload()); !groups) {
     return std::unexpected(std::move(groups.error()));
   }
   return state;

@@ -241,7 +241,7 @@ Result<void> store_save_math_change(StoreConnection& connection, std::string_vie
     store_keep_inserted_record(connection, "math_documents", notebook_id, *change.document);
     if (auto moved = store_write_document_head(connection, notebook_id, change.document->id); !moved) return moved;
   }
-  if (auto appended = store_append_algebra_versions(connection, notebook_id, change, created_at); !appended) {
+  if (auto appended = store_append_connected_versions(connection, notebook_id, change, created_at); !appended) {
     return appended;
   }
   if (auto appended = store_append_geometry_constructions(connection, notebook_id, change, created_at); !appended) {
@@ -256,9 +256,9 @@ Result<void> store_save_math_change(StoreConnection& connection, std::string_vie
     }
     // Selecting an item clears the algebra selection; one the change carries
     // is what the algebra view shows afterwards.
-    if (change.algebra_selection) {
-      if (auto selected = store_save_algebra_view(connection, notebook_id,
-                                                  nlohmann::json::object({{"selection", *change.algebra_selection}}));
+    if (change.connected_selection) {
+      if (auto selected = store_save_connected_view(connection, notebook_id,
+                                                  nlohmann::json::object({{"selection", *change.connected_selection}}));
           !selected) {
         return selected;
       }

@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 2> kProbabilityTables = {"math_items", "p
 constexpr std::array<std::string_view, 2> kIntegerTables = {"math_items", "integer_contexts"};
 constexpr std::array<std::string_view, 2> kSequenceTables = {"math_items", "sequence_contexts"};
 constexpr std::array<std::string_view, 2> kCountingTables = {"math_items", "counting_contexts"};
-constexpr std::array<std::string_view, 2> kAlgebraTables = {"algebra_scope_versions", "algebra_system_versions"};
+constexpr std::array<std::string_view, 2> kConnectedTables = {"algebra_scope_versions", "algebra_system_versions"};
 constexpr std::array<std::string_view, 2> kGeometryTables = {"math_items", "geometry_constructions"};
 constexpr std::array<std::string_view, 5> kLogicTables = {"logic_models", "logic_checks", "math_evidence",
                                                           "math_contexts", "logic_proof_versions"};
@@ -147,10 +147,10 @@ Result<void> store_insert_logic_record_text(StoreConnection& connection, std::st
                         "This logic record exceeds 256 KiB.", "result_limit");
 }
 
-Result<void> store_insert_algebra_record_text(StoreConnection& connection, std::string_view table,
+Result<void> store_insert_connected_record_text(StoreConnection& connection, std::string_view table,
                                               std::string_view notebook_id, std::string_view record_id,
                                               std::string_view text) {
-  return insert_bounded(connection, kAlgebraTables, table, notebook_id, record_id, text,
+  return insert_bounded(connection, kConnectedTables, table, notebook_id, record_id, text,
                         "The algebra record exceeds 256 KiB.", "result_limit");
 }
 

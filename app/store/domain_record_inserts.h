@@ -69,7 +69,7 @@ Result<void> store_insert_logic_record_text(StoreConnection& connection, std::st
                                             std::string_view text);
 // algebra_scope_versions and algebra_system_versions; a text
 // over the bound is result_limit "The algebra record exceeds 256 KiB.".
-Result<void> store_insert_algebra_record_text(StoreConnection& connection, std::string_view table,
+Result<void> store_insert_connected_record_text(StoreConnection& connection, std::string_view table,
                                               std::string_view notebook_id, std::string_view record_id,
                                               std::string_view text);
 // math_items and geometry_constructions; a text over the bound is

@@ -234,7 +234,7 @@ Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, cons
   if (auto proofs = store_resolve_logic_proof_refs(connection, state, std::nullopt); !proofs) {
     return std::unexpected(std::move(proofs.error()));
   }
-  if (auto groups = store_resolve_algebra_refs(connection, state, payload); !groups) {
+  if (auto groups = store_resolve_connected_refs(connection, state, payload); !groups) {
     return std::unexpected(std::move(groups.error()));
   }
   if (auto constructions = store_resolve_construction_refs(connection, state, payload); !constructions) {

@@ -277,7 +277,7 @@ TEST_F(GeometryReviewTest, ClearingTheThoughtLeavesNoConstruction) {
   EXPECT_EQ(cleared.parent_id, before.id);
   EXPECT_TRUE(cleared.constructions.empty());
   EXPECT_TRUE(cleared.items.empty());
-  EXPECT_TRUE(cleared.algebra_scopes.empty());
+  EXPECT_TRUE(cleared.connected_scopes.empty());
 }
 
 TEST_F(GeometryReviewTest, AnObjectWhoseSourceIsRemovedLeavesItsConstruction) {
@@ -549,8 +549,8 @@ TEST(SourceFollowUpTest, RemovingAPageMovesEveryLinkedDomainInOneDocument) {
   EXPECT_FALSE(ReviewNotebook::version_of(after, book.from_page.item_id));
 
   // The group lost B, and the construction followed it.
-  ASSERT_EQ(after.algebra_scopes.size(), 1U);
-  const ScopeRef group = after.algebra_scopes[0];
+  ASSERT_EQ(after.connected_scopes.size(), 1U);
+  const ScopeRef group = after.connected_scopes[0];
   EXPECT_EQ(group.scope_id, book.group.scope_id);
   EXPECT_NE(group.version_id, book.group.version_id);
   ASSERT_EQ(after.constructions.size(), 1U);

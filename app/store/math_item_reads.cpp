@@ -117,7 +117,7 @@ Result<nlohmann::json> read_working_step_record(StoreConnection& connection, con
   if (!document) return std::unexpected(std::move(document.error()));
 
   bool premises_current = false;
-  if (step.algebra && !algebra_evidence_is_current(*document, *step.algebra)) {
+  if (step.algebra && !connected_evidence_is_current(*document, *step.algebra)) {
     premises_current = false;
   } else if (step.premises.empty()) {
     premises_current = true;
@@ -210,7 +210,7 @@ bool all_listed(const nlohmann::json& inputs, std::string_view member, std::stri
 
 }  // namespace
 
-bool algebra_evidence_is_current(const std::optional<Document>& document, const nlohmann::json& algebra) {
+bool connected_evidence_is_current(const std::optional<Document>& document, const nlohmann::json& algebra) {
   if (!document) return false;
   const std::string* family = core::json_text_member(algebra, "family");
   if (family != nullptr && *family == kFunctionsGeometryProfileId) {
@@ -219,11 +219,11 @@ bool algebra_evidence_is_current(const std::optional<Document>& document, const 
     return all_listed(*inputs, "items", "itemId", document->items, &ItemRef::item_id) &&
            all_listed(*inputs, "constructions", "constructionId", document->constructions,
                       &ConstructionRef::construction_id) &&
-           all_listed(*inputs, "scopes", "scopeId", document->algebra_scopes, &ScopeRef::scope_id);
+           all_listed(*inputs, "scopes", "scopeId", document->connected_scopes, &ScopeRef::scope_id);
   }
   const nlohmann::json* scope = core::json_member(algebra, "scope");
   if (scope == nullptr) return false;
-  return std::ranges::any_of(document->algebra_scopes, [&](const ScopeRef& ref) {
+  return std::ranges::any_of(document->connected_scopes, [&](const ScopeRef& ref) {
     return *scope == nlohmann::json::object({{"scopeId", ref.scope_id}, {"versionId", ref.version_id}});
   });
 }

@@ -37,6 +37,6 @@ Result<nlohmann::json> store_read_math_records(StoreConnection& connection, std:
 // versions that must all still be listed; any other family names one scope
 // version that must be among the document's algebra scopes. Without a
 // document, false.
-bool algebra_evidence_is_current(const std::optional<Document>& document, const nlohmann::json& algebra);
+bool connected_evidence_is_current(const std::optional<Document>& document, const nlohmann::json& algebra);
 
 }  // namespace kelvra::app

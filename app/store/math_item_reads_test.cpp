@@ -227,7 +227,7 @@ TEST(MathRecordReads, AnItemIdBesideTheVersionMustNameItsItem) {
 TEST(ConnectedEvidence, FunctionsGeometryInputsMustAllStillBeListed) {
   Document document = testing::test_document("n", "doc", {ItemRef{"a", "a-v"}});
   document.constructions = {ConstructionRef{"c", "c-v"}};
-  document.algebra_scopes = {ScopeRef{"g", "g-v"}};
+  document.connected_scopes = {ScopeRef{"g", "g-v"}};
   const auto evidence = [](nlohmann::json items) {
     return nlohmann::json{{"family", "functions-geometry"},
                           {"inputs",
@@ -235,11 +235,11 @@ TEST(ConnectedEvidence, FunctionsGeometryInputsMustAllStillBeListed) {
                             {"constructions", {{{"id", "c-v"}, {"constructionId", "c"}}}},
                             {"scopes", nlohmann::json::array()}}}};
   };
-  EXPECT_TRUE(algebra_evidence_is_current(document, evidence({{{"id", "a-v"}, {"itemId", "a"}}})));
-  EXPECT_FALSE(algebra_evidence_is_current(document, evidence({{{"id", "a-old"}, {"itemId", "a"}}})));
-  EXPECT_FALSE(algebra_evidence_is_current(document, evidence(nullptr)));
-  EXPECT_FALSE(algebra_evidence_is_current(std::nullopt, evidence(nlohmann::json::array())));
-  EXPECT_TRUE(algebra_evidence_is_current(document, {{"scope", {{"versionId", "g-v"}, {"scopeId", "g"}}}}));
+  EXPECT_TRUE(connected_evidence_is_current(document, evidence({{{"id", "a-v"}, {"itemId", "a"}}})));
+  EXPECT_FALSE(connected_evidence_is_current(document, evidence({{{"id", "a-old"}, {"itemId", "a"}}})));
+  EXPECT_FALSE(connected_evidence_is_current(document, evidence(nullptr)));
+  EXPECT_FALSE(connected_evidence_is_current(std::nullopt, evidence(nlohmann::json::array())));
+  EXPECT_TRUE(connected_evidence_is_current(document, {{"scope", {{"versionId", "g-v"}, {"scopeId", "g"}}}}));
 }
 
 }  // namespace

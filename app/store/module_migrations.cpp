@@ -101,7 +101,7 @@ constexpr std::string_view kLogicSchema =
     "'$.proof.versionId'));\n"
     " CREATE INDEX IF NOT EXISTS logic_models_book ON logic_models(notebook_id);";
 
-constexpr std::string_view kAlgebraSchema =
+constexpr std::string_view kConnectedSchema =
     "CREATE TABLE IF NOT EXISTS algebra_scope_versions(id TEXT PRIMARY KEY,notebook_id TEXT NOT NULL REFERENCES "
     "notebooks(id),data TEXT NOT NULL);\n"
     " CREATE TABLE IF NOT EXISTS algebra_system_versions(id TEXT PRIMARY KEY,notebook_id TEXT NOT NULL REFERENCES "
@@ -255,7 +255,7 @@ constexpr std::uint32_t kPageStoreVersion = 4;
 constexpr std::uint32_t kGuideVersion = 5;
 constexpr std::uint32_t kMathDocumentVersion = 6;
 constexpr std::uint32_t kLogicVersion = 7;
-constexpr std::uint32_t kAlgebraVersion = 8;
+constexpr std::uint32_t kConnectedVersion = 8;
 constexpr std::uint32_t kGeometryVersion = 9;
 constexpr std::uint32_t kSequenceVersion = 10;
 constexpr std::uint32_t kIntegerVersion = 11;
@@ -382,8 +382,8 @@ Result<void> store_migrate_logic_tables(StoreConnection& connection) {
   return run_schema_step(connection, kLogicVersion, kLogicSchema);
 }
 
-Result<void> store_migrate_algebra_tables(StoreConnection& connection) {
-  return run_schema_step(connection, kAlgebraVersion, kAlgebraSchema);
+Result<void> store_migrate_connected_tables(StoreConnection& connection) {
+  return run_schema_step(connection, kConnectedVersion, kConnectedSchema);
 }
 
 Result<void> store_migrate_geometry_tables(StoreConnection& connection) {
@@ -469,7 +469,7 @@ Result<void> run_module_migrations(StoreConnection& connection) {
   using Step = Result<void> (*)(StoreConnection&);
   static constexpr std::array<Step, 16> kSteps = {
       store_migrate_page_tables,        store_migrate_guide_tables,    migrate_math_documents, store_migrate_logic_tables,
-      store_migrate_algebra_tables,    store_migrate_geometry_tables, store_migrate_sequence_tables,      store_migrate_integer_tables,
+      store_migrate_connected_tables,    store_migrate_geometry_tables, store_migrate_sequence_tables,      store_migrate_integer_tables,
       store_migrate_counting_tables,   store_migrate_probability_tables, store_migrate_data_tables,       store_migrate_page_markings,
       store_migrate_notation_column,    store_migrate_page_list,       store_migrate_reference_indexes,
       store_migrate_page_list_rows,

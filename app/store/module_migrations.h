@@ -22,7 +22,7 @@ Result<void> store_migrate_page_tables(StoreConnection& connection);            
 Result<void> store_migrate_guide_tables(StoreConnection& connection);            // 5
 Result<void> migrate_math_documents(StoreConnection& connection);    // 6
 Result<void> store_migrate_logic_tables(StoreConnection& connection);            // 7
-Result<void> store_migrate_algebra_tables(StoreConnection& connection);          // 8
+Result<void> store_migrate_connected_tables(StoreConnection& connection);          // 8
 Result<void> store_migrate_geometry_tables(StoreConnection& connection);         // 9
 Result<void> store_migrate_sequence_tables(StoreConnection& connection);         // 10
 Result<void> store_migrate_integer_tables(StoreConnection& connection);          // 11

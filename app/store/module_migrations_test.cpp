@@ -318,7 +318,7 @@ TEST_F(ModuleMigrationsTest, TheStepToNineteenNotesWhereThePageListFindsEveryNot
 TEST_F(ModuleMigrationsTest, AStoreAtVersionTenRunsOnlyTheLaterSteps) {
   StoreConnection connection = open_store(3);
   for (auto step : {store_migrate_page_tables, store_migrate_guide_tables, migrate_math_documents,
-                    store_migrate_logic_tables, store_migrate_algebra_tables, store_migrate_geometry_tables,
+                    store_migrate_logic_tables, store_migrate_connected_tables, store_migrate_geometry_tables,
                     store_migrate_sequence_tables}) {
     ASSERT_TRUE(step(connection));
   }

@@ -377,7 +377,7 @@ Result<Selection> read_notebook_selection(StoreConnection& connection, std::stri
   if (!notebook) return std::unexpected(std::move(notebook.error()));
   auto geometry = store_read_geometry_view_selection(connection, notebook_id);
   if (!geometry) return std::unexpected(std::move(geometry.error()));
-  auto algebra = store_read_algebra_view_selection(connection, notebook_id);
+  auto algebra = store_read_connected_view_selection(connection, notebook_id);
   if (!algebra) return std::unexpected(std::move(algebra.error()));
   auto document = store_read_document_head(connection, notebook_id);
   if (!document) return std::unexpected(std::move(document.error()));
@@ -392,7 +392,7 @@ Result<Selection> read_notebook_selection(StoreConnection& connection, std::stri
 
   Selection selection;
   selection.geometry_selection = std::move(*geometry);
-  selection.algebra_selection = std::move(*algebra);
+  selection.connected_selection = std::move(*algebra);
   selection.document_revision_id = std::move(*document);
   selection.source_revision_id = (*source)->revision.id;
   selection.math_revision_id = std::move(notebook->current_math_revision_id);

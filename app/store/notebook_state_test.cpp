@@ -330,7 +330,7 @@ TEST_F(NotebookStateTest, SelectionCopiesTheHeadsOfTheNotebook) {
   auto draft = store_read_current_draft(connection(), notebook());
   ASSERT_TRUE(source && draft);
   EXPECT_EQ(selection->geometry_selection, std::nullopt);
-  EXPECT_EQ(selection->algebra_selection, std::nullopt);
+  EXPECT_EQ(selection->connected_selection, std::nullopt);
   EXPECT_EQ(selection->document_revision_id, std::nullopt);
   EXPECT_EQ(selection->math_revision_id, std::nullopt);
   EXPECT_EQ(selection->source_revision_id, source->id);
@@ -349,7 +349,7 @@ TEST_F(NotebookStateTest, SelectionCopiesTheHeadsOfTheNotebook) {
   selection = store_read_notebook_selection(connection(), notebook());
   ASSERT_TRUE(selection) << selection.error().message;
   EXPECT_EQ(selection->geometry_selection, geometry);
-  EXPECT_EQ(selection->algebra_selection, nlohmann::json("row-2"));
+  EXPECT_EQ(selection->connected_selection, nlohmann::json("row-2"));
   EXPECT_EQ(selection->document_revision_id, std::nullopt);
   EXPECT_EQ(selection->math_revision_id, "m1");
 

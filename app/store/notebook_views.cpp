@@ -70,7 +70,7 @@ constexpr std::array kKinds = {
     CommandKind{"rename_notebook", &read_payload_then<read_notebook_creation_request, rename_notebook>},
     CommandKind{"set_math_view", &save_view<&store_save_math_view, true>},
     CommandKind{"set_logic_view", &save_view<&store_save_logic_view, true>},
-    CommandKind{"set_algebra_view", &save_view<&store_save_algebra_view, true>},
+    CommandKind{"set_algebra_view", &save_view<&store_save_connected_view, true>},
     CommandKind{"set_geometry_view", &save_view<&store_save_geometry_view, true>},
     CommandKind{"set_sequence_view", kSaveInvestigationView<&store_save_sequence_view>},
     CommandKind{"set_data_view", kSaveInvestigationView<&store_save_data_view>},

@@ -151,8 +151,8 @@ Records working_step_records(StoreConnection& connection, std::string_view noteb
   return question_records::OfStep{std::move(*step), std::move(*context), std::move(premises)};
 }
 
-Records algebra_records(StoreConnection& connection, std::string_view notebook_id, nlohmann::json request) {
-  auto records = store_read_algebra_question(connection, notebook_id, read_review_load_payload(request));
+Records connected_records(StoreConnection& connection, std::string_view notebook_id, nlohmann::json request) {
+  auto records = store_read_connected_question(connection, notebook_id, read_review_load_payload(request));
   if (!records) return std::unexpected(std::move(records.error()));
   return question_records::Connected{std::move(request), std::move(*records)};
 }
@@ -180,12 +180,12 @@ Result<QuestionRecords> store_read_question_records(StoreConnection& connection,
     return question_records::None{};
   }
   if (const auto* algebra = std::get_if<qc::ConnectedItem>(&context)) {
-    return algebra_records(connection, notebook_id,
+    return connected_records(connection, notebook_id,
                            {{"scope", core::write_json_value(algebra->scope_ref)},
                             {"item", core::write_json_value(algebra->item_ref)}});
   }
   if (const auto* algebra = std::get_if<qc::ConnectedSystem>(&context)) {
-    return algebra_records(connection, notebook_id, {{"system", core::write_json_value(algebra->system_ref)}});
+    return connected_records(connection, notebook_id, {{"system", core::write_json_value(algebra->system_ref)}});
   }
   if (const auto* proof = std::get_if<qc::LogicProof>(&context)) {
     return logic_records(connection, notebook_id, proof->proof_ref, std::nullopt);

@@ -440,11 +440,11 @@ Result<DataVersion> store_read_data_version(StoreConnection& connection, std::st
                                             std::string_view notebook_id, std::string_view record_id) {
   return read_memoized_copy<DataVersion>(connection, "data_version", table, notebook_id, record_id);
 }
-Result<Scope> store_read_algebra_scope(StoreConnection& connection, std::string_view table,
+Result<Scope> store_read_connected_scope(StoreConnection& connection, std::string_view table,
                                        std::string_view notebook_id, std::string_view record_id) {
   return read_memoized_copy<Scope>(connection, "scope", table, notebook_id, record_id);
 }
-Result<System> store_read_algebra_system(StoreConnection& connection, std::string_view table,
+Result<System> store_read_connected_system(StoreConnection& connection, std::string_view table,
                                          std::string_view notebook_id, std::string_view record_id) {
   return store_read_typed_record<System>(connection, table, notebook_id, record_id);
 }

@@ -236,10 +236,10 @@ Result<DataContext> store_read_data_context(StoreConnection& connection, std::st
 Result<DataVersion> store_read_data_version(StoreConnection& connection, std::string_view table,
                                             std::string_view notebook_id,
                                             std::string_view record_id);  // data_versions
-Result<Scope> store_read_algebra_scope(StoreConnection& connection, std::string_view table,
+Result<Scope> store_read_connected_scope(StoreConnection& connection, std::string_view table,
                                        std::string_view notebook_id,
                                        std::string_view record_id);  // algebra_scope_versions
-Result<System> store_read_algebra_system(StoreConnection& connection, std::string_view table,
+Result<System> store_read_connected_system(StoreConnection& connection, std::string_view table,
                                          std::string_view notebook_id,
                                          std::string_view record_id);  // algebra_system_versions
 Result<SequenceContext> store_read_sequence_context(StoreConnection& connection, std::string_view table,

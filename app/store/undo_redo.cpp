@@ -187,7 +187,7 @@ Result<void> store_apply_selection(StoreConnection& connection, std::string_view
   }
   // The document head moves first: the view stores check a selection against
   // the document that is open.
-  if (auto saved = store_save_algebra_view(connection, notebook_id, view_selection_patch(target.algebra_selection));
+  if (auto saved = store_save_connected_view(connection, notebook_id, view_selection_patch(target.connected_selection));
       !saved) {
     return std::unexpected(std::move(saved.error()));
   }

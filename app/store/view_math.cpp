@@ -200,7 +200,7 @@ Result<std::optional<nlohmann::json>> store_read_math_view(StoreConnection& conn
   if (!sequences) return std::unexpected(std::move(sequences.error()));
   auto geometry = store_read_geometry_math_view(connection, notebook_id, document.constructions);
   if (!geometry) return std::unexpected(std::move(geometry.error()));
-  auto connected = store_read_algebra_math_view(connection, notebook_id, document);
+  auto connected = store_read_connected_math_view(connection, notebook_id, document);
   if (!connected) return std::unexpected(std::move(connected.error()));
   auto logic = store_read_logic_math_view(connection, notebook_id, document.proofs);
   if (!logic) return std::unexpected(std::move(logic.error()));
@@ -257,7 +257,7 @@ Result<void> store_save_math_view(StoreConnection& connection, std::string_view 
 
   const auto* selected = core::json_member(patch, "selectedItemId");
   if (selected) {
-    auto algebra = store_save_algebra_view(connection, notebook_id, nlohmann::json::object({{"selection", nullptr}}));
+    auto algebra = store_save_connected_view(connection, notebook_id, nlohmann::json::object({{"selection", nullptr}}));
     if (!algebra) return algebra;
     auto geometry =
         store_save_geometry_view(connection, notebook_id, nlohmann::json::object({{"selection", nullptr}}));

@@ -24,8 +24,8 @@ namespace {
 constexpr std::string_view kGeometryViewTable = "geometry_view_state";
 constexpr std::string_view kUpsertGeometryView =
     "INSERT INTO geometry_view_state VALUES(?1,?2) ON CONFLICT(notebook_id) DO UPDATE SET data=excluded.data";
-constexpr std::string_view kAlgebraViewTable = "algebra_view_state";
-constexpr std::string_view kUpsertAlgebraView =
+constexpr std::string_view kConnectedViewTable = "algebra_view_state";
+constexpr std::string_view kUpsertConnectedView =
     "INSERT INTO algebra_view_state VALUES(?1,?2) ON CONFLICT(notebook_id) DO UPDATE SET data=excluded.data";
 constexpr std::string_view kLogicViewTable = "logic_view_state";
 constexpr std::string_view kUpsertLogicView =
@@ -36,7 +36,7 @@ constexpr std::string_view kUpsertLogicView =
 constexpr std::array<std::string_view, 9> kGeometryViewMembers = {
     "functionDraft", "constructionDraft", "inputDraft", "operationDraft", "lens",
     "compare",       "bounds",            "tableRows",  "scrollTop"};
-constexpr std::array<std::string_view, 5> kAlgebraViewMembers = {"reviewDraft", "systemDraft", "operationDraft",
+constexpr std::array<std::string_view, 5> kConnectedViewMembers = {"reviewDraft", "systemDraft", "operationDraft",
                                                                  "lens", "scrollTop"};
 constexpr std::array<std::string_view, 5> kLogicProofMembers = {"lens", "expandedBlocks", "scrollTop", "draft",
                                                                 "blockId"};
@@ -110,14 +110,14 @@ Result<void> check_geometry_selection(StoreConnection& connection, std::string_v
   return {};
 }
 
-Result<void> check_algebra_selection(StoreConnection& connection, std::string_view notebook_id,
+Result<void> check_connected_selection(StoreConnection& connection, std::string_view notebook_id,
                                      const nlohmann::json& selection) {
   auto document = require_document(connection, notebook_id, "Open a document first.");
   if (!document) return std::unexpected(std::move(document.error()));
   const auto* scope_id = core::json_text_member(selection, "scopeId");
   const ScopeRef* group_ref = nullptr;
   if (scope_id) {
-    for (const auto& ref : document->algebra_scopes) {
+    for (const auto& ref : document->connected_scopes) {
       if (ref.scope_id == *scope_id) {
         group_ref = &ref;
         break;
@@ -125,7 +125,7 @@ Result<void> check_algebra_selection(StoreConnection& connection, std::string_vi
     }
   }
   if (!group_ref) return std::unexpected(invalid_request_error("Select an active algebra group."));
-  auto group = store_read_algebra_scope(connection, "algebra_scope_versions", notebook_id, group_ref->version_id);
+  auto group = store_read_connected_scope(connection, "algebra_scope_versions", notebook_id, group_ref->version_id);
   if (!group) return std::unexpected(std::move(group.error()));
   if (const auto* item_id = core::json_text_member(selection, "itemId")) {
     bool member = false;
@@ -134,7 +134,7 @@ Result<void> check_algebra_selection(StoreConnection& connection, std::string_vi
   }
   if (const auto* system_id = core::json_text_member(selection, "systemId")) {
     const SystemRef* system_ref = nullptr;
-    for (const auto& ref : document->algebra_systems) {
+    for (const auto& ref : document->connected_systems) {
       if (ref.system_id == *system_id) {
         system_ref = &ref;
         break;
@@ -142,7 +142,7 @@ Result<void> check_algebra_selection(StoreConnection& connection, std::string_vi
     }
     if (!system_ref) return std::unexpected(invalid_request_error("Select an active system."));
     auto system =
-        store_read_algebra_system(connection, "algebra_system_versions", notebook_id, system_ref->version_id);
+        store_read_connected_system(connection, "algebra_system_versions", notebook_id, system_ref->version_id);
     if (!system) return std::unexpected(std::move(system.error()));
     if (system->scope.scope_id != group->scope_id || system->scope.version_id != group->id) {
       return std::unexpected(invalid_request_error("The system belongs to another group."));
@@ -292,20 +292,20 @@ Result<nlohmann::json> store_read_geometry_math_view(StoreConnection& connection
 // ---------------------------------------------------------------------------
 // Connected algebra.
 
-Result<nlohmann::json> store_read_algebra_view(StoreConnection& connection, std::string_view notebook_id) {
-  return store_read_view_row(connection, kAlgebraViewTable, notebook_id, default_selection_state());
+Result<nlohmann::json> store_read_connected_view(StoreConnection& connection, std::string_view notebook_id) {
+  return store_read_view_row(connection, kConnectedViewTable, notebook_id, default_selection_state());
 }
 
-Result<void> store_save_algebra_view(StoreConnection& connection, std::string_view notebook_id,
+Result<void> store_save_connected_view(StoreConnection& connection, std::string_view notebook_id,
                                      const nlohmann::json& patch) {
   return save_selection_view(connection, notebook_id, patch,
-                             {store_read_algebra_view, check_algebra_selection, kAlgebraViewMembers,
-                              "Keep this view draft within 32 KiB.", kUpsertAlgebraView});
+                             {store_read_connected_view, check_connected_selection, kConnectedViewMembers,
+                              "Keep this view draft within 32 KiB.", kUpsertConnectedView});
 }
 
-Result<std::optional<core::JsonBox>> store_read_algebra_view_selection(StoreConnection& connection,
+Result<std::optional<core::JsonBox>> store_read_connected_view_selection(StoreConnection& connection,
                                                                        std::string_view notebook_id) {
-  return read_view_selection(store_read_algebra_view(connection, notebook_id));
+  return read_view_selection(store_read_connected_view(connection, notebook_id));
 }
 
 Result<std::vector<nlohmann::json>> summarise_document_groups(StoreConnection& connection,
@@ -314,7 +314,7 @@ Result<std::vector<nlohmann::json>> summarise_document_groups(StoreConnection& c
   std::vector<nlohmann::json> summaries;
   summaries.reserve(refs.size());
   for (const auto& ref : refs) {
-    auto group = store_read_algebra_scope(connection, "algebra_scope_versions", notebook_id, ref.version_id);
+    auto group = store_read_connected_scope(connection, "algebra_scope_versions", notebook_id, ref.version_id);
     if (!group) return std::unexpected(std::move(group.error()));
     nlohmann::json members = nlohmann::json::array();
     for (const auto& member : group->members) members.push_back(core::write_json_value(member));
@@ -329,20 +329,20 @@ Result<std::vector<nlohmann::json>> summarise_document_groups(StoreConnection& c
   return summaries;
 }
 
-Result<nlohmann::json> store_read_algebra_math_view(StoreConnection& connection, std::string_view notebook_id,
+Result<nlohmann::json> store_read_connected_math_view(StoreConnection& connection, std::string_view notebook_id,
                                                     const Document& document) {
-  auto summaries = summarise_document_groups(connection, notebook_id, document.algebra_scopes);
+  auto summaries = summarise_document_groups(connection, notebook_id, document.connected_scopes);
   if (!summaries) return std::unexpected(std::move(summaries.error()));
   nlohmann::json systems = nlohmann::json::array();
   std::vector<std::string> system_ids;
-  system_ids.reserve(document.algebra_systems.size());
-  for (const auto& ref : document.algebra_systems) {
-    auto system = store_read_algebra_system(connection, "algebra_system_versions", notebook_id, ref.version_id);
+  system_ids.reserve(document.connected_systems.size());
+  for (const auto& ref : document.connected_systems) {
+    auto system = store_read_connected_system(connection, "algebra_system_versions", notebook_id, ref.version_id);
     if (!system) return std::unexpected(std::move(system.error()));
     system_ids.push_back(system->system_id);
     systems.push_back(wire_write_system_value(*system));
   }
-  auto state = store_read_algebra_view(connection, notebook_id);
+  auto state = store_read_connected_view(connection, notebook_id);
   if (!state) return std::unexpected(std::move(state.error()));
 
   if (state->is_object()) {

@@ -46,14 +46,14 @@ Result<nlohmann::json> store_read_geometry_math_view(StoreConnection& connection
                                                      const std::vector<ConstructionRef>& constructions);
 
 // Connected algebra. Default state {"generation": 0, "selection": null}.
-Result<nlohmann::json> store_read_algebra_view(StoreConnection& connection, std::string_view notebook_id);
-Result<void> store_save_algebra_view(StoreConnection& connection, std::string_view notebook_id,
+Result<nlohmann::json> store_read_connected_view(StoreConnection& connection, std::string_view notebook_id);
+Result<void> store_save_connected_view(StoreConnection& connection, std::string_view notebook_id,
                                      const nlohmann::json& patch);
 // The state's "selection"; none when it holds none or a null one.
-Result<std::optional<core::JsonBox>> store_read_algebra_view_selection(StoreConnection& connection,
+Result<std::optional<core::JsonBox>> store_read_connected_view_selection(StoreConnection& connection,
                                                                        std::string_view notebook_id);
 // {"groups": summaries, "systems": system versions, "viewState": state}.
-Result<nlohmann::json> store_read_algebra_math_view(StoreConnection& connection, std::string_view notebook_id,
+Result<nlohmann::json> store_read_connected_math_view(StoreConnection& connection, std::string_view notebook_id,
                                                     const Document& document);
 
 // Logic. Default state {"generation": 0}.

@@ -36,8 +36,8 @@ struct DocumentNotebook : TestNotebook {
     const auto p = testing::insert_test_proof(db, notebook_id, "p", "p-v", {a, b});
     auto document = testing::test_document(notebook_id, "doc-1", {a, b});
     document.constructions = {c, empty};
-    document.algebra_scopes = {g};
-    document.algebra_systems = {s, old};
+    document.connected_scopes = {g};
+    document.connected_systems = {s, old};
     document.proofs = {p};
     testing::insert_current_document(db, document);
   }
@@ -61,11 +61,11 @@ struct SelectionWorkspace {
 const SelectionWorkspace kSelectionWorkspaces[] = {
     {"geometry", "geometry_view_state", &store_save_geometry_view, &store_read_geometry_view,
      "Keep each view draft within 32 KiB."},
-    {"algebra", "algebra_view_state", &store_save_algebra_view, &store_read_algebra_view,
+    {"algebra", "algebra_view_state", &store_save_connected_view, &store_read_connected_view,
      "Keep this view draft within 32 KiB."},
 };
 
-TEST(GeometryAlgebraViewTest, GenerationOrdersPatchesAndDraftsAreBounded) {
+TEST(GeometryConnectedViewTest, GenerationOrdersPatchesAndDraftsAreBounded) {
   for (const auto& workspace : kSelectionWorkspaces) {
     SCOPED_TRACE(workspace.name);
     TestNotebook fixture;
@@ -182,7 +182,7 @@ TEST(GeometryViewTest, MathViewRepairsTheSelectionInTheAnswerOnly) {
 TEST(ConnectedViewTest, SelectionMustNameACurrentGroupMemberAndSystem) {
   {
     TestNotebook fixture;
-    expect_refused(store_save_algebra_view(fixture.connection(), fixture.notebook_id,
+    expect_refused(store_save_connected_view(fixture.connection(), fixture.notebook_id,
                                            parsed(R"({"selection":{"scopeId":"g"}})")),
                    "invalid_request", "Open a document first.");
   }
@@ -202,12 +202,12 @@ TEST(ConnectedViewTest, SelectionMustNameACurrentGroupMemberAndSystem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.selection);
     json patch = json::object({{"selection", parsed(c.selection)}});
-    auto saved = store_save_algebra_view(db, fixture.notebook_id, patch);
+    auto saved = store_save_connected_view(db, fixture.notebook_id, patch);
     if (c.refusal) {
       expect_refused(saved, "invalid_request", c.refusal);
     } else {
       ASSERT_TRUE(saved);
-      EXPECT_EQ((*store_read_algebra_view(db, fixture.notebook_id))["selection"], patch["selection"]);
+      EXPECT_EQ((*store_read_connected_view(db, fixture.notebook_id))["selection"], patch["selection"]);
     }
   }
 }
@@ -231,7 +231,7 @@ TEST(ConnectedViewTest, MathViewRepairsTheSelectionInTheAnswerOnly) {
     SCOPED_TRACE(c.stored);
     ASSERT_TRUE(store_execute(db, "INSERT OR REPLACE INTO algebra_view_state VALUES(?1,?2)",
                               {fixture.notebook_id, std::string(R"({"generation":1,"selection":)") + c.stored + "}"}));
-    auto view = store_read_algebra_math_view(db, fixture.notebook_id, *document);
+    auto view = store_read_connected_math_view(db, fixture.notebook_id, *document);
     ASSERT_TRUE(view);
     EXPECT_EQ((*view)["viewState"]["selection"], parsed(c.shown));
     EXPECT_EQ((*view)["systems"].size(), 2U);
@@ -239,7 +239,7 @@ TEST(ConnectedViewTest, MathViewRepairsTheSelectionInTheAnswerOnly) {
               parsed(R"({"branchOf":null,"contextVersionId":"context-v","members":[{"itemId":"a","versionId":"a-v"},)"
                      R"({"itemId":"b","versionId":"b-v"}],"ref":{"scopeId":"g","versionId":"g-v2"},"title":"Group"})"));
   }
-  auto empty = store_read_algebra_math_view(db, fixture.notebook_id, testing::test_document(fixture.notebook_id, "d"));
+  auto empty = store_read_connected_math_view(db, fixture.notebook_id, testing::test_document(fixture.notebook_id, "d"));
   ASSERT_TRUE(empty);
   EXPECT_EQ((*empty)["groups"], json::array());
   EXPECT_EQ((*empty)["systems"], json::array());
@@ -323,7 +323,7 @@ TEST(ViewStatesTest, StoredTextThatIsNotJsonIsInvalidData) {
   }
   expect_refused(store_save_geometry_view(db, fixture.notebook_id, json::object()), "invalid_data",
                  "The notebook command or stored record is invalid.");
-  expect_refused(store_save_algebra_view(db, fixture.notebook_id, json::object()), "invalid_data",
+  expect_refused(store_save_connected_view(db, fixture.notebook_id, json::object()), "invalid_data",
                  "The notebook command or stored record is invalid.");
   expect_refused(store_save_logic_view(db, fixture.notebook_id, json::object()), "invalid_data",
                  "The notebook command or stored record is invalid.");

@@ -48,7 +48,7 @@ ScopeRef ConnectedGroupRows::group(std::string version_id, std::string context_i
   scope.members = std::move(members);
   scope.bindings = std::move(bindings);
   scope.created_at = "2024-01-01T00:00:00.000Z";
-  must(store_save_algebra_scope(connection_, notebook_id_, scope));
+  must(store_save_connected_scope(connection_, notebook_id_, scope));
   groups_.push_back(ScopeRef{scope.scope_id, scope.id});
   return groups_.back();
 }
@@ -63,15 +63,15 @@ SystemRef ConnectedGroupRows::system(std::string system_id, std::string version_
   system.equations = std::move(equations);
   system.unknowns = std::move(unknowns);
   system.created_at = "2024-01-01T00:00:00.000Z";
-  must(store_save_algebra_system(connection_, notebook_id_, system));
+  must(store_save_connected_system(connection_, notebook_id_, system));
   systems_.push_back(SystemRef{system.system_id, system.id});
   return systems_.back();
 }
 
 void ConnectedGroupRows::current_document(std::string id) {
   Document document = test_document(notebook_id_, std::move(id), items_);
-  document.algebra_scopes = groups_;
-  document.algebra_systems = systems_;
+  document.connected_scopes = groups_;
+  document.connected_systems = systems_;
   insert_current_document(connection_, std::move(document));
 }
 

@@ -37,7 +37,7 @@ ConnectedGroupBuilder::ConnectedGroupBuilder(std::string scope_id) : scope_id_(s
   Document document;
   document.id = "document-1";
   document.notebook_id = "nb";
-  document.algebra_scopes.push_back(ScopeRef{scope_id_, scope_id_ + "@1"});
+  document.connected_scopes.push_back(ScopeRef{scope_id_, scope_id_ + "@1"});
   workspace.document = std::move(document);
 }
 

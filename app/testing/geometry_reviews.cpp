@@ -8,7 +8,7 @@ MathDocumentState& GeometryReviews::state() { return group.workspace; }
 
 nlohmann::json GeometryReviews::request(nlohmann::json keys) {
   nlohmann::json payload = {{"baseDocumentId", state().document ? nlohmann::json(state().document->id) : nlohmann::json()},
-                            {"scopeRef", {{"scopeId", "S"}, {"versionId", state().document->algebra_scopes.front().version_id}}}};
+                            {"scopeRef", {{"scopeId", "S"}, {"versionId", state().document->connected_scopes.front().version_id}}}};
   for (auto& [key, value] : keys.items()) payload[key] = value;
   return payload;
 }

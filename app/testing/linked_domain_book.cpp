@@ -78,10 +78,10 @@ LinkedDomainBook::LinkedDomainBook(std::size_t linked_items, std::size_t plain_i
              .has_value());
     from_page = ref;
   }
-  group = document.algebra_scopes.at(0);
+  group = document.connected_scopes.at(0);
 
   // And a given value of the group, so that the group moves without it.
-  const Scope scope = store_read_algebra_scope(connection, "algebra_scope_versions", id, group.version_id).value();
+  const Scope scope = store_read_connected_scope(connection, "algebra_scope_versions", id, group.version_id).value();
   Context context = store_read_math_context(connection, "math_contexts", id, scope.context_version_id).value();
   nlohmann::json given = connected_given_value(group.scope_id + ":k", exact_value(3));
   given["sources"] = nlohmann::json::array({page_passage_source(removed.version.id)});

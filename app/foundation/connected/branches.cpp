@@ -87,7 +87,7 @@ void append_condition_array(std::vector<nlohmann::json>& conditions, const nlohm
 // established result is adopted.
 Result<AdoptedResult> adopt_operation_result(const MathDocumentState& workspace, const Scope& group,
                                              const nlohmann::json& adopt, std::vector<nlohmann::json>& conditions) {
-  ConnectedOperationRequest request = read_algebra_operation_request(adopt);
+  ConnectedOperationRequest request = read_connected_operation_request(adopt);
   request.scope = core::write_json_value(ScopeRef{group.scope_id, group.id});
   core::ComputationBudget budget = core::start_computation_budget();
   auto answered = run_connected_operation(workspace, request, budget);
@@ -170,7 +170,7 @@ Result<std::vector<std::pair<const Item*, core::Meaning>>> map_branch_members(Br
   }
   std::vector<std::pair<const Item*, core::Meaning>> members;
   for (const ItemRef& reference : build.base.members) {
-    auto item = find_algebra_group_member(build.workspace, build.base, reference);
+    auto item = find_connected_group_member(build.workspace, build.base, reference);
     if (!item) return std::unexpected(std::move(item.error()));
     auto meaning = read_connected_item_meaning(**item);
     if (!meaning) return std::unexpected(std::move(meaning.error()));
@@ -273,7 +273,7 @@ Result<std::vector<nlohmann::json>> published_sources(const BranchBuild& build, 
   auto used = core::read_json_value<std::vector<ItemRef>>(closure);
   if (!used) return std::unexpected(invalid_data_error());
   for (const ItemRef& reference : *used) {
-    auto member = find_algebra_group_member(build.workspace, build.base, reference);
+    auto member = find_connected_group_member(build.workspace, build.base, reference);
     if (!member) return std::unexpected(std::move(member.error()));
     for (const nlohmann::json& source : (*member)->sources) {
       if (std::ranges::find(sources, source) == sources.end()) sources.push_back(source);
@@ -322,8 +322,8 @@ Result<void> copy_branch_systems(BranchBuild& build) {
   const ScopeRef base_ref{build.base.scope_id, build.base.id};
   for (const System& system : build.workspace.systems) {
     const SystemRef listed{system.system_id, system.id};
-    if (system.scope != base_ref || std::ranges::find(build.document.algebra_systems, listed) ==
-                                        build.document.algebra_systems.end()) {
+    if (system.scope != base_ref || std::ranges::find(build.document.connected_systems, listed) ==
+                                        build.document.connected_systems.end()) {
       continue;
     }
     auto equations = branch_resolve_system_refs(system.equations, build.items, build.group.members);
@@ -339,7 +339,7 @@ Result<void> copy_branch_systems(BranchBuild& build) {
       if (!renamed) return std::unexpected(std::move(renamed.error()));
       copy.unknowns.push_back(std::move(*renamed));
     }
-    build.document.algebra_systems.push_back(SystemRef{copy.system_id, copy.id});
+    build.document.connected_systems.push_back(SystemRef{copy.system_id, copy.id});
     build.change.systems.push_back(std::move(copy));
   }
   return {};
@@ -356,9 +356,9 @@ Result<std::string> branch_title(const std::optional<std::string>& title) {
 
 }  // namespace
 
-Result<void> branch_algebra_group(const MathDocumentState& workspace, const ConnectedGroupRequest& request,
+Result<void> branch_connected_group(const MathDocumentState& workspace, const ConnectedGroupRequest& request,
                                   MathDocumentChange& change, Document& new_document) {
-  auto base = require_current_algebra_group(workspace, request);
+  auto base = require_current_connected_group(workspace, request);
   if (!base) return std::unexpected(std::move(base.error()));
   const Scope& base_group = **base;
 
@@ -381,7 +381,7 @@ Result<void> branch_algebra_group(const MathDocumentState& workspace, const Conn
   if (!title) return std::unexpected(std::move(title.error()));
   build.group.title = std::move(*title);
 
-  auto base_context = find_algebra_group_context(workspace, base_group);
+  auto base_context = find_connected_group_context(workspace, base_group);
   if (!base_context) return std::unexpected(std::move(base_context.error()));
   build.context = **base_context;
   build.context.id = new_uuid_text();
@@ -408,9 +408,9 @@ Result<void> branch_algebra_group(const MathDocumentState& workspace, const Conn
     published = std::move(*item_id);
   }
 
-  const MathDocumentState proposed = add_proposed_algebra_group(workspace, change, build.group, build.context);
+  const MathDocumentState proposed = add_proposed_connected_group(workspace, change, build.group, build.context);
   if (auto checked = check_group_context_relations(proposed, build.group, build.context); !checked) return checked;
-  if (auto graph = build_algebra_group_graph(proposed, build.group); !graph) {
+  if (auto graph = build_connected_group_graph(proposed, build.group); !graph) {
     return std::unexpected(std::move(graph.error()));
   }
   if (auto copied = copy_branch_systems(build); !copied) return copied;
@@ -422,7 +422,7 @@ Result<void> branch_algebra_group(const MathDocumentState& workspace, const Conn
   } else {
     change.selected_item_id.reset();
   }
-  commit_algebra_group_version(workspace, change, new_document, build.group, build.context);
+  commit_connected_group_version(workspace, change, new_document, build.group, build.context);
   return {};
 }
 

@@ -15,7 +15,7 @@
 namespace kelvra::app {
 
 // Adds everything the branch creates to `change` and `new_document`.
-Result<void> branch_algebra_group(const MathDocumentState& workspace, const ConnectedGroupRequest& request,
+Result<void> branch_connected_group(const MathDocumentState& workspace, const ConnectedGroupRequest& request,
                                   MathDocumentChange& change, Document& new_document);
 
 }  // namespace kelvra::app

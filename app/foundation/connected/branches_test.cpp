@@ -34,7 +34,7 @@ ConnectedGroupBuilder branch_group() {
       .given("a", 3);
   builder.symbols({"x", "y", "a", "k", "b"});
   builder.symbols({"f"}, "function");
-  builder.workspace.document->algebra_systems.push_back(SystemRef{"T", "T@1"});
+  builder.workspace.document->connected_systems.push_back(SystemRef{"T", "T@1"});
   // A member the student typed, whose source the adopted result cites.
   for (const char* item : {"f", "fraction"}) {
     const auto found = std::ranges::find_if(builder.workspace.items, [&](const Item& i) { return i.item_id == item; });
@@ -62,7 +62,7 @@ Result<Branched> branch(const ConnectedGroupBuilder& builder, json payload) {
   payload.update(builder.request());
   Branched branched{{}, *builder.workspace.document};
   auto done =
-      branch_algebra_group(builder.workspace, read_algebra_group_request(payload), branched.change, branched.document);
+      branch_connected_group(builder.workspace, read_connected_group_request(payload), branched.change, branched.document);
   if (!done) return std::unexpected(done.error());
   return branched;
 }
@@ -143,12 +143,12 @@ TEST(ConnectedBranches, CopyEveryRecordUnderTheBranchsOwnIdentities) {
   EXPECT_EQ(system.scope, (ScopeRef{group.scope_id, group.id}));
   EXPECT_EQ(system.equations, (std::vector<ItemRef>{group.members[0], group.members[1]}));
   EXPECT_EQ(system.unknowns, (std::vector<std::string>{prefix + "x", prefix + "y"}));
-  EXPECT_EQ(branched->document.algebra_scopes,
+  EXPECT_EQ(branched->document.connected_scopes,
             (std::vector<ScopeRef>{{"S", "S@1"}, {group.scope_id, group.id}}));
-  EXPECT_EQ(branched->document.algebra_systems, (std::vector<SystemRef>{{"T", "T@1"}, {system.system_id, system.id}}));
+  EXPECT_EQ(branched->document.connected_systems, (std::vector<SystemRef>{{"T", "T@1"}, {system.system_id, system.id}}));
   EXPECT_EQ(branched->document.items.size(), 2 * builder.workspace.document->items.size() + 1);
   EXPECT_EQ(change.selected_item_id, group.members.front().item_id);
-  EXPECT_EQ(change.algebra_selection,
+  EXPECT_EQ(change.connected_selection,
             (json{{"itemId", group.members.front().item_id}, {"scopeId", group.scope_id}, {"systemId", nullptr}}));
 
   // A second branch of the same version is another group.
@@ -204,7 +204,7 @@ TEST(ConnectedBranches, RefuseBranchesTheGroupCannotHold) {
        [](ConnectedGroupBuilder& g) { g.workspace.systems.front().equations.push_back(ConnectedGroupBuilder::ref("gone")); },
        {}, "invalid_request: Review the incomplete system before branching."},
       {"an older group version",
-       [](ConnectedGroupBuilder& g) { g.workspace.document->algebra_scopes.front().version_id = "S@2"; }, {},
+       [](ConnectedGroupBuilder& g) { g.workspace.document->connected_scopes.front().version_id = "S@2"; }, {},
        "stale_scope: The group changed. Review its current version."},
       {"given values the context refuses", nullptr, {{"givenValues", nullptr}},
        "invalid_request: Supply a list of exact given values."},

@@ -58,13 +58,13 @@ bool references_hold_item(const std::vector<ItemRef>& references, std::string_vi
 // branch trips over; the student removes it there first.
 Result<void> refuse_item_in_use(const MathDocumentState& workspace, const Scope& group, const Document& document,
                                 std::string_view item_id) {
-  auto context = find_algebra_group_context(workspace, group);
+  auto context = find_connected_group_context(workspace, group);
   if (!context) return std::unexpected(std::move(context.error()));
   bool used = references_hold_item((*context)->assumptions, item_id);
   for (const System& system : workspace.systems) {
     if (used) break;
-    const bool current = std::ranges::find(document.algebra_systems, SystemRef{system.system_id, system.id}) !=
-                         document.algebra_systems.end();
+    const bool current = std::ranges::find(document.connected_systems, SystemRef{system.system_id, system.id}) !=
+                         document.connected_systems.end();
     used = current && system.scope.scope_id == group.scope_id && references_hold_item(system.equations, item_id);
   }
   if (used) {
@@ -75,11 +75,11 @@ Result<void> refuse_item_in_use(const MathDocumentState& workspace, const Scope&
 }
 
 Result<void> run_remove_math_item(GroupEdit& edit) {
-  auto group = require_current_algebra_group(edit.workspace, edit.request);
+  auto group = require_current_connected_group(edit.workspace, edit.request);
   if (!group) return std::unexpected(std::move(group.error()));
   auto item = find_document_item(edit.workspace, edit.request.item_naming);
   if (!item) return std::unexpected(std::move(item.error()));
-  if (auto member = find_algebra_group_member(edit.workspace, **group, item_ref_of_version(**item)); !member) {
+  if (auto member = find_connected_group_member(edit.workspace, **group, item_ref_of_version(**item)); !member) {
     return std::unexpected(std::move(member.error()));
   }
   const std::string item_id = (*item)->item_id;
@@ -89,7 +89,7 @@ Result<void> run_remove_math_item(GroupEdit& edit) {
   const auto names_item = [&](const ItemRef& reference) { return reference.item_id == item_id; };
   std::erase_if(next.members, names_item);
   std::erase_if(edit.document.items, names_item);
-  commit_algebra_group_version(edit.workspace, edit.change, edit.document, next, std::nullopt);
+  commit_connected_group_version(edit.workspace, edit.change, edit.document, next, std::nullopt);
   return {};
 }
 
@@ -102,11 +102,11 @@ bool keeps_given_value(const nlohmann::json& given, const nlohmann::json& old) {
          same_given_value(core::json_member_or_null(given, "value"), core::json_member_or_null(old, "value"));
 }
 
-Result<void> run_set_algebra_context(GroupEdit& edit) {
-  auto group = require_current_algebra_group(edit.workspace, edit.request);
+Result<void> run_set_connected_context(GroupEdit& edit) {
+  auto group = require_current_connected_group(edit.workspace, edit.request);
   if (!group) return std::unexpected(std::move(group.error()));
   Scope next = next_command_group_version(**group);
-  auto old_context = find_algebra_group_context(edit.workspace, **group);
+  auto old_context = find_connected_group_context(edit.workspace, **group);
   if (!old_context) return std::unexpected(std::move(old_context.error()));
   Context context = **old_context;
   context.parent_id = context.id;
@@ -114,9 +114,9 @@ Result<void> run_set_algebra_context(GroupEdit& edit) {
   if (auto applied = apply_group_context_inputs(context, edit.request); !applied) return applied;
   next.context_version_id = context.id;
 
-  const MathDocumentState proposed = add_proposed_algebra_group(edit.workspace, edit.change, next, context);
+  const MathDocumentState proposed = add_proposed_connected_group(edit.workspace, edit.change, next, context);
   if (auto checked = check_group_context_relations(proposed, next, context); !checked) return checked;
-  if (auto graph = build_algebra_group_graph(proposed, next); !graph) return std::unexpected(std::move(graph.error()));
+  if (auto graph = build_connected_group_graph(proposed, next); !graph) return std::unexpected(std::move(graph.error()));
 
   for (const nlohmann::json& given : context.given_values) {
     const bool unchanged = std::ranges::any_of(
@@ -126,8 +126,8 @@ Result<void> run_set_algebra_context(GroupEdit& edit) {
     if (!sources.is_array()) return std::unexpected(invalid_data_error());
     edit.change.accepted_source_lists.emplace_back(sources.begin(), sources.end());
   }
-  commit_algebra_group_version(edit.workspace, edit.change, edit.document, next, context);
-  edit.change.algebra_selection.reset();
+  commit_connected_group_version(edit.workspace, edit.change, edit.document, next, context);
+  edit.change.connected_selection.reset();
   return {};
 }
 
@@ -143,7 +143,7 @@ ConnectedOperationRequest working_step_request(const ConnectedGroupRequest& comm
 }
 
 Result<void> run_append_working_step(GroupEdit& edit) {
-  auto group = require_current_algebra_group(edit.workspace, edit.request);
+  auto group = require_current_connected_group(edit.workspace, edit.request);
   if (!group) return std::unexpected(std::move(group.error()));
   const ConnectedOperationRequest request = working_step_request(edit.request);
   core::ComputationBudget budget = core::start_computation_budget();
@@ -190,11 +190,11 @@ Result<void> run_append_working_step(GroupEdit& edit) {
   return {};
 }
 
-Result<void> run_accept_algebra_scope(GroupEdit& edit) {
+Result<void> run_accept_connected_scope(GroupEdit& edit) {
   if (edit.request.mapping_confirmed != true) {
     return std::unexpected(invalid_request_error("Confirm the shared-symbol mapping before connecting."));
   }
-  auto review = review_algebra_group(edit.workspace, edit.request);
+  auto review = review_connected_group(edit.workspace, edit.request);
   if (!review) return std::unexpected(std::move(review.error()));
   edit.document.review_batch_id = edit.request.batch_id;
   for (const Item& item : review->change.items) {
@@ -210,30 +210,30 @@ Result<void> run_accept_algebra_scope(GroupEdit& edit) {
   std::ranges::move(review->change.items, std::back_inserter(edit.change.items));
   edit.change.accepted_source_lists = std::move(review->change.accepted_source_lists);
   edit.change.selected_item_id = std::move(review->change.selected_item_id);
-  commit_algebra_group_version(edit.workspace, edit.change, edit.document, review->group, review->context);
+  commit_connected_group_version(edit.workspace, edit.change, edit.document, review->group, review->context);
   return {};
 }
 
-Result<void> run_branch_algebra_scope(GroupEdit& edit) {
-  return branch_algebra_group(edit.workspace, edit.request, edit.change, edit.document);
+Result<void> run_branch_connected_scope(GroupEdit& edit) {
+  return branch_connected_group(edit.workspace, edit.request, edit.change, edit.document);
 }
 
-Result<void> run_accept_algebra_system(GroupEdit& edit) {
-  auto system = build_algebra_system_version(edit.workspace, edit.request);
+Result<void> run_accept_connected_system(GroupEdit& edit) {
+  auto system = build_connected_system_version(edit.workspace, edit.request);
   if (!system) return std::unexpected(std::move(system.error()));
-  std::erase_if(edit.document.algebra_systems,
+  std::erase_if(edit.document.connected_systems,
                 [&](const SystemRef& listed) { return listed.system_id == system->system_id; });
-  edit.document.algebra_systems.push_back(SystemRef{system->system_id, system->id});
-  edit.change.algebra_selection =
+  edit.document.connected_systems.push_back(SystemRef{system->system_id, system->id});
+  edit.change.connected_selection =
       core::write_json_box(ConnectedSelection{std::nullopt, system->scope.scope_id, system->system_id});
   edit.change.systems.push_back(std::move(*system));
   return {};
 }
 
-Result<void> run_remove_algebra_system(GroupEdit& edit) {
+Result<void> run_remove_connected_system(GroupEdit& edit) {
   auto reference = core::read_json_value<SystemRef>(edit.request.system);
   if (!reference) return std::unexpected(invalid_data_error());
-  if (std::erase(edit.document.algebra_systems, *reference) == 0) {
+  if (std::erase(edit.document.connected_systems, *reference) == 0) {
     return std::unexpected(invalid_request_error("Choose a current system."));
   }
   return {};
@@ -241,22 +241,22 @@ Result<void> run_remove_algebra_system(GroupEdit& edit) {
 
 constexpr std::array<std::pair<std::string_view, GroupCommand>, 7> kGroupCommands = {{
     {"remove_math_item", run_remove_math_item},
-    {"set_algebra_context", run_set_algebra_context},
+    {"set_algebra_context", run_set_connected_context},
     {"append_working_step", run_append_working_step},
-    {"accept_algebra_scope", run_accept_algebra_scope},
-    {"branch_algebra_scope", run_branch_algebra_scope},
-    {"accept_algebra_system", run_accept_algebra_system},
-    {"remove_algebra_system", run_remove_algebra_system},
+    {"accept_algebra_scope", run_accept_connected_scope},
+    {"branch_algebra_scope", run_branch_connected_scope},
+    {"accept_algebra_system", run_accept_connected_system},
+    {"remove_algebra_system", run_remove_connected_system},
 }};
 
 bool within_document_limits(const Document& document) {
   return document.items.size() <= kDocumentItemsMax && document.working_step_ids.size() <= kDocumentWorkingStepsMax &&
-         document.algebra_scopes.size() <= kDocumentGroupsMax && document.algebra_systems.size() <= kDocumentSystemsMax;
+         document.connected_scopes.size() <= kDocumentGroupsMax && document.connected_systems.size() <= kDocumentSystemsMax;
 }
 
 }  // namespace
 
-Result<MathDocumentChange> apply_algebra_group_command(MathDocumentState workspace, std::string_view name,
+Result<MathDocumentChange> apply_connected_group_command(MathDocumentState workspace, std::string_view name,
                                                        const DocumentCommand& command) {
   if (!base_names_current_document(workspace, command.base_document_id)) {
     return std::unexpected(new_app_error("stale_document", "The document changed. Reopen this review."));
@@ -274,7 +274,7 @@ Result<MathDocumentChange> apply_algebra_group_command(MathDocumentState workspa
   if (command_entry == kGroupCommands.end()) {
     return std::unexpected(invalid_request_error("Unknown connected algebra edit."));
   }
-  const ConnectedGroupRequest request = read_algebra_group_request(command.payload);
+  const ConnectedGroupRequest request = read_connected_group_request(command.payload);
   GroupEdit edit{workspace, request, change, document};
   if (auto done = command_entry->second(edit); !done) return std::unexpected(std::move(done.error()));
   if (!within_document_limits(document)) {

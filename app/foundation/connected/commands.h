@@ -19,7 +19,7 @@ namespace kelvra::app {
 // remove_math_item, set_algebra_context, append_working_step,
 // accept_algebra_scope, branch_algebra_scope, accept_algebra_system,
 // remove_algebra_system.
-Result<MathDocumentChange> apply_algebra_group_command(MathDocumentState workspace, std::string_view name,
+Result<MathDocumentChange> apply_connected_group_command(MathDocumentState workspace, std::string_view name,
                                                        const DocumentCommand& command);
 
 }  // namespace kelvra::app

@@ -26,7 +26,7 @@ ConnectedGroupBuilder command_group() {
   builder.saved_system({"x + y = a", "x - y = 1"}, "xy").member("sq", "(x + 1)^2").member("pos", "x > 0").given("a", 3);
   builder.context().assumptions.push_back(ConnectedGroupBuilder::ref("pos"));
   builder.symbols({"x", "y", "a"});
-  builder.workspace.document->algebra_systems.push_back(SystemRef{"T", "T@1"});
+  builder.workspace.document->connected_systems.push_back(SystemRef{"T", "T@1"});
   Item plain = builder.member_item("plain", "2x + 1");
   plain.scope_id = "plain-scope";
   plain.meaning = testing::connected_meaning_of("2x + 1", "plain-scope", "plain");
@@ -43,7 +43,7 @@ Result<MathDocumentChange> run(const ConnectedGroupBuilder& builder, std::string
   json payload = builder.request();
   payload["baseDocumentId"] = "document-1";
   payload.update(fields);
-  return apply_algebra_group_command(builder.workspace, name, json{{"payload", std::move(payload)}});
+  return apply_connected_group_command(builder.workspace, name, json{{"payload", std::move(payload)}});
 }
 
 std::string outcome(const Result<MathDocumentChange>& change) {
@@ -81,14 +81,14 @@ TEST(ConnectedGroupCommands, AnswerOnlyForTheDocumentTheyWerePreparedOn) {
     if (!c.has_document) builder.workspace.document.reset();
     json payload = {{"system", kSystemT}};
     if (c.base) payload["baseDocumentId"] = *c.base;
-    auto change = apply_algebra_group_command(builder.workspace, c.command, json{{"payload", payload}});
+    auto change = apply_connected_group_command(builder.workspace, c.command, json{{"payload", payload}});
     EXPECT_EQ(outcome(change), c.answer) << c.name;
     if (!change) continue;
     // One new document version, after the one the command saw.
     EXPECT_EQ(change->base_document_id, "document-1");
     EXPECT_EQ(change->document->parent_id, "document-1");
     EXPECT_NE(change->document->id, "document-1");
-    EXPECT_TRUE(change->document->algebra_systems.empty());
+    EXPECT_TRUE(change->document->connected_systems.empty());
   }
 }
 
@@ -103,11 +103,11 @@ TEST(ConnectedGroupCommands, KeepTheNewDocumentWithinItsLimits) {
   };
   const auto groups = [](std::size_t count) {
     return [count](ConnectedGroupBuilder& g) {
-      for (std::size_t i = 1; i < count; ++i) g.workspace.document->algebra_scopes.push_back(ScopeRef{"G" + std::to_string(i), "G@1"});
+      for (std::size_t i = 1; i < count; ++i) g.workspace.document->connected_scopes.push_back(ScopeRef{"G" + std::to_string(i), "G@1"});
     };
   };
   const auto systems = [](ConnectedGroupBuilder& g) {
-    for (int i = 1; i < 8; ++i) g.workspace.document->algebra_systems.push_back(SystemRef{"U" + std::to_string(i), "U@1"});
+    for (int i = 1; i < 8; ++i) g.workspace.document->connected_systems.push_back(SystemRef{"U" + std::to_string(i), "U@1"});
   };
   const auto steps = [](ConnectedGroupBuilder& g) {
     for (int i = 0; i < 100; ++i) g.workspace.document->working_step_ids.push_back("step" + std::to_string(i));
@@ -205,7 +205,7 @@ TEST(ConnectedGroupCommands, RecordEveryAnsweredResultAsAWorkingStep) {
     EXPECT_EQ(change->document->working_step_ids, (std::vector<std::string>{step.id}));
     // The group and what the view shows stay as they were.
     EXPECT_TRUE(change->scopes.empty());
-    EXPECT_FALSE(change->algebra_selection);
+    EXPECT_FALSE(change->connected_selection);
   }
 }
 
@@ -240,11 +240,11 @@ TEST(ConnectedGroupCommands, SetTheContextCitingOnlyChangedValues) {
     EXPECT_EQ(group.parent_id, "S@1");
     EXPECT_EQ(change->contexts.front().parent_id, "S-context");
     EXPECT_EQ(group.context_version_id, change->contexts.front().id);
-    EXPECT_EQ(change->document->algebra_scopes, (std::vector<ScopeRef>{{"S", group.id}}));
+    EXPECT_EQ(change->document->connected_scopes, (std::vector<ScopeRef>{{"S", group.id}}));
     // The system follows the group; the view stays where the student left it.
     ASSERT_EQ(change->systems.size(), 1u);
     EXPECT_EQ(change->systems.front().parent_id, "T@1");
-    EXPECT_FALSE(change->algebra_selection);
+    EXPECT_FALSE(change->connected_selection);
   }
   EXPECT_EQ(outcome(run(builder, "set_algebra_context", {{"domain", "complex"}})),
             "invalid_request: Order relations require the real domain.");
@@ -260,7 +260,7 @@ TEST(ConnectedGroupCommands, RemoveAMemberThatNothingElseHolds) {
   EXPECT_TRUE(std::ranges::none_of(change->scopes.front().members, names_sq));
   EXPECT_TRUE(std::ranges::none_of(change->document->items, names_sq));
   EXPECT_EQ(change->scopes.front().members.size(), builder.group().members.size() - 1);
-  EXPECT_EQ(change->algebra_selection, (json{{"itemId", nullptr}, {"scopeId", "S"}, {"systemId", nullptr}}));
+  EXPECT_EQ(change->connected_selection, (json{{"itemId", nullptr}, {"scopeId", "S"}, {"systemId", nullptr}}));
 
   const std::string in_use = "invalid_request: This item is an assumption or an equation of the group. Remove it there first.";
   EXPECT_EQ(outcome(run(builder, "remove_math_item", {{"item", item_ref("pos")}})), in_use);
@@ -268,7 +268,7 @@ TEST(ConnectedGroupCommands, RemoveAMemberThatNothingElseHolds) {
   EXPECT_EQ(outcome(run(builder, "remove_math_item", {{"item", item_ref("plain")}})),
             "invalid_request: Choose a member of this exact group version.");
   // An equation of a system the document no longer lists holds nothing.
-  builder.workspace.document->algebra_systems.clear();
+  builder.workspace.document->connected_systems.clear();
   EXPECT_EQ(outcome(run(builder, "remove_math_item", {{"item", item_ref("e0")}})), "ok");
 }
 
@@ -279,13 +279,13 @@ TEST(ConnectedGroupCommands, AcceptASystemInPlaceOfItsEarlierVersion) {
   ASSERT_EQ(outcome(next), "ok");
   ASSERT_EQ(next->systems.size(), 1u);
   const System& system = next->systems.front();
-  EXPECT_EQ(next->document->algebra_systems, (std::vector<SystemRef>{{"T", system.id}}));
-  EXPECT_EQ(next->algebra_selection, (json{{"itemId", nullptr}, {"scopeId", "S"}, {"systemId", "T"}}));
+  EXPECT_EQ(next->document->connected_systems, (std::vector<SystemRef>{{"T", system.id}}));
+  EXPECT_EQ(next->connected_selection, (json{{"itemId", nullptr}, {"scopeId", "S"}, {"systemId", "T"}}));
 
   fields["system"] = nullptr;
   auto added = run(builder, "accept_algebra_system", fields);
   ASSERT_EQ(outcome(added), "ok");
-  EXPECT_EQ(added->document->algebra_systems.size(), 2u);
+  EXPECT_EQ(added->document->connected_systems.size(), 2u);
 }
 
 TEST(ConnectedGroupCommands, AcceptAReviewedGroupOnlyOnceTheMappingIsConfirmed) {
@@ -313,8 +313,8 @@ TEST(ConnectedGroupCommands, AcceptAReviewedGroupOnlyOnceTheMappingIsConfirmed) 
   EXPECT_FALSE(change->document->review_batch_id);
   ASSERT_EQ(change->scopes.size(), 1u);
   const Scope& group = change->scopes.front();
-  EXPECT_EQ(change->document->algebra_scopes, (std::vector<ScopeRef>{{"S", "S@1"}, {group.scope_id, group.id}}));
-  EXPECT_EQ(change->algebra_selection, (json{{"itemId", "plain"}, {"scopeId", group.scope_id}, {"systemId", nullptr}}));
+  EXPECT_EQ(change->document->connected_scopes, (std::vector<ScopeRef>{{"S", "S@1"}, {group.scope_id, group.id}}));
+  EXPECT_EQ(change->connected_selection, (json{{"itemId", "plain"}, {"scopeId", group.scope_id}, {"systemId", nullptr}}));
 }
 
 }  // namespace

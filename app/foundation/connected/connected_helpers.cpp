@@ -54,7 +54,7 @@ Result<nlohmann::json> build_group_review_line(const nlohmann::json& reference, 
   auto item = find_document_item(workspace, item_naming_of(reference));
   if (!item) return std::unexpected(std::move(item.error()));
   if (workspace.document) {
-    for (const ScopeRef& group : workspace.document->algebra_scopes) {
+    for (const ScopeRef& group : workspace.document->connected_scopes) {
       if (group.scope_id == (*item)->scope_id) {
         return std::unexpected(
             invalid_request_error("This item already belongs to a group. Edit it inside that group."));

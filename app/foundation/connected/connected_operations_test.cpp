@@ -15,7 +15,7 @@ namespace {
 using nlohmann::json;
 using testing::ConnectedGroupBuilder;
 
-ConnectedGroupBuilder algebra_group() {
+ConnectedGroupBuilder connected_group() {
   ConnectedGroupBuilder builder;
   builder.member("fraction", "(x^2 - 1)/(x - 1)")
       .member("relation", "x + 1 = 3")
@@ -42,7 +42,7 @@ json request_on(const ConnectedGroupBuilder& builder, const std::string& item, c
 
 json run(const ConnectedGroupBuilder& builder, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  auto record = run_connected_operation(builder.workspace, read_algebra_operation_request(request), budget);
+  auto record = run_connected_operation(builder.workspace, read_connected_operation_request(request), budget);
   EXPECT_TRUE(record) << (record ? "" : record.error().message);
   return record ? *record : json();
 }
@@ -57,7 +57,7 @@ std::string summary(const json& record) {
 const json kTargetX = {{"targetSymbolId", "S:x"}};
 
 TEST(ConnectedOperations, ChooseTheEngineByOperationAndInput) {
-  const ConnectedGroupBuilder builder = algebra_group();
+  const ConnectedGroupBuilder builder = connected_group();
   const json at_zero = {{"targetSymbolId", "x"}, {"value", ConnectedGroupBuilder::rational_value(0)}};
   struct Case {
     const char* item;
@@ -101,7 +101,7 @@ TEST(ConnectedOperations, ChooseTheEngineByOperationAndInput) {
 }
 
 TEST(ConnectedOperations, ResolveExplainExpandAndSimplifyAnswerTheNormalisedForm) {
-  const ConnectedGroupBuilder builder = algebra_group();
+  const ConnectedGroupBuilder builder = connected_group();
   const json resolved = run(builder, request_on(builder, "fraction", "resolve"))["result"];
   EXPECT_EQ(resolved["notation"], "x + 1");
   EXPECT_EQ(resolved["conditions"].size(), 1u);
@@ -134,7 +134,7 @@ TEST(ConnectedOperations, WeighTheContextsAssumptionsFirst) {
       {"a", "resolve", nullptr, "unavailable: Assumptions must be relations."},
   };
   for (const Case& c : cases) {
-    ConnectedGroupBuilder builder = algebra_group();
+    ConnectedGroupBuilder builder = connected_group();
     builder.given("a", -1).member("assumed", c.assumption);
     builder.context().assumptions.push_back(ConnectedGroupBuilder::ref("assumed"));
     EXPECT_EQ(summary(run(builder, request_on(builder, "relation", c.operation, c.arguments))), c.summary)
@@ -142,14 +142,14 @@ TEST(ConnectedOperations, WeighTheContextsAssumptionsFirst) {
   }
 
   // A nonzero assumption with a free letter becomes a condition of the form.
-  ConnectedGroupBuilder builder = algebra_group();
+  ConnectedGroupBuilder builder = connected_group();
   builder.member("assumed", "k \\ne 0");
   builder.context().assumptions.push_back(ConnectedGroupBuilder::ref("assumed"));
   EXPECT_EQ(run(builder, request_on(builder, "linear", "resolve"))["result"]["conditions"].size(), 1u);
 }
 
 TEST(ConnectedOperations, OrderRelationsNeedTheRealDomain) {
-  ConnectedGroupBuilder builder = algebra_group();
+  ConnectedGroupBuilder builder = connected_group();
   builder.context().domain = core::Domain::Complex;
   const std::string refused = "unavailable: Order relations require real numbers.";
   EXPECT_EQ(summary(run(builder, request_on(builder, "inequality", "resolve"))), refused);
@@ -158,7 +158,7 @@ TEST(ConnectedOperations, OrderRelationsNeedTheRealDomain) {
 }
 
 TEST(ConnectedOperations, RecheckASavedResultByRunningItAgain) {
-  const ConnectedGroupBuilder builder = algebra_group();
+  const ConnectedGroupBuilder builder = connected_group();
   json saved = run(builder, request_on(builder, "relation", "solve", kTargetX))["result"];
   json presented_otherwise = saved;
   presented_otherwise["notation"] = "another notation";

@@ -30,9 +30,9 @@ struct GroupAndContext {
 
 Result<GroupAndContext> resolve_group_and_context(const MathDocumentState& workspace,
                                                   const ConnectedOperationRequest& request) {
-  auto group = resolve_algebra_group_ref(workspace, request);
+  auto group = resolve_connected_group_ref(workspace, request);
   if (!group) return std::unexpected(group.error());
-  auto context = find_algebra_group_context(workspace, **group);
+  auto context = find_connected_group_context(workspace, **group);
   if (!context) return std::unexpected(context.error());
   return GroupAndContext{*group, *context};
 }
@@ -266,7 +266,7 @@ Result<nlohmann::json> run_connected_operation(const MathDocumentState& workspac
   } else {
     auto item = requested_item(request);
     if (!item) return std::unexpected(item.error());
-    if (auto member = find_algebra_group_member(workspace, group, *item); !member) {
+    if (auto member = find_connected_group_member(workspace, group, *item); !member) {
       return std::unexpected(member.error());
     }
     requested = nlohmann::json::array({core::write_json_value(*item)});

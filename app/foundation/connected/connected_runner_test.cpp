@@ -77,7 +77,7 @@ TEST(ConnectedRunner, ChecksTheRequestBeforeAnythingRuns) {
   };
   for (const Case& c : cases) {
     core::ComputationBudget budget = core::start_computation_budget();
-    EXPECT_EQ(answer(run_connected_operation(builder.workspace, read_algebra_operation_request(c.request), budget)),
+    EXPECT_EQ(answer(run_connected_operation(builder.workspace, read_connected_operation_request(c.request), budget)),
               c.answer)
         << c.name;
   }
@@ -88,9 +88,9 @@ TEST(ConnectedRunner, AnswersTheSystemThroughItsGivensWithTheInputsItUsed) {
   core::ComputationBudget budget = core::start_computation_budget();
   // The system wins over the item.
   const json request = request_for(builder, operation("solve_system"), {{"system", kSystemT1}, {"item", kItemE1}});
-  auto record = run_connected_operation(builder.workspace, read_algebra_operation_request(request), budget);
+  auto record = run_connected_operation(builder.workspace, read_connected_operation_request(request), budget);
   ASSERT_TRUE(record) << record.error().message;
-  EXPECT_EQ(preview_connected_operation_inputs(builder.workspace, read_algebra_operation_request(request)),
+  EXPECT_EQ(preview_connected_operation_inputs(builder.workspace, read_connected_operation_request(request)),
             (*record)["inputs"]);
   EXPECT_EQ((*record)["outcome"], "established");
   EXPECT_EQ((*record)["diagnostic"], nullptr);
@@ -110,7 +110,7 @@ TEST(ConnectedRunner, AnswersTheSystemThroughItsGivensWithTheInputsItUsed) {
   // A null system falls back to the item; the given a is not used by x − y = 1.
   auto item = run_connected_operation(
       builder.workspace,
-      read_algebra_operation_request(request_for(builder, operation("resolve"),
+      read_connected_operation_request(request_for(builder, operation("resolve"),
                   {{"system", nullptr}, {"item", {{"itemId", "e2"}, {"versionId", "e2@1"}}}})),
       budget);
   ASSERT_TRUE(item);
@@ -128,7 +128,7 @@ TEST(ConnectedRunner, FailuresAfterTheRequestComeBackInsideTheRecord) {
   const json resolve_e1 = request_for(builder, operation("resolve"), {{"item", kItemE1}});
 
   core::ComputationBudget budget = core::start_computation_budget();
-  auto provisional = run_connected_operation(builder.workspace, read_algebra_operation_request(resolve_b), budget);
+  auto provisional = run_connected_operation(builder.workspace, read_connected_operation_request(resolve_b), budget);
   ASSERT_TRUE(provisional);
   EXPECT_EQ((*provisional)["outcome"], "unavailable");
   EXPECT_EQ((*provisional)["result"], nullptr);
@@ -153,7 +153,7 @@ TEST(ConnectedRunner, FailuresAfterTheRequestComeBackInsideTheRecord) {
   for (const Case& c : cases) {
     core::ComputationBudget spoiled = core::start_computation_budget();
     c.spoil(spoiled);
-    auto record = run_connected_operation(builder.workspace, read_algebra_operation_request(resolve_e1), spoiled);
+    auto record = run_connected_operation(builder.workspace, read_connected_operation_request(resolve_e1), spoiled);
     ASSERT_TRUE(record) << c.name;
     EXPECT_EQ((*record)["outcome"], c.outcome) << c.name;
     EXPECT_EQ((*record)["result"], nullptr) << c.name;
@@ -167,7 +167,7 @@ TEST(ConnectedRunner, KeepsTheWholeRecordWithin256KiB) {
   const auto record_with_padding = [&](std::size_t length) {
     core::ComputationBudget budget = core::start_computation_budget();
     return run_connected_operation(builder.workspace,
-                                   read_algebra_operation_request(request_for(
+                                   read_connected_operation_request(request_for(
                                        builder, operation("resolve"),
                                        {{"item", kItemE1}, {"arguments", {{"padding", std::string(length, 'x')}}}})),
                                    budget);
@@ -194,7 +194,7 @@ json solve_saved_system(const ConnectedGroupBuilder& builder) {
   core::ComputationBudget budget = core::start_computation_budget();
   auto record = run_connected_operation(
       builder.workspace,
-      read_algebra_operation_request(request_for(builder, operation("solve_system"), {{"system", kSystemT1}})), budget);
+      read_connected_operation_request(request_for(builder, operation("solve_system"), {{"system", kSystemT1}})), budget);
   EXPECT_TRUE(record) << (record ? "" : record.error().message);
   return record ? (*record)["result"] : json();
 }

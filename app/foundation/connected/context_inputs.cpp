@@ -139,7 +139,7 @@ Result<void> apply_group_context_inputs(Context& context, const GroupContextInpu
 Result<void> check_group_context_relations(const MathDocumentState& workspace, const Scope& group,
                                            const Context& context) {
   for (const ItemRef& assumption : context.assumptions) {
-    auto item = find_algebra_group_member(workspace, group, assumption);
+    auto item = find_connected_group_member(workspace, group, assumption);
     if (!item) return std::unexpected(std::move(item.error()));
     auto meaning = read_connected_item_meaning(**item);
     if (!meaning) return std::unexpected(std::move(meaning.error()));
@@ -149,7 +149,7 @@ Result<void> check_group_context_relations(const MathDocumentState& workspace, c
   }
   if (context.domain != core::Domain::Complex) return {};
   for (const ItemRef& member : group.members) {
-    auto item = find_algebra_group_member(workspace, group, member);
+    auto item = find_connected_group_member(workspace, group, member);
     if (!item) return std::unexpected(std::move(item.error()));
     auto meaning = read_connected_item_meaning(**item);
     if (!meaning) return std::unexpected(std::move(meaning.error()));

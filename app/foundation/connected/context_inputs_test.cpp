@@ -50,7 +50,7 @@ Context letters_context(std::optional<std::uint32_t> version) {
 // Either "code: message" or the written context's members named in `want`.
 json applied(std::optional<std::uint32_t> version, const json& request, const json& want) {
   Context context = letters_context(version);
-  auto result = apply_group_context_inputs(context, read_algebra_group_request(request));
+  auto result = apply_group_context_inputs(context, read_connected_group_request(request));
   if (!result) return result.error().code + ": " + result.error().message;
   const json written = wire_write_context_value(context);
   json seen = json::object();
@@ -127,7 +127,7 @@ TEST(GroupContextInputs, ApplyDomainGivenValuesAndAssumptions) {
 TEST(GroupContextInputs, EmptyContextHasNoSymbolToGive) {
   Context context;
   auto result =
-      apply_group_context_inputs(context, read_algebra_group_request({{"givenValues", {element("x", half())}}}));
+      apply_group_context_inputs(context, read_connected_group_request({{"givenValues", {element("x", half())}}}));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message, "Choose a symbol in the shared group.");
 }

@@ -47,7 +47,7 @@ bool binding_holds(const MathDocumentState& workspace, const Scope& group, const
   const auto provider = std::find_if(group.members.begin(), group.members.end(),
                                      [&](const ItemRef& member) { return member.item_id == binding.provider_item_id; });
   if (provider == group.members.end()) return false;
-  auto item = find_algebra_group_member(workspace, group, *provider);
+  auto item = find_connected_group_member(workspace, group, *provider);
   if (!item) return false;
   auto meaning = read_connected_item_meaning(**item);
   if (!meaning) return false;
@@ -94,7 +94,7 @@ const core::JsonRecord<ConnectedGroupGraph>& json_record(core::JsonType<Connecte
   return record;
 }
 
-Result<ConnectedGroupGraph> build_algebra_group_graph(const MathDocumentState& workspace, const Scope& group) {
+Result<ConnectedGroupGraph> build_connected_group_graph(const MathDocumentState& workspace, const Scope& group) {
   std::map<std::string, std::string, std::less<>> roles;
   std::map<std::string, std::string, std::less<>> definitions;  // symbol → defining item id
   // Item id → the symbol it defines, for naming a cycle; the first member wins.
@@ -106,7 +106,7 @@ Result<ConnectedGroupGraph> build_algebra_group_graph(const MathDocumentState& w
   std::vector<std::optional<bool>> binding_checks(group.bindings.size());
 
   for (const ItemRef& member : group.members) {
-    auto item = find_algebra_group_member(workspace, group, member);
+    auto item = find_connected_group_member(workspace, group, member);
     if (!item) return std::unexpected(std::move(item.error()));
     auto meaning = read_connected_item_meaning(**item);
     if (!meaning) return std::unexpected(std::move(meaning.error()));
@@ -148,7 +148,7 @@ Result<ConnectedGroupGraph> build_algebra_group_graph(const MathDocumentState& w
     graph.insert_or_assign(member.item_id, std::move(edges));
   }
 
-  auto context = find_algebra_group_context(workspace, group);
+  auto context = find_connected_group_context(workspace, group);
   if (!context) return std::unexpected(std::move(context.error()));
   for (const nlohmann::json& given : (*context)->given_values) {
     auto symbol = require_text_field(given, "symbolId");

@@ -66,6 +66,6 @@ const core::JsonRecord<ConnectedGroupGraph>& json_record(core::JsonType<Connecte
 // conflicting_binding for a given value of a defined or called symbol;
 // graph_limit; definition_cycle, the cycle named by the symbols its members
 // define.
-Result<ConnectedGroupGraph> build_algebra_group_graph(const MathDocumentState& workspace, const Scope& group);
+Result<ConnectedGroupGraph> build_connected_group_graph(const MathDocumentState& workspace, const Scope& group);
 
 }  // namespace kelvra::app

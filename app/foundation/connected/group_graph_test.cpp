@@ -61,7 +61,7 @@ TEST(ConnectedGroupGraph, ReportsEdgesMissingBindingsAndRoles) {
       .bind("f", "c")
       .bind("q", "b")
       .given("x", 3);
-  auto read = build_algebra_group_graph(builder.workspace, builder.group());
+  auto read = build_connected_group_graph(builder.workspace, builder.group());
   ASSERT_TRUE(read) << error_of(read);
   nlohmann::json report = core::write_json_value(*read);
   const nlohmann::json item_a = {{"itemId", "a"}, {"versionId", "a@1"}};
@@ -128,7 +128,7 @@ TEST(ConnectedGroupGraph, RefusesIncoherentGroupsInTheStudentsWords) {
   for (const Case& test : cases) {
     ConnectedGroupBuilder builder;
     test.build(builder);
-    EXPECT_EQ(error_of(build_algebra_group_graph(builder.workspace, builder.group())), test.answer) << test.name;
+    EXPECT_EQ(error_of(build_connected_group_graph(builder.workspace, builder.group())), test.answer) << test.name;
   }
 }
 
@@ -150,11 +150,11 @@ ConnectedGroupBuilder group_with_edges(std::size_t count) {
 
 TEST(ConnectedGroupGraph, AllowsAtMostSixteenHundredEdges) {
   ConnectedGroupBuilder at_limit = group_with_edges(kGroupGraphEdgeLimit);
-  auto report = build_algebra_group_graph(at_limit.workspace, at_limit.group());
+  auto report = build_connected_group_graph(at_limit.workspace, at_limit.group());
   ASSERT_TRUE(report) << error_of(report);
   EXPECT_EQ(report->edges["a"].size(), kGroupGraphEdgeLimit);
   ConnectedGroupBuilder over = group_with_edges(kGroupGraphEdgeLimit + 1);
-  EXPECT_EQ(error_of(build_algebra_group_graph(over.workspace, over.group())),
+  EXPECT_EQ(error_of(build_connected_group_graph(over.workspace, over.group())),
             "graph_limit: The dependency graph exceeds 1,600 edges.");
 }
 

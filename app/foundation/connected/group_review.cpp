@@ -51,7 +51,7 @@ struct ReviewDraft {
 Result<void> start_group_version(const MathDocumentState& workspace, const ConnectedGroupRequest& request,
                                  ReviewDraft& draft) {
   if (!request.scope->is_null()) {
-    auto current = require_current_algebra_group(workspace, request);
+    auto current = require_current_connected_group(workspace, request);
     if (!current) return std::unexpected(std::move(current.error()));
     draft.current = *current;
     draft.namespace_id = (*current)->scope_id;
@@ -306,7 +306,7 @@ Result<void> review_line(const MathDocumentState& workspace, const json& line, c
 
 }  // namespace
 
-Result<GroupReview> review_algebra_group(const MathDocumentState& workspace, const ConnectedGroupRequest& request) {
+Result<GroupReview> review_connected_group(const MathDocumentState& workspace, const ConnectedGroupRequest& request) {
   ReviewDraft draft;
   if (auto started = start_group_version(workspace, request, draft); !started) {
     return std::unexpected(std::move(started.error()));
@@ -331,11 +331,11 @@ Result<GroupReview> review_algebra_group(const MathDocumentState& workspace, con
     return std::unexpected(std::move(inputs.error()));
   }
   const MathDocumentState proposed =
-      add_proposed_algebra_group(workspace, draft.review.change, draft.group, draft.context);
+      add_proposed_connected_group(workspace, draft.review.change, draft.group, draft.context);
   if (auto relations = check_group_context_relations(proposed, draft.group, draft.context); !relations) {
     return std::unexpected(std::move(relations.error()));
   }
-  auto graph = build_algebra_group_graph(proposed, draft.group);
+  auto graph = build_connected_group_graph(proposed, draft.group);
   if (!graph) return std::unexpected(std::move(graph.error()));
 
   draft.review.group = std::move(draft.group);
@@ -344,9 +344,9 @@ Result<GroupReview> review_algebra_group(const MathDocumentState& workspace, con
   return std::move(draft.review);
 }
 
-Result<nlohmann::json> answer_algebra_group_review(const MathDocumentState& workspace,
+Result<nlohmann::json> answer_connected_group_review(const MathDocumentState& workspace,
                                                    const ConnectedGroupRequest& request) {
-  auto review = review_algebra_group(workspace, request);
+  auto review = review_connected_group(workspace, request);
   if (!review) return std::unexpected(std::move(review.error()));
   json answer = std::move(*review->answer);
   answer["baseDocumentId"] = workspace.document ? json(workspace.document->id) : json(nullptr);
@@ -357,9 +357,9 @@ Result<nlohmann::json> answer_algebra_group_review(const MathDocumentState& work
   return answer;
 }
 
-Result<nlohmann::json> answer_algebra_system_review(const MathDocumentState& workspace,
+Result<nlohmann::json> answer_connected_system_review(const MathDocumentState& workspace,
                                                     const ConnectedGroupRequest& request) {
-  auto system = build_algebra_system_version(workspace, request);
+  auto system = build_connected_system_version(workspace, request);
   if (!system) return std::unexpected(std::move(system.error()));
   return core::json_object_of("baseDocumentId", workspace.document ? json(workspace.document->id) : json(nullptr),
                               "proposal", request.as_received(), "system", wire_write_system_value(*system));

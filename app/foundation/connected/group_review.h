@@ -31,13 +31,13 @@ struct GroupReview {
   core::JsonBox answer;  // {graph, items}: the dependency report and one record per line
 };
 
-Result<GroupReview> review_algebra_group(const MathDocumentState& workspace, const ConnectedGroupRequest& request);
+Result<GroupReview> review_connected_group(const MathDocumentState& workspace, const ConnectedGroupRequest& request);
 
 // The answers of the read commands review_algebra_scope and
 // review_algebra_system.
-Result<nlohmann::json> answer_algebra_group_review(const MathDocumentState& workspace,
+Result<nlohmann::json> answer_connected_group_review(const MathDocumentState& workspace,
                                                    const ConnectedGroupRequest& request);
-Result<nlohmann::json> answer_algebra_system_review(const MathDocumentState& workspace,
+Result<nlohmann::json> answer_connected_system_review(const MathDocumentState& workspace,
                                                     const ConnectedGroupRequest& request);
 
 }  // namespace kelvra::app

@@ -96,7 +96,7 @@ std::vector<std::string> fill(std::size_t count) {
 }
 
 std::string outcome(const MathDocumentState& workspace, const json& request) {
-  auto review = review_algebra_group(workspace, read_algebra_group_request(request));
+  auto review = review_connected_group(workspace, read_connected_group_request(request));
   if (!review) return review.error().code + ": " + review.error().message;
   return "ok " + review->group.title + " givens=" + std::to_string(review->context.given_values.size());
 }
@@ -201,7 +201,7 @@ TEST(ConnectedGroupReview, RefusesWhatCannotBeAcceptedAndTakesTheLimits) {
 TEST(ConnectedGroupReview, NewGroupTakesANewVersionOfEachItemAndJoinsMappedLetters) {
   const ConnectedGroupBuilder builder = review_fixture();
   const json request = lines({"px", "pt"}, {{{"symbols", {{"x", "a"}}}}, {{"symbols", {{"t", "a"}}}}});
-  auto review = review_algebra_group(builder.workspace, read_algebra_group_request(request));
+  auto review = review_connected_group(builder.workspace, read_connected_group_request(request));
   ASSERT_TRUE(review) << review.error().message;
   const std::string scope = review->group.scope_id;
   EXPECT_NE(scope, "S");
@@ -232,7 +232,7 @@ TEST(ConnectedGroupReview, NewGroupTakesANewVersionOfEachItemAndJoinsMappedLette
   EXPECT_EQ(record["notation"].get<std::string>().find('t'), std::string::npos);
   EXPECT_TRUE(review->answer->contains("graph"));
 
-  auto answer = answer_algebra_group_review(builder.workspace, read_algebra_group_request(request));
+  auto answer = answer_connected_group_review(builder.workspace, read_connected_group_request(request));
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ((*answer)["proposal"], request);
   EXPECT_EQ((*answer)["mappingRequiresConfirmation"], true);
@@ -248,7 +248,7 @@ TEST(ConnectedGroupReview, GivenLinesAndCarriedValuesOnAnExistingGroup) {
       {{{"mode", "given"}, {"text", "y = 5"}, {"replaceGiven", true}, {"replaceItem", nullptr}},
        {{"mode", "given"}, {"text", "a = 4/2"}, {"replaceItem", nullptr}},
        {{"replaceItem", nullptr}, {"symbols", {{"x", "b"}}}}}));
-  auto review = review_algebra_group(builder.workspace, read_algebra_group_request(request));
+  auto review = review_connected_group(builder.workspace, read_connected_group_request(request));
   ASSERT_TRUE(review) << review.error().message;
   const json two = wrapped(ConnectedGroupBuilder::rational_value(2));
   const json pz_sources = builder.workspace.items[4].sources;
@@ -283,7 +283,7 @@ TEST(ConnectedGroupReview, BatchLinesReplaceMembersAndBindDefinitions) {
   builder.workspace.current_draft.id = "draft-1";
   builder.workspace.batch = batch;
   const json request = extending({{"batchId", "B"}, {"choices", {json::object(), {{"mode", "definition"}}}}});
-  auto review = review_algebra_group(builder.workspace, read_algebra_group_request(request));
+  auto review = review_connected_group(builder.workspace, read_connected_group_request(request));
   ASSERT_TRUE(review) << review.error().message;
   const auto& items = review->change.items;
   ASSERT_EQ(items.size(), 2u);
@@ -321,8 +321,8 @@ TEST(ConnectedGroupReview, BatchLinesReplaceMembersAndBindDefinitions) {
 
   // A line kept in the draft needs neither text nor sources and adds nothing.
   builder.workspace.batch->items[1] = json::object();
-  auto retained = review_algebra_group(
-      builder.workspace, read_algebra_group_request(
+  auto retained = review_connected_group(
+      builder.workspace, read_connected_group_request(
                              extending({{"batchId", "B"}, {"choices", {json::object(), {{"mode", "retainDraft"}}}}})));
   ASSERT_TRUE(retained) << retained.error().message;
   EXPECT_EQ((*retained->answer)["items"][1], (json{{"index", 1}, {"mode", "retainDraft"}, {"text", nullptr}}));
@@ -337,18 +337,18 @@ TEST(ConnectedSystemReview, AnswersTheSystemAndTheProposal) {
   json request = builder.request();
   request["equations"] = {ref("e0"), ref("e1")};
   request["unknowns"] = {"x", "y"};
-  auto answer = answer_algebra_system_review(builder.workspace, read_algebra_group_request(request));
+  auto answer = answer_connected_system_review(builder.workspace, read_connected_group_request(request));
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ((*answer)["proposal"], request);
   EXPECT_EQ((*answer)["baseDocumentId"], "document-1");
   EXPECT_EQ((*answer)["system"]["unknowns"], json({"S:x", "S:y"}));
 
   request["unknowns"] = json::array();
-  EXPECT_FALSE(answer_algebra_system_review(builder.workspace, read_algebra_group_request(request)));
+  EXPECT_FALSE(answer_connected_system_review(builder.workspace, read_connected_group_request(request)));
 
   builder.workspace.document.reset();
   auto none =
-      answer_algebra_group_review(builder.workspace, read_algebra_group_request(lines({"e0"}, same_choices(1))));
+      answer_connected_group_review(builder.workspace, read_connected_group_request(lines({"e0"}, same_choices(1))));
   ASSERT_TRUE(none) << none.error().message;
   EXPECT_EQ((*none)["baseDocumentId"], nullptr);
 }

@@ -20,15 +20,15 @@ namespace kelvra::app {
 
 Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDocumentState& state,
                                              const ConnectedOperationRequest& request) {
-  auto group = resolve_algebra_group_ref(state, request);
+  auto group = resolve_connected_group_ref(state, request);
   if (!group) return std::unexpected(std::move(group.error()));
   const Scope& scope = **group;
-  auto context = find_algebra_group_context(state, scope);
+  auto context = find_connected_group_context(state, scope);
   if (!context) return std::unexpected(std::move(context.error()));
-  auto graph = build_algebra_group_graph(state, scope);
+  auto graph = build_connected_group_graph(state, scope);
   if (!graph) return std::unexpected(std::move(graph.error()));
   const bool current =
-      state.document && std::ranges::any_of(state.document->algebra_scopes, [&](const ScopeRef& listed) {
+      state.document && std::ranges::any_of(state.document->connected_scopes, [&](const ScopeRef& listed) {
         return listed.scope_id == scope.scope_id && listed.version_id == scope.id;
       });
 
@@ -42,7 +42,7 @@ Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDo
     if (system == nullptr) return std::unexpected(invalid_request_error("Choose a system."));
     nlohmann::json equations = nlohmann::json::array();
     for (const ItemRef& equation : system->equations) {
-      auto member = find_algebra_group_member(state, scope, equation);
+      auto member = find_connected_group_member(state, scope, equation);
       equations.push_back(member ? wire_write_item_value(**member) : nlohmann::json());
     }
     answer["equations"] = std::move(equations);
@@ -52,7 +52,7 @@ Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDo
 
   nlohmann::json members = nlohmann::json::array();
   for (const ItemRef& listed : scope.members) {
-    auto member = find_algebra_group_member(state, scope, listed);
+    auto member = find_connected_group_member(state, scope, listed);
     if (!member) return std::unexpected(std::move(member.error()));
     members.push_back(wire_write_item_value(**member));
   }
@@ -62,7 +62,7 @@ Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDo
 
   auto wanted = parse_record_value<ItemRef>(request.item);
   if (!wanted) return std::unexpected(std::move(wanted.error()));
-  auto item = find_algebra_group_member(state, scope, *wanted);
+  auto item = find_connected_group_member(state, scope, *wanted);
   if (!item) return std::unexpected(std::move(item.error()));
   answer["item"] = wire_write_item_value(**item);
   const nlohmann::json profile = std::move(*load_connected_profile());
@@ -72,7 +72,7 @@ Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDo
   return answer;
 }
 
-Result<nlohmann::json> algebra_question_facts(const ConnectedQuestionRecords& records,
+Result<nlohmann::json> connected_question_facts(const ConnectedQuestionRecords& records,
                                               const ConnectedGroupRequest& request) {
   const Scope& group = records.group;
   const Context& context = records.context;
@@ -105,7 +105,7 @@ Result<nlohmann::json> algebra_question_facts(const ConnectedQuestionRecords& re
     }
     closure.push_back(next);
     closure_items.push_back(candidate->get());
-    if (closure.size() > kAlgebraQuestionItemsMax) {
+    if (closure.size() > kConnectedQuestionItemsMax) {
       return std::unexpected(invalid_request_error("The context exceeds one hundred mathematical items."));
     }
   }

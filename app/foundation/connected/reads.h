@@ -32,7 +32,7 @@ Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDo
 
 // Most items the tutor is told about for one question: the requested ones,
 // the group's assumptions and the definitions they use.
-inline constexpr std::size_t kAlgebraQuestionItemsMax = 100;
+inline constexpr std::size_t kConnectedQuestionItemsMax = 100;
 
 // The facts of a question about a group's member or a system (the request,
 // echoed as received as `requested`): {closure, context, inputs, requested, scope}. The
@@ -41,8 +41,8 @@ inline constexpr std::size_t kAlgebraQuestionItemsMax = 100;
 // last in, first out. missing_dependency when an item it needs is no member
 // ("A requested equation or definition is absent.") or a binding's provider
 // left the group ("A selected definition was removed."); invalid_request
-// past kAlgebraQuestionItemsMax items.
-Result<nlohmann::json> algebra_question_facts(const ConnectedQuestionRecords& records,
+// past kConnectedQuestionItemsMax items.
+Result<nlohmann::json> connected_question_facts(const ConnectedQuestionRecords& records,
                                               const ConnectedGroupRequest& request);
 
 }  // namespace kelvra::app

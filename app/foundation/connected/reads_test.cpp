@@ -45,7 +45,7 @@ struct ReadBook {
   Result<nlohmann::json> read(std::string_view name, nlohmann::json members) {
     const nlohmann::json arguments = args(std::move(members));
     auto records = store_read_connected_records(notebook.connection(), name, read_review_load_request(arguments),
-                                                read_algebra_operation_request(arguments));
+                                                read_connected_operation_request(arguments));
     if (!records) return std::unexpected(std::move(records.error()));
     return answer_connected_read(name, records->state, records->request);
   }

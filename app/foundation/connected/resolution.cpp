@@ -218,7 +218,7 @@ Result<core::Expr> resolve_connected_expr(ConnectedResolution& resolution, const
 }
 
 Result<core::Meaning> read_resolution_member(ConnectedResolution& resolution, const ItemRef& member) {
-  auto item = find_algebra_group_member(resolution.workspace, resolution.group, member);
+  auto item = find_connected_group_member(resolution.workspace, resolution.group, member);
   if (!item) return std::unexpected(std::move(item.error()));
   if ((*item)->interpretation_diagnostic) return std::unexpected(*(*item)->interpretation_diagnostic);
   if (std::find(resolution.closure.begin(), resolution.closure.end(), member) == resolution.closure.end()) {

@@ -34,9 +34,9 @@ bool is_case_fields(const nlohmann::json& fields) {
 
 Result<nlohmann::json> capture_connected_snapshot(const MathDocumentState& workspace,
                                                   const ConnectedOperationRequest& request) {
-  auto group = resolve_algebra_group_ref(workspace, request);
+  auto group = resolve_connected_group_ref(workspace, request);
   if (!group) return std::unexpected(std::move(group.error()));
-  auto context = find_algebra_group_context(workspace, **group);
+  auto context = find_connected_group_context(workspace, **group);
   if (!context) return std::unexpected(std::move(context.error()));
 
   const System* system = nullptr;
@@ -49,7 +49,7 @@ Result<nlohmann::json> capture_connected_snapshot(const MathDocumentState& works
 
   nlohmann::json items = nlohmann::json::array();
   for (const ItemRef& member : (*group)->members) {
-    auto item = find_algebra_group_member(workspace, **group, member);
+    auto item = find_connected_group_member(workspace, **group, member);
     if (!item) return std::unexpected(std::move(item.error()));
     items.push_back(wire_write_item_value(**item));
   }
@@ -93,9 +93,9 @@ Result<MathDocumentState> rebuild_connected_workspace(const nlohmann::json& snap
   document.id = std::move(*document_id);
   document.notebook_id = group->notebook_id;
   document.items = group->members;
-  document.algebra_scopes.push_back(ScopeRef{group->scope_id, group->id});
+  document.connected_scopes.push_back(ScopeRef{group->scope_id, group->id});
   if (system) {
-    document.algebra_systems.push_back(SystemRef{system->system_id, system->id});
+    document.connected_systems.push_back(SystemRef{system->system_id, system->id});
     workspace.systems.push_back(std::move(*system));
   }
   workspace.document = std::move(document);
@@ -120,7 +120,7 @@ Result<nlohmann::json> bind_connected_guide_case(const nlohmann::json& snapshot,
   nlohmann::json payload = fields;
   payload["scope"] = core::json_member_or_null(captured_request, "scope");
   payload["baseDocumentId"] = core::json_member_or_null(snapshot, "documentId");
-  auto change = apply_algebra_group_command(*workspace, "set_algebra_context",
+  auto change = apply_connected_group_command(*workspace, "set_algebra_context",
                                             core::json_object_of("payload", std::move(payload)));
   if (!change) return std::unexpected(std::move(change.error()));
 
@@ -132,7 +132,7 @@ Result<nlohmann::json> bind_connected_guide_case(const nlohmann::json& snapshot,
   for (const System& system : change->systems) workspace->systems.push_back(system);
   if (change->document) workspace->document = std::move(change->document);
 
-  ConnectedOperationRequest request = read_algebra_operation_request(captured_request);
+  ConnectedOperationRequest request = read_connected_operation_request(captured_request);
   if (change->scopes.empty()) return std::unexpected(invalid_request_error("The case has no group."));
   const Scope& group = change->scopes.back();
   request.scope = core::write_json_value(ScopeRef{group.scope_id, group.id});

@@ -24,7 +24,7 @@ ConnectedGroupBuilder pair_group() {
   builder.symbols({"x", "y", "a"});
   builder.system_of({"e1", "e2"}, "xy");
   System system = builder.workspace.systems.back();
-  builder.workspace.document->algebra_systems.push_back(SystemRef{"T", "T@1"});
+  builder.workspace.document->connected_systems.push_back(SystemRef{"T", "T@1"});
   Scope later = builder.group();
   later.id = "S@2";
   builder.workspace.scopes.push_back(later);
@@ -49,7 +49,7 @@ TEST(ConnectedSnapshots, ARebuiltSnapshotCapturesTheSameGroup) {
   for (const json& request : {with(builder.request(), {{"system", kSystemT1}}), json{{"system", kSystemT1}},
                               with(builder.request(), {{"item", kItemE1}})}) {
     SCOPED_TRACE(request.dump());
-    auto snapshot = capture_connected_snapshot(builder.workspace, read_algebra_operation_request(request));
+    auto snapshot = capture_connected_snapshot(builder.workspace, read_connected_operation_request(request));
     ASSERT_TRUE(snapshot) << refusal(snapshot.error());
     EXPECT_EQ((*snapshot)["request"],
               (json{{"item", request.value("item", json())},
@@ -67,14 +67,14 @@ TEST(ConnectedSnapshots, ARebuiltSnapshotCapturesTheSameGroup) {
     ASSERT_TRUE(rebuilt->document);
     EXPECT_EQ(rebuilt->document->id, "document-1");
     EXPECT_EQ(rebuilt->document->items, builder.workspace.scopes.front().members);
-    EXPECT_EQ(rebuilt->document->algebra_scopes, (std::vector<ScopeRef>{{"S", "S@1"}}));
+    EXPECT_EQ(rebuilt->document->connected_scopes, (std::vector<ScopeRef>{{"S", "S@1"}}));
     EXPECT_EQ(rebuilt->scopes.size(), 1u);
     EXPECT_EQ(rebuilt->contexts.size(), 1u);
     const bool has_system = !(*snapshot)["system"].is_null();
     EXPECT_EQ(rebuilt->systems.size(), has_system ? 1u : 0u);
-    EXPECT_EQ(rebuilt->document->algebra_systems.size(), has_system ? 1u : 0u);
+    EXPECT_EQ(rebuilt->document->connected_systems.size(), has_system ? 1u : 0u);
 
-    auto again = capture_connected_snapshot(*rebuilt, read_algebra_operation_request((*snapshot)["request"]));
+    auto again = capture_connected_snapshot(*rebuilt, read_connected_operation_request((*snapshot)["request"]));
     ASSERT_TRUE(again) << refusal(again.error());
     for (const char* key : {"scope", "context", "items", "system", "inputs"}) {
       EXPECT_EQ((*again)[key], (*snapshot)[key]) << key;
@@ -113,7 +113,7 @@ TEST(ConnectedSnapshots, CaptureRefusesWhatItCannotFind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto snapshot = capture_connected_snapshot(c.workspace, read_algebra_operation_request(c.request));
+    auto snapshot = capture_connected_snapshot(c.workspace, read_connected_operation_request(c.request));
     ASSERT_FALSE(snapshot);
     EXPECT_EQ(refusal(snapshot.error()), c.refusal);
   }
@@ -122,7 +122,7 @@ TEST(ConnectedSnapshots, CaptureRefusesWhatItCannotFind) {
 TEST(ConnectedSnapshots, RebuildReadsEveryRecordItNeeds) {
   const ConnectedGroupBuilder builder = pair_group();
   auto snapshot = capture_connected_snapshot(
-      builder.workspace, read_algebra_operation_request(with(builder.request(), {{"system", kSystemT1}})));
+      builder.workspace, read_connected_operation_request(with(builder.request(), {{"system", kSystemT1}})));
   ASSERT_TRUE(snapshot);
   const std::string invalid = "invalid_data: The notebook command or stored record is invalid.";
   struct Case {
@@ -159,7 +159,7 @@ TEST(ConnectedSnapshots, RebuildReadsEveryRecordItNeeds) {
 TEST(ConnectedSnapshots, ACaseChangesOnlyTheContext) {
   const ConnectedGroupBuilder builder = pair_group();
   auto snapshot = capture_connected_snapshot(
-      builder.workspace, read_algebra_operation_request(with(builder.request(), {{"item", kItemE1}})));
+      builder.workspace, read_connected_operation_request(with(builder.request(), {{"item", kItemE1}})));
   ASSERT_TRUE(snapshot);
   const std::string refused =
       "invalid_request: A connected case changes explicit domain, shared values or assumptions.";
@@ -192,7 +192,7 @@ TEST(ConnectedSnapshots, ACaseIsTheGroupAfterItsContextChange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto snapshot = capture_connected_snapshot(builder.workspace, read_algebra_operation_request(c.request));
+    auto snapshot = capture_connected_snapshot(builder.workspace, read_connected_operation_request(c.request));
     ASSERT_TRUE(snapshot) << refusal(snapshot.error());
     auto bound = bind_connected_guide_case(*snapshot, c.fields);
     ASSERT_TRUE(bound) << refusal(bound.error());
@@ -217,7 +217,7 @@ TEST(ConnectedSnapshots, ACaseIsTheGroupAfterItsContextChange) {
 
   // The command's own refusals pass through.
   auto snapshot = capture_connected_snapshot(
-      builder.workspace, read_algebra_operation_request(with(builder.request(), {{"item", kItemE1}})));
+      builder.workspace, read_connected_operation_request(with(builder.request(), {{"item", kItemE1}})));
   ASSERT_TRUE(snapshot);
   auto refused = bind_connected_guide_case(*snapshot, {{"givenValues", "a = 5"}});
   ASSERT_FALSE(refused);

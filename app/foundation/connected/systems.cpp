@@ -22,7 +22,7 @@ constexpr std::string_view kNotFreeUnknown =
 
 bool document_lists_system(const MathDocumentState& workspace, const System& system) {
   if (!workspace.document) return false;
-  return std::ranges::any_of(workspace.document->algebra_systems, [&](const SystemRef& listed) {
+  return std::ranges::any_of(workspace.document->connected_systems, [&](const SystemRef& listed) {
     return listed.system_id == system.system_id && listed.version_id == system.id;
   });
 }
@@ -33,7 +33,7 @@ Result<std::vector<ItemRef>> read_system_equations(const MathDocumentState& work
   std::vector<ItemRef> seen;
   for (const ItemRef& equation : equations) {
     if (std::ranges::find(seen, equation) != seen.end()) return std::unexpected(invalid_request_error(kRepeatedEquation));
-    auto item = find_algebra_group_member(workspace, group, equation);
+    auto item = find_connected_group_member(workspace, group, equation);
     if (!item) return std::unexpected(item.error());
     auto meaning = read_connected_item_meaning(**item);
     if (!meaning) return std::unexpected(meaning.error());
@@ -63,19 +63,19 @@ Result<std::vector<std::string>> read_system_unknowns(const Scope& group, const 
 
 }  // namespace
 
-Result<const Scope*> require_current_algebra_group(const MathDocumentState& workspace,
+Result<const Scope*> require_current_connected_group(const MathDocumentState& workspace,
                                                    const ConnectedGroupNaming& naming) {
-  auto group = resolve_algebra_group_ref(workspace, naming);
+  auto group = resolve_connected_group_ref(workspace, naming);
   if (!group) return std::unexpected(group.error());
   const bool listed =
-      workspace.document && std::ranges::any_of(workspace.document->algebra_scopes, [&](const ScopeRef& ref) {
+      workspace.document && std::ranges::any_of(workspace.document->connected_scopes, [&](const ScopeRef& ref) {
         return ref.scope_id == (*group)->scope_id && ref.version_id == (*group)->id;
       });
   if (!listed) return std::unexpected(new_app_error("stale_scope", "The group changed. Review its current version."));
   return *group;
 }
 
-Result<const System*> find_current_algebra_system(const MathDocumentState& workspace,
+Result<const System*> find_current_connected_system(const MathDocumentState& workspace,
                                                   const nlohmann::json& reference) {
   auto ref = core::read_json_value<SystemRef>(reference);
   if (!ref) return std::unexpected(invalid_data_error());
@@ -87,26 +87,26 @@ Result<const System*> find_current_algebra_system(const MathDocumentState& works
   return std::unexpected(invalid_request_error("Choose the current system version."));
 }
 
-Result<System> build_algebra_system_version(const MathDocumentState& workspace, const ConnectedGroupRequest& request) {
-  auto group = require_current_algebra_group(workspace, request);
+Result<System> build_connected_system_version(const MathDocumentState& workspace, const ConnectedGroupRequest& request) {
+  auto group = require_current_connected_group(workspace, request);
   if (!group) return std::unexpected(group.error());
   auto equation_refs = core::read_json_value<std::vector<ItemRef>>(request.equations);
   auto unknown_names = core::read_json_value<std::vector<std::string>>(request.unknowns);
   if (!equation_refs || !unknown_names) return std::unexpected(invalid_data_error());
-  const auto size_fits = [](std::size_t size) { return size >= 1 && size <= kAlgebraSystemSizeLimit; };
+  const auto size_fits = [](std::size_t size) { return size >= 1 && size <= kConnectedSystemSizeLimit; };
   if (!size_fits(equation_refs->size()) || !size_fits(unknown_names->size())) {
     return std::unexpected(invalid_request_error("Choose one to eight equations and unknowns."));
   }
   auto equations = read_system_equations(workspace, **group, *equation_refs);
   if (!equations) return std::unexpected(equations.error());
-  auto context = find_algebra_group_context(workspace, **group);
+  auto context = find_connected_group_context(workspace, **group);
   if (!context) return std::unexpected(context.error());
   auto unknowns = read_system_unknowns(**group, **context, *unknown_names);
   if (!unknowns) return std::unexpected(unknowns.error());
 
   const System* continued = nullptr;
   if (!core::json_is_null(*request.system)) {
-    auto current = find_current_algebra_system(workspace, request.system);
+    auto current = find_current_connected_system(workspace, request.system);
     if (!current) return std::unexpected(current.error());
     continued = *current;
   }

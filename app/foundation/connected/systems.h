@@ -16,18 +16,18 @@
 namespace kelvra::app {
 
 // A system holds one to this many equations, and as many unknowns.
-inline constexpr std::size_t kAlgebraSystemSizeLimit = 8;
+inline constexpr std::size_t kConnectedSystemSizeLimit = 8;
 
 // The group version the request names, when the current document lists
 // exactly that version. stale_scope "The group changed. Review its current
 // version." otherwise, also when there is no current document.
-Result<const Scope*> require_current_algebra_group(const MathDocumentState& workspace,
+Result<const Scope*> require_current_connected_group(const MathDocumentState& workspace,
                                                    const ConnectedGroupNaming& naming);
 
 // The system version the reference names, when the current document lists
 // it. invalid_data for a value that is no system reference; invalid_request
 // "Choose the current system version." otherwise.
-Result<const System*> find_current_algebra_system(const MathDocumentState& workspace,
+Result<const System*> find_current_connected_system(const MathDocumentState& workspace,
                                                   const nlohmann::json& reference);
 
 // A new system version from {scope or system, equations, unknowns, system}:
@@ -35,6 +35,6 @@ Result<const System*> find_current_algebra_system(const MathDocumentState& works
 // the unknowns distinct free scalar symbols of its context (given by id or
 // name, kept by id). With a current `system` the new version continues it;
 // without, it starts a new system. `createdAt` is left empty for the store.
-Result<System> build_algebra_system_version(const MathDocumentState& workspace, const ConnectedGroupRequest& request);
+Result<System> build_connected_system_version(const MathDocumentState& workspace, const ConnectedGroupRequest& request);
 
 }  // namespace kelvra::app

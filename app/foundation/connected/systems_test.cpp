@@ -36,7 +36,7 @@ ConnectedGroupBuilder system_group() {
     system.scope = ScopeRef{"S", "S@1"};
     builder.workspace.systems.push_back(system);
   }
-  builder.workspace.document->algebra_systems.push_back(SystemRef{"T", "T@1"});
+  builder.workspace.document->connected_systems.push_back(SystemRef{"T", "T@1"});
   return builder;
 }
 
@@ -47,7 +47,7 @@ json refs(std::initializer_list<const char*> items) {
 }
 
 std::string built(const MathDocumentState& workspace, json request) {
-  auto system = build_algebra_system_version(workspace, read_algebra_group_request(request));
+  auto system = build_connected_system_version(workspace, read_connected_group_request(request));
   if (!system) return system.error().code + ": " + system.error().message;
   std::string unknowns;
   for (const std::string& unknown : system->unknowns) unknowns += unknown + " ";
@@ -102,7 +102,7 @@ TEST(ConnectedSystems, ANewVersionStartsOrContinuesItsSystem) {
   request["equations"] = refs({"e1", "e0"});
   request["unknowns"] = {"q", "p"};
 
-  auto fresh = build_algebra_system_version(builder.workspace, read_algebra_group_request(request));
+  auto fresh = build_connected_system_version(builder.workspace, read_connected_group_request(request));
   ASSERT_TRUE(fresh);
   EXPECT_NE(fresh->system_id, "T");
   EXPECT_NE(fresh->id, fresh->system_id);
@@ -113,13 +113,13 @@ TEST(ConnectedSystems, ANewVersionStartsOrContinuesItsSystem) {
   EXPECT_EQ(fresh->created_at, "");
 
   request["system"] = {{"systemId", "T"}, {"versionId", "T@1"}};
-  auto continued = build_algebra_system_version(builder.workspace, read_algebra_group_request(request));
+  auto continued = build_connected_system_version(builder.workspace, read_connected_group_request(request));
   ASSERT_TRUE(continued);
   EXPECT_EQ(continued->system_id, "T");
   EXPECT_EQ(continued->parent_id, "T@1");
 
   request["system"] = {{"systemId", "T"}, {"versionId", "T@0"}};
-  auto older = build_algebra_system_version(builder.workspace, read_algebra_group_request(request));
+  auto older = build_connected_system_version(builder.workspace, read_connected_group_request(request));
   ASSERT_FALSE(older);
   EXPECT_EQ(older.error(), invalid_request_error("Choose the current system version."));
 }
@@ -131,22 +131,22 @@ TEST(ConnectedSystems, OnlyTheCurrentVersionsPass) {
   builder.workspace.scopes.push_back(older);
   const AppError stale = new_app_error("stale_scope", "The group changed. Review its current version.");
 
-  EXPECT_TRUE(require_current_algebra_group(builder.workspace, read_algebra_group_request(builder.request())));
-  auto not_listed = require_current_algebra_group(
-      builder.workspace, read_algebra_group_request({{"scope", {{"scopeId", "S"}, {"versionId", "S@0"}}}}));
+  EXPECT_TRUE(require_current_connected_group(builder.workspace, read_connected_group_request(builder.request())));
+  auto not_listed = require_current_connected_group(
+      builder.workspace, read_connected_group_request({{"scope", {{"scopeId", "S"}, {"versionId", "S@0"}}}}));
   ASSERT_FALSE(not_listed);
   EXPECT_EQ(not_listed.error(), stale);
 
-  EXPECT_TRUE(find_current_algebra_system(builder.workspace, {{"systemId", "T"}, {"versionId", "T@1"}}));
-  auto older_system = find_current_algebra_system(builder.workspace, {{"systemId", "T"}, {"versionId", "T@0"}});
+  EXPECT_TRUE(find_current_connected_system(builder.workspace, {{"systemId", "T"}, {"versionId", "T@1"}}));
+  auto older_system = find_current_connected_system(builder.workspace, {{"systemId", "T"}, {"versionId", "T@0"}});
   ASSERT_FALSE(older_system);
   EXPECT_EQ(older_system.error(), invalid_request_error("Choose the current system version."));
-  EXPECT_EQ(find_current_algebra_system(builder.workspace, "T").error(), invalid_data_error());
+  EXPECT_EQ(find_current_connected_system(builder.workspace, "T").error(), invalid_data_error());
 
   builder.workspace.document.reset();
-  EXPECT_EQ(require_current_algebra_group(builder.workspace, read_algebra_group_request(builder.request())).error(),
+  EXPECT_EQ(require_current_connected_group(builder.workspace, read_connected_group_request(builder.request())).error(),
             stale);
-  EXPECT_FALSE(find_current_algebra_system(builder.workspace, {{"systemId", "T"}, {"versionId", "T@1"}}));
+  EXPECT_FALSE(find_current_connected_system(builder.workspace, {{"systemId", "T"}, {"versionId", "T@1"}}));
 }
 
 }  // namespace

@@ -368,8 +368,8 @@ TEST(CountingBranch, ABoundItemFollowsTheGroupBranchToTheFirstSymbolOfItsName) {
   const Item& item = change->items.back();
   EXPECT_EQ(item.context_version_id, context.id);
   EXPECT_EQ(change->document->items.back(), (ItemRef{item.item_id, item.id}));
-  EXPECT_NE(std::ranges::find(change->document->algebra_scopes, ScopeRef{branch->scope_id, branch->id}),
-            change->document->algebra_scopes.end());
+  EXPECT_NE(std::ranges::find(change->document->connected_scopes, ScopeRef{branch->scope_id, branch->id}),
+            change->document->connected_scopes.end());
 
   notebook.context("r").bindings[1].binding = binding::Scalar{"S:zz"};
   auto unbound = apply_counting(notebook, "branch_counting", on_counting_item("r", {{"title", "Mine"}}));

@@ -138,7 +138,7 @@ Result<void> branch_group(const MathDocumentState& input, const MathDocumentStat
   // copies pointing at a context the edit does not hold would not read.
   if (branched_context == nullptr) return std::unexpected(branch_group_unavailable());
 
-  auto source_context = find_algebra_group_context(closure, group);
+  auto source_context = find_connected_group_context(closure, group);
   if (!source_context) return std::unexpected(std::move(source_context.error()));
   for (const ContextSymbol& symbol : (*source_context)->symbols) {
     for (const ContextSymbol& candidate : branched_context->symbols) {
@@ -309,7 +309,7 @@ Result<DocumentEdit> branch_construction(const MathDocumentState& input, const G
   if (!closure) return std::unexpected(std::move(closure.error()));
   // The sources stay in the document, so the copies must fit beside them.
   if (input.document->constructions.size() + closure->constructions.size() > kConstructionsPerDocumentMax ||
-      input.document->algebra_scopes.size() + closure->scopes.size() > kDocumentGroupsMax) {
+      input.document->connected_scopes.size() + closure->scopes.size() > kDocumentGroupsMax) {
     return std::unexpected(invalid_request_error("The branch must fit within eight constructions and eight groups."));
   }
 

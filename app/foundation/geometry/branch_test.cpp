@@ -218,7 +218,7 @@ TEST(BranchConstruction, RefusesAnOldVersionAndABranchBeyondEightAndEight) {
       state.document->constructions.push_back(ConstructionRef{"other" + std::to_string(i), "o@1"});
     }
     for (std::size_t i = 0; i < c.other_groups; ++i) {
-      state.document->algebra_scopes.push_back(ScopeRef{"group" + std::to_string(i), "g@1"});
+      state.document->connected_scopes.push_back(ScopeRef{"group" + std::to_string(i), "g@1"});
     }
     auto edit = branch(state, c.request);
     if (c.message == nullptr) {

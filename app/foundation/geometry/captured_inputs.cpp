@@ -110,7 +110,7 @@ struct Closure {
     if (visited(scopes, reference)) return {};
     auto group = find_referenced_group(input, reference);
     if (!group) return std::unexpected(std::move(group.error()));
-    auto context = find_algebra_group_context(input, **group);
+    auto context = find_connected_group_context(input, **group);
     if (!context) return std::unexpected(std::move(context.error()));
     const bool listed = std::ranges::any_of(contexts, [&](const Context* seen) { return seen->id == (*context)->id; });
     if (!listed) contexts.push_back(*context);
@@ -175,7 +175,7 @@ Result<nlohmann::json> resolve_geometry_target(const MathDocumentState& input, c
 
   auto group = find_referenced_group(input, group_ref);
   if (!group) return std::unexpected(std::move(group.error()));
-  auto context = find_algebra_group_context(input, **group);
+  auto context = find_connected_group_context(input, **group);
   if (!context) return std::unexpected(std::move(context.error()));
 
   // Members as the construction and the group list them: an item in both is
@@ -189,7 +189,7 @@ Result<nlohmann::json> resolve_geometry_target(const MathDocumentState& input, c
     }
   }
   for (const ItemRef& member : (*group)->members) {
-    auto found = find_algebra_group_member(input, **group, member);
+    auto found = find_connected_group_member(input, **group, member);
     if (!found) return std::unexpected(std::move(found.error()));
     members.push_back(wire_write_item_value(**found));
   }

@@ -33,7 +33,7 @@ Result<MathDocumentState> read_captured_geometry_inputs(const nlohmann::json& ca
   document.id = document_id != nullptr ? *document_id : "captured";
   document.notebook_id = *notebook_id;
   for (const Item& item : *items) document.items.push_back(ItemRef{item.item_id, item.id});
-  for (const Scope& scope : *scopes) document.algebra_scopes.push_back(ScopeRef{scope.scope_id, scope.id});
+  for (const Scope& scope : *scopes) document.connected_scopes.push_back(ScopeRef{scope.scope_id, scope.id});
   for (const Construction& construction : *constructions) {
     document.constructions.push_back(ConstructionRef{construction.construction_id, construction.id});
   }

@@ -47,7 +47,7 @@ TEST(CapturedReviewInput, RebuildsExactlyTheCapturedRecordsInCaptureOrder) {
   // f is in the notebook's document but not in the capture.
   EXPECT_EQ(state.document->items, (std::vector<ItemRef>{{"B", "B@1"}, {"A", "A@1"}, {"a", "a@1"}}));
   EXPECT_EQ(state.document->constructions, (std::vector<ConstructionRef>{{"C", "C@1"}}));
-  EXPECT_EQ(state.document->algebra_scopes, (std::vector<ScopeRef>{{"S", "S@1"}}));
+  EXPECT_EQ(state.document->connected_scopes, (std::vector<ScopeRef>{{"S", "S@1"}}));
   EXPECT_FALSE(state.document->parent_id);
   EXPECT_FALSE(state.document->review_batch_id);
   ASSERT_EQ(state.items.size(), 3u);

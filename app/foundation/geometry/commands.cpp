@@ -167,9 +167,9 @@ Result<ConstructionReviewRequest> geometry_input_review_request(const MathDocume
   auto values = read_geometry_input_values(payload);
   if (!values) return std::unexpected(std::move(values.error()));
 
-  auto group = resolve_algebra_group_ref(input, algebra_group_naming_of(construction.scope_ref));
+  auto group = resolve_connected_group_ref(input, connected_group_naming_of(construction.scope_ref));
   if (!group) return std::unexpected(std::move(group.error()));
-  auto context = find_algebra_group_context(input, **group);
+  auto context = find_connected_group_context(input, **group);
   if (!context) return std::unexpected(std::move(context.error()));
 
   auto read_objects = geometry_members_from_items(input, construction);

@@ -31,7 +31,7 @@ struct GraphNodes {
 };
 
 Result<const Scope*> resolve_graph_group(const MathDocumentState& state, const ScopeRef& reference) {
-  return resolve_algebra_group_ref(state, algebra_group_naming_of(reference));
+  return resolve_connected_group_ref(state, connected_group_naming_of(reference));
 }
 
 // The members that provide the names, taken in ascending byte order; a name
@@ -49,11 +49,11 @@ void append_group_providers(const Scope& group, const Names& names, std::vector<
 }
 
 Result<void> add_group_nodes(const MathDocumentState& state, GraphNodes& nodes) {
-  for (const ScopeRef& reference : state.document->algebra_scopes) {
+  for (const ScopeRef& reference : state.document->connected_scopes) {
     auto group = resolve_graph_group(state, reference);
     if (!group) return std::unexpected(std::move(group.error()));
     for (const ItemRef& member : (*group)->members) {
-      auto item = find_algebra_group_member(state, **group, member);
+      auto item = find_connected_group_member(state, **group, member);
       if (!item) return std::unexpected(std::move(item.error()));
       auto meaning = read_connected_item_meaning(**item);
       if (!meaning) return std::unexpected(std::move(meaning.error()));

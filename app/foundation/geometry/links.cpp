@@ -44,7 +44,7 @@ Result<const Item*> link_find_item(const MathDocumentState& context, const ItemR
 }
 
 Result<const Scope*> link_find_group(const MathDocumentState& context, const ScopeRef& reference) {
-  return resolve_algebra_group_ref(context, algebra_group_naming_of(reference));
+  return resolve_connected_group_ref(context, connected_group_naming_of(reference));
 }
 
 Result<const Construction*> link_find_construction(const MathDocumentState& context,
@@ -76,7 +76,7 @@ Result<bool> link_settle_construction(const MathDocumentState& context, Document
   const Construction& before = **recorded;
   Construction settled = before;
   if (const ScopeRef* group_ref =
-          link_reference_for(document.algebra_scopes, &ScopeRef::scope_id, settled.scope_ref.scope_id)) {
+          link_reference_for(document.connected_scopes, &ScopeRef::scope_id, settled.scope_ref.scope_id)) {
     settled.scope_ref = *group_ref;
   }
   auto group = link_find_group(context, settled.scope_ref);
@@ -149,7 +149,7 @@ Result<bool> link_settle_function_item(const MathDocumentState& context, Documen
   if (!measurement) return std::unexpected(std::move(measurement.error()));
 
   nlohmann::json& payload = (**copy.meaning)["payload"];
-  if (const ScopeRef* listed = link_reference_for(document.algebra_scopes, &ScopeRef::scope_id, scope->scope_id)) {
+  if (const ScopeRef* listed = link_reference_for(document.connected_scopes, &ScopeRef::scope_id, scope->scope_id)) {
     auto group = link_find_group(context, *listed);
     if (!group) return std::unexpected(std::move(group.error()));
     if (*listed != *scope) payload["scopeRef"] = core::write_json_value(*listed);

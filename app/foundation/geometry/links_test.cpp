@@ -108,7 +108,7 @@ DocumentEdit new_group_version(const MathDocumentState& state) {
   edit.contexts.push_back(context);
   Document next = *state.document;
   next.id = "document-2";
-  next.algebra_scopes = {ScopeRef{"S", "S@2"}};
+  next.connected_scopes = {ScopeRef{"S", "S@2"}};
   edit.document = next;
   return edit;
 }

@@ -85,7 +85,7 @@ TEST(GeometryOverlay, EditRecordsReplaceTheirVersionIdsAndFollowTheRecordedOnes)
   EXPECT_EQ(overlaid.items[2].authored_text, "second");
   ASSERT_EQ(overlaid.contexts.size(), 2u);
   // The first match by id is still the recorded context.
-  auto found = find_algebra_group_context(overlaid, overlaid.scopes.front());
+  auto found = find_connected_group_context(overlaid, overlaid.scopes.front());
   ASSERT_TRUE(found);
   EXPECT_EQ(**found, recorded.contexts.front());
   ASSERT_EQ(overlaid.scopes.size(), 1u);

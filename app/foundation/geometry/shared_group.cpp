@@ -23,12 +23,12 @@ namespace {
 // current version.
 Result<SharedGroup> shared_group_named(const MathDocumentState& input, const ConnectedGroupNaming& naming,
                                        const Document& next_document) {
-  auto group = resolve_algebra_group_ref(input, naming);
+  auto group = resolve_connected_group_ref(input, naming);
   if (!group) return std::unexpected(std::move(group.error()));
-  if (!reference_listed(ScopeRef{(*group)->scope_id, (*group)->id}, next_document.algebra_scopes)) {
+  if (!reference_listed(ScopeRef{(*group)->scope_id, (*group)->id}, next_document.connected_scopes)) {
     return std::unexpected(new_app_error("stale_scope", "Choose the current shared group version."));
   }
-  auto context = find_algebra_group_context(input, **group);
+  auto context = find_connected_group_context(input, **group);
   if (!context) return std::unexpected(std::move(context.error()));
   return SharedGroup{.group = **group, .context = **context, .created = false};
 }
@@ -47,11 +47,11 @@ Result<SharedGroup> select_shared_group(const MathDocumentState& input, const Ge
     // construction that is not there leaves the function a group of its own.
     auto measured = find_referenced_construction(input, *request.measurement);
     if (measured) {
-      return shared_group_named(input, algebra_group_naming_of((*measured)->scope_ref), next_document);
+      return shared_group_named(input, connected_group_naming_of((*measured)->scope_ref), next_document);
     }
   }
 
-  if (next_document.algebra_scopes.size() >= kDocumentGroupsMax) {
+  if (next_document.connected_scopes.size() >= kDocumentGroupsMax) {
     return std::unexpected(invalid_request_error("Use at most eight shared groups."));
   }
   const std::string scope_id = new_uuid_text();
@@ -69,7 +69,7 @@ Result<SharedGroup> select_shared_group(const MathDocumentState& input, const Ge
   group.notebook_id = input.notebook_id;
   group.title = request.title.value_or("Functions and geometry");
   group.context_version_id = context_id;
-  next_document.algebra_scopes.push_back(ScopeRef{scope_id, group_id});
+  next_document.connected_scopes.push_back(ScopeRef{scope_id, group_id});
   edit.scopes.push_back(group);
   edit.contexts.push_back(context);
   return SharedGroup{.group = std::move(group), .context = std::move(context), .created = true};
@@ -95,8 +95,8 @@ void record_shared_group_change(const MathDocumentState& input, DocumentEdit& ed
   std::erase_if(edit.contexts, [&](const Context& made) { return made.id == context.id; });
   edit.contexts.push_back(context);
   std::erase_if(edit.scopes, [&](const Scope& made) { return made.scope_id == group.scope_id; });
-  replace_or_append_ref(next_document.algebra_scopes, &ScopeRef::scope_id, ScopeRef{group.scope_id, group.id});
-  if (!shared.created) follow_algebra_group_systems(input, edit, next_document, group);
+  replace_or_append_ref(next_document.connected_scopes, &ScopeRef::scope_id, ScopeRef{group.scope_id, group.id});
+  if (!shared.created) follow_connected_group_systems(input, edit, next_document, group);
   edit.scopes.push_back(group);
 }
 

@@ -32,7 +32,7 @@ MathDocumentState recorded_state() {
   lost.scope_id = "N";
   lost.context_version_id = "N-context";
   builder.workspace.scopes.push_back(lost);
-  builder.workspace.document->algebra_scopes.push_back(ScopeRef{"N", "N@1"});
+  builder.workspace.document->connected_scopes.push_back(ScopeRef{"N", "N@1"});
   Construction construction;
   construction.id = "K@1";
   construction.construction_id = "K";
@@ -108,8 +108,8 @@ TEST(GeometrySharedGroup, WithoutAGroupOneIsMadeUpToEight) {
     const MathDocumentState state = recorded_state();
     DocumentEdit edit;
     Document next = *state.document;
-    while (next.algebra_scopes.size() < c.listed) {
-      next.algebra_scopes.push_back(ScopeRef{"G" + std::to_string(next.algebra_scopes.size()), "v"});
+    while (next.connected_scopes.size() < c.listed) {
+      next.connected_scopes.push_back(ScopeRef{"G" + std::to_string(next.connected_scopes.size()), "v"});
     }
     const Document before = next;
     auto selected = select_shared_group(state, read_geometry_item_request(c.payload), edit, next);
@@ -134,8 +134,8 @@ TEST(GeometrySharedGroup, WithoutAGroupOneIsMadeUpToEight) {
     EXPECT_TRUE(context.symbols.empty() && context.given_values.empty() && context.assumptions.empty());
     EXPECT_NE(group.scope_id, group.id);
     EXPECT_NE(group.id, context.id);
-    ASSERT_EQ(next.algebra_scopes.size(), c.listed + 1);
-    EXPECT_EQ(next.algebra_scopes.back(), (ScopeRef{group.scope_id, group.id}));
+    ASSERT_EQ(next.connected_scopes.size(), c.listed + 1);
+    EXPECT_EQ(next.connected_scopes.back(), (ScopeRef{group.scope_id, group.id}));
     EXPECT_EQ(edit.scopes, std::vector<Scope>{group});
     EXPECT_EQ(edit.contexts, std::vector<Context>{context});
   }
@@ -145,7 +145,7 @@ TEST(GeometrySharedGroup, EightListedGroupsStillAcceptOneOfThem) {
   const MathDocumentState state = recorded_state();
   DocumentEdit edit;
   Document next = *state.document;
-  while (next.algebra_scopes.size() < 8) next.algebra_scopes.push_back(ScopeRef{"G", "v"});
+  while (next.connected_scopes.size() < 8) next.connected_scopes.push_back(ScopeRef{"G", "v"});
   auto selected =
       select_shared_group(state, read_geometry_item_request(json{{"scopeRef", scope_ref("S", "S@1")}}), edit, next);
   ASSERT_TRUE(selected) << selected.error().message;
@@ -165,8 +165,8 @@ TEST(GeometrySharedGroup, AGroupMadeByTheEditKeepsOneVersion) {
   ASSERT_EQ(edit.contexts.size(), 1u);
   EXPECT_EQ(edit.contexts.front().id, made.context_version_id);
   EXPECT_EQ(edit.contexts.front().symbols.size(), 1u);
-  EXPECT_EQ(next.algebra_scopes.back(), (ScopeRef{made.scope_id, made.id}));
-  EXPECT_EQ(next.algebra_scopes.size(), state.document->algebra_scopes.size() + 1);
+  EXPECT_EQ(next.connected_scopes.back(), (ScopeRef{made.scope_id, made.id}));
+  EXPECT_EQ(next.connected_scopes.size(), state.document->connected_scopes.size() + 1);
 }
 
 TEST(GeometrySharedGroup, AChangedRecordedGroupGetsNewVersionsAndItsSystemsFollow) {
@@ -174,7 +174,7 @@ TEST(GeometrySharedGroup, AChangedRecordedGroupGetsNewVersionsAndItsSystemsFollo
   ConnectedGroupBuilder systems;
   systems.system_of({"a"}, "x");
   state.systems = systems.workspace.systems;
-  state.document->algebra_systems.push_back(SystemRef{"T", "T@1"});
+  state.document->connected_systems.push_back(SystemRef{"T", "T@1"});
 
   for (const bool changed : {false, true}) {
     SCOPED_TRACE(changed ? "changed" : "unchanged");
@@ -196,10 +196,10 @@ TEST(GeometrySharedGroup, AChangedRecordedGroupGetsNewVersionsAndItsSystemsFollo
     EXPECT_EQ(shared.group.context_version_id, shared.context.id);
     EXPECT_EQ(edit.scopes, std::vector<Scope>{shared.group});
     EXPECT_EQ(edit.contexts, std::vector<Context>{shared.context});
-    EXPECT_EQ(next.algebra_scopes.front(), (ScopeRef{"S", shared.group.id}));
+    EXPECT_EQ(next.connected_scopes.front(), (ScopeRef{"S", shared.group.id}));
     ASSERT_EQ(edit.systems.size(), 1u);
     EXPECT_EQ(edit.systems.front().scope, (ScopeRef{"S", shared.group.id}));
-    EXPECT_EQ(next.algebra_systems, (std::vector<SystemRef>{{"T", edit.systems.front().id}}));
+    EXPECT_EQ(next.connected_systems, (std::vector<SystemRef>{{"T", edit.systems.front().id}}));
 
     // Recorded once more in the same edit, the group keeps its one version.
     const SharedGroup first = shared;
@@ -209,7 +209,7 @@ TEST(GeometrySharedGroup, AChangedRecordedGroupGetsNewVersionsAndItsSystemsFollo
     EXPECT_EQ(shared.context.id, first.context.id);
     EXPECT_EQ(edit.scopes, std::vector<Scope>{first.group});
     EXPECT_EQ(edit.contexts, std::vector<Context>{shared.context});
-    EXPECT_EQ(next.algebra_scopes.front(), (ScopeRef{"S", first.group.id}));
+    EXPECT_EQ(next.connected_scopes.front(), (ScopeRef{"S", first.group.id}));
     EXPECT_EQ(edit.systems.size(), 1u);
   }
 }

@@ -331,8 +331,8 @@ TEST(IntegerBranch, ALinkedItemFollowsTheGroupBranchByLetterName) {
   const Item& item = change->items.back();
   EXPECT_EQ(item.context_version_id, context.id);
   EXPECT_EQ(change->document->items.back(), (ItemRef{item.item_id, item.id}));
-  EXPECT_NE(std::ranges::find(change->document->algebra_scopes, ScopeRef{branch->scope_id, branch->id}),
-            change->document->algebra_scopes.end());
+  EXPECT_NE(std::ranges::find(change->document->connected_scopes, ScopeRef{branch->scope_id, branch->id}),
+            change->document->connected_scopes.end());
   EXPECT_EQ(change->selected_item_id, item.item_id);
 
   notebook.integer_context("n").bindings[1].binding = binding::Scalar{"S:zz"};

@@ -22,8 +22,8 @@ const AppError kRemoved = new_app_error("missing_dependency", kIntegerGroupRemov
 MathDocumentChange rewriting(NumberItemsBuilder& notebook, std::optional<ScopeRef> group) {
   MathDocumentChange change;
   change.document = *notebook.workspace().document;
-  change.document->algebra_scopes.clear();
-  if (group) change.document->algebra_scopes.push_back(*group);
+  change.document->connected_scopes.clear();
+  if (group) change.document->connected_scopes.push_back(*group);
   return change;
 }
 

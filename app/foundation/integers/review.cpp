@@ -54,10 +54,10 @@ Result<std::optional<ScopeRef>> read_integer_shared_group(const MathDocumentStat
   if (!request.scope_ref->value) return std::unexpected(invalid_data_error());
   const ScopeRef& group = *request.scope_ref->value;
   if (!workspace.document ||
-      std::ranges::find(workspace.document->algebra_scopes, group) == workspace.document->algebra_scopes.end()) {
+      std::ranges::find(workspace.document->connected_scopes, group) == workspace.document->connected_scopes.end()) {
     return std::unexpected(new_app_error("stale_scope", "Select the current shared group."));
   }
-  if (auto resolved = resolve_algebra_group_ref(workspace, algebra_group_naming_of(group)); !resolved) {
+  if (auto resolved = resolve_connected_group_ref(workspace, connected_group_naming_of(group)); !resolved) {
     return std::unexpected(std::move(resolved.error()));
   }
   return std::optional<ScopeRef>(group);
@@ -105,9 +105,9 @@ Result<ValueBinding> read_integer_row_binding(const MathDocumentState& workspace
                                               const std::optional<ScopeRef>& group) {
   if (const auto& symbol = row.scalar_symbol_id) {
     if (!group) return std::unexpected(invalid_request_error("Select the shared group for this binding."));
-    auto scope = resolve_algebra_group_ref(workspace, algebra_group_naming_of(*group));
+    auto scope = resolve_connected_group_ref(workspace, connected_group_naming_of(*group));
     if (!scope) return std::unexpected(std::move(scope.error()));
-    auto context = find_algebra_group_context(workspace, **scope);
+    auto context = find_connected_group_context(workspace, **scope);
     if (!context) return std::unexpected(std::move(context.error()));
     if (std::ranges::find((*context)->symbols, *symbol, &ContextSymbol::id) == (*context)->symbols.end()) {
       return std::unexpected(invalid_request_error("Select a symbol from this shared group."));

@@ -47,7 +47,7 @@ std::optional<ScopeRef> active_scope_of(const MathDocumentState& state, const It
   const ItemRef ref = item_ref_of_version(item);
   for (const Scope& scope : state.scopes) {
     const ScopeRef scope_ref{scope.scope_id, scope.id};
-    if (std::ranges::find(state.document->algebra_scopes, scope_ref) == state.document->algebra_scopes.end()) continue;
+    if (std::ranges::find(state.document->connected_scopes, scope_ref) == state.document->connected_scopes.end()) continue;
     if (std::ranges::find(scope.members, ref) != scope.members.end()) return scope_ref;
   }
   return std::nullopt;

@@ -320,7 +320,7 @@ TEST(ScalarDocumentCommands, MembersOfAnActiveGroupAreEditedInTheirGroup) {
   ASSERT_FALSE(replacement);
   EXPECT_EQ(replacement.error().message, "Review this replacement in its connected group.");
 
-  notebook.state.document->algebra_scopes.push_back({"s", "scope-version-1"});
+  notebook.state.document->connected_scopes.push_back({"s", "scope-version-1"});
   auto context = notebook.run("set_math_context", notebook.payload_for(0));
   ASSERT_FALSE(context);
   EXPECT_EQ(context.error().message, "Change this item's shared algebra context.");
@@ -541,7 +541,7 @@ TEST(TypedDocumentEdits, ChangeAndRefuseAsTheirCommands) {
          scope.members = {premise_ref};
          scope.context_version_id = *notebook.item_at(0).context_version_id;
          state.scopes.push_back(scope);
-         state.document->algebra_scopes.push_back({"s", "scope-version-1"});
+         state.document->connected_scopes.push_back({"s", "scope-version-1"});
        }},
   };
   for (const StepCase& test : steps) {

@@ -186,9 +186,9 @@ Result<void> branch_sequence_group(SequenceEdit& edit, SequenceContext& context)
   if (branched == answered->scopes.end() || !answered->document) {
     return std::unexpected(invalid_request_error("The shared group branch was not created."));
   }
-  auto group = resolve_algebra_group_ref(edit.state, algebra_group_naming_of(linked));
+  auto group = resolve_connected_group_ref(edit.state, connected_group_naming_of(linked));
   if (!group) return std::unexpected(std::move(group.error()));
-  auto group_context = find_algebra_group_context(edit.state, **group);
+  auto group_context = find_connected_group_context(edit.state, **group);
   if (!group_context) return std::unexpected(std::move(group_context.error()));
   const auto branched_context = std::ranges::find(answered->contexts, branched->context_version_id, &Context::id);
   if (branched_context == answered->contexts.end()) {

@@ -28,7 +28,7 @@ struct LinkedNotebook {
     notebook.sequence("u", testing::multiple_of_index_specification(), {{"k", "2"}}, false);
     change.document = *notebook.workspace().document;
     change.document->items.push_back(ItemRef{"v", "v@1"});
-    change.document->algebra_scopes = std::move(groups);
+    change.document->connected_scopes = std::move(groups);
   }
 
   Result<void> follow() { return follow_sequence_group_change(notebook.workspace(), change); }

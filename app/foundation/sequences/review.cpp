@@ -126,9 +126,9 @@ Result<std::optional<SequenceBinding>> review_scalar_binding(const MathDocumentS
                                                              const std::optional<ScopeRef>& scope,
                                                              const std::string& symbol_id) {
   if (!scope) return std::unexpected(invalid_request_error("Choose a shared group for this parameter."));
-  auto group = resolve_algebra_group_ref(workspace, algebra_group_naming_of(*scope));
+  auto group = resolve_connected_group_ref(workspace, connected_group_naming_of(*scope));
   if (!group) return std::unexpected(std::move(group.error()));
-  auto context = find_algebra_group_context(workspace, **group);
+  auto context = find_connected_group_context(workspace, **group);
   if (!context) return std::unexpected(std::move(context.error()));
   if (!contains_scalar_symbol((*context)->symbols, symbol_id)) {
     return std::unexpected(invalid_request_error("Choose a scalar symbol in the selected group."));
@@ -204,10 +204,10 @@ Result<SequenceReview> sequences_review_item(const MathDocumentState& workspace,
   if (core::json_given_not_null(request.scope_ref)) {
     if (!request.scope_ref->value) return std::unexpected(invalid_data_error());
     const ScopeRef& read = *request.scope_ref->value;
-    if (!workspace.document || !reference_listed(read, workspace.document->algebra_scopes)) {
+    if (!workspace.document || !reference_listed(read, workspace.document->connected_scopes)) {
       return std::unexpected(new_app_error("stale_scope", "Choose the current shared group."));
     }
-    auto group = resolve_algebra_group_ref(workspace, algebra_group_naming_of(read));
+    auto group = resolve_connected_group_ref(workspace, connected_group_naming_of(read));
     if (!group) return std::unexpected(std::move(group.error()));
     scope = read;
   }

@@ -29,7 +29,7 @@ Result<void> save_version(StoreConnection& connection, std::string_view table, s
                           const Record& record, Write write) {
   auto text = write(record);
   if (!text) return std::unexpected(invalid_data_error());
-  return store_insert_algebra_record_text(connection, table, notebook_id, record.id, *text);
+  return store_insert_connected_record_text(connection, table, notebook_id, record.id, *text);
 }
 
 bool has_item(const MathDocumentState& state, const std::string& version_id) {
@@ -56,8 +56,8 @@ Result<void> save_group_context(StoreConnection& connection, std::string_view no
 // `group`; systems of other groups stay as they are.
 Result<void> refresh_group_systems(StoreConnection& connection, std::string_view notebook_id, Document& document,
                                    const std::string& old_version, const Scope& group) {
-  for (SystemRef& listed : document.algebra_systems) {
-    auto system = store_read_algebra_system(connection, kSystemTable, notebook_id, listed.version_id);
+  for (SystemRef& listed : document.connected_systems) {
+    auto system = store_read_connected_system(connection, kSystemTable, notebook_id, listed.version_id);
     if (!system) return std::unexpected(std::move(system.error()));
     if (system->scope.scope_id != group.scope_id || system->scope.version_id != old_version) continue;
     System next = std::move(*system);
@@ -67,7 +67,7 @@ Result<void> refresh_group_systems(StoreConnection& connection, std::string_view
     for (ItemRef& equation : next.equations) {
       if (const ItemRef* member = find_by_item_id(group.members, equation.item_id)) equation = *member;
     }
-    if (auto saved = store_save_algebra_system(connection, notebook_id, next); !saved) return saved;
+    if (auto saved = store_save_connected_system(connection, notebook_id, next); !saved) return saved;
     listed = SystemRef{next.system_id, next.id};
   }
   return {};
@@ -76,7 +76,7 @@ Result<void> refresh_group_systems(StoreConnection& connection, std::string_view
 // Answers whether the group named by `listed` got a new version.
 Result<bool> refresh_group(StoreConnection& connection, std::string_view notebook_id, Document& document,
                            ScopeRef& listed, const CurrentSources& current) {
-  auto group = store_read_algebra_scope(connection, kScopeTable, notebook_id, listed.version_id);
+  auto group = store_read_connected_scope(connection, kScopeTable, notebook_id, listed.version_id);
   if (!group) return std::unexpected(std::move(group.error()));
   std::vector<ItemRef> members;
   members.reserve(group->members.size());
@@ -105,7 +105,7 @@ Result<bool> refresh_group(StoreConnection& connection, std::string_view noteboo
   next.parent_id = old_version;
   next.id = new_uuid_text();
   next.members = std::move(members);
-  if (auto saved = store_save_algebra_scope(connection, notebook_id, next); !saved) {
+  if (auto saved = store_save_connected_scope(connection, notebook_id, next); !saved) {
     return std::unexpected(std::move(saved.error()));
   }
   listed = ScopeRef{next.scope_id, next.id};
@@ -117,21 +117,21 @@ Result<bool> refresh_group(StoreConnection& connection, std::string_view noteboo
 
 }  // namespace
 
-Result<void> store_save_algebra_scope(StoreConnection& connection, std::string_view notebook_id, const Scope& scope) {
+Result<void> store_save_connected_scope(StoreConnection& connection, std::string_view notebook_id, const Scope& scope) {
   return save_version(connection, kScopeTable, notebook_id, scope, wire_write_scope_json);
 }
 
-Result<void> store_save_algebra_system(StoreConnection& connection, std::string_view notebook_id,
+Result<void> store_save_connected_system(StoreConnection& connection, std::string_view notebook_id,
                                        const System& system) {
   return save_version(connection, kSystemTable, notebook_id, system, wire_write_system_json);
 }
 
-Result<void> store_load_algebra_group(StoreConnection& connection, MathDocumentState& state, const ScopeRef& ref) {
+Result<void> store_load_connected_group(StoreConnection& connection, MathDocumentState& state, const ScopeRef& ref) {
   const bool loaded = std::ranges::any_of(state.scopes, [&](const Scope& scope) {
     return scope.scope_id == ref.scope_id && scope.id == ref.version_id;
   });
   if (loaded) return {};
-  auto scope = store_read_algebra_scope(connection, kScopeTable, state.notebook_id, ref.version_id);
+  auto scope = store_read_connected_scope(connection, kScopeTable, state.notebook_id, ref.version_id);
   if (!scope) return std::unexpected(std::move(scope.error()));
   if (scope->scope_id != ref.scope_id || scope->id != ref.version_id) {
     return std::unexpected(invalid_request_error("The group identity differs from its version."));
@@ -157,69 +157,69 @@ Result<void> store_load_algebra_group(StoreConnection& connection, MathDocumentS
   return {};
 }
 
-Result<void> store_load_algebra_system(StoreConnection& connection, MathDocumentState& state,
+Result<void> store_load_connected_system(StoreConnection& connection, MathDocumentState& state,
                                        const SystemRef& ref) {
   const bool loaded = std::ranges::any_of(state.systems, [&](const System& system) {
     return system.system_id == ref.system_id && system.id == ref.version_id;
   });
   if (loaded) return {};
-  auto system = store_read_algebra_system(connection, kSystemTable, state.notebook_id, ref.version_id);
+  auto system = store_read_connected_system(connection, kSystemTable, state.notebook_id, ref.version_id);
   if (!system) return std::unexpected(std::move(system.error()));
   if (system->system_id != ref.system_id || system->id != ref.version_id) {
     return std::unexpected(invalid_request_error("The system identity differs from its version."));
   }
-  if (auto group = store_load_algebra_group(connection, state, system->scope); !group) return group;
+  if (auto group = store_load_connected_group(connection, state, system->scope); !group) return group;
   state.systems.push_back(std::move(*system));
   return {};
 }
 
-Result<void> store_resolve_algebra_refs(StoreConnection& connection, MathDocumentState& state,
+Result<void> store_resolve_connected_refs(StoreConnection& connection, MathDocumentState& state,
                                         const ReviewLoadPayload& payload) {
   if (state.document) {
     // Loading appends to the state's lists, never to its document.
-    for (const ScopeRef& ref : state.document->algebra_scopes) {
-      if (auto loaded = store_load_algebra_group(connection, state, ref); !loaded) return loaded;
+    for (const ScopeRef& ref : state.document->connected_scopes) {
+      if (auto loaded = store_load_connected_group(connection, state, ref); !loaded) return loaded;
     }
-    for (const SystemRef& ref : state.document->algebra_systems) {
-      if (auto loaded = store_load_algebra_system(connection, state, ref); !loaded) return loaded;
+    for (const SystemRef& ref : state.document->connected_systems) {
+      if (auto loaded = store_load_connected_system(connection, state, ref); !loaded) return loaded;
     }
   }
   if (payload.scope->is_object()) {
     auto ref = parse_record_value<ScopeRef>(payload.scope);
     if (!ref) return std::unexpected(std::move(ref.error()));
-    if (auto loaded = store_load_algebra_group(connection, state, *ref); !loaded) return loaded;
+    if (auto loaded = store_load_connected_group(connection, state, *ref); !loaded) return loaded;
   }
   if (payload.system->is_null()) return {};
   auto ref = parse_record_value<SystemRef>(payload.system);
   if (!ref) return std::unexpected(std::move(ref.error()));
-  return store_load_algebra_system(connection, state, *ref);
+  return store_load_connected_system(connection, state, *ref);
 }
 
-Result<void> store_append_algebra_versions(StoreConnection& connection, std::string_view notebook_id,
+Result<void> store_append_connected_versions(StoreConnection& connection, std::string_view notebook_id,
                                            const MathDocumentChange& change, const std::string& created_at) {
   for (Scope scope : change.scopes) {
     scope.created_at = created_at;
-    if (auto saved = store_save_algebra_scope(connection, notebook_id, scope); !saved) return saved;
+    if (auto saved = store_save_connected_scope(connection, notebook_id, scope); !saved) return saved;
   }
   for (System system : change.systems) {
     system.created_at = created_at;
-    if (auto saved = store_save_algebra_system(connection, notebook_id, system); !saved) return saved;
+    if (auto saved = store_save_connected_system(connection, notebook_id, system); !saved) return saved;
   }
-  if (!change.algebra_selection) return {};
-  return store_save_algebra_view(connection, notebook_id,
-                                 nlohmann::json::object({{"selection", *change.algebra_selection}}));
+  if (!change.connected_selection) return {};
+  return store_save_connected_view(connection, notebook_id,
+                                 nlohmann::json::object({{"selection", *change.connected_selection}}));
 }
 
-Result<bool> store_refresh_algebra_groups(StoreConnection& connection, std::string_view notebook_id,
+Result<bool> store_refresh_connected_groups(StoreConnection& connection, std::string_view notebook_id,
                                           Document& document, bool thought_cleared, const CurrentSources& current) {
   if (thought_cleared) {
-    const bool held = !document.algebra_scopes.empty() || !document.algebra_systems.empty();
-    document.algebra_scopes.clear();
-    document.algebra_systems.clear();
+    const bool held = !document.connected_scopes.empty() || !document.connected_systems.empty();
+    document.connected_scopes.clear();
+    document.connected_systems.clear();
     return held;
   }
   bool changed = false;
-  for (ScopeRef& listed : document.algebra_scopes) {
+  for (ScopeRef& listed : document.connected_scopes) {
     auto refreshed = refresh_group(connection, notebook_id, document, listed, current);
     if (!refreshed) return refreshed;
     changed = changed || *refreshed;
@@ -255,7 +255,7 @@ Result<ScopeRef> question_group_ref(StoreConnection& connection, std::string_vie
   if (!payload.scope->is_null()) return parse_record_value<ScopeRef>(*payload.scope);
   auto ref = parse_record_value<SystemRef>(payload.system);
   if (!ref) return std::unexpected(std::move(ref.error()));
-  auto system = store_read_algebra_system(connection, kSystemTable, notebook_id, ref->version_id);
+  auto system = store_read_connected_system(connection, kSystemTable, notebook_id, ref->version_id);
   if (!system) return std::unexpected(std::move(system.error()));
   if (system->system_id != ref->system_id || system->id != ref->version_id) {
     return std::unexpected(invalid_request_error("The system identity differs from its version."));
@@ -270,7 +270,7 @@ Result<std::vector<ItemRef>> question_requested_refs(StoreConnection& connection
   if (!system.is_null()) {
     auto version_id = require_text_field(system, "versionId");
     if (!version_id) return std::unexpected(std::move(version_id.error()));
-    auto read = store_read_algebra_system(connection, kSystemTable, notebook_id, *version_id);
+    auto read = store_read_connected_system(connection, kSystemTable, notebook_id, *version_id);
     if (!read) return std::unexpected(std::move(read.error()));
     return std::move(read->equations);
   }
@@ -284,11 +284,11 @@ Result<std::vector<ItemRef>> question_requested_refs(StoreConnection& connection
 
 }  // namespace
 
-Result<ConnectedQuestionRecords> store_read_algebra_question(StoreConnection& connection, std::string_view notebook_id,
+Result<ConnectedQuestionRecords> store_read_connected_question(StoreConnection& connection, std::string_view notebook_id,
                                                            const ReviewLoadPayload& payload) {
   auto ref = question_group_ref(connection, notebook_id, payload);
   if (!ref) return std::unexpected(std::move(ref.error()));
-  auto group = store_read_algebra_scope(connection, kScopeTable, notebook_id, ref->version_id);
+  auto group = store_read_connected_scope(connection, kScopeTable, notebook_id, ref->version_id);
   if (!group) return std::unexpected(std::move(group.error()));
   if (group->scope_id != ref->scope_id || group->id != ref->version_id) {
     return std::unexpected(invalid_request_error("The group identity differs from its version."));

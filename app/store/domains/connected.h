@@ -30,8 +30,8 @@ class CurrentSources;
 // Insert one version; a text over kRecordMaxBytes is result_limit "The
 // algebra record exceeds 256 KiB." and writes nothing, and a repeated id is
 // the store's own refusal.
-Result<void> store_save_algebra_scope(StoreConnection& connection, std::string_view notebook_id, const Scope& scope);
-Result<void> store_save_algebra_system(StoreConnection& connection, std::string_view notebook_id,
+Result<void> store_save_connected_scope(StoreConnection& connection, std::string_view notebook_id, const Scope& scope);
+Result<void> store_save_connected_system(StoreConnection& connection, std::string_view notebook_id,
                                        const System& system);
 
 // Adds the group version `ref` names, its context and its member items to
@@ -39,16 +39,16 @@ Result<void> store_save_algebra_system(StoreConnection& connection, std::string_
 // again. The stored version must carry the reference's identity, its context
 // the group's scopeId, and each member item the member's ids and the group's
 // scopeId; otherwise invalid_request with the sentence of what differs.
-Result<void> store_load_algebra_group(StoreConnection& connection, MathDocumentState& state, const ScopeRef& ref);
+Result<void> store_load_connected_group(StoreConnection& connection, MathDocumentState& state, const ScopeRef& ref);
 // The same for a system version and, through it, its group.
-Result<void> store_load_algebra_system(StoreConnection& connection, MathDocumentState& state,
+Result<void> store_load_connected_system(StoreConnection& connection, MathDocumentState& state,
                                        const SystemRef& ref);
 
 // Loads the groups and systems of the state's current document, in document
 // order, then the group of the payload's `scope` (only when it is an object)
 // and the system of its `system` (unless absent or null). A `scope` or
 // `system` that is not a valid reference is invalid_data.
-Result<void> store_resolve_algebra_refs(StoreConnection& connection, MathDocumentState& state,
+Result<void> store_resolve_connected_refs(StoreConnection& connection, MathDocumentState& state,
                                         const ReviewLoadPayload& payload);
 
 // Appends the change's new group versions, then its new system versions,
@@ -56,7 +56,7 @@ Result<void> store_resolve_algebra_refs(StoreConnection& connection, MathDocumen
 // the change carries an algebra selection, saves it as the algebra view's
 // selection (checked against the current document, so after its head moved).
 // The first failure is returned; nothing after it is written.
-Result<void> store_append_algebra_versions(StoreConnection& connection, std::string_view notebook_id,
+Result<void> store_append_connected_versions(StoreConnection& connection, std::string_view notebook_id,
                                            const MathDocumentChange& change, const std::string& created_at);
 
 // Carries changes of the document's items into its groups and systems, the
@@ -70,7 +70,7 @@ Result<void> store_append_algebra_versions(StoreConnection& connection, std::str
 // longer in the document dropped, and, when given values were dropped, a new
 // context version), and each system of its old version a new version over
 // the new one with its equations re-pointed to the new members.
-Result<bool> store_refresh_algebra_groups(StoreConnection& connection, std::string_view notebook_id,
+Result<bool> store_refresh_connected_groups(StoreConnection& connection, std::string_view notebook_id,
                                           Document& document, bool thought_cleared, const CurrentSources& current);
 
 // Whether the item version the arguments name (`notebookId`, `versionId`) is
@@ -86,7 +86,7 @@ Result<bool> store_is_connected_algebra_item(StoreConnection& connection, const 
 // context, every member item in member order, and the items asked about (a
 // system's equations, or the one member, which must be a member of exactly
 // this version). Each record must carry the identity it is named by. The
-// facts are built from them by algebra_question_facts
+// facts are built from them by connected_question_facts
 // (app/foundation/connected/reads.h). Reads only.
 struct ConnectedQuestionRecords {
   ScopeRef ref;
@@ -95,7 +95,7 @@ struct ConnectedQuestionRecords {
   std::vector<std::shared_ptr<const Item>> members;
   std::vector<ItemRef> requested;
 };
-Result<ConnectedQuestionRecords> store_read_algebra_question(StoreConnection& connection, std::string_view notebook_id,
+Result<ConnectedQuestionRecords> store_read_connected_question(StoreConnection& connection, std::string_view notebook_id,
                                                            const ReviewLoadPayload& payload);
 
 // What a read of connected algebra is answered from, read in one go so the

@@ -52,15 +52,15 @@ TEST(ConnectedVersionStore, AVersionIsStoredUpToTwoHundredFiftySixKibibytes) {
   ASSERT_EQ(wire_write_scope_json(largest).value().size(), 262144u);
 
   const Scope over = scope_with_title(notebook.notebook_id, std::string(262145 - bare, 'a'));
-  expect_refused(store_save_algebra_scope(notebook.connection(), notebook.notebook_id, over), "result_limit",
+  expect_refused(store_save_connected_scope(notebook.connection(), notebook.notebook_id, over), "result_limit",
                  "The algebra record exceeds 256 KiB.");
   EXPECT_EQ(testing::table_row_counts(notebook.connection())["algebra_scope_versions"], 0);
 
-  ASSERT_TRUE(store_save_algebra_scope(notebook.connection(), notebook.notebook_id, largest));
-  EXPECT_EQ(store_read_algebra_scope(notebook.connection(), "algebra_scope_versions", notebook.notebook_id, "g-size"),
+  ASSERT_TRUE(store_save_connected_scope(notebook.connection(), notebook.notebook_id, largest));
+  EXPECT_EQ(store_read_connected_scope(notebook.connection(), "algebra_scope_versions", notebook.notebook_id, "g-size"),
             largest);
   // Versions are appended: the same id again is the store's refusal.
-  auto again = store_save_algebra_scope(notebook.connection(), notebook.notebook_id, largest);
+  auto again = store_save_connected_scope(notebook.connection(), notebook.notebook_id, largest);
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().code, "storage_error");
 }
@@ -105,10 +105,10 @@ PreparedDocumentChange accepted_group(const std::string& notebook_id, nlohmann::
   document.id = "doc";
   document.notebook_id = notebook_id;
   document.items = group.members;
-  document.algebra_scopes = {ScopeRef{"s", "g1"}};
-  document.algebra_systems = {SystemRef{"sys", "sys-v"}};
+  document.connected_scopes = {ScopeRef{"s", "g1"}};
+  document.connected_systems = {SystemRef{"sys", "sys-v"}};
   change.document = document;
-  change.algebra_selection = std::move(selection);
+  change.connected_selection = std::move(selection);
   return change;
 }
 
@@ -136,9 +136,9 @@ TEST(ConnectedChangeSave, AnAcceptedGroupIsStoredUnderOneTimeWithItsSelection) {
 
   const std::string created = store_read_math_item(db, "math_items", id, "sum-v").value().created_at;
   EXPECT_NE(created, "stale");
-  EXPECT_EQ(store_read_algebra_scope(db, "algebra_scope_versions", id, "g1").value().created_at, created);
-  EXPECT_EQ(store_read_algebra_system(db, "algebra_system_versions", id, "sys-v").value().created_at, created);
-  EXPECT_EQ(store_read_algebra_view(db, id).value()["selection"], selection);
+  EXPECT_EQ(store_read_connected_scope(db, "algebra_scope_versions", id, "g1").value().created_at, created);
+  EXPECT_EQ(store_read_connected_system(db, "algebra_system_versions", id, "sys-v").value().created_at, created);
+  EXPECT_EQ(store_read_connected_view(db, id).value()["selection"], selection);
   EXPECT_EQ(store_query_value<std::string>(db, "SELECT json_extract(data,'$.kind') FROM notebook_actions").value(),
             "accept_algebra_scope");
 
@@ -179,14 +179,14 @@ struct TwoGroups {
   Result<bool> refresh(Document& document, bool cleared = false) {
     auto current = store_read_current_sources(notebook.connection(), notebook.notebook_id);
     if (!current) std::abort();
-    return store_refresh_algebra_groups(notebook.connection(), notebook.notebook_id, document, cleared, *current);
+    return store_refresh_connected_groups(notebook.connection(), notebook.notebook_id, document, cleared, *current);
   }
   Scope group(const std::string& version) {
-    return store_read_algebra_scope(notebook.connection(), "algebra_scope_versions", notebook.notebook_id, version)
+    return store_read_connected_scope(notebook.connection(), "algebra_scope_versions", notebook.notebook_id, version)
         .value();
   }
   System system(const std::string& version) {
-    return store_read_algebra_system(notebook.connection(), "algebra_system_versions", notebook.notebook_id, version)
+    return store_read_connected_system(notebook.connection(), "algebra_system_versions", notebook.notebook_id, version)
         .value();
   }
 
@@ -236,10 +236,10 @@ TEST(ConnectedGroupRefresh, ANewerOrRemovedMemberGivesTheGroupAndItsSystemsNewVe
     ASSERT_TRUE(refreshed) << refreshed.error().message;
     EXPECT_TRUE(*refreshed);
 
-    ASSERT_EQ(document.algebra_scopes.size(), 2u);
-    EXPECT_EQ(document.algebra_scopes[1], (ScopeRef{"t", "g2"}));
+    ASSERT_EQ(document.connected_scopes.size(), 2u);
+    EXPECT_EQ(document.connected_scopes[1], (ScopeRef{"t", "g2"}));
     const Scope old_group = book.group("g1");
-    const Scope group = book.group(document.algebra_scopes[0].version_id);
+    const Scope group = book.group(document.connected_scopes[0].version_id);
     EXPECT_EQ(group.parent_id, "g1");
     EXPECT_EQ(group.members, c.members);
     EXPECT_EQ(group.context_version_id, "c1");
@@ -247,9 +247,9 @@ TEST(ConnectedGroupRefresh, ANewerOrRemovedMemberGivesTheGroupAndItsSystemsNewVe
     EXPECT_EQ(group.bindings, old_group.bindings);
     EXPECT_EQ(group.created_at, old_group.created_at);
 
-    ASSERT_EQ(document.algebra_systems.size(), 2u);
-    EXPECT_EQ(document.algebra_systems[1], (SystemRef{"other", "other-v"}));
-    const System system = book.system(document.algebra_systems[0].version_id);
+    ASSERT_EQ(document.connected_systems.size(), 2u);
+    EXPECT_EQ(document.connected_systems[1], (SystemRef{"other", "other-v"}));
+    const System system = book.system(document.connected_systems[0].version_id);
     EXPECT_EQ(system.system_id, "sys");
     EXPECT_EQ(system.parent_id, "sys-v");
     EXPECT_EQ(system.scope, (ScopeRef{"s", group.id}));
@@ -273,11 +273,11 @@ TEST(ConnectedGroupRefresh, AGivenValueOnARemovedSourceLeavesWithANewContext) {
   auto current = store_read_current_sources(notebook.connection(), notebook.notebook_id);
   ASSERT_TRUE(current);
   auto refreshed =
-      store_refresh_algebra_groups(notebook.connection(), notebook.notebook_id, document, false, *current);
+      store_refresh_connected_groups(notebook.connection(), notebook.notebook_id, document, false, *current);
   ASSERT_TRUE(refreshed) << refreshed.error().message;
   EXPECT_TRUE(*refreshed);
-  const Scope group = store_read_algebra_scope(notebook.connection(), "algebra_scope_versions",
-                                               notebook.notebook_id, document.algebra_scopes[0].version_id)
+  const Scope group = store_read_connected_scope(notebook.connection(), "algebra_scope_versions",
+                                               notebook.notebook_id, document.connected_scopes[0].version_id)
                           .value();
   EXPECT_EQ(group.members, std::vector<ItemRef>{sum});
   const Context context =
@@ -293,8 +293,8 @@ TEST(ConnectedGroupRefresh, ClearingTheThoughtEmptiesTheGroupsOnce) {
   const auto before = testing::table_row_counts(book.notebook.connection());
   Document document = book.document();
   EXPECT_TRUE(book.refresh(document, true).value());
-  EXPECT_TRUE(document.algebra_scopes.empty());
-  EXPECT_TRUE(document.algebra_systems.empty());
+  EXPECT_TRUE(document.connected_scopes.empty());
+  EXPECT_TRUE(document.connected_systems.empty());
   EXPECT_FALSE(book.refresh(document, true).value());
   EXPECT_EQ(testing::table_row_counts(book.notebook.connection()), before);
 
@@ -303,17 +303,17 @@ TEST(ConnectedGroupRefresh, ClearingTheThoughtEmptiesTheGroupsOnce) {
   const Document cleared = book.document();
   EXPECT_EQ(cleared.parent_id, "doc");
   EXPECT_TRUE(cleared.items.empty());
-  EXPECT_TRUE(cleared.algebra_scopes.empty());
-  EXPECT_TRUE(cleared.algebra_systems.empty());
+  EXPECT_TRUE(cleared.connected_scopes.empty());
+  EXPECT_TRUE(cleared.connected_systems.empty());
 }
 
 // The facts of a question as the tutor is told them: read from the store,
 // then built from the records.
-Result<nlohmann::json> algebra_facts(StoreConnection& connection, const std::string& notebook_id,
+Result<nlohmann::json> connected_facts(StoreConnection& connection, const std::string& notebook_id,
                                      const nlohmann::json& payload) {
-  auto records = store_read_algebra_question(connection, notebook_id, read_review_load_payload(payload));
+  auto records = store_read_connected_question(connection, notebook_id, read_review_load_payload(payload));
   if (!records) return std::unexpected(std::move(records.error()));
-  return algebra_question_facts(*records, read_algebra_group_request(payload));
+  return connected_question_facts(*records, read_connected_group_request(payload));
 }
 
 std::vector<std::string> closure_ids(const nlohmann::json& facts) {
@@ -366,11 +366,11 @@ TEST(ConnectedQuestionFacts, AtMostOneHundredItemsAreTold) {
   rows.system("hundred", "hundred-v", rows.group("g100", context, hundred), hundred, {"s:x"});
   rows.system("more", "more-v", rows.group("g101", context, equations), equations, {"s:x"});
 
-  auto facts = algebra_facts(notebook.connection(), notebook.notebook_id,
+  auto facts = connected_facts(notebook.connection(), notebook.notebook_id,
                              {{"system", {{"systemId", "hundred"}, {"versionId", "hundred-v"}}}});
   ASSERT_TRUE(facts) << facts.error().message;
   EXPECT_EQ((*facts)["closure"].size(), 100u);
-  auto over = algebra_facts(notebook.connection(), notebook.notebook_id,
+  auto over = connected_facts(notebook.connection(), notebook.notebook_id,
                             {{"system", {{"systemId", "more"}, {"versionId", "more-v"}}}});
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().code, "invalid_request");
@@ -405,7 +405,7 @@ TEST(ConnectedQuestionFacts, ABrokenBindingOrAForeignItemFailsOnlyWhereItIsUsed)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto facts = algebra_facts(notebook.connection(), notebook.notebook_id, c.payload);
+    auto facts = connected_facts(notebook.connection(), notebook.notebook_id, c.payload);
     if (c.code == nullptr) {
       ASSERT_TRUE(facts) << facts.error().message;
       EXPECT_EQ(closure_ids(*facts), std::vector<std::string>{"difference"});
@@ -464,8 +464,8 @@ TEST(ConnectedGroupLoading, AGroupAndItsMembersAreLoadedOnce) {
   const ScopeRef second = rows.group("g2", context, {difference});
 
   MathDocumentState state = empty_state(notebook);
-  ASSERT_TRUE(store_load_algebra_group(notebook.connection(), state, first));
-  ASSERT_TRUE(store_load_algebra_group(notebook.connection(), state, second));
+  ASSERT_TRUE(store_load_connected_group(notebook.connection(), state, first));
+  ASSERT_TRUE(store_load_connected_group(notebook.connection(), state, second));
   EXPECT_EQ(item_ids(state), (std::vector<std::string>{"sum-v", "difference-v"}));
   ASSERT_EQ(state.contexts.size(), 1u);
   EXPECT_EQ(state.contexts[0].given_values, std::vector<nlohmann::json>{testing::given_value("a", 3)});
@@ -474,9 +474,9 @@ TEST(ConnectedGroupLoading, AGroupAndItsMembersAreLoadedOnce) {
   // A group already in the state is not read again: with its row gone the
   // load still succeeds and adds nothing.
   ASSERT_TRUE(store_execute(notebook.connection(), "DELETE FROM algebra_scope_versions WHERE id='g1'"));
-  ASSERT_TRUE(store_load_algebra_group(notebook.connection(), state, first));
+  ASSERT_TRUE(store_load_connected_group(notebook.connection(), state, first));
   EXPECT_EQ(state.scopes.size(), 2u);
-  expect_refused(store_load_algebra_group(notebook.connection(), state, ScopeRef{"s", "g9"}), "not_found",
+  expect_refused(store_load_connected_group(notebook.connection(), state, ScopeRef{"s", "g9"}), "not_found",
                  "This record does not belong to the notebook.");
 }
 
@@ -508,17 +508,17 @@ TEST(ConnectedGroupLoading, AVersionMustMatchWhatNamesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MathDocumentState state = empty_state(notebook);
-    expect_refused(store_load_algebra_group(notebook.connection(), state, c.group), "invalid_request", c.message);
+    expect_refused(store_load_connected_group(notebook.connection(), state, c.group), "invalid_request", c.message);
   }
   MathDocumentState state = empty_state(notebook);
-  expect_refused(store_load_algebra_system(notebook.connection(), state, SystemRef{"other", "sys-v"}),
+  expect_refused(store_load_connected_system(notebook.connection(), state, SystemRef{"other", "sys-v"}),
                  "invalid_request", "The system identity differs from its version.");
 
   // A version of another notebook is not this notebook's.
   const std::string stranger = testing::add_test_notebook(notebook.store);
   MathDocumentState foreign;
   foreign.notebook_id = stranger;
-  expect_refused(store_load_algebra_group(notebook.connection(), foreign, ok), "not_found",
+  expect_refused(store_load_connected_group(notebook.connection(), foreign, ok), "not_found",
                  "This record does not belong to the notebook.");
 }
 
@@ -551,7 +551,7 @@ TEST(ConnectedReferenceResolution, PayloadReferencesAreReadByTheirType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.payload.dump());
     MathDocumentState state = empty_state(notebook);
-    auto resolved = store_resolve_algebra_refs(notebook.connection(), state, read_review_load_payload(c.payload));
+    auto resolved = store_resolve_connected_refs(notebook.connection(), state, read_review_load_payload(c.payload));
     if (c.refusal != nullptr) {
       expect_refused(resolved, c.refusal, "The notebook command or stored record is invalid.");
       continue;

@@ -69,7 +69,7 @@ class ClosureWalk {
     const ScopeRef scope = read->scope_ref;
     const std::vector<ItemRef> members = read->members;
     state_.constructions.push_back(std::move(*read));
-    if (auto group = store_load_algebra_group(connection_, state_, scope); !group) return group;
+    if (auto group = store_load_connected_group(connection_, state_, scope); !group) return group;
     for (const ItemRef& member : members) {
       if (auto item = this->item(member, depth + 1); !item) return item;
     }
@@ -103,7 +103,7 @@ class ClosureWalk {
     if (is_scalar_family_v3(*item)) {
       auto scope = read_function_scope_ref(*item);
       if (!scope) return std::unexpected(std::move(scope.error()));
-      if (auto group = store_load_algebra_group(connection_, state_, *scope); !group) return group;
+      if (auto group = store_load_connected_group(connection_, state_, *scope); !group) return group;
       auto measurement = read_item_measurement(*item);
       if (!measurement) return std::unexpected(std::move(measurement.error()));
       if (*measurement) {
@@ -183,7 +183,7 @@ Result<void> store_resolve_construction_refs(StoreConnection& connection, MathDo
   if (const json& value = payload.scope_ref; !core::json_is_null(value)) {
     auto ref = parse_record_value<ScopeRef>(value);
     if (!ref) return std::unexpected(std::move(ref.error()));
-    return store_load_algebra_group(connection, state, *ref);
+    return store_load_connected_group(connection, state, *ref);
   }
   return {};
 }
@@ -251,7 +251,7 @@ Result<std::optional<MathDocumentState>> store_load_geometry_link_review(StoreCo
     }
   }
   const ReviewLoadPayload everything;
-  if (auto groups = store_resolve_algebra_refs(connection, *state, everything); !groups) {
+  if (auto groups = store_resolve_connected_refs(connection, *state, everything); !groups) {
     return std::unexpected(std::move(groups.error()));
   }
   if (auto constructions = store_resolve_construction_refs(connection, *state, everything); !constructions) {

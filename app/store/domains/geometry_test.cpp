@@ -85,7 +85,7 @@ class GeometryRows {
   void current_document(std::vector<ItemRef> items, std::vector<ConstructionRef> constructions) {
     Document document = testing::test_document(id(), "doc", std::move(items));
     document.constructions = std::move(constructions);
-    document.algebra_scopes = {ScopeRef{"s", "g1"}};
+    document.connected_scopes = {ScopeRef{"s", "g1"}};
     testing::insert_current_document(connection(), std::move(document));
   }
 

@@ -179,7 +179,7 @@ Result<void> store_collect_investigation_context(StoreConnection& connection, Ma
   auto context = store.read(connection, store.table, state.notebook_id, *version.context_version_id);
   if (!context) return std::unexpected(std::move(context.error()));
   if (context->scalar_scope) {
-    if (auto group = store_load_algebra_group(connection, state, *context->scalar_scope); !group) return group;
+    if (auto group = store_load_connected_group(connection, state, *context->scalar_scope); !group) return group;
   }
   contexts.push_back(std::move(*context));
   return {};
@@ -216,7 +216,7 @@ Result<void> store_resolve_investigation_refs(StoreConnection& connection, MathD
   }
   auto scope = read_investigation_ref<ScopeRef>(payload.scope_ref);
   if (!scope) return std::unexpected(std::move(scope.error()));
-  if (*scope) return store_load_algebra_group(connection, state, **scope);
+  if (*scope) return store_load_connected_group(connection, state, **scope);
   return {};
 }
 

@@ -230,7 +230,7 @@ struct LinkedStepBook : InvestigationBook {
     testing::write_linked_context(db(), fixture.notebook_id, domain, "ctx", group, kTypedSource);
     item = testing::write_linked_item(db(), fixture.notebook_id, domain, "it", "ctx", std::move(authored_text));
     document = testing::test_document(fixture.notebook_id, "doc", {member, item});
-    document.algebra_scopes = std::move(listed);
+    document.connected_scopes = std::move(listed);
   }
 
   StoreConnection& db() { return fixture.connection(); }
