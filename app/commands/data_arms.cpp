@@ -18,6 +18,7 @@
 #include "app/store/domains/data_imports.h"
 #include "app/store/notebook_state.h"
 #include "app/store/view_investigation.h"
+#include "core/data/data_json.h"
 
 namespace kelvra::app {
 
@@ -38,7 +39,9 @@ Result<json> read_data_record(StoreConnection& connection, std::string_view name
   if (name == "read_data_cell_origin") {
     auto input = store_load_data_item_review(connection, read_review_load_request(args));
     if (!input) return std::unexpected(std::move(input.error()));
-    return read_data_cell_origin(*input, read_data_request(args));
+    auto cell = read_data_cell_origin(*input, read_data_request(args));
+    if (!cell) return std::unexpected(std::move(cell.error()));
+    return core::wire_write_data_cell_value(*cell);
   }
   return std::unexpected(invalid_request_error("Unknown data read."));
 }

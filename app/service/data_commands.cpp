@@ -61,7 +61,9 @@ Task<CommandAnswer> prepare_trial_data(ServiceHandle service, TrialDataRequest r
       *service, [&](NotebookStore& store) { return store_load_data_item_review(store.connection, request.load); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [input = std::move(*loaded), proposal = std::move(request.proposal)]() -> CommandAnswer {
-    return prepare_trial_dataset(input, proposal);
+    auto built = build_trial_data_proposal(input, proposal);
+    if (!built) return std::unexpected(std::move(built.error()));
+    return write_trial_data_proposal(*built);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }

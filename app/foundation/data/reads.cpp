@@ -8,12 +8,11 @@
 #include "app/foundation/data/captured.h"
 #include "app/foundation/request_readers.h"
 #include "app/json/command_arguments.h"
-#include "core/data/data_json.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
 
-Result<nlohmann::json> read_data_cell_origin(const ItemReviewInput& input, const DataRequest& request) {
+Result<core::data::Cell> read_data_cell_origin(const ItemReviewInput& input, const DataRequest& request) {
   const MathDocumentState& state = input.state;
   auto item = find_document_item(state, request.naming);
   if (!item) return std::unexpected(std::move(item.error()));
@@ -30,7 +29,7 @@ Result<nlohmann::json> read_data_cell_origin(const ItemReviewInput& input, const
   if (!column_id) return std::unexpected(std::move(column_id.error()));
   const auto cell = row->cells.find(*column_id);
   if (cell == row->cells.end()) return std::unexpected(invalid_request_error("Choose a reviewed column."));
-  return core::wire_write_data_cell_value(cell->second);
+  return cell->second;
 }
 
 }  // namespace kelvra::app

@@ -25,7 +25,7 @@ TEST(DataCellOrigin, AnswersTheCapturedCell) {
   args["columnId"] = column;
   auto cell = read_data_cell_origin(builder.input(), read_data_request(args));
   ASSERT_TRUE(cell) << cell.error().message;
-  EXPECT_EQ(*cell, core::wire_write_data_cell_value(rows[2].cells.at(column)));
+  EXPECT_EQ(core::wire_write_data_cell_value(*cell), core::wire_write_data_cell_value(rows[2].cells.at(column)));
 }
 
 TEST(DataCellOrigin, RefusesWhatTheCapturedRowsDoNotHold) {

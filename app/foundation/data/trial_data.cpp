@@ -160,12 +160,6 @@ nlohmann::json write_trial_data_proposal(const TrialDataProposal& proposal) {
           {"trialSource", proposal.trial_source}};
 }
 
-Result<nlohmann::json> prepare_trial_dataset(const ItemReviewInput& input, const DataRequest& request) {
-  auto proposal = build_trial_data_proposal(input, request);
-  if (!proposal) return std::unexpected(std::move(proposal.error()));
-  return write_trial_data_proposal(*proposal);
-}
-
 Result<DataReviewRows> build_trial_data_rows(const ItemReviewInput& input, const DataRequest& request) {
   auto proposal = build_trial_data_proposal(input, request);
   if (!proposal) return std::unexpected(std::move(proposal.error()));

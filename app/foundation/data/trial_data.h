@@ -46,10 +46,6 @@ Result<TrialDataProposal> build_trial_data_proposal(const ItemReviewInput& input
 // sourceId, specification, trialSource}.
 nlohmann::json write_trial_data_proposal(const TrialDataProposal& proposal);
 
-// The blocking handler of prepare_trial_data: the written proposal of the
-// run the request names, or its refusal.
-Result<nlohmann::json> prepare_trial_dataset(const ItemReviewInput& input, const DataRequest& request);
-
 // The proposal's typed rows under the request's `specification` (the
 // proposal's own when absent or null), which must keep the "simulated"
 // origin and the proposal's column ids and kinds in order. Each row i made

@@ -66,9 +66,9 @@ TEST(TrialData, ASavedRunIsProposedTrialByTrial) {
                                         values["variable:face"].get<std::string>()}));
     EXPECT_EQ(trial["trialIndex"], index);
   }
-  auto answer = prepare_trial_dataset(saved.input, read_data_request(saved.request()));
-  ASSERT_TRUE(answer) << answer.error().message;
-  EXPECT_EQ(*answer, nlohmann::json({{"origins", proposal->origins},
+  auto built = build_trial_data_proposal(saved.input, read_data_request(saved.request()));
+  ASSERT_TRUE(built) << built.error().message;
+  EXPECT_EQ(write_trial_data_proposal(*built), nlohmann::json({{"origins", proposal->origins},
                                      {"records", proposal->records},
                                      {"sourceId", proposal->source_id},
                                      {"specification",
