@@ -125,7 +125,7 @@ Result<bool> compare_equations_without_evaluation(const Item& item, const Contex
   const core::ScalarItem premise = substitute_given_values(*meaning, *given);
   const core::ScalarItem conclusion = substitute_given_values(reading->item, *given);
   // The letters put in are gone from any witness; the record names them.
-  if (!given->empty()) record.given_values = given_values_map_to_json(*given);
+  if (!given->empty()) record.given_values = *given;
   const bool premise_is_equation = core::line_kind(premise) == core::LineKind::equation;
 
   core::ComputationBudget budget = core::start_computation_budget();

@@ -35,6 +35,15 @@ Result<nlohmann::json> side_value_at(const std::optional<core::MathResult>& side
   return core::wire_write_rational_value(*value);
 }
 
+// The given values as [{symbolId, value}], in the byte order of the ids.
+nlohmann::json given_values_map_to_json(const core::ScalarContext& values) {
+  nlohmann::json listed = nlohmann::json::array();
+  for (const auto& [id, value] : values) {
+    listed.push_back(core::json_object_of("symbolId", id, "value", core::wire_write_rational_value(value)));
+  }
+  return listed;
+}
+
 }  // namespace
 
 bool is_soft_evaluation_failure(const AppError& error) {
@@ -62,8 +71,8 @@ nlohmann::json write_operation_record(const OperationRecord& record) {
   if (record.witness) written["witness"] = **record.witness;
   if (record.diagnostic) written["diagnostic"] = wire_write_app_error_value(*record.diagnostic);
   if (record.rule) written["rule"] = **record.rule;
-  if (record.original_side_checks) written["originalSideChecks"] = **record.original_side_checks;
-  if (record.given_values) written["givenValues"] = **record.given_values;
+  if (record.original_side_checks) written["originalSideChecks"] = *record.original_side_checks;
+  if (record.given_values) written["givenValues"] = given_values_map_to_json(*record.given_values);
   return written;
 }
 
@@ -86,14 +95,6 @@ void set_operation_diagnostic(OperationRecord& record, std::string_view code, st
 }
 
 void set_operation_error_diagnostic(OperationRecord& record, const AppError& error) { record.diagnostic = error; }
-
-nlohmann::json given_values_map_to_json(const core::ScalarContext& values) {
-  nlohmann::json listed = nlohmann::json::array();
-  for (const auto& [id, value] : values) {
-    listed.push_back(core::json_object_of("symbolId", id, "value", core::wire_write_rational_value(value)));
-  }
-  return listed;
-}
 
 Result<nlohmann::json> build_form_result(std::string_view scope_id, std::string_view text_read,
                                          std::string_view text_shown) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -38,8 +39,12 @@ struct OperationRecord {
   // as {code, message}.
   std::optional<AppError> diagnostic;
   std::optional<core::JsonBox> rule;
-  std::optional<core::JsonBox> original_side_checks;
-  std::optional<core::JsonBox> given_values;
+  // The checks the item's own evaluation made of its sides.
+  std::optional<std::vector<std::string>> original_side_checks;
+  // The values a check put into the statements before comparing them,
+  // written as [{symbolId, value}] in the byte order of the ids, so an
+  // answer shows which letters it no longer has.
+  std::optional<core::ScalarContext> given_values;
 
   friend bool operator==(const OperationRecord&, const OperationRecord&) = default;
 };
@@ -74,10 +79,6 @@ void set_operation_diagnostic(OperationRecord& record, std::string_view code, st
 // Sets `diagnostic` to the whole error, its optional members included.
 void set_operation_error_diagnostic(OperationRecord& record, const AppError& error);
 
-// The values a check put into the statements before comparing them, listed
-// as [{symbolId, value}] in the byte order of the ids, so an answer shows
-// which letters it no longer has.
-nlohmann::json given_values_map_to_json(const core::ScalarContext& values);
 
 // {kind "expression", meaning, notation}: `text_read` read under the item's
 // scope gives the meaning, `text_shown` is shown unchanged. The caller adds

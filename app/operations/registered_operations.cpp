@@ -84,7 +84,7 @@ Result<OperationRecord> run_solve_operation(const Item& item, const ScalarEvalua
   if (!*is_equation) return std::unexpected(invalid_request_error(kSolveNeedsEquationMessage));
   set_established_answer(record, "Complete solution set", "exactArithmetic",
                          core::write_json_box(evaluation.exact_solutions));
-  record.original_side_checks = core::JsonBox(nlohmann::json(evaluation.verification));
+  record.original_side_checks = evaluation.verification;
   return record;
 }
 
@@ -718,8 +718,7 @@ Result<IdentityAnswer> ask_identity_question(const MathDocumentState& state, con
 
 void localise_operation_record(OperationRecord& record, const core::Notation& notation) {
   localise_notation_members(*record.result, notation);
-  for (std::optional<core::JsonBox>* member :
-       {&record.witness, &record.rule, &record.original_side_checks, &record.given_values}) {
+  for (std::optional<core::JsonBox>* member : {&record.witness, &record.rule}) {
     if (*member) localise_notation_members(***member, notation);
   }
 }
