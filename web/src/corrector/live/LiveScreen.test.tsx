@@ -383,9 +383,14 @@ describe('the live session', () => {
       await settle();
       // The tab in front has not settled yet when the talk is ended.
       await say(container, 'Thank you.');
-      await click(buttonNamed(container, 'End the talk'));
+      const end = buttonNamed(container, 'End the talk');
+      end.focus();
+      await click(end);
       expect(commands.callsOf('account_live_end')).toEqual([]);
-      expect(buttonNamed(container, 'End the talk').disabled).toBe(true);
+      // While it waits, the button keeps the focus and takes no second press.
+      expect(end.getAttribute('aria-disabled')).toBe('true');
+      expect(document.activeElement).toBe(end);
+      await click(end);
       await tab.tell('settled');
       await settle();
       const order = commands.calls.map((call) => call.name).filter((name) => name === 'account_live_turn' || name === 'account_live_end');
@@ -394,6 +399,8 @@ describe('the live session', () => {
       expect(commands.callsOf('account_live_end')).toEqual([{ session: SESSION }]);
       expect(container.querySelector('[role="alert"]')).toBeNull();
       expect(container.querySelectorAll('.lv-turn')).toHaveLength(0);
+      // The button is gone with the talk; the focus is where the next one is written.
+      expect(document.activeElement).toBe(container.querySelector('textarea[aria-label="Write to Kelvra"]'));
     });
 
     it('ends a session that was still beginning when the screen went, after its turn', async () => {

@@ -104,10 +104,16 @@ describe('the side column section', () => {
     expect(again.commands.callsOf('update_fetch')).toHaveLength(1);
     expect(sectionTexts()).toEqual(['0.1.8 is ready', 'It is installed when you restart.', 'Restart and update']);
     again.commands.answer('update_apply', new Promise(() => {}));
-    await click(buttonIn(section(), 'Restart and update'));
+    const restart = buttonIn(section(), 'Restart and update');
+    restart.focus();
+    await click(restart);
     expect(again.commands.callsOf('update_apply')).toHaveLength(1);
-    // While the program restarts, the button waits.
-    expect(buttonIn(section(), 'Restart and update').disabled).toBe(true);
+    // While the program restarts, the button waits: it keeps the focus and a
+    // second press asks for nothing.
+    expect(restart.getAttribute('aria-disabled')).toBe('true');
+    expect(document.activeElement).toBe(restart);
+    await click(restart);
+    expect(again.commands.callsOf('update_apply')).toHaveLength(1);
   });
 });
 
@@ -143,8 +149,12 @@ describe("the installer's sheet", () => {
     });
     await act(async () => void updates.act());
     expect(dialog()?.querySelector('h2')?.textContent).toBe('There is a new version of Kelvra');
-    await click(buttonIn(dialog(), "Install when it's done"));
-    expect(buttonIn(dialog(), "Install when it's done").disabled).toBe(true);
+    const install = buttonIn(dialog(), "Install when it's done");
+    install.focus();
+    await click(install);
+    expect(install.getAttribute('aria-disabled')).toBe('true');
+    expect(document.activeElement).toBe(install);
+    await click(install);
     await settle(550);
     await settle();
     expect(commands.callsOf('update_apply')).toHaveLength(1);
