@@ -42,6 +42,24 @@ describe('the question box', () => {
     expect(field(box).value).toBe('');
   });
 
+  it('keeps the focus on "Ask" while the answer comes, takes no second press, then hands it to the emptied field', async () => {
+    const sent: string[] = [];
+    let reply: (outcome: AskOutcome) => void = () => {};
+    const box = await mount({ ask: (question) => (sent.push(question), new Promise<AskOutcome>((resolve) => (reply = resolve))) });
+    await type(box, 'Why?');
+    const button = box.querySelector<HTMLButtonElement>('[data-question-ask]')!;
+    button.focus();
+    await ask(box);
+    expect(button.getAttribute('aria-disabled')).toBe('true');
+    expect(button.disabled).toBe(false);
+    expect(document.activeElement).toBe(button);
+    await ask(box);
+    expect(sent).toEqual(['Why?']);
+    await act(async () => reply({ ok: true, resposta: 'Because.', pedido: 1 }));
+    expect(field(box).value).toBe('');
+    expect(document.activeElement).toBe(field(box));
+  });
+
   it('keeps a refused question written and says why', async () => {
     const cases: [string, string][] = [
       ['offline', 'No connection. The question stays written; send it when you are online.'],

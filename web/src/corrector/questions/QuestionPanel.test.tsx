@@ -73,6 +73,24 @@ describe('the question panel', () => {
     expect(asked[0].querySelector('.katex')).not.toBeNull();
   });
 
+  it('keeps the focus on "Ask" while the answer comes, takes no second press, then hands it to the emptied field', async () => {
+    let reply: (answer: unknown) => void = () => {};
+    const { commands } = await panel({ account_lesson_ask: () => new Promise((resolve) => (reply = resolve)) });
+    await write('Porquê?');
+    const ask = buttonNamed(container, 'Ask');
+    ask.focus();
+    await click(ask);
+    expect(ask.getAttribute('aria-disabled')).toBe('true');
+    expect(ask.disabled).toBe(false);
+    expect(document.activeElement).toBe(ask);
+    await click(ask);
+    expect(commands.callsOf('account_lesson_ask')).toHaveLength(1);
+    await act(async () => reply({ ok: true, resposta: 'Porque sim.' }));
+    await settle();
+    expect(field().value).toBe('');
+    expect(document.activeElement).toBe(field());
+  });
+
   it('keeps a 700-character question to 600 in the field and in what is sent', async () => {
     const { commands } = await panel({ account_lesson_ask: { ok: true, resposta: 'r' } });
     expect(field().maxLength).toBe(600);
