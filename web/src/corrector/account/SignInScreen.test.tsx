@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { scriptedCommands, type Reply } from '../testing/scripted-commands';
-import { buttonNamed, click, settle, typeInto } from '../testing/mount-screen';
+import { buttonNamed, click, pressWhileItWorks, settle, typeInto } from '../testing/mount-screen';
 import type { AccountStatus } from './account-status';
 import { KEYS } from '../../storage/disk';
 import { SignInScreen } from './SignInScreen';
@@ -115,12 +115,7 @@ describe('the sign-in screen', () => {
       account_sign_in: waiting,
     });
     const pressed = await ready();
-    pressed.focus();
-    await click(pressed);
-    expect(pressed.getAttribute('aria-disabled')).toBe('true');
-    expect(pressed.disabled).toBe(false);
-    expect(document.activeElement).toBe(pressed);
-    await click(pressed);
+    await pressWhileItWorks(pressed);
     expect(commands.callsOf(command)).toHaveLength(1);
     await act(async () => answer({ ok: false, refused: 'too_many' }));
     await settle();

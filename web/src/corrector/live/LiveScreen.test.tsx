@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import type { AccountStatus } from '../account/account-status';
 import type { Recording, RecorderEvents } from '../questions/recorder';
 import { SpeechPackets } from '../questions/packets';
-import { buttonNamed, click, mountScreen, settle, textOf, type MountedScreen } from '../testing/mount-screen';
+import { buttonNamed, click, mountScreen, pressWhileItWorks, settle, textOf, type MountedScreen } from '../testing/mount-screen';
 import { scriptedCommands, type Reply } from '../testing/scripted-commands';
 import { DESK_KEEP_AFTER_MS, LiveScreen, SPEAKS_FIRST_TICK_MS } from './LiveScreen';
 import { PRELOAD_AFTER_MS } from './use-loaded-tabs';
@@ -383,14 +383,9 @@ describe('the live session', () => {
       await settle();
       // The tab in front has not settled yet when the talk is ended.
       await say(container, 'Thank you.');
-      const end = buttonNamed(container, 'End the talk');
-      end.focus();
-      await click(end);
-      expect(commands.callsOf('account_live_end')).toEqual([]);
       // While it waits, the button keeps the focus and takes no second press.
-      expect(end.getAttribute('aria-disabled')).toBe('true');
-      expect(document.activeElement).toBe(end);
-      await click(end);
+      await pressWhileItWorks(buttonNamed(container, 'End the talk'));
+      expect(commands.callsOf('account_live_end')).toEqual([]);
       await tab.tell('settled');
       await settle();
       const order = commands.calls.map((call) => call.name).filter((name) => name === 'account_live_turn' || name === 'account_live_end');

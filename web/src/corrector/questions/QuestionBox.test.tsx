@@ -3,6 +3,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { QuestionBox, type QuestionBoxProps, type Recogniser } from './QuestionBox';
 import type { AskOutcome } from './lesson-ask';
+import { pressWhileItWorks } from '../testing/mount-screen';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -47,13 +48,7 @@ describe('the question box', () => {
     let reply: (outcome: AskOutcome) => void = () => {};
     const box = await mount({ ask: (question) => (sent.push(question), new Promise<AskOutcome>((resolve) => (reply = resolve))) });
     await type(box, 'Why?');
-    const button = box.querySelector<HTMLButtonElement>('[data-question-ask]')!;
-    button.focus();
-    await ask(box);
-    expect(button.getAttribute('aria-disabled')).toBe('true');
-    expect(button.disabled).toBe(false);
-    expect(document.activeElement).toBe(button);
-    await ask(box);
+    await pressWhileItWorks(box.querySelector<HTMLButtonElement>('[data-question-ask]')!);
     expect(sent).toEqual(['Why?']);
     await act(async () => reply({ ok: true, resposta: 'Because.', pedido: 1 }));
     expect(field(box).value).toBe('');
