@@ -16,8 +16,9 @@
 // and one typed with the key "∈" are right, and a page that keeps one root of
 // two says which root was lost, while it is typed and once it is kept; a slip
 // is named while its line is typed and its mark opens the explanation on its
-// heading, which Escape closes; a page deleted beside the list leaves the
-// pane; a practice exercise judges the first line from its statement; the
+// heading, which Escape closes; a wrong line kept with Enter at once is
+// announced wrong, with its slip, once; a page deleted beside the list leaves
+// the pane; a practice exercise judges the first line from its statement; the
 // typed page is deleted. Without a service, no account command but its
 // status ever leaves the page.
 import { drawnJpeg, expectTex, focusedName, focusOn, forgetShownTexts, ipc, recordShownTexts, runWalk, shownAt, step, texIn, until } from './harness.mjs';
