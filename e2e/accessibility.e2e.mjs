@@ -20,10 +20,13 @@
 // screen chosen from the wide column focusing its heading, and in a narrow
 // notebook "Start thinking" focusing its heading, the dimmed stage being no
 // second "Close panel", and "Use mathematics" closing the source drawer and
-// focusing the new item's heading, in view. The notebook's desk reflows at
+// focusing the new item's heading, in view. "Review mathematics" and the
+// Numbers editor's "Review", pressed from the keyboard at both widths, keep
+// the focus while they work. The margin's "Why?" chips and the side column's
+// width handle are measured as targets. The notebook's desk reflows at
 // 320 pixels: no sideways scroll, nothing of its bar or heading cut off.
 import { readFileSync } from 'node:fs';
-import { STEP_TIMEOUT_MS, drawnJpeg, focusOn, focusedName, introAlreadySeen, reviewStatements, runWalk, step, until } from './harness.mjs';
+import { STEP_TIMEOUT_MS, drawnJpeg, focusOn, focusedName, introAlreadySeen, runWalk, step, until } from './harness.mjs';
 import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
 
 const AXE = readFileSync(new URL('../web/node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
@@ -83,9 +86,51 @@ async function scheme(page, mode) {
   await until(`the ${mode} scheme`, async () => (await page.evaluate(() => document.documentElement.dataset.colorMode)) === mode || 'not yet');
 }
 
+// Targets a pointer aims at, measured as drawn (WCAG 2.5.8, 24 pixels): each
+// margin "Why?" chip is at least 24 by 24, and the side column's width handle,
+// narrower than that, keeps every other target more than 12 pixels from its
+// middle line, so that a 24-pixel round about it touches none.
+const TARGET_PX = 24;
+function measuredTargets(page) {
+  return page.evaluate((least) => {
+    const drawn = (element) => {
+      const box = element.getBoundingClientRect();
+      return box.width > 0 && box.height > 0;
+    };
+    const named = (element) => (element.getAttribute('aria-label') ?? element.textContent ?? '').trim().slice(0, 60);
+    const chips = [...document.querySelectorAll('button')]
+      .filter((chip) => drawn(chip) && named(chip).endsWith('Why?'))
+      .map((chip) => ({ name: named(chip), width: chip.getBoundingClientRect().width, height: chip.getBoundingClientRect().height }));
+    const handle = document.querySelector('.cx-side-handle');
+    if (handle === null || !drawn(handle)) return { chips, handle: null, crowded: [] };
+    const box = handle.getBoundingClientRect();
+    const middle = box.left + box.width / 2;
+    const targets = [...document.querySelectorAll('a[href], button, input, select, textarea, [role="button"], [role="tab"], [tabindex]:not([tabindex="-1"])')];
+    const crowded = targets
+      .filter((target) => target !== handle && drawn(target))
+      .map((target) => {
+        const r = target.getBoundingClientRect();
+        const across = Math.max(r.left - middle, middle - r.right, 0);
+        const along = Math.max(r.top - box.bottom, box.top - r.bottom, 0);
+        return { name: named(target), distance: Math.hypot(across, along) };
+      })
+      .filter((target) => box.width < least && target.distance <= least / 2);
+    return { chips, handle: { width: box.width }, crowded };
+  }, TARGET_PX);
+}
+
+async function targetsLargeEnough(page, screen, failures) {
+  const { chips, crowded } = await measuredTargets(page);
+  for (const chip of chips) {
+    if (chip.width < TARGET_PX || chip.height < TARGET_PX) failures.push(`${screen}: the chip "${chip.name}" is ${chip.width.toFixed(1)}×${chip.height.toFixed(1)} px`);
+  }
+  for (const target of crowded) failures.push(`${screen}: "${target.name}" is ${target.distance.toFixed(1)} px from the middle of the column's width handle`);
+}
+
 // Checks the screen as it stands in both schemes; failures are gathered so
 // that one run lists every screen's.
 async function audit(page, screen, failures) {
+  await targetsLargeEnough(page, screen, failures);
   for (const mode of ['light', 'dark']) {
     await scheme(page, mode);
     for (const line of await violations(page)) {
@@ -201,6 +246,11 @@ async function corrector(first, address, size, failures) {
   // The second line's mark: a chip in the wide page's margin, a mark under
   // the line in the narrow one.
   await page.locator('.cx-sheet-line button:has-text("Wrong"), .cx-mark-wrong').first().waitFor();
+  if (size === WIDE) {
+    // The screen where both targets stand: the margin's chips and the handle.
+    const { chips, handle } = await measuredTargets(page);
+    if (chips.length === 0 || handle === null) failures.push(`wide keyboard page: ${chips.length} "Why?" chips and ${handle === null ? 'no' : 'a'} width handle measured`);
+  }
   await audit(page, `${at} keyboard page`, failures);
   // The typed line, reached from the keyboard, shows its focus at 3:1 in
   // both schemes.
@@ -340,11 +390,40 @@ async function family(page, tab, region) {
   return editor;
 }
 
+// A button that starts work pressed from the keyboard: while it works it
+// keeps the focus, so once `produced` shows, the focus is still on the button
+// or in what the work produced, never on the page's body.
+async function pressKeepingFocus(page, what, button, produced) {
+  const pressed = await button.elementHandle();
+  await pressed.focus();
+  await page.keyboard.press('Enter');
+  await produced.waitFor();
+  await until(`the focus kept by ${what}`, async () => {
+    const kept = await pressed.evaluate((element) => element.isConnected && element === document.activeElement);
+    const inProduced = await produced.evaluate((element) => element.contains(document.activeElement)).catch(() => false);
+    return kept || inProduced || `focus on ${(await focusedName(page)).slice(0, 80)}`;
+  });
+  await pressed.dispose();
+}
+
 // Typed statements reviewed on the source's algebra tab (another family's
-// tab may be open from the item before).
+// tab may be open from the item before), "Review mathematics" pressed from
+// the keyboard.
 async function typed(page, text) {
-  await source(page).getByRole('tab', { name: 'Algebra', exact: true }).click();
-  return reviewStatements(page, text);
+  const panel = source(page);
+  await panel.getByRole('tab', { name: 'Algebra', exact: true }).click();
+  await panel.getByRole('textbox', { name: 'Transcription' }).fill(text);
+  await pressKeepingFocus(page, '"Review mathematics"', panel.getByRole('button', { name: 'Review mathematics' }), panel.getByRole('list', { name: 'Items to review' }));
+  return panel;
+}
+
+// The Numbers editor's "Review" pressed from the keyboard, which keeps the
+// focus while the integers are reviewed.
+async function integersReviewed(page) {
+  const editor = await family(page, 'Numbers', 'New Numbers item');
+  await editor.getByRole('textbox', { name: 'Integers' }).fill('a = 240, b = 46');
+  await pressKeepingFocus(page, 'the Numbers editor\'s "Review"', editor.getByRole('button', { name: 'Review', exact: true }), editor.getByRole('region', { name: 'Reviewed integers' }));
+  return editor;
 }
 
 // A typical item of each workspace, made as a student makes it; each answers
@@ -429,11 +508,9 @@ const WORKSPACES = [
   ],
   [
     'integers',
-    async (page) => {
-      const editor = await family(page, 'Numbers', 'New Numbers item');
-      await editor.getByRole('textbox', { name: 'Integers' }).fill('a = 240, b = 46');
-      await editor.getByRole('button', { name: 'Review', exact: true }).click();
-      await editor.getByRole('region', { name: 'Reviewed integers' }).waitFor();
+    async (page, failures) => {
+      const editor = await integersReviewed(page);
+      await auditNotebook(page, 'notebook Numbers review', failures);
       await editor.getByRole('checkbox', { name: 'Confirm the integer values, their names and any shared links.' }).check();
       await editor.getByRole('button', { name: 'Accept', exact: true }).click();
       const workspace = page.locator('.integer-workspace');
@@ -568,6 +645,19 @@ async function narrowNotebook(first, address, failures) {
       await until('the source drawer closed', async () => (await page.locator('#source-panel').count()) === 0 || 'still open');
     }
   }
+  // A family editor's "Review" keeps the focus at this width too, and the
+  // drawer with the review in it stays clean in each mode.
+  for (const mode of ['light', 'dark']) {
+    step(`the narrow notebook: the Numbers editor's "Review", ${mode}`);
+    if (await page.locator('#source-panel').count() > 0) {
+      await source(page).getByRole('button', { name: 'Close panel' }).click();
+      await until('the source drawer closed', async () => (await page.locator('#source-panel').count()) === 0 || 'still open');
+    }
+    await notebookMode(page, mode);
+    await openDrawer();
+    await integersReviewed(page);
+    for (const line of await violations(page)) failures.push(`narrow notebook Numbers review, ${mode}: ${line}`);
+  }
   step('the narrow notebook: Use mathematics');
   await (await typed(page, 'x^2 - 5x + 6 = 0')).getByRole('button', { name: 'Use mathematics' }).click();
   await until('the source drawer closed', async () => (await page.locator('#source-panel').count()) === 0 || 'still open');
@@ -616,9 +706,12 @@ async function notebook(page, address, failures) {
   await page.getByRole('heading', { name: 'A blank mathematical page' }).waitFor();
   await focusNotOnBody(page, 'the blank page started');
   await auditNotebook(page, 'notebook blank page', failures);
+  step('the notebook: "Review mathematics" pressed from the keyboard');
+  await typed(page, 'x + y = 3\nx - y = 1');
+  await auditNotebook(page, 'notebook review', failures);
   for (const [name, make] of WORKSPACES) {
     step(`the notebook: ${name}`);
-    await (await make(page)).waitFor();
+    await (await make(page, failures)).waitFor();
     await focusNotOnBody(page, `the ${name} item made`);
     await headingNamedInWords(page, `notebook ${name}`, failures);
     await auditNotebook(page, `notebook ${name}`, failures);

@@ -16,8 +16,9 @@
 // and one typed with the key "∈" are right, and a page that keeps one root of
 // two says which root was lost, while it is typed and once it is kept; a slip
 // is named while its line is typed and its mark opens the explanation on its
-// heading, which Escape closes; a page deleted beside the list leaves the
-// pane; a practice exercise judges the first line from its statement; the
+// heading, which Escape closes; a wrong line kept with Enter at once is
+// announced wrong, with its slip, once; a page deleted beside the list leaves
+// the pane; a practice exercise judges the first line from its statement; the
 // typed page is deleted. Without a service, no account command but its
 // status ever leaves the page.
 import { drawnJpeg, expectTex, focusedName, focusOn, forgetShownTexts, ipc, recordShownTexts, runWalk, shownAt, step, texIn, until } from './harness.mjs';
@@ -84,6 +85,30 @@ function typedDrawing(page, label) {
   return page.locator('.cx-drawn-field').filter({ has: page.getByLabel(label) });
 }
 
+// Every text the one live region takes, in order, one entry per change: the
+// same words said twice are two entries.
+async function recordAnnouncements(page) {
+  await page.addInitScript(() => {
+    const heard = [];
+    window.__kelvraHeard = heard;
+    const watch = (region) =>
+      new MutationObserver(() => {
+        const said = region.textContent.trim();
+        if (said !== '') heard.push(said);
+      }).observe(region, { subtree: true, childList: true, characterData: true });
+    new MutationObserver((records, finder) => {
+      const region = document.querySelector('[data-announcer]');
+      if (region === null) return;
+      finder.disconnect();
+      watch(region);
+    }).observe(document, { subtree: true, childList: true });
+  });
+}
+
+function heard(page) {
+  return page.evaluate(() => [...(window.__kelvraHeard ?? [])]);
+}
+
 // What the one live region says.
 async function announced(page, text) {
   await until(`"${text}" announced`, async () => {
@@ -135,6 +160,7 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
   let address = await restart();
   const sent = commandsSentBy(page);
   await recordShownTexts(page);
+  await recordAnnouncements(page);
   try {
     step('the released program opens the corrector on "Today"');
     await page.goto(address);
@@ -587,6 +613,29 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await newTypedPage(page);
     for (const [at, line] of ['log_125(t)=2/3', 't=25'].entries()) await typeLine(page, line, at + 2);
     await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right').waitFor();
+
+    step('"2(x+3)=10", its mark waited for, Enter; "2x+3=10" and Enter at once: the kept line is announced wrong, with its slip, once');
+    await newTypedPage(page);
+    const heardAtStart = (await heard(page)).length;
+    await page.keyboard.type(SLIPPED_LINES[0]);
+    await until('the first line marked aloud', async () => (await heard(page)).slice(heardAtStart).some((said) => said.startsWith('Line 1:')) || 'not yet');
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 2 · writing').waitFor();
+    const heardBefore = (await heard(page)).length;
+    await page.keyboard.type(SLIPPED_LINES[1]);
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 3 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-wrong').waitFor();
+    const keptWrong = /^Line 2 is on the page\. Line 2: wrong\. .*a term was not multiplied/;
+    await until('the kept line announced wrong', async () => {
+      const since = (await heard(page)).slice(heardBefore);
+      return since.some((said) => keptWrong.test(said)) || `heard ${JSON.stringify(since)}`;
+    });
+    // The next line's own mark, once paused on, comes after any late word on line 2.
+    await page.keyboard.type('2x=4');
+    await until('the next line marked aloud', async () => (await heard(page)).slice(heardBefore).some((said) => said.startsWith('Line 3:')) || 'not yet');
+    const wrongSaid = (await heard(page)).slice(heardBefore).filter((said) => said.includes('Line 2: wrong'));
+    if (wrongSaid.length !== 1) throw new Error(`line 2 was announced wrong ${wrongSaid.length} times: ${JSON.stringify(wrongSaid)}`);
 
     step('of the account only its status left the page');
     const absent = sent.filter((name) => ABSENT_COMMANDS.test(name));

@@ -119,7 +119,7 @@ async function walkLive({ page, folders, restart }) {
     );
     await say(page, 'Thank you.');
     await page.getByRole('button', { name: 'End the talk' }).click();
-    const waitingEnd = page.locator('button:disabled', { hasText: 'End the talk' });
+    const waitingEnd = page.locator('button[aria-disabled="true"]', { hasText: 'End the talk' });
     await until('the end waiting for the turn', async () => (await waitingEnd.count()) === 1 || 'not waiting');
     releaseTurn();
 

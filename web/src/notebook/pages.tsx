@@ -4,7 +4,7 @@ import type { NotebookListSummary } from '../bridge';
 import { MathText } from '../math/MathText';
 import { intlLocale } from '../texts/locales';
 import { notebookAppWords as words } from '../texts/notebook-words';
-import { Button } from '../ui/button';
+import { Button, busyControl } from '../ui/button';
 import type { NotebookSummary } from './controller/view';
 import type { CaptureEntry } from './pages/CaptureDialog';
 import { isRational, rationalText } from './rational';
@@ -48,7 +48,7 @@ export function Desk({
             <span className="desk-card-title">{latest.title}</span>
           </button>
         ) : (
-          <button type="button" className="desk-card" onClick={onCreate} aria-disabled={creating}>
+          <button type="button" className="desk-card" onClick={onCreate} {...busyControl(creating)}>
             <span className="nb-eyebrow">{words.placeToBegin}</span>
             <span className="desk-card-title">{creating ? words.openingNotebook : words.placeToBeginLead}</span>
           </button>

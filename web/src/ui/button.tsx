@@ -3,8 +3,9 @@
 // the single child element instead of drawing a button of its own. A button
 // whose work is under way (`busy`) keeps the focus: a disabled button would
 // drop it to the page, so it stays focusable, says it is unavailable and
-// ignores its presses (a submit button's press submits nothing).
-import { cloneElement, forwardRef, isValidElement, type ButtonHTMLAttributes, type MouseEvent, type ReactElement } from 'react';
+// ignores its presses (a submit button's press submits nothing). Plain
+// controls that start work take the same form from `busyControl`.
+import { cloneElement, forwardRef, isValidElement, type ButtonHTMLAttributes, type ReactElement, type SyntheticEvent } from 'react';
 import { cva, type VariantProps } from 'class-variance-authority';
 import { clsx, type ClassValue } from 'clsx';
 import { twMerge } from 'tailwind-merge';
@@ -12,6 +13,19 @@ import './button.css';
 
 export function cn(...classes: ClassValue[]): string {
   return twMerge(clsx(classes));
+}
+
+// A control whose work is under way, spread on it while it works: focusable,
+// it says it is unavailable, and a press (or a drop-down's new choice, which
+// the controlled value then undoes) reaches none of its handlers.
+const ignored = (event: SyntheticEvent) => {
+  event.preventDefault();
+  event.stopPropagation();
+};
+const BUSY = { 'aria-disabled': true, onClickCapture: ignored, onChangeCapture: ignored } as const;
+
+export function busyControl(busy: boolean): Partial<typeof BUSY> {
+  return busy ? BUSY : {};
 }
 
 export const buttonVariants = cva('button', {
@@ -41,9 +55,7 @@ export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button
   ref,
 ) {
   const classes = cn(buttonVariants({ variant, size }), className);
-  if (busy && !props.disabled) {
-    props = { ...props, 'aria-disabled': true, onClick: (event: MouseEvent<HTMLButtonElement>) => event.preventDefault() };
-  }
+  if (!props.disabled) props = { ...props, ...busyControl(busy) };
   if (asChild && isValidElement(children)) {
     const child = children as ReactElement<{ className?: string }>;
     return cloneElement(child, { ...props, className: cn(classes, child.props.className) } as never);

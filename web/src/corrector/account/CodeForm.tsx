@@ -80,10 +80,10 @@ export function CodeForm({ sentTo, resendAfter, sentAt, message, codeRefused = f
         aria-describedby={invalid ? refusalId : undefined}
       />
       <RefusalNote text={message} id={refusalId} />
-      <Button type="submit" disabled={!isWholeCode(code) || busy}>
+      <Button type="submit" busy={busy} disabled={!isWholeCode(code)}>
         {busy ? w.entering : w.enter}
       </Button>
-      <Button type="button" variant="ghost" disabled={left > 0 || busy} onClick={onResend}>
+      <Button type="button" variant="ghost" busy={busy} disabled={left > 0} onClick={onResend}>
         {left > 0 ? w.sendAnotherIn(left) : w.sendAnother}
       </Button>
       <Button type="button" variant="ghost" onClick={back.onClick}>

@@ -33,7 +33,7 @@ export function EmailForm({ message, busy, onSend, back }: EmailFormProps) {
         onChange={(event) => setEmail(event.target.value)}
       />
       <RefusalNote text={message} />
-      <Button type="submit" disabled={email.trim() === '' || busy}>
+      <Button type="submit" busy={busy} disabled={email.trim() === ''}>
         {busy ? w.sending : w.sendCode}
       </Button>
       {back ? (

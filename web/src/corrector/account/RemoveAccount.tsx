@@ -28,7 +28,7 @@ export function RemoveAccount({ account, onConfirm, onCancel }: RemoveAccountPro
           </Button>
           <Button
             className="cx-delete-confirm"
-            disabled={sent}
+            busy={sent}
             onClick={() => {
               setSent(true);
               onConfirm();

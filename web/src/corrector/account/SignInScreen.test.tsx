@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { scriptedCommands, type Reply } from '../testing/scripted-commands';
-import { buttonNamed, click, settle, typeInto } from '../testing/mount-screen';
+import { buttonNamed, click, pressWhileItWorks, settle, typeInto } from '../testing/mount-screen';
 import type { AccountStatus } from './account-status';
 import { KEYS } from '../../storage/disk';
 import { SignInScreen } from './SignInScreen';
@@ -91,6 +91,36 @@ describe('the sign-in screen', () => {
     await typeInto(code, '12345678');
     expect(code.value).toBe('123456');
     expect(button('Enter').disabled).toBe(false);
+  });
+
+  // A button that starts work keeps the focus while the work is under way:
+  // it says it is unavailable and takes no second press until the answer.
+  it.each([
+    ['"Send the code"', 'account_send_code', [], async () => {
+      await typeInto(field('input[type=email]'), 'ana@x.pt');
+      return button('Send the code');
+    }],
+    ['"Enter"', 'account_sign_in', [], async () => {
+      await sendTo('ana@x.pt');
+      await typeInto(field('.cx-account-code'), '123456');
+      return button('Enter');
+    }],
+    ['a known account', 'account_send_code', ROWS, async () => container.querySelector<HTMLButtonElement>('.cx-account-row')!],
+  ])('keeps the focus on %s while it works, and ignores its presses meanwhile', async (_name, command, accounts, ready) => {
+    let answer: (reply: unknown) => void = () => {};
+    const waiting = () => new Promise((resolve) => (answer = resolve));
+    const { commands } = await open({
+      account_list: { ok: true, accounts },
+      account_send_code: command === 'account_send_code' ? waiting : { ok: true },
+      account_sign_in: waiting,
+    });
+    const pressed = await ready();
+    await pressWhileItWorks(pressed);
+    expect(commands.callsOf(command)).toHaveLength(1);
+    await act(async () => answer({ ok: false, refused: 'too_many' }));
+    await settle();
+    expect(pressed.getAttribute('aria-disabled')).toBeNull();
+    expect(document.activeElement).toBe(pressed);
   });
 
   it('opens the code form on "wait" with its seconds counting down', async () => {

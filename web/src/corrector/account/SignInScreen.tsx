@@ -6,7 +6,7 @@ import { useEffect, useState } from 'react';
 import words from '../../texts/corrector-words';
 import { currentLocale, timeZone } from '../../texts/locales';
 import { KEYS, writeSession } from '../../storage/disk';
-import { Button } from '../../ui/button';
+import { Button, busyControl } from '../../ui/button';
 import { RefusalNote } from './RefusalNote';
 import type { Invoke } from '../../bridge';
 import { readAccountStatus, type AccountStatus } from './account-status';
@@ -128,7 +128,7 @@ export function SignInScreen({ invoke, onEntered, onOpenHelp }: SignInScreenProp
                   <button
                     type="button"
                     className="cx-account-row"
-                    disabled={busy}
+                    {...busyControl(busy)}
                     onClick={() => (step === 'removing' ? setRemoving(row) : choose(row))}
                   >
                     <span className="cx-account-initial" aria-hidden="true">

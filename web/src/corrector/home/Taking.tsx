@@ -11,20 +11,22 @@ export interface PhotographButtonProps {
   children: ReactNode;
   variant?: ButtonProps['variant'];
   className?: string;
-  disabled?: boolean;
+  // While the chosen photograph is taken in: the button keeps the focus and
+  // ignores its presses.
+  busy?: boolean;
   // Takes the chosen file instead of keeping it as a new page.
   onFile?(file: File): void;
 }
 
 // A button over a hidden file input. As a camera button on a phone or tablet
 // it asks for the camera; on a desktop it chooses a file.
-export function PhotographButton({ source, children, variant, className, disabled, onFile }: PhotographButtonProps) {
+export function PhotographButton({ source, children, variant, className, busy, onFile }: PhotographButtonProps) {
   const shell = useShell();
   const input = useRef<HTMLInputElement>(null);
   const camera = source === 'camera' && !shell.desktop;
   return (
     <>
-      <Button variant={variant} className={className} disabled={disabled} onClick={() => input.current?.click()}>
+      <Button variant={variant} className={className} busy={busy} onClick={() => input.current?.click()}>
         {children}
       </Button>
       <input

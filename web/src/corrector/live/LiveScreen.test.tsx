@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import type { AccountStatus } from '../account/account-status';
 import type { Recording, RecorderEvents } from '../questions/recorder';
 import { SpeechPackets } from '../questions/packets';
-import { buttonNamed, click, mountScreen, settle, textOf, type MountedScreen } from '../testing/mount-screen';
+import { buttonNamed, click, mountScreen, pressWhileItWorks, settle, textOf, type MountedScreen } from '../testing/mount-screen';
 import { scriptedCommands, type Reply } from '../testing/scripted-commands';
 import { DESK_KEEP_AFTER_MS, LiveScreen, SPEAKS_FIRST_TICK_MS } from './LiveScreen';
 import { PRELOAD_AFTER_MS } from './use-loaded-tabs';
@@ -383,9 +383,9 @@ describe('the live session', () => {
       await settle();
       // The tab in front has not settled yet when the talk is ended.
       await say(container, 'Thank you.');
-      await click(buttonNamed(container, 'End the talk'));
+      // While it waits, the button keeps the focus and takes no second press.
+      await pressWhileItWorks(buttonNamed(container, 'End the talk'));
       expect(commands.callsOf('account_live_end')).toEqual([]);
-      expect(buttonNamed(container, 'End the talk').disabled).toBe(true);
       await tab.tell('settled');
       await settle();
       const order = commands.calls.map((call) => call.name).filter((name) => name === 'account_live_turn' || name === 'account_live_end');
@@ -394,6 +394,8 @@ describe('the live session', () => {
       expect(commands.callsOf('account_live_end')).toEqual([{ session: SESSION }]);
       expect(container.querySelector('[role="alert"]')).toBeNull();
       expect(container.querySelectorAll('.lv-turn')).toHaveLength(0);
+      // The button is gone with the talk; the focus is where the next one is written.
+      expect(document.activeElement).toBe(container.querySelector('textarea[aria-label="Write to Kelvra"]'));
     });
 
     it('ends a session that was still beginning when the screen went, after its turn', async () => {

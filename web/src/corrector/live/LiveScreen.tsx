@@ -227,6 +227,12 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   shownCardRef.current = shownCard;
   const [note, setNote] = useState<string | null>(null);
   const [draft, setDraft] = useState(readLiveDraft);
+  // Where the student writes to Kelvra, and the buttons whose work ends in
+  // it: once a sent line is answered, or the talk ended, the focus that was
+  // on the button goes to the field, where the next line is written.
+  const sayField = useRef<HTMLTextAreaElement>(null);
+  const sendButton = useRef<HTMLButtonElement>(null);
+  const endButton = useRef<HTMLButtonElement>(null);
   const [sessions, setSessions] = useState<PastSession[]>([]);
   const session = useRef<string | null>(null);
   const beginning = useRef<Promise<string | null> | null>(null);
@@ -298,6 +304,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
         return;
       }
       if (typed) {
+        if (document.activeElement === sendButton.current) sayField.current?.focus();
         setDraft('');
         writeLiveDraft('');
       }
@@ -560,6 +567,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   const endTalk = () => {
     void endSession().then(() => {
       if (!alive.current) return;
+      if (document.activeElement === endButton.current) sayField.current?.focus();
       setTurns([]);
       setNote(null);
       listSessions();
@@ -675,7 +683,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
                 {w.speak}
               </Button>
               {session.current !== null || turns.length > 0 ? (
-                <Button variant="ghost" size="sm" disabled={endingTalk} onClick={endTalk}>
+                <Button ref={endButton} variant="ghost" size="sm" busy={endingTalk} onClick={endTalk}>
                   {w.endTalk}
                 </Button>
               ) : null}
@@ -712,6 +720,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
             }}
           >
             <textarea
+              ref={sayField}
               className="lv-say-field"
               aria-label={w.writeToKelvra}
               placeholder={w.writeToKelvra}
@@ -730,7 +739,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
                 }
               }}
             />
-            <Button type="submit" disabled={busy || endingTalk || draft.trim() === ''}>
+            <Button ref={sendButton} type="submit" busy={busy || endingTalk} disabled={draft.trim() === ''}>
               {w.send}
             </Button>
           </form>

@@ -235,7 +235,7 @@ function Statement({ exercise, notation, w }: { exercise: MarkedExercise; notati
   };
   return (
     <div className="cx-statement-actions">
-      <Button disabled={state === 'busy'} onClick={() => void solve()}>
+      <Button busy={state === 'busy'} onClick={() => void solve()}>
         {w.solveWithMe}
       </Button>
       {state === 'failed' && <p className="cx-note" role="alert">{w.solveFailed}</p>}

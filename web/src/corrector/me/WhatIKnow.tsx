@@ -134,7 +134,7 @@ function ForgetEverything({ pages }: { pages: readonly PageSummary[] }) {
               <Button variant="secondary" disabled={done !== null} onClick={() => setAsking(false)}>
                 {w.cancel}
               </Button>
-              <Button className="cx-delete-confirm" disabled={done !== null} onClick={() => void confirm()}>
+              <Button className="cx-delete-confirm" busy={done !== null} onClick={() => void confirm()}>
                 {w.deleteEverything}
               </Button>
             </>

@@ -50,7 +50,7 @@ export function KeepingScreen() {
       </p>
       {retry !== null ? (
         <Button
-          disabled={retrying}
+          busy={retrying}
           onClick={() => {
             setRetrying(true);
             void retry().finally(() => setRetrying(false));

@@ -363,7 +363,7 @@ function UnreadScreen({ page, reason, busy, onRead, menu }: UnreadScreenProps) {
           ))}
         </div>
       ) : null}
-      <Button className="cx-unread-read" onClick={onRead} disabled={busy}>
+      <Button className="cx-unread-read" onClick={onRead} busy={busy}>
         {reason === 'never' ? w.readPage : w.tryAgain}
       </Button>
       <button type="button" className="cx-link" onClick={retake.choose}>

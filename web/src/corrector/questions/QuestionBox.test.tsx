@@ -3,6 +3,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { QuestionBox, type QuestionBoxProps, type Recogniser } from './QuestionBox';
 import type { AskOutcome } from './lesson-ask';
+import { pressWhileItWorks } from '../testing/mount-screen';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -40,6 +41,18 @@ describe('the question box', () => {
     expect([...sent[0]]).toHaveLength(600);
     expect(box.querySelector('[data-question-answer] .katex')).not.toBeNull();
     expect(field(box).value).toBe('');
+  });
+
+  it('keeps the focus on "Ask" while the answer comes, takes no second press, then hands it to the emptied field', async () => {
+    const sent: string[] = [];
+    let reply: (outcome: AskOutcome) => void = () => {};
+    const box = await mount({ ask: (question) => (sent.push(question), new Promise<AskOutcome>((resolve) => (reply = resolve))) });
+    await type(box, 'Why?');
+    await pressWhileItWorks(box.querySelector<HTMLButtonElement>('[data-question-ask]')!);
+    expect(sent).toEqual(['Why?']);
+    await act(async () => reply({ ok: true, resposta: 'Because.', pedido: 1 }));
+    expect(field(box).value).toBe('');
+    expect(document.activeElement).toBe(field(box));
   });
 
   it('keeps a refused question written and says why', async () => {

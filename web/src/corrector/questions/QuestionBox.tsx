@@ -5,6 +5,7 @@
 // typeset as outside text. A refused question stays written.
 import { useRef, useState } from 'react';
 import words from '../../texts/corrector-words';
+import { busyControl } from '../../ui/button';
 import { QUESTION_MAX_CHARACTERS, sentQuestion } from './context';
 import type { AskOutcome } from './lesson-ask';
 import { PreparedQuestions, type PreparedQuestion } from './PreparedQuestions';
@@ -49,6 +50,8 @@ export function QuestionBox({ ask, prepared = [], ready = [], asked = [], onAnsw
   const w = words.questionPanelWords;
   const [text, setText] = useState('');
   const [waiting, setWaiting] = useState(false);
+  const field = useRef<HTMLTextAreaElement>(null);
+  const askButton = useRef<HTMLButtonElement>(null);
   const [refusal, setRefusal] = useState<string | null>(null);
   const [newest, setNewest] = useState<BoxAsked | null>(null);
   const [openAsked, setOpenAsked] = useState<number | null>(null);
@@ -69,7 +72,11 @@ export function QuestionBox({ ask, prepared = [], ready = [], asked = [], onAnsw
     const answered = { pergunta, resposta: outcome.resposta };
     setNewest(answered);
     onAnswered?.({ ...answered, pedido: outcome.pedido });
-    if (fromField) setText('');
+    if (fromField) {
+      // Emptied, the field is where the next question is written.
+      if (document.activeElement === askButton.current) field.current?.focus();
+      setText('');
+    }
   };
 
   const speak = () => {
@@ -121,7 +128,7 @@ export function QuestionBox({ ask, prepared = [], ready = [], asked = [], onAnsw
       {ready.length > 0 ? (
         <div className="cx-qp-ready">
           {ready.map((question) => (
-            <button key={question} type="button" className="rd-chip" disabled={waiting} onClick={() => void send(question, false)}>
+            <button key={question} type="button" className="rd-chip" {...busyControl(waiting)} onClick={() => void send(question, false)}>
               {question}
             </button>
           ))}
@@ -130,6 +137,7 @@ export function QuestionBox({ ask, prepared = [], ready = [], asked = [], onAnsw
       <label className="cx-qp-field">
         <span>{label}</span>
         <textarea
+          ref={field}
           className="cx-text-field"
           value={text}
           maxLength={QUESTION_MAX_CHARACTERS}
@@ -139,7 +147,7 @@ export function QuestionBox({ ask, prepared = [], ready = [], asked = [], onAnsw
         />
       </label>
       <div className="cx-qp-actions">
-        <button type="button" className="rd-chip" disabled={waiting || text.trim() === ''} onClick={() => void send(text, true)} data-question-ask="">
+        <button ref={askButton} type="button" className="rd-chip" {...busyControl(waiting)} disabled={text.trim() === ''} onClick={() => void send(text, true)} data-question-ask="">
           {w.ask}
         </button>
         {recogniser ? (

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { scriptedCommands, type Reply } from '../testing/scripted-commands';
-import { buttonNamed, click, settle } from '../testing/mount-screen';
+import { buttonNamed, click, pressWhileItWorks, settle } from '../testing/mount-screen';
 import { pageContext, questionContext } from './context';
 import { QuestionPanel, type Answered } from './QuestionPanel';
 import type { Recording, RecorderEvents } from './recorder';
@@ -71,6 +71,18 @@ describe('the question panel', () => {
     const asked = [...container.querySelectorAll('.cx-qp-asked')];
     expect(asked.map((item) => item.querySelector('.cx-qp-you-asked')!.textContent)).toEqual(['You asked: Porquê?', 'You asked: Antes?']);
     expect(asked[0].querySelector('.katex')).not.toBeNull();
+  });
+
+  it('keeps the focus on "Ask" while the answer comes, takes no second press, then hands it to the emptied field', async () => {
+    let reply: (answer: unknown) => void = () => {};
+    const { commands } = await panel({ account_lesson_ask: () => new Promise((resolve) => (reply = resolve)) });
+    await write('Porquê?');
+    await pressWhileItWorks(buttonNamed(container, 'Ask'));
+    expect(commands.callsOf('account_lesson_ask')).toHaveLength(1);
+    await act(async () => reply({ ok: true, resposta: 'Porque sim.' }));
+    await settle();
+    expect(field().value).toBe('');
+    expect(document.activeElement).toBe(field());
   });
 
   it('keeps a 700-character question to 600 in the field and in what is sent', async () => {

@@ -3,7 +3,7 @@
 // for a question in the student's own words, typed or spoken. The caller
 // says where it is asked and builds the context; the panel sends it and
 // shows the answer, typeset. A question that gets no answer stays written.
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { AnswerTextView } from '../../math/MathText';
 import words from '../../texts/corrector-words';
 import { RefusalNote } from '../account/RefusalNote';
@@ -47,6 +47,8 @@ export function QuestionPanel(props: QuestionPanelProps) {
   const w = words.questionPanelWords;
   const [text, setText] = useState('');
   const [waiting, setWaiting] = useState(false);
+  const field = useRef<HTMLTextAreaElement>(null);
+  const askButton = useRef<HTMLButtonElement>(null);
   const [refusal, setRefusal] = useState<string | null>(null);
   const [answers, setAnswers] = useState<AskedQuestion[]>([]);
 
@@ -66,7 +68,11 @@ export function QuestionPanel(props: QuestionPanelProps) {
     const answered = { pergunta, resposta: fields.resposta, pedido: typeof fields.request === 'number' ? fields.request : null };
     setAnswers((shown) => [...shown, { pergunta, resposta: answered.resposta }]);
     props.onAnswered(answered);
-    if (fromField) setText('');
+    if (fromField) {
+      // Emptied, the field is where the next question is written.
+      if (document.activeElement === askButton.current) field.current?.focus();
+      setText('');
+    }
   };
 
   const label = ready.length > 0 ? w.orInYourOwnWords : prepared.length > 0 ? w.orWriteYourQuestion : w.writeYourQuestion;
@@ -83,7 +89,7 @@ export function QuestionPanel(props: QuestionPanelProps) {
       {ready.length > 0 ? (
         <div className="cx-qp-ready">
           {ready.map((question) => (
-            <Button key={question} variant="outline" size="sm" disabled={waiting} onClick={() => void ask(question, false)}>
+            <Button key={question} variant="outline" size="sm" busy={waiting} onClick={() => void ask(question, false)}>
               {question}
             </Button>
           ))}
@@ -91,10 +97,10 @@ export function QuestionPanel(props: QuestionPanelProps) {
       ) : null}
       <label className="cx-qp-field">
         <span>{label}</span>
-        <textarea className="cx-text-field" value={text} maxLength={QUESTION_MAX_CHARACTERS} rows={3} onChange={(event) => setText(event.target.value)} />
+        <textarea ref={field} className="cx-text-field" value={text} maxLength={QUESTION_MAX_CHARACTERS} rows={3} onChange={(event) => setText(event.target.value)} />
       </label>
       <div className="cx-qp-actions">
-        <Button disabled={waiting || text.trim() === ''} onClick={() => void ask(text, true)}>
+        <Button ref={askButton} busy={waiting} disabled={text.trim() === ''} onClick={() => void ask(text, true)}>
           {waiting ? w.answering : w.ask}
         </Button>
         <SpeakButton invoke={invoke} onSaid={setText} {...props.speech} />

@@ -79,7 +79,7 @@ export function SpeakButton({ invoke, onSaid, ownVoicePlaying, record = startRec
         variant="outline"
         size="sm"
         aria-pressed={listening}
-        disabled={hearing === 'writing'}
+        busy={hearing === 'writing'}
         onClick={() => (listening ? stop() : void start())}
       >
         {listening ? w.stop : w.speak}

@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import words from '../../texts/corrector-words';
 import type { Invoke } from '../../bridge/command-map';
 import { readVoice } from '../../storage/disk';
+import { busyControl } from '../../ui/button';
 import { edition } from '../library/catalogue';
 import { composeAnswer, captionText, type Composed } from './asking';
 import { libraryThings, loadScene, sceneById, sceneTitle, type SceneModule } from './catalogue';
@@ -248,7 +249,7 @@ function AskSheet({ module, language, handle, signedIn, invoke, listen, onPlay, 
             {w.questionLabel}
             <input ref={field} data-scene-question="" value={question} maxLength={300} onChange={(event) => setQuestion(event.target.value)} />
           </label>
-          <button type="submit" className="sc-button" data-scene-action="ask" disabled={status !== 'idle' || question.trim() === ''}>
+          <button type="submit" className="sc-button" data-scene-action="ask" {...busyControl(status !== 'idle')} disabled={question.trim() === ''}>
             {w.ask}
           </button>
           {status !== 'idle' ? (

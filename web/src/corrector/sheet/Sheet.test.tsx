@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
 import { bookState, forgetBookStatesForTests } from '../reader/book-state';
 import { CommandFailure, scriptedCommands, type ScriptedCommands } from '../testing/scripted-commands';
-import { buttonNamed, click, mountScreen, settle, typeInto, type MountedScreen } from '../testing/mount-screen';
+import { buttonNamed, chooseFile, click, mountScreen, settle, typeInto, type MountedScreen } from '../testing/mount-screen';
 import { answerPhotographedPage, extractions, pageMarking, photographOn, untilPhotoStage } from '../testing/photographed-page';
 import { forgetBookWorkForTests } from './book-work';
 import { Sheet } from './Sheet';
@@ -160,6 +160,31 @@ describe("the sheet's photograph", () => {
     await settle();
     expect(verdicts(container)).toEqual(['first', 'ok', 'ok']);
     expect(commands.callsOf('mark_lines').at(-1)).toMatchObject({ lines: [{ text: '3x+5=11' }, { text: '3x=6' }, { text: 'x=2.0' }] });
+  });
+
+  it('keeps the focus on the photograph button while the photograph is read, and opens no second chooser meanwhile', async () => {
+    const container = await mount(photographed());
+    await click(container.querySelector<HTMLElement>('[data-sheet-way="photograph"]')!);
+    const take = container.querySelector<HTMLButtonElement>('[data-sheet-photo] button')!;
+    const input = container.querySelector<HTMLInputElement>('[data-sheet-photo] input[type=file]')!;
+    let choosers = 0;
+    input.addEventListener('click', (event) => {
+      choosers += 1;
+      event.preventDefault();
+    });
+    take.focus();
+    await click(take);
+    expect(choosers).toBe(1);
+    await chooseFile(input, new File([new Uint8Array([1, 2, 3])], 'working.jpg', { type: 'image/jpeg' }));
+    await untilPhotoStage(container, 'reading');
+    expect(take.getAttribute('aria-disabled')).toBe('true');
+    expect(take.disabled).toBe(false);
+    expect(document.activeElement).toBe(take);
+    await click(take);
+    expect(choosers).toBe(1);
+    await untilPhotoStage(container, 'ready');
+    expect(take.getAttribute('aria-disabled')).toBeNull();
+    expect(document.activeElement).toBe(take);
   });
 
   it("keeps the book's first line first when the page starts another way, so the first line read is judged from it", async () => {

@@ -6,6 +6,7 @@ import { MarkedTextView, MathText, SegmentsText } from '../../math/MathText';
 import { notationById, typedToLatex } from '../../notation';
 import { currentLocale, notationOf } from '../../texts/locales';
 import words from '../../texts/corrector-words';
+import { busyControl } from '../../ui/button';
 import { useBookState, updateBookState } from '../reader/book-state';
 import { useShell } from '../shell';
 import { KeyRow } from '../write/KeyPad';
@@ -256,7 +257,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
               {w.seeItMove}
             </button>
           ) : null}
-          <button type="button" className="rd-chip" title={w.anotherLikeLine} disabled={liking} onClick={() => void askAnotherLike()} data-sheet-like="">
+          <button type="button" className="rd-chip" title={w.anotherLikeLine} {...busyControl(liking)} onClick={() => void askAnotherLike()} data-sheet-like="">
             {w.anotherLike}
           </button>
         </div>

@@ -60,7 +60,7 @@ export function SheetPhoto({ shown, onLines }: { shown: NotationRow; onLines(lin
   return (
     <div className="sh-photo" data-sheet-photo={stage?.stage ?? (failure ? 'failed' : 'ready')}>
       <p className="sh-small">{words.sheetWords.photographReplaces}</p>
-      <PhotographButton source="camera" variant="secondary" disabled={stage !== null} onFile={(file) => void read(file)}>
+      <PhotographButton source="camera" variant="secondary" busy={stage !== null} onFile={(file) => void read(file)}>
         {shell.desktop ? home.choosePhotograph : home.photographNotebook}
       </PhotographButton>
       {stage ? <PhotoProgress stage={stage} /> : null}

@@ -89,10 +89,10 @@ export function NetworkStrip({ listen, invoke }: { listen: ListenProgress; invok
             <RadixDialog.Description className="dialog-description">{network.madeBeforeSigningIn}</RadixDialog.Description>
             <RefusalNote text={refusal} />
             <div className="dialog-footer">
-              <Button disabled={answering} onClick={() => void answer(true)}>
+              <Button busy={answering} onClick={() => void answer(true)}>
                 {network.keepInAccount}
               </Button>
-              <Button variant="outline" disabled={answering} onClick={() => void answer(false)}>
+              <Button variant="outline" busy={answering} onClick={() => void answer(false)}>
                 {network.doNotKeep}
               </Button>
             </div>

@@ -19,7 +19,7 @@ export function OpenFailedScreen({ detail, retrying, onRetry }: { detail: string
       <ProductMark size={40} />
       <h1 className="cx-title">{text.openFailed}</h1>
       {detail ? <p className="cx-open-failed-detail">{detail}</p> : null}
-      <Button disabled={retrying} onClick={onRetry}>
+      <Button busy={retrying} onClick={onRetry}>
         {text.tryAgain}
       </Button>
     </section>

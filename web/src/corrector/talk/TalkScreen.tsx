@@ -125,7 +125,7 @@ export function TalkScreen() {
           </label>
           <RefusalNote text={refusal} />
           <div>
-            <Button disabled={sending} onClick={() => void send()}>
+            <Button busy={sending} onClick={() => void send()}>
               {sending ? w.sending : w.send}
             </Button>
           </div>

@@ -1,6 +1,7 @@
 // Mounts one corrector screen in a stand-in for the root: the place moves
 // as the screen asks, commands go to a scripted back end, and every move and
 // taken page is recorded for the test to read.
+import { expect } from 'vitest';
 import { act, useMemo, useState, type ComponentType } from 'react';
 import { createRoot } from 'react-dom/client';
 import { ShellProvider, type CorrectorShell, type TakenFor } from '../shell';
@@ -91,6 +92,19 @@ export function buttonNamed(container: HTMLElement, name: string): HTMLButtonEle
 
 export async function click(element: HTMLElement): Promise<void> {
   await act(async () => element.click());
+}
+
+// Presses a button that starts work from the focus, as a key does, and finds
+// it holding while the work is under way: focused, said to be unavailable
+// but not disabled (which would drop the focus); then presses it once more,
+// a press the caller finds ignored.
+export async function pressWhileItWorks(button: HTMLButtonElement, press: (button: HTMLButtonElement) => Promise<void> = click): Promise<void> {
+  button.focus();
+  await press(button);
+  expect(button.getAttribute('aria-disabled')).toBe('true');
+  expect(button.disabled).toBe(false);
+  expect(document.activeElement).toBe(button);
+  await press(button);
 }
 
 export async function chooseFile(input: HTMLInputElement, file: File): Promise<void> {

@@ -4,6 +4,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { NoticeStore } from '../notices';
 import { scriptedCommands, type Reply, type ScriptedCommands } from '../testing/scripted-commands';
 import { settle } from '../testing/shell-for-tests';
+import { pressWhileItWorks } from '../testing/mount-screen';
 import { Updates } from './updates';
 import { UpdateDialogs, UpdateRailButton, UpdateSection } from './UpdateViews';
 
@@ -104,10 +105,10 @@ describe('the side column section', () => {
     expect(again.commands.callsOf('update_fetch')).toHaveLength(1);
     expect(sectionTexts()).toEqual(['0.1.8 is ready', 'It is installed when you restart.', 'Restart and update']);
     again.commands.answer('update_apply', new Promise(() => {}));
-    await click(buttonIn(section(), 'Restart and update'));
+    // While the program restarts, the button waits: it keeps the focus and a
+    // second press asks for nothing.
+    await pressWhileItWorks(buttonIn(section(), 'Restart and update'), click);
     expect(again.commands.callsOf('update_apply')).toHaveLength(1);
-    // While the program restarts, the button waits.
-    expect(buttonIn(section(), 'Restart and update').disabled).toBe(true);
   });
 });
 
@@ -143,8 +144,7 @@ describe("the installer's sheet", () => {
     });
     await act(async () => void updates.act());
     expect(dialog()?.querySelector('h2')?.textContent).toBe('There is a new version of Kelvra');
-    await click(buttonIn(dialog(), "Install when it's done"));
-    expect(buttonIn(dialog(), "Install when it's done").disabled).toBe(true);
+    await pressWhileItWorks(buttonIn(dialog(), "Install when it's done"), click);
     await settle(550);
     await settle();
     expect(commands.callsOf('update_apply')).toHaveLength(1);

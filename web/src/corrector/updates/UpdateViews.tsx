@@ -83,7 +83,7 @@ export function UpdateSection({ updates }: { updates: Updates }) {
         </Button>
       ) : null}
       {parts.action !== null ? (
-        <Button size="sm" disabled={view.applying} onClick={parts.action.run}>
+        <Button size="sm" busy={view.applying} onClick={parts.action.run}>
           {parts.action.label}
         </Button>
       ) : null}
@@ -134,7 +134,7 @@ function WhatsNew({ updates, view }: { updates: Updates; view: UpdateView }) {
         {w.later}
       </Button>
       {parts?.action ? (
-        <Button disabled={view.applying} onClick={parts.action.run}>
+        <Button busy={view.applying} onClick={parts.action.run}>
           {parts.action.label}
         </Button>
       ) : null}
@@ -182,7 +182,7 @@ function InstallerSheet({ updates, view }: { updates: Updates; view: UpdateView 
           <Button variant="ghost" onClick={() => updates.open(null)}>
             {w.later}
           </Button>
-          <Button disabled={fetching || view.applying} onClick={() => void updates.installWhenDone()}>
+          <Button busy={fetching || view.applying} onClick={() => void updates.installWhenDone()}>
             {label}
           </Button>
         </>

@@ -63,11 +63,11 @@ export function ContextPanel({
   return (
     <section className="item-context">
       <div className="item-context-choices">
-        <DomainField value={context.domain} disabled={busy} onChange={(domain) => void onChange({ domain })} />
+        <DomainField value={context.domain} busy={busy} onChange={(domain) => void onChange({ domain })} />
         <TargetField
           symbols={candidates}
           value={context.targetSymbolId}
-          disabled={busy}
+          busy={busy}
           onChange={(targetSymbolId) =>
             void onChange({ targetSymbolId, givenValues: context.givenValues.filter((entry) => entry.symbolId !== targetSymbolId) })
           }

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { button, click, enter, labelled, unmountAll, until } from '../testing/page';
+import { act } from 'react';
 import { recordingService, type RecordedCall } from '../testing/recording-service';
 import { mountStage } from '../testing/workspace-page';
 import type { Rational } from '../rational';
@@ -186,5 +187,32 @@ describe('the graph of a line the exact forms cannot calculate', () => {
     const { page } = await mountStage(service);
     await until('the diagnostic', () => page.textContent?.includes('Function calls require the connected-definition profile.') === true);
     expect(page.querySelector('.scalar-graph-elsewhere')).toBeNull();
+  });
+});
+
+describe("the item's context", () => {
+  it('keeps the focus on the domain drop-down while the chosen domain is kept, and takes no other choice meanwhile', async () => {
+    const service = scalarService({ numerator: '1', denominator: '2' });
+    // The context's change waits until the test lets it answer.
+    let release: () => void = () => {};
+    const answered = service.invoke;
+    service.invoke = async (name: string, given: object = {}) => {
+      const answer = answered(name, given);
+      if (name === 'set_math_context') await new Promise<void>((resolve) => (release = resolve));
+      return answer;
+    };
+    const page = await evaluated(service);
+    const domain = labelled(page, 'Domain') as HTMLSelectElement;
+    domain.focus();
+    enter(domain, 'complex');
+    await until('the change sent', () => service.calls('set_math_context').length === 1);
+    expect(domain.getAttribute('aria-disabled')).toBe('true');
+    expect(domain.disabled).toBe(false);
+    expect(page.ownerDocument.activeElement).toBe(domain);
+    enter(domain, 'real');
+    expect(service.calls('set_math_context')).toHaveLength(1);
+    await act(async () => release());
+    await until('the change kept', () => domain.getAttribute('aria-disabled') === null);
+    expect(page.ownerDocument.activeElement).toBe(domain);
   });
 });

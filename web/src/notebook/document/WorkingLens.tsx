@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { MathText } from '../../math/MathText';
 import { companionWords, workingWords as words } from '../../texts/notebook-words';
-import { Button } from '../../ui/button';
+import { Button, busyControl } from '../../ui/button';
 import { useAskAbout } from '../companion/ask';
 import { workingStepContext } from '../companion/question';
 import { useNotebook } from '../notebook-context';
@@ -194,7 +194,7 @@ export function WorkingLens({
           <span>{words.startingFrom}</span>
           <select
             value={premise.itemId}
-            disabled={busy}
+            {...busyControl(busy)}
             onChange={(event) => {
               const chosen = document.document.items.find((entry) => entry.itemId === event.target.value);
               if (chosen) patch({ workingPremise: chosen });

@@ -365,7 +365,8 @@ export function InkSurface(props: InkSurfaceProps) {
   const waiting = queue.size;
   const paused = stop === 'noRoom' || !queue.hasRoom(1, EDIT_OVERHEAD_BYTES);
   const status = inkStatus({ liftPen: stop === 'strokeFull', paused, waiting, failed: queue.failed, strokes: visible.length });
-  const interpretDisabled = visible.length === 0 || props.recognitionRunning || !props.recognitionAvailable || waiting > 0;
+  const interpretDisabled = visible.length === 0 || !props.recognitionAvailable;
+  const interpreting = props.recognitionRunning || waiting > 0;
 
   return (
     <section className="ink-surface" aria-label={words.surface}>
@@ -420,7 +421,7 @@ export function InkSurface(props: InkSurfaceProps) {
             {words.retrySave}
           </Button>
         ) : (
-          <Button variant="outline" size="sm" disabled={interpretDisabled} onClick={() => void interpret()}>
+          <Button variant="outline" size="sm" busy={interpreting} disabled={interpretDisabled} onClick={() => void interpret()}>
             {props.recognitionRunning ? words.interpreting : words.interpret}
           </Button>
         )}

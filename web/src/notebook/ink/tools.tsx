@@ -45,12 +45,12 @@ export function InkTools({ tool, onTool, onFind, undo, redo, editsWaiting }: Ink
         {words.findWriting}
       </Button>
       {undo ? (
-        <Button variant="ghost" size="sm" disabled={editsWaiting} onClick={undo.run}>
+        <Button variant="ghost" size="sm" busy={editsWaiting} onClick={undo.run}>
           {undo.label}
         </Button>
       ) : null}
       {redo ? (
-        <Button variant="ghost" size="sm" disabled={editsWaiting} onClick={redo.run}>
+        <Button variant="ghost" size="sm" busy={editsWaiting} onClick={redo.run}>
           {redo.label}
         </Button>
       ) : null}

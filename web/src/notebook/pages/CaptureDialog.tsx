@@ -201,7 +201,7 @@ export function CaptureDialog({ pages, open, entry, onOpenChange }: CaptureDialo
           <Button variant="outline" onClick={() => void close()}>
             {words.returnToNotebook}
           </Button>
-          <Button disabled={extraction.checked.length === 0 || pages.job !== null} onClick={() => void pages.extract(extraction.checked, false)}>
+          <Button busy={pages.job !== null} disabled={extraction.checked.length === 0} onClick={() => void pages.extract(extraction.checked, false)}>
             {pageReadingWords.extractPages}
           </Button>
         </>

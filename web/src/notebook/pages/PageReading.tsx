@@ -136,7 +136,7 @@ export function PageReading({ pages }: { pages: SourcePages }) {
         <Button size="sm" variant="outline" onMouseDown={(event) => event.preventDefault()} onClick={addPassage}>
           {words.addSelectedPassage}
         </Button>
-        <Button size="sm" variant="outline" disabled={pages.job !== null} onClick={() => void pages.extract([page.pageVersionId], again)}>
+        <Button size="sm" variant="outline" busy={pages.job !== null} onClick={() => void pages.extract([page.pageVersionId], again)}>
           {again ? words.extractAgain : words.extractPage}
         </Button>
       </div>

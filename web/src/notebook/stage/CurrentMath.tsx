@@ -3,7 +3,7 @@
 import { useMemo, useState } from 'react';
 import { MathText } from '../../math/MathText';
 import { polynomialViewsWords as words } from '../../texts/notebook-words';
-import { Button, cn } from '../../ui/button';
+import { Button, busyControl, cn } from '../../ui/button';
 import { tabListKeys } from '../../ui/tab-keys';
 import { useNotebook } from '../notebook-context';
 import type { Evaluation, MathResult } from '../controller/view';
@@ -143,12 +143,16 @@ export function CurrentMath({
   const evaluation = preview?.answer ? preview.answer.evaluation : (view?.evaluation ?? null);
   if (!view || !view.mathRevision || !view.result || !result) return null;
   const revision = view.mathRevision;
-  const disabled = stage.keeping || controller.saving;
+  // While a value is kept, the controls that keep one hold the focus and take
+  // nothing new.
+  const busy = stage.keeping || controller.saving;
   const sliderValue = Math.min(SLIDER.max, Math.max(SLIDER.min, rationalToNumber(preview?.value ?? revision.parameter)));
   const complex = revision.domain === 'complex';
   const realRoots = result.roots.filter((root) => complex || root.imaginary === 0);
 
-  const releaseSlider = (value: string) => void stage.keep(roundedRational(Number(value)));
+  const releaseSlider = (value: string) => {
+    if (!busy) void stage.keep(roundedRational(Number(value)));
+  };
 
   return (
     <div className="current-math">
@@ -184,7 +188,7 @@ export function CurrentMath({
               max={SLIDER.max}
               step={SLIDER.step}
               value={sliderValue}
-              disabled={disabled}
+              {...busyControl(busy)}
               onChange={(event) => stage.previewValue(roundedRational(Number(event.target.value)))}
               onPointerUp={(event) => releaseSlider(event.currentTarget.value)}
               onKeyUp={(event) => {
@@ -196,13 +200,13 @@ export function CurrentMath({
             />
           </label>
           <div className="parameter-steps">
-            <Button variant="outline" size="sm" busy={disabled} onClick={() => stage.step(MINUS_TENTH)}>
+            <Button variant="outline" size="sm" busy={busy} onClick={() => stage.step(MINUS_TENTH)}>
               {words.decreaseC}
             </Button>
-            <Button variant="outline" size="sm" busy={disabled} onClick={() => stage.step(TENTH)}>
+            <Button variant="outline" size="sm" busy={busy} onClick={() => stage.step(TENTH)}>
               {words.increaseC}
             </Button>
-            <Button variant="secondary" size="sm" disabled={disabled && !stage.animating} onClick={stage.animate}>
+            <Button variant="secondary" size="sm" busy={busy && !stage.animating} onClick={stage.animate}>
               {stage.animating ? words.pauseAndKeep : words.animateParameter}
             </Button>
           </div>
@@ -219,11 +223,11 @@ export function CurrentMath({
                 type="text"
                 maxLength={EXACT_INPUT_MAX}
                 value={stage.typedC}
-                disabled={disabled}
+                {...busyControl(busy)}
                 onChange={(event) => stage.setTypedC(event.target.value)}
               />
             </label>
-            <Button type="submit" size="sm" variant="outline" busy={disabled} disabled={stage.typedC.trim() === ''}>
+            <Button type="submit" size="sm" variant="outline" busy={busy} disabled={stage.typedC.trim() === ''}>
               {words.keepC}
             </Button>
           </form>
@@ -252,16 +256,16 @@ export function CurrentMath({
                 maxLength={EXACT_INPUT_MAX}
                 placeholder={words.exactXPlaceholder}
                 value={stage.typedX}
-                disabled={disabled}
+                {...busyControl(busy)}
                 onChange={(event) => stage.setTypedX(event.target.value)}
               />
             </label>
-            <Button type="submit" size="sm" variant="outline" busy={disabled} disabled={stage.typedX.trim() === ''}>
+            <Button type="submit" size="sm" variant="outline" busy={busy} disabled={stage.typedX.trim() === ''}>
               {words.evaluate}
             </Button>
           </form>
           <div className="evaluation-actions">
-            <Button variant="ghost" size="sm" busy={disabled} disabled={!revision.evaluationArgument} onClick={() => void stage.clearX()}>
+            <Button variant="ghost" size="sm" busy={busy} disabled={!revision.evaluationArgument} onClick={() => void stage.clearX()}>
               {words.clearEvaluation}
             </Button>
             <Button variant="ghost" size="sm" disabled={!evaluation} onClick={stage.fitEvaluation}>
@@ -273,7 +277,7 @@ export function CurrentMath({
         <Button
           variant="outline"
           className="domain-button"
-          busy={disabled}
+          busy={busy}
           aria-label={words.domainButton(complex ? words.complex : words.real)}
           onClick={() => void stage.switchDomain()}
         >

@@ -180,7 +180,7 @@ function CaseView({
         <Button
           variant="outline"
           size="sm"
-          busy={controller.saving} disabled={!current || applying || viewed.diagnostic !== null}
+          busy={controller.saving || applying} disabled={!current || viewed.diagnostic !== null}
           onClick={() => void apply()}
         >
           {words.applyThisCase}

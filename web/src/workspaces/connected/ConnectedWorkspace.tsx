@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { errorText } from '../../texts/errors';
 import { connectedWords as words } from '../../texts/connected-words';
 import { companionWords, mathDocumentWords, workingWords } from '../../texts/notebook-words';
-import { Button, cn } from '../../ui/button';
+import { Button, busyControl, cn } from '../../ui/button';
 import type { EditPayload } from '../../bridge';
 import { newUuid } from '../../bridge/ids';
 import type { NotebookController } from '../../notebook/controller/controller';
@@ -125,7 +125,7 @@ function ContextPanel({
   );
   return (
     <section className="item-context connected-context" aria-label={words.sharedValues}>
-      <DomainField value={context.domain} disabled={busy} onChange={(domain) => onChange({ domain })} />
+      <DomainField value={context.domain} busy={busy} onChange={(domain) => onChange({ domain })} />
       <form
         className="item-values"
         onSubmit={(event) => {
@@ -180,7 +180,7 @@ function ContextPanel({
           <select
             aria-label={workingWords.useAsAssumption}
             value=""
-            disabled={busy}
+            {...busyControl(busy)}
             onChange={(event) => {
               const member = relations.find((entry) => entry.itemId === event.target.value);
               if (member) onChange({ assumptions: [...context.assumptions, { itemId: member.itemId, versionId: member.id }] });

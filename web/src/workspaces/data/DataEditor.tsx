@@ -7,7 +7,7 @@
 import { useRef, useState } from 'react';
 import { newUuid } from '../../bridge/ids';
 import { dataWords as words } from '../../texts/data-words';
-import { Button } from '../../ui/button';
+import { Button, busyControl } from '../../ui/button';
 import { useNotebook } from '../../notebook/notebook-context';
 import { useStoredReviewDraft } from '../../notebook/document/domain-item';
 import { canonicalKey, isRecord } from '../../notebook/service-values';
@@ -398,7 +398,7 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
               <input
                 type="file"
                 accept=".csv,.tsv"
-                disabled={busy}
+                {...busyControl(busy)}
                 onChange={(event) => {
                   const file = event.target.files?.[0];
                   event.target.value = '';

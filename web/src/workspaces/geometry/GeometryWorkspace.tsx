@@ -12,7 +12,7 @@ import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
 import { errorText } from '../../texts/errors';
 import { geometryWords as words } from '../../texts/geometry-words';
-import { Button, cn } from '../../ui/button';
+import { Button, busyControl, cn } from '../../ui/button';
 import type { NotebookController } from '../../notebook/controller/controller';
 import { useNotebook } from '../../notebook/notebook-context';
 import { useAskAbout } from '../../notebook/companion/ask';
@@ -417,7 +417,7 @@ export function GeometryWorkspace({ document, items, constructionId }: GeometryW
                 <section className="geometry-measure">
                   <label className="field">
                     <span>{words.measureDistance}</span>
-                    <select value="" disabled={busy} onChange={(event) => event.target.value && measure(event.target.value)}>
+                    <select value="" {...busyControl(busy)} onChange={(event) => event.target.value && measure(event.target.value)}>
                       <option value="" />
                       {otherPoints.map((object) => (
                         <option key={object.id} value={object.id}>

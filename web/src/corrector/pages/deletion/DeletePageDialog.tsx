@@ -81,7 +81,7 @@ export function DeletePageDialog({ notebookId, photographed, open, onOpenChange,
           <Button variant="secondary" onClick={() => change(false)} disabled={deleting}>
             {w.cancel}
           </Button>
-          <Button className="cx-delete-confirm" onClick={() => void confirm()} disabled={deleting} aria-busy={deleting}>
+          <Button className="cx-delete-confirm" onClick={() => void confirm()} busy={deleting} aria-busy={deleting}>
             {w.confirm}
           </Button>
         </>
