@@ -18,8 +18,10 @@
 #include "app/operations/statement_agreement.h"
 #include "app/reading/written_lines.h"
 #include "core/algebra/item_evaluation.h"
+#include "core/algebra/real_root_json.h"
 #include "core/comparison/compare_lines.h"
 #include "core/comparison/expression_lines.h"
+#include "core/comparison/value_set_lines.h"
 #include "core/expression/plain_text.h"
 #include "core/json/member.h"
 #include "core/latex.h"
@@ -564,6 +566,69 @@ bool judge_rounded_answer(JudgingState& state) {
       {"kind", core::slip_code(core::Slip::RoundingWrong)},
       {"right", std::move(right_line)},
       {"values", std::move(values_json)}};
+  return true;
+}
+
+bool judge_interval_union(JudgingState& state) {
+  if (state.index == 0 || state.verdicts.size() != state.index + 1 || state.recent_threads.empty()) return false;
+  const std::optional<std::vector<std::string>> members = interval_union_members(state.expression);
+  if (!members) return false;
+  std::vector<core::ScalarItem> items;
+  items.reserve(members->size());
+  for (const std::string& member : *members) {
+    std::optional<core::ScalarItem> item = read_line_item(member);
+    if (!item) return false;
+    items.push_back(std::move(*item));
+  }
+  const std::size_t thread_index = state.recent_threads.back();
+  const WorkingThread& thread = state.threads[thread_index];
+  const std::size_t against = thread.latest_line;
+  const std::optional<core::ScalarItem> above = written_line_item(state, against);
+  if (!above) return false;
+
+  core::ComputationBudget budget = core::start_computation_budget();
+  const core::MathOutcome<core::LineComparison> compared =
+      core::unavailable_for_known_errors(core::compare_inequality_union(*above, items, budget));
+  LineVerdict& mark = state.verdict();
+  mark.code.reset();
+  if (!compared) {
+    mark.code = compared.error().code;
+    return true;
+  }
+  if (const auto* unavailable = std::get_if<core::line_comparison::Unavailable>(&*compared)) {
+    mark.code = unavailable->code;
+    return true;
+  }
+  mark.against = against;
+  mark.thread = thread.opening_line;
+  state.line_threads[state.index] = thread_index;
+  const LineVerdict& source = state.verdicts[against];
+  if (std::holds_alternative<core::line_comparison::Equivalent>(*compared)) {
+    mark.verdict = "ok";
+    mark.carried = source.verdict == "wrong" || source.carried || thread.latest_line != thread.anchor_line;
+    return true;
+  }
+  mark.verdict = "wrong";
+  const core::LineWitness& witness = *std::get<core::line_comparison::Differs>(*compared).witness;
+  if (const auto* values = std::get_if<core::line_witness::Values>(&witness)) {
+    const auto& [id, value] = *values->values.begin();
+    const std::optional<core::BoundedRational> rational = core::expr_rational_value(value);
+    nlohmann::json written = rational ? core::wire_write_rational_value(*rational) : nlohmann::json(nullptr);
+    mark.witness = read_witness_report(
+        nlohmann::json{{"targetSymbolId", id},
+                       {"value", std::move(written)},
+                       {"premiseSides", wire_write_item_value_at_value(values->previous)},
+                       {"premiseResidual", wire_write_item_residual_value(values->previous)},
+                       {"conclusionSides", wire_write_item_value_at_value(values->next)}},
+        nullptr, nullptr);
+  } else if (const auto* root = std::get_if<core::line_witness::RootPoint>(&witness)) {
+    // The lines part only at an irrational end: the end itself is shown.
+    mark.witness = read_witness_report(nlohmann::json{{"targetSymbolId", root->unknown},
+                                                      {"exact", *core::wire_write_real_root_value(root->root)},
+                                                      {"notation", root->latex},
+                                                      {"solves", root->previous_holds ? "premise" : "conclusion"}},
+                                       nullptr, nullptr);
+  }
   return true;
 }
 
