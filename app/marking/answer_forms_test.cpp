@@ -312,6 +312,15 @@ TEST(AnswerForms, AUnionAfterASignChartIsJudgedByItsSet) {
       EXPECT_TRUE(last["witness"].is_object()) << last.dump();
     }
   }
+  // After a wrong line, the union that says what the line before it said
+  // goes back to that line.
+  const json back = testing::mark_working(
+      test, {factored[0], "(t − 4)(t + 2)/(t + 1) < 0", "t < −4 or −1 < t < 4"},
+      "en");
+  EXPECT_EQ(back["lines"][1]["verdict"], "wrong") << back["lines"][1].dump();
+  EXPECT_EQ(last_of(back)["verdict"], "ok") << last_of(back).dump();
+  EXPECT_EQ(last_of(back)["against"], 0);
+  EXPECT_EQ(last_of(back)["returns"], true);
   const json kept = last_of(testing::mark_working(test, {factored[0], "t < −4 or −1 ≤ t < 4"}, "en"));
   EXPECT_EQ(kept["verdict"], "wrong");
   EXPECT_EQ(kept["witness"]["value"]["numerator"], "-1") << kept.dump();

@@ -569,6 +569,44 @@ bool judge_rounded_answer(JudgingState& state) {
   return true;
 }
 
+namespace {
+
+// The union's set against the line `against`, or what kept the chart from
+// being drawn.
+core::MathOutcome<core::LineComparison> union_against_line(const JudgingState& state, std::size_t against,
+                                                           const std::vector<core::ScalarItem>& members) {
+  const std::optional<core::ScalarItem> above = written_line_item(state, against);
+  if (!above) return core::LineComparison{core::line_comparison::Unavailable{core::kCodeCheckUnavailable}};
+  core::ComputationBudget budget = core::start_computation_budget();
+  return core::unavailable_for_known_errors(core::compare_inequality_union(*above, members, budget));
+}
+
+// The witness of a union that parts from the line above.
+std::optional<WitnessReport> union_witness(const core::LineWitness& witness) {
+  if (const auto* values = std::get_if<core::line_witness::Values>(&witness)) {
+    const auto& [id, value] = *values->values.begin();
+    const std::optional<core::BoundedRational> rational = core::expr_rational_value(value);
+    nlohmann::json written = rational ? core::wire_write_rational_value(*rational) : nlohmann::json(nullptr);
+    return read_witness_report(nlohmann::json{{"targetSymbolId", id},
+                                              {"value", std::move(written)},
+                                              {"premiseSides", wire_write_item_value_at_value(values->previous)},
+                                              {"premiseResidual", wire_write_item_residual_value(values->previous)},
+                                              {"conclusionSides", wire_write_item_value_at_value(values->next)}},
+                               nullptr, nullptr);
+  }
+  if (const auto* root = std::get_if<core::line_witness::RootPoint>(&witness)) {
+    // The lines part only at an irrational end: the end itself is shown.
+    return read_witness_report(nlohmann::json{{"targetSymbolId", root->unknown},
+                                              {"exact", *core::wire_write_real_root_value(root->root)},
+                                              {"notation", root->latex},
+                                              {"solves", root->previous_holds ? "premise" : "conclusion"}},
+                               nullptr, nullptr);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool judge_interval_union(JudgingState& state) {
   if (state.index == 0 || state.verdicts.size() != state.index + 1 || state.recent_threads.empty()) return false;
   const std::optional<std::vector<std::string>> members = interval_union_members(state.expression);
@@ -582,13 +620,8 @@ bool judge_interval_union(JudgingState& state) {
   }
   const std::size_t thread_index = state.recent_threads.back();
   const WorkingThread& thread = state.threads[thread_index];
-  const std::size_t against = thread.latest_line;
-  const std::optional<core::ScalarItem> above = written_line_item(state, against);
-  if (!above) return false;
-
-  core::ComputationBudget budget = core::start_computation_budget();
-  const core::MathOutcome<core::LineComparison> compared =
-      core::unavailable_for_known_errors(core::compare_inequality_union(*above, items, budget));
+  if (!written_line_item(state, thread.latest_line)) return false;
+  const core::MathOutcome<core::LineComparison> compared = union_against_line(state, thread.latest_line, items);
   LineVerdict& mark = state.verdict();
   mark.code.reset();
   if (!compared) {
@@ -599,36 +632,34 @@ bool judge_interval_union(JudgingState& state) {
     mark.code = unavailable->code;
     return true;
   }
-  mark.against = against;
   mark.thread = thread.opening_line;
   state.line_threads[state.index] = thread_index;
-  const LineVerdict& source = state.verdicts[against];
-  if (std::holds_alternative<core::line_comparison::Equivalent>(*compared)) {
+  const auto* differs = std::get_if<core::line_comparison::Differs>(&*compared);
+  // Refuted against a line carried on from a mistake, the union may still
+  // say what the anchor or the line the wrong one followed said.
+  std::vector<std::size_t> earlier;
+  if (differs != nullptr && thread.latest_line != thread.anchor_line) {
+    earlier.push_back(thread.anchor_line);
+    if (thread.replaced && thread.replaced->second < state.index) earlier.push_back(thread.replaced->second);
+  }
+  for (const std::size_t line : earlier) {
+    const core::MathOutcome<core::LineComparison> back = union_against_line(state, line, items);
+    if (!back || !std::holds_alternative<core::line_comparison::Equivalent>(*back)) continue;
+    mark.verdict = "ok";
+    mark.against = line;
+    mark.returns = true;
+    mark.carried = line != thread.anchor_line && state.verdicts[line].carried;
+    return true;
+  }
+  mark.against = thread.latest_line;
+  if (differs == nullptr) {
+    const LineVerdict& source = state.verdicts[thread.latest_line];
     mark.verdict = "ok";
     mark.carried = source.verdict == "wrong" || source.carried || thread.latest_line != thread.anchor_line;
     return true;
   }
   mark.verdict = "wrong";
-  const core::LineWitness& witness = *std::get<core::line_comparison::Differs>(*compared).witness;
-  if (const auto* values = std::get_if<core::line_witness::Values>(&witness)) {
-    const auto& [id, value] = *values->values.begin();
-    const std::optional<core::BoundedRational> rational = core::expr_rational_value(value);
-    nlohmann::json written = rational ? core::wire_write_rational_value(*rational) : nlohmann::json(nullptr);
-    mark.witness = read_witness_report(
-        nlohmann::json{{"targetSymbolId", id},
-                       {"value", std::move(written)},
-                       {"premiseSides", wire_write_item_value_at_value(values->previous)},
-                       {"premiseResidual", wire_write_item_residual_value(values->previous)},
-                       {"conclusionSides", wire_write_item_value_at_value(values->next)}},
-        nullptr, nullptr);
-  } else if (const auto* root = std::get_if<core::line_witness::RootPoint>(&witness)) {
-    // The lines part only at an irrational end: the end itself is shown.
-    mark.witness = read_witness_report(nlohmann::json{{"targetSymbolId", root->unknown},
-                                                      {"exact", *core::wire_write_real_root_value(root->root)},
-                                                      {"notation", root->latex},
-                                                      {"solves", root->previous_holds ? "premise" : "conclusion"}},
-                                       nullptr, nullptr);
-  }
+  mark.witness = union_witness(*differs->witness);
   return true;
 }
 
