@@ -321,11 +321,17 @@ TEST(AnswerForms, AUnionAfterASignChartIsJudgedByItsSet) {
   EXPECT_EQ(last_of(back)["verdict"], "ok") << last_of(back).dump();
   EXPECT_EQ(last_of(back)["against"], 0);
   EXPECT_EQ(last_of(back)["returns"], true);
+  // A point in one set only is said to solve that line alone.
+  const json longer = last_of(testing::mark_working(
+      test, {factored[0], "t < −4 or −1 < t < 5"}, "en"));
+  EXPECT_EQ(longer["witness"]["value"]["numerator"], "4") << longer.dump();
+  EXPECT_EQ(longer["witness"]["solves"], "here") << longer.dump();
   const json kept = last_of(testing::mark_working(test, {factored[0], "t < −4 or −1 ≤ t < 4"}, "en"));
   EXPECT_EQ(kept["verdict"], "wrong");
   EXPECT_EQ(kept["witness"]["value"]["numerator"], "-1") << kept.dump();
   EXPECT_EQ(kept["witness"]["above"].value("undefined", false), true) << kept.dump();
   EXPECT_EQ(kept["witness"]["here"]["holds"], true) << kept.dump();
+  EXPECT_FALSE(kept["witness"].contains("solves")) << kept.dump();
 }
 
 struct RoundedCase {

@@ -587,12 +587,18 @@ std::optional<WitnessReport> union_witness(const core::LineWitness& witness) {
     const auto& [id, value] = *values->values.begin();
     const std::optional<core::BoundedRational> rational = core::expr_rational_value(value);
     nlohmann::json written = rational ? core::wire_write_rational_value(*rational) : nlohmann::json(nullptr);
-    return read_witness_report(nlohmann::json{{"targetSymbolId", id},
-                                              {"value", std::move(written)},
-                                              {"premiseSides", wire_write_item_value_at_value(values->previous)},
-                                              {"premiseResidual", wire_write_item_residual_value(values->previous)},
-                                              {"conclusionSides", wire_write_item_value_at_value(values->next)}},
-                               nullptr, nullptr);
+    nlohmann::json report{{"targetSymbolId", id},
+                          {"value", std::move(written)},
+                          {"premiseSides", wire_write_item_value_at_value(values->previous)},
+                          {"premiseResidual", wire_write_item_residual_value(values->previous)},
+                          {"conclusionSides", wire_write_item_value_at_value(values->next)}};
+    // The union has no sides to show: where the line above has a value,
+    // the point is said to solve one line of the two. Where it has none,
+    // that is what the witness shows.
+    if (values->previous.decided && values->previous.holds) {
+      report["solves"] = *values->previous.holds ? "premise" : "conclusion";
+    }
+    return read_witness_report(report, nullptr, nullptr);
   }
   if (const auto* root = std::get_if<core::line_witness::RootPoint>(&witness)) {
     // The lines part only at an irrational end: the end itself is shown.
