@@ -608,12 +608,17 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right').waitFor();
     await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-wrong').waitFor();
 
-    step('after "(x + 3)(x − 2)/(x + 1) ≥ 0", "−3 ≤ x < −1 or x ≥ 2" is right and "−3 ≤ x ≤ −1 or x ≥ 2" wrong');
+    step('after "(x + 3)(x − 2)/(x + 1) ≥ 0", "−3 ≤ x < −1 or x ≥ 2" is right; "−3 ≤ x ≤ −1 or x ≥ 2" keeps −1, where a denominator is zero');
     await newTypedPage(page);
     for (const [at, line] of ['(x+3)(x-2)/(x+1)>=0', '-3<=x<-1 or x>=2'].entries()) await typeLine(page, line, at + 2);
     await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right').waitFor();
     await newTypedPage(page);
-    for (const [at, line] of ['(x+3)(x-2)/(x+1)>=0', '-3<=x<=-1 or x>=2'].entries()) await typeLine(page, line, at + 2);
+    await typeLine(page, '(x+3)(x-2)/(x+1)>=0', 2);
+    await forgetShownTexts(page);
+    await page.keyboard.type('-3<=x<=-1 or x>=2');
+    await expectShown(page, 'as a solution, but it makes a denominator zero.');
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 3 · writing').waitFor();
     await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-wrong').waitFor();
 
     step('of the account only its status left the page');

@@ -332,6 +332,10 @@ TEST(AnswerForms, AUnionAfterASignChartIsJudgedByItsSet) {
   EXPECT_EQ(kept["witness"]["above"].value("undefined", false), true) << kept.dump();
   EXPECT_EQ(kept["witness"]["here"]["holds"], true) << kept.dump();
   EXPECT_FALSE(kept["witness"].contains("solves")) << kept.dump();
+  EXPECT_EQ(slip_kind(kept), "excluded-kept") << kept.dump();
+  EXPECT_EQ(kept["slip"]["values"]["excluded"], "-1") << kept.dump();
+  EXPECT_EQ(kept["slip"]["values"]["why"], "denominator") << kept.dump();
+  EXPECT_EQ(slip_kind(longer), "");
 }
 
 struct RoundedCase {

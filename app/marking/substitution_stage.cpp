@@ -611,6 +611,23 @@ std::optional<WitnessReport> union_witness(const core::LineWitness& witness) {
   return std::nullopt;
 }
 
+// The "excluded-kept" slip of a union that holds at a value where the line
+// it is held against has none, with the reason; none for any other witness.
+std::optional<nlohmann::json> union_excluded_slip(const JudgingState& state, std::size_t against,
+                                                  const core::LineWitness& witness) {
+  const auto* values = std::get_if<core::line_witness::Values>(&witness);
+  if (values == nullptr || values->previous.decided || values->next.holds != true) return std::nullopt;
+  const auto& [id, value] = *values->values.begin();
+  const Assignment point{{id, GivenValue{value, core::expr_rational_value(value)}}};
+  const std::optional<core::ScalarItem> above = written_line_item(state, against);
+  const std::optional<core::DomainFault> fault = above ? item_fit(*above, point).fault : std::nullopt;
+  if (!fault) return std::nullopt;
+  nlohmann::json named{{"excluded", value_text(point.begin()->second)},
+                       {"letter", std::string(core::symbol_display_name(id))},
+                       {"why", std::string(domain_fault_code(*fault))}};
+  return nlohmann::json{{"kind", core::slip_code(core::Slip::ExcludedKept)}, {"values", std::move(named)}};
+}
+
 }  // namespace
 
 bool judge_interval_union(JudgingState& state) {
@@ -666,6 +683,7 @@ bool judge_interval_union(JudgingState& state) {
   }
   mark.verdict = "wrong";
   mark.witness = union_witness(*differs->witness);
+  if (auto slip = union_excluded_slip(state, thread.latest_line, *differs->witness)) mark.slip = std::move(*slip);
   return true;
 }
 
