@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -162,8 +162,7 @@ MathOutcome<LineComparison> compare_value_sets(const ScalarItem& previous, std::
     if (!sets) return std::unexpected(std::move(sets.error()));
     next_sets.push_back(std::move(*sets));
   }
-  const auto holds_surd = [](const RelationValueSets& sets) { return relation_value_sets_hold_surd(sets); };
-  if (relation_value_sets_hold_surd(*previous_sets) || std::ranges::any_of(next_sets, holds_surd)) {
+  if (relation_value_sets_hold_surd(*previous_sets) || std::ranges::any_of(next_sets, relation_value_sets_hold_surd)) {
     return value_sets_unavailable(kCodeRootUnavailable);
   }
 
