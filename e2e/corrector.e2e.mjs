@@ -637,6 +637,39 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     const wrongSaid = (await heard(page)).slice(heardBefore).filter((said) => said.includes('Line 2: wrong'));
     if (wrongSaid.length !== 1) throw new Error(`line 2 was announced wrong ${wrongSaid.length} times: ${JSON.stringify(wrongSaid)}`);
 
+    step('"2cos(x) = 1, 0 ≤ x < 2π" keeps its interval: "x = π/3 or x = 5π/3" is right and "x = π/3" alone wrong');
+    await newTypedPage(page);
+    for (const [at, line] of ['2cos(x)=1, 0<=x<2π', 'cos(x)=1/2', 'x=π/3 or x=5π/3'].entries()) await typeLine(page, line, at + 2);
+    await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-right').waitFor();
+    await newTypedPage(page);
+    for (const [at, line] of ['2cos(x)=1, 0<=x<2π', 'cos(x)=1/2', 'x=π/3'].entries()) await typeLine(page, line, at + 2);
+    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right').waitFor();
+    await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-wrong').waitFor();
+
+    step('clearing "x²/(x − 3) = 9/(x − 3)" is right; the answer that keeps 3 is wrong, as a denominator is zero there');
+    await newTypedPage(page);
+    for (const [at, line] of ['x^2/(x-3)=9/(x-3)', 'x^2=9'].entries()) await typeLine(page, line, at + 2);
+    await forgetShownTexts(page);
+    await page.keyboard.type('x=3 or x=-3');
+    await expectShown(page, 'as a solution, but it makes a denominator zero.');
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 4 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right').waitFor();
+    await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-wrong').waitFor();
+
+    step('after "(x + 3)(x − 2)/(x + 1) ≥ 0", "−3 ≤ x < −1 or x ≥ 2" is right; "−3 ≤ x ≤ −1 or x ≥ 2" keeps −1, where a denominator is zero');
+    await newTypedPage(page);
+    for (const [at, line] of ['(x+3)(x-2)/(x+1)>=0', '-3<=x<-1 or x>=2'].entries()) await typeLine(page, line, at + 2);
+    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right').waitFor();
+    await newTypedPage(page);
+    await typeLine(page, '(x+3)(x-2)/(x+1)>=0', 2);
+    await forgetShownTexts(page);
+    await page.keyboard.type('-3<=x<=-1 or x>=2');
+    await expectShown(page, 'as a solution, but it makes a denominator zero.');
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 3 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-wrong').waitFor();
+
     step('of the account only its status left the page');
     const absent = sent.filter((name) => ABSENT_COMMANDS.test(name));
     if (absent.length > 0) throw new Error(`sent ${JSON.stringify([...new Set(absent)])}`);

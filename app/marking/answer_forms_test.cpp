@@ -288,6 +288,56 @@ TEST(AnswerForms, AChainAfterTheCommaIsTheExercisesInterval) {
   }
 }
 
+// A union of intervals after a sign chart is judged by its set against the
+// line it follows, the steps before it as ever: an end kept that the first
+// line excludes is shown at that end, where the line above has no value.
+TEST(AnswerForms, AUnionAfterASignChartIsJudgedByItsSet) {
+  testing::TestService test;
+  const std::vector<const char *> factored{"(t^2 − 16)/(t + 1) < 0", "(t − 4)(t + 4)/(t + 1) < 0"};
+  for (const FormCase &c : std::vector<FormCase>{
+           {"en", {factored[0], factored[1], "t < −4 or −1 < t < 4"}, "ok"},
+           {"fr", {factored[0], factored[1], "t < −4 ou −1 < t < 4"}, "ok"},
+           {"pt", {factored[0], factored[1], "t ∈ ]−∞; −4[ ∪ ]−1; 4["}, "ok"},
+           {"en", {factored[0], factored[1], "t < −4 or −1 ≤ t < 4"}, "wrong"},
+           {"en", {factored[0], factored[1], "t ≤ −4 or −1 < t < 4"}, "wrong"},
+           {"en", {factored[0], factored[1], "t < −4 or −1 < t < 5"}, "wrong"},
+       }) {
+    SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));
+    const json marked = testing::mark_working(test, c.working, c.notation);
+    EXPECT_EQ(marked["lines"][1]["verdict"], "ok") << marked["lines"][1].dump();
+    const json last = last_of(marked);
+    EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
+    EXPECT_EQ(last["against"], 1) << last.dump();
+    if (std::string_view(c.verdict) == "wrong") {
+      EXPECT_TRUE(last["witness"].is_object()) << last.dump();
+    }
+  }
+  // After a wrong line, the union that says what the line before it said
+  // goes back to that line.
+  const json back = testing::mark_working(
+      test, {factored[0], "(t − 4)(t + 2)/(t + 1) < 0", "t < −4 or −1 < t < 4"},
+      "en");
+  EXPECT_EQ(back["lines"][1]["verdict"], "wrong") << back["lines"][1].dump();
+  EXPECT_EQ(last_of(back)["verdict"], "ok") << last_of(back).dump();
+  EXPECT_EQ(last_of(back)["against"], 0);
+  EXPECT_EQ(last_of(back)["returns"], true);
+  // A point in one set only is said to solve that line alone.
+  const json longer = last_of(testing::mark_working(
+      test, {factored[0], "t < −4 or −1 < t < 5"}, "en"));
+  EXPECT_EQ(longer["witness"]["value"]["numerator"], "4") << longer.dump();
+  EXPECT_EQ(longer["witness"]["solves"], "here") << longer.dump();
+  const json kept = last_of(testing::mark_working(test, {factored[0], "t < −4 or −1 ≤ t < 4"}, "en"));
+  EXPECT_EQ(kept["verdict"], "wrong");
+  EXPECT_EQ(kept["witness"]["value"]["numerator"], "-1") << kept.dump();
+  EXPECT_EQ(kept["witness"]["above"].value("undefined", false), true) << kept.dump();
+  EXPECT_EQ(kept["witness"]["here"]["holds"], true) << kept.dump();
+  EXPECT_FALSE(kept["witness"].contains("solves")) << kept.dump();
+  EXPECT_EQ(slip_kind(kept), "excluded-kept") << kept.dump();
+  EXPECT_EQ(kept["slip"]["values"]["excluded"], "-1") << kept.dump();
+  EXPECT_EQ(kept["slip"]["values"]["why"], "denominator") << kept.dump();
+  EXPECT_EQ(slip_kind(longer), "");
+}
+
 struct RoundedCase {
   const char *notation;
   std::vector<const char *> working; // the lines before the answer

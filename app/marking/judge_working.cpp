@@ -251,6 +251,7 @@ Task<Result<void>> judge_line(JudgingState& state) {
     if (!drawn) co_return std::unexpected(std::move(drawn.error()));
     if (*drawn) co_return Result<void>{};
   }
+  if (judge_interval_union(state)) co_return Result<void>{};
   auto division = co_await judge_division_line(state);
   if (!division) co_return std::unexpected(std::move(division.error()));
   if (*division) co_return Result<void>{};

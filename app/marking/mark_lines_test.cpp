@@ -291,6 +291,9 @@ TEST(MarkLines, JudgesTheAnswerFormsOfTheLastLine) {
   const std::vector<const char*> inside{"x² − 9 < 0"};
   const std::vector<const char*> no_root{"x² + 1 = 0"};
   const std::vector<const char*> system{"x + y = 4", "+x − y = 2", "2x = 6"};
+  // Its set is [−4, 1[ ∪ [3, +∞[; 1 is excluded.
+  const std::vector<const char*> sign_chart{"(x + 4)(x − 3)/(x − 1) ≥ 0"};
+  const std::vector<const char*> half_chart{"(2x + 5)(x − 3)/(x − 1) ≥ 0"};
   const AnswerCase cases[] = {
       {quadratic, "en", "x = 2 or x = 3", "ok"},
       {quadratic, "pt", "x = 2 ou x = 3", "ok"},
@@ -309,6 +312,17 @@ TEST(MarkLines, JudgesTheAnswerFormsOfTheLastLine) {
       {inside, "pt", "x ∈ ]−3, 3[", "ok"},
       {inside, "en", "x ∈ (−3, 3)", "ok"},
       {inside, "en", "x < −3 or x > 3", "wrong"},
+      {sign_chart, "en", "−4 ≤ x < 1 or x ≥ 3", "ok"},
+      {sign_chart, "fr", "−4 ≤ x < 1 ou x ≥ 3", "ok"},
+      {sign_chart, "pt", "x ∈ [−4, 1[ ∪ [3, +∞[", "ok"},
+      {sign_chart, "en", "x ∈ [−4, 1) ∪ [3, ∞)", "ok"},
+      {sign_chart, "en", "−4 ≤ x ≤ 1 or x ≥ 3", "wrong"},
+      {sign_chart, "en", "−4 < x < 1 or x ≥ 3", "wrong"},
+      {sign_chart, "pt", "x ≤ −4 ou 1 < x ≤ 3", "wrong"},
+      {sign_chart, "en", "x ∈ [−4, 1] ∪ [3, +∞)", "wrong"},
+      {half_chart, "en", "−2.5 ≤ x < 1 or x ≥ 3", "ok"},
+      {half_chart, "pt", "−2,5 ≤ x < 1 ou x ≥ 3", "ok"},
+      {half_chart, "pt", "−2,5 < x < 1 ou x ≥ 3", "wrong"},
       {no_root, "en", "S = ∅", "ok"},
       {no_root, "en", "no solution", "ok"},
       {no_root, "pt", "sem solução", "ok"},

@@ -18,8 +18,10 @@
 #include "app/operations/statement_agreement.h"
 #include "app/reading/written_lines.h"
 #include "core/algebra/item_evaluation.h"
+#include "core/algebra/real_root_json.h"
 #include "core/comparison/compare_lines.h"
 #include "core/comparison/expression_lines.h"
+#include "core/comparison/value_set_lines.h"
 #include "core/expression/plain_text.h"
 #include "core/json/member.h"
 #include "core/latex.h"
@@ -564,6 +566,124 @@ bool judge_rounded_answer(JudgingState& state) {
       {"kind", core::slip_code(core::Slip::RoundingWrong)},
       {"right", std::move(right_line)},
       {"values", std::move(values_json)}};
+  return true;
+}
+
+namespace {
+
+// The union's set against the line `against`, or what kept the chart from
+// being drawn.
+core::MathOutcome<core::LineComparison> union_against_line(const JudgingState& state, std::size_t against,
+                                                           const std::vector<core::ScalarItem>& members) {
+  const std::optional<core::ScalarItem> above = written_line_item(state, against);
+  if (!above) return core::LineComparison{core::line_comparison::Unavailable{core::kCodeCheckUnavailable}};
+  core::ComputationBudget budget = core::start_computation_budget();
+  return core::unavailable_for_known_errors(core::compare_inequality_union(*above, members, budget));
+}
+
+// The witness of a union that parts from the line above.
+std::optional<WitnessReport> union_witness(const core::LineWitness& witness) {
+  if (const auto* values = std::get_if<core::line_witness::Values>(&witness)) {
+    const auto& [id, value] = *values->values.begin();
+    const std::optional<core::BoundedRational> rational = core::expr_rational_value(value);
+    nlohmann::json written = rational ? core::wire_write_rational_value(*rational) : nlohmann::json(nullptr);
+    nlohmann::json report{{"targetSymbolId", id},
+                          {"value", std::move(written)},
+                          {"premiseSides", wire_write_item_value_at_value(values->previous)},
+                          {"premiseResidual", wire_write_item_residual_value(values->previous)},
+                          {"conclusionSides", wire_write_item_value_at_value(values->next)}};
+    // The union has no sides to show: where the line above has a value,
+    // the point is said to solve one line of the two. Where it has none,
+    // that is what the witness shows.
+    if (values->previous.decided && values->previous.holds) {
+      report["solves"] = *values->previous.holds ? "premise" : "conclusion";
+    }
+    return read_witness_report(report, nullptr, nullptr);
+  }
+  if (const auto* root = std::get_if<core::line_witness::RootPoint>(&witness)) {
+    // The lines part only at an irrational end: the end itself is shown.
+    return read_witness_report(nlohmann::json{{"targetSymbolId", root->unknown},
+                                              {"exact", *core::wire_write_real_root_value(root->root)},
+                                              {"notation", root->latex},
+                                              {"solves", root->previous_holds ? "premise" : "conclusion"}},
+                               nullptr, nullptr);
+  }
+  return std::nullopt;
+}
+
+// The "excluded-kept" slip of a union that holds at a value where the line
+// it is held against has none, with the reason; none for any other witness.
+std::optional<nlohmann::json> union_excluded_slip(const JudgingState& state, std::size_t against,
+                                                  const core::LineWitness& witness) {
+  const auto* values = std::get_if<core::line_witness::Values>(&witness);
+  if (values == nullptr || values->previous.decided || values->next.holds != true) return std::nullopt;
+  const auto& [id, value] = *values->values.begin();
+  const Assignment point{{id, GivenValue{value, core::expr_rational_value(value)}}};
+  const std::optional<core::ScalarItem> above = written_line_item(state, against);
+  const std::optional<core::DomainFault> fault = above ? item_fit(*above, point).fault : std::nullopt;
+  if (!fault) return std::nullopt;
+  nlohmann::json named{{"excluded", value_text(point.begin()->second)},
+                       {"letter", std::string(core::symbol_display_name(id))},
+                       {"why", std::string(domain_fault_code(*fault))}};
+  return nlohmann::json{{"kind", core::slip_code(core::Slip::ExcludedKept)}, {"values", std::move(named)}};
+}
+
+}  // namespace
+
+bool judge_interval_union(JudgingState& state) {
+  if (state.index == 0 || state.verdicts.size() != state.index + 1 || state.recent_threads.empty()) return false;
+  const std::optional<std::vector<std::string>> members = interval_union_members(state.expression);
+  if (!members) return false;
+  std::vector<core::ScalarItem> items;
+  items.reserve(members->size());
+  for (const std::string& member : *members) {
+    std::optional<core::ScalarItem> item = read_line_item(member);
+    if (!item) return false;
+    items.push_back(std::move(*item));
+  }
+  const std::size_t thread_index = state.recent_threads.back();
+  const WorkingThread& thread = state.threads[thread_index];
+  if (!written_line_item(state, thread.latest_line)) return false;
+  const core::MathOutcome<core::LineComparison> compared = union_against_line(state, thread.latest_line, items);
+  LineVerdict& mark = state.verdict();
+  mark.code.reset();
+  if (!compared) {
+    mark.code = compared.error().code;
+    return true;
+  }
+  if (const auto* unavailable = std::get_if<core::line_comparison::Unavailable>(&*compared)) {
+    mark.code = unavailable->code;
+    return true;
+  }
+  mark.thread = thread.opening_line;
+  state.line_threads[state.index] = thread_index;
+  const auto* differs = std::get_if<core::line_comparison::Differs>(&*compared);
+  // Refuted against a line carried on from a mistake, the union may still
+  // say what the anchor or the line the wrong one followed said.
+  std::vector<std::size_t> earlier;
+  if (differs != nullptr && thread.latest_line != thread.anchor_line) {
+    earlier.push_back(thread.anchor_line);
+    if (thread.replaced && thread.replaced->second < state.index) earlier.push_back(thread.replaced->second);
+  }
+  for (const std::size_t line : earlier) {
+    const core::MathOutcome<core::LineComparison> back = union_against_line(state, line, items);
+    if (!back || !std::holds_alternative<core::line_comparison::Equivalent>(*back)) continue;
+    mark.verdict = "ok";
+    mark.against = line;
+    mark.returns = true;
+    mark.carried = line != thread.anchor_line && state.verdicts[line].carried;
+    return true;
+  }
+  mark.against = thread.latest_line;
+  if (differs == nullptr) {
+    const LineVerdict& source = state.verdicts[thread.latest_line];
+    mark.verdict = "ok";
+    mark.carried = source.verdict == "wrong" || source.carried || thread.latest_line != thread.anchor_line;
+    return true;
+  }
+  mark.verdict = "wrong";
+  mark.witness = union_witness(*differs->witness);
+  if (auto slip = union_excluded_slip(state, thread.latest_line, *differs->witness)) mark.slip = std::move(*slip);
   return true;
 }
 

@@ -46,6 +46,18 @@ std::optional<core::ScalarItem> read_line_item(std::string_view text);
 // it is no such answer or no line above gives the letter its values.
 bool judge_rounded_answer(JudgingState& state);
 
+// An answer that joins intervals of its letter, one bounded at both ends
+// (−2 ≤ x < 1 or x ≥ 5, x ∈ [−2, 1[ ∪ [5, +∞[), judged by its set against
+// the latest line of the working's recent thread, by the sign chart of
+// both: right when they hold at the same points, else wrong with the point
+// that shows it, and with the "excluded-kept" slip when the line above has
+// no value there. Refuted against a line carried on from a mistake, it goes
+// back to the line the mistake followed as any line does. Left unjudged
+// with the comparison's code when the chart cannot be drawn. Run on the
+// current line before the step stages; false, the line left to them, for
+// any other line or when the line above does not read.
+bool judge_interval_union(JudgingState& state);
+
 // The witness of a line of equations joined by "or" in the letters of a
 // system (x = 3 ∨ y = −1), which holds at every point of each equation: a
 // point where the line holds and the system does not, the equation's letter

@@ -345,9 +345,9 @@ std::optional<std::vector<std::u32string>> read_interval(std::u32string_view tex
   return relations;
 }
 
-// An interval, a union of half-lines (]−∞, −3[ ∪ ]3, +∞[) or an intersection
-// of intervals (]−3, +∞[ ∩ ]−∞, 3[, every relation of every one): joining two
-// bounded intervals by ∪ would mix ∧ and ∨, which one line cannot say.
+// An interval, a union of intervals (]−∞, −3[ ∪ ]3, +∞[; [−2, 1[ ∪ [5, +∞[,
+// whose bounded member is written as its chain, −2 ≤ x < 1 ∨ 5 ≤ x) or an
+// intersection of intervals (]−3, +∞[ ∩ ]−∞, 3[, every relation of every one).
 std::optional<AnswerLineReading> read_intervals(std::u32string_view body, std::u32string_view unknown) {
   const bool has_union = body.find(kUnion) != std::u32string_view::npos;
   const bool has_intersection = body.find(kIntersection) != std::u32string_view::npos;
@@ -365,7 +365,11 @@ std::optional<AnswerLineReading> read_intervals(std::u32string_view body, std::u
   for (const std::u32string_view part : parts) {
     auto interval = read_interval(part, unknown);
     if (!interval) return std::nullopt;
-    if (has_union && interval->size() != 1) return std::nullopt;
+    if (has_union && interval->size() == 2) {
+      // −2 ≤ x and x < 1 as the chain −2 ≤ x < 1.
+      relations.push_back(interval->front() + interval->back().substr(unknown.size()));
+      continue;
+    }
     for (std::u32string& relation : *interval) relations.push_back(std::move(relation));
   }
   return whole(join_pieces(relations, has_union ? kOrSign : kAndSign));

@@ -102,6 +102,26 @@ TEST(AnswerLines, ReadsEveryWrittenFormOfAnAnswer) {
   }
 }
 
+// A union of bounded intervals writes each as its chain, which no one item
+// reads: the marker judges such a union member by member.
+TEST(AnswerLines, WritesTheBoundedIntervalsOfAUnionAsChains) {
+  const struct {
+    const core::Notation& notation;
+    std::string_view written;
+    std::string_view text;
+  } cases[] = {
+      {en(), "x ∈ ]1, 2[ ∪ ]3, 4[", "1 < x < 2 ∨ 3 < x < 4"},
+      {pt(), "S = [−1; 0[ ∪ ]2; +∞[", "−1 ≤ x < 0 ∨ 2 < x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.written));
+    const std::optional<AnswerLineReading> reading = read_answer_line(c.written, c.notation, "x");
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->text, c.text);
+    EXPECT_TRUE(reading->whole_answer);
+  }
+}
+
 // A word is a joiner only between relations and in the line's own notation;
 // nothing inside a name, a call or a decimal is cut.
 TEST(AnswerLines, LeavesEverythingElseAsWritten) {
@@ -117,7 +137,6 @@ TEST(AnswerLines, LeavesEverythingElseAsWritten) {
       {en(), "f(x) = x², x ∈ ℝ", ""},
       {en(), "A = {2, 3}", ""},
       {en(), "x ∈ ]−∞, 3", ""},
-      {en(), "x ∈ ]1, 2[ ∪ ]3, 4[", ""},
       {en(), "the solution", ""},
       // Past the limit of values a line may give.
       {en(), "x ∈ {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, "

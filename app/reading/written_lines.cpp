@@ -381,6 +381,38 @@ WrittenExpression read_written_line(std::string_view text, const core::Notation&
   return WrittenExpression{core::scalars_to_utf8(chars), std::move(answer)};
 }
 
+std::optional<std::vector<std::string>> interval_union_members(std::string_view expression) {
+  // Most texts join nothing by ∨.
+  if (expression.find(kOrSignText) == std::string_view::npos) return std::nullopt;
+  const std::u32string chars = core::utf8_to_scalars(expression);
+  if (chars.find(kLineAndSign) != std::u32string::npos) return std::nullopt;
+  std::vector<std::u32string> members;
+  for (std::size_t from = 0;;) {
+    const std::size_t at = chars.find(kLineOrSign, from);
+    members.emplace_back(core::trim_unicode_white_space(std::u32string_view(chars).substr(from, at - from)));
+    if (at == std::u32string::npos) break;
+    from = at + 1;
+  }
+  if (members.size() > kAnswerSetValueLimit) return std::nullopt;
+  bool bounded = false;
+  std::vector<std::string> out;
+  for (std::u32string& member : members) {
+    const std::vector<LineRelationSign> signs = relation_signs_outside_brackets(member);
+    if (signs.empty() || signs.size() > 2) return std::nullopt;
+    if (signs.size() == 2) {
+      for (const LineRelationSign& sign : signs) {
+        const char32_t c = member[sign.start];
+        if (c != U'<' && c != U'>' && c != U'≤' && c != U'≥') return std::nullopt;
+      }
+      bounded = true;
+      member = split_relation_chain(std::move(member));
+    }
+    out.push_back(core::scalars_to_utf8(member));
+  }
+  if (!bounded) return std::nullopt;
+  return out;
+}
+
 std::optional<PointReading> read_point_text(std::string_view text, const core::Notation& notation) {
   // Every point is written in brackets; most lines have none.
   if (text.find('(') == std::string_view::npos) return std::nullopt;

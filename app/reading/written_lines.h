@@ -77,6 +77,14 @@ struct WrittenExpression {
 };
 WrittenExpression read_written_line(std::string_view text, const core::Notation& notation, std::string_view unknown);
 
+// The members of an expression text (read_written_line's) that joins
+// intervals of its letter by "∨", one of them bounded at both ends, which
+// the item reader cannot read as one item: −2 ≤ x < 1 ∨ x ≥ 5, what
+// −2 ≤ x < 1 or x ≥ 5 and x ∈ [−2, 1[ ∪ [5, +∞[ are read as, gives
+// −2 ≤ x ∧ x < 1 and x ≥ 5, in the written order. None for any other text:
+// a union of half-lines is one item.
+std::optional<std::vector<std::string>> interval_union_members(std::string_view expression);
+
 // One rounded value: the number as written with a decimal point, and the
 // places after the mark.
 struct RoundedValue {

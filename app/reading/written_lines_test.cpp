@@ -63,6 +63,38 @@ TEST(WrittenLinesExpression, RewritesWhatTheReaderCannotReadAsMeant) {
   }
 }
 
+// A union of intervals one of which is bounded reads as its members, each
+// an item; every other line, a union of half-lines among them, as none.
+TEST(WrittenLinesExpression, PartsAUnionWithABoundedIntervalIntoItsMembers) {
+  const struct {
+    const core::Notation& notation;
+    std::string_view written;
+    std::optional<std::vector<std::string>> members;
+  } cases[] = {
+      {point_notation(), "−4 < t ≤ 0 or t > 3", std::vector<std::string>{"−4 < t ∧ t ≤ 0", "t > 3"}},
+      {point_notation(), "y ≤ −1 ∨ 2 ≤ y ≤ 7", std::vector<std::string>{"y ≤ −1", "2 ≤ y ∧ y ≤ 7"}},
+      {comma_notation(), "−0,5 < x < 1 ou 3 <= x < 4,5",
+       std::vector<std::string>{"−0.5 < x ∧ x < 1", "3 <= x ∧ x < 4.5"}},
+      {comma_notation(), "x ∈ ]−3; 0] ∪ [2; +∞[", std::vector<std::string>{"−3 < x ∧ x ≤ 0", "2 ≤ x"}},
+      {point_notation(), "x ∈ (−∞, −2) ∪ [1, 6)", std::vector<std::string>{"x < −2", "1 ≤ x ∧ x < 6"}},
+      // Half-lines alone are one item; a value and a bound, or = in a chain,
+      // join no intervals.
+      {point_notation(), "x < −1 or x > 4", std::nullopt},
+      {point_notation(), "x = 2 ∨ x = 3", std::nullopt},
+      {point_notation(), "1 < x < 2", std::nullopt},
+      {point_notation(), "x = 1 = y or 0 < x < 1", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.written));
+    const std::string expression = written_line_to_expression(c.written, c.notation);
+    const std::optional<std::vector<std::string>> members = interval_union_members(expression);
+    EXPECT_EQ(members, c.members) << expression;
+    for (const std::string& member : members.value_or(std::vector<std::string>{})) {
+      EXPECT_TRUE(core::read_scalar_item(member, "s")) << member;
+    }
+  }
+}
+
 struct UnchangedCase {
   const core::Notation& notation;
   std::string_view written;

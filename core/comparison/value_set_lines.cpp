@@ -1,7 +1,9 @@
 #include "core/comparison/value_set_lines.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -48,22 +50,66 @@ struct ValueSetDifference {
   bool previous_holds = false;
 };
 
+// The next line is one item, or a union of members that holds where any
+// of them holds.
 struct ValueSetLines {
   const ScalarItem& previous;
-  const ScalarItem& next;
+  std::span<const ScalarItem> next;
   const RelationValueSets& previous_sets;
-  const RelationValueSets& next_sets;
+  std::span<const RelationValueSets> next_sets;
   const std::string& unknown;
 };
 
 // Whether the previous and the next line hold at the point, previous first.
+// Every member is tried, so that a failure anywhere in the union is
+// reported.
 MathOutcome<std::pair<bool, bool>> value_sets_answers(const ValueSetLines& lines, const RealRoot& point,
                                                       ComputationBudget& budget) {
   auto previous = relation_sets_hold_at_root(lines.previous_sets, point, lines.unknown, budget);
   if (!previous) return std::unexpected(std::move(previous.error()));
-  auto next = relation_sets_hold_at_root(lines.next_sets, point, lines.unknown, budget);
-  if (!next) return std::unexpected(std::move(next.error()));
-  return std::pair{*previous, *next};
+  bool next = false;
+  for (const RelationValueSets& member : lines.next_sets) {
+    auto holds = relation_sets_hold_at_root(member, point, lines.unknown, budget);
+    if (!holds) return std::unexpected(std::move(holds.error()));
+    next = next || *holds;
+  }
+  return std::pair{*previous, next};
+}
+
+// Whether every relation of the next line is defined at the point.
+MathOutcome<bool> next_defined_at_root(const ValueSetLines& lines, const RealRoot& point, ComputationBudget& budget) {
+  for (const RelationValueSets& member : lines.next_sets) {
+    auto defined = relation_sets_defined_at_root(member.relations, point, lines.unknown, budget);
+    if (!defined || !*defined) return defined;
+  }
+  return true;
+}
+
+// Both lines at the value. A union has no one item to evaluate: its
+// evaluation says whether any member holds there, and is decided where
+// every member is.
+MathOutcome<LineComparison> value_sets_difference_at(const ValueSetLines& lines, const BoundedRational& value,
+                                                     ComputationBudget& budget) {
+  if (lines.next.size() == 1) {
+    return line_difference_witness(lines.previous, lines.next.front(), lines.unknown, value, budget);
+  }
+  SymbolValues values{{lines.unknown, make_rational(value)}};
+  auto previous = evaluate_item_at(lines.previous, values, budget);
+  if (!previous) return std::unexpected(std::move(previous.error()));
+  ItemEvaluation next;
+  next.decided = true;
+  bool holds = false;
+  for (const ScalarItem& member : lines.next) {
+    auto evaluation = evaluate_item_at(member, values, budget);
+    if (!evaluation) return std::unexpected(std::move(evaluation.error()));
+    next.decided = next.decided && evaluation->decided;
+    auto member_holds = item_holds_at(member, values, budget);
+    if (!member_holds) return std::unexpected(std::move(member_holds.error()));
+    holds = holds || *member_holds;
+  }
+  next.holds = holds;
+  return line_comparison::Differs{
+      LineWitness{line_witness::Values{std::move(values), std::move(*previous), std::move(next)}}};
 }
 
 // The point shown to the student: a small integer where both lines are
@@ -83,22 +129,17 @@ MathOutcome<LineComparison> value_sets_witness(const ValueSetLines& lines,
     if (!previous_defined) return std::unexpected(std::move(previous_defined.error()));
     bool both_defined = *previous_defined;
     if (both_defined) {
-      auto next_defined = relation_sets_defined_at_root(lines.next_sets.relations, point, lines.unknown, budget);
+      auto next_defined = next_defined_at_root(lines, point, budget);
       if (!next_defined) return std::unexpected(std::move(next_defined.error()));
       both_defined = *next_defined;
     }
-    if (both_defined) {
-      return line_difference_witness(lines.previous, lines.next, lines.unknown, rational_from_integer(k), budget);
-    }
+    if (both_defined) return value_sets_difference_at(lines, rational_from_integer(k), budget);
     if (!remembered) remembered = k;
   }
-  if (remembered) {
-    return line_difference_witness(lines.previous, lines.next, lines.unknown, rational_from_integer(*remembered),
-                                   budget);
-  }
+  if (remembered) return value_sets_difference_at(lines, rational_from_integer(*remembered), budget);
   for (const ValueSetDifference& difference : differences) {
     if (const auto* rational = std::get_if<real_root::Rational>(&difference.point)) {
-      return line_difference_witness(lines.previous, lines.next, lines.unknown, rational->value, budget);
+      return value_sets_difference_at(lines, rational->value, budget);
     }
   }
   const ValueSetDifference& first = differences.front();
@@ -108,34 +149,35 @@ MathOutcome<LineComparison> value_sets_witness(const ValueSetLines& lines,
       line_witness::RootPoint{lines.unknown, std::move(*latex), first.point, first.previous_holds}};
 }
 
-}  // namespace
-
-MathOutcome<LineComparison> compare_inequality_lines(const ScalarItem& previous, const ScalarItem& next,
-                                                     ComputationBudget& budget) {
-  const std::vector<std::string> unknowns = lines_unknowns(previous, next);
-  if (unknowns.size() > 1 || !lines_use_same_symbols(previous, next)) return value_sets_unavailable(kCodeNeedsContext);
-  if (unknowns.empty()) return value_sets_unavailable(kCodeCheckUnavailable);
-  const std::string& unknown = unknowns.front();
-
+// The sign chart of both lines over the critical points of all their
+// relations; `unknown` is the one letter they share.
+MathOutcome<LineComparison> compare_value_sets(const ScalarItem& previous, std::span<const ScalarItem> next,
+                                               const std::string& unknown, ComputationBudget& budget) {
   auto previous_sets = relation_value_sets(previous, budget);
   if (!previous_sets) return std::unexpected(std::move(previous_sets.error()));
-  auto next_sets = relation_value_sets(next, budget);
-  if (!next_sets) return std::unexpected(std::move(next_sets.error()));
-  if (relation_value_sets_hold_surd(*previous_sets) || relation_value_sets_hold_surd(*next_sets)) {
+  std::vector<RelationValueSets> next_sets;
+  next_sets.reserve(next.size());
+  for (const ScalarItem& member : next) {
+    auto sets = relation_value_sets(member, budget);
+    if (!sets) return std::unexpected(std::move(sets.error()));
+    next_sets.push_back(std::move(*sets));
+  }
+  if (relation_value_sets_hold_surd(*previous_sets) || std::ranges::any_of(next_sets, relation_value_sets_hold_surd)) {
     return value_sets_unavailable(kCodeRootUnavailable);
   }
 
   std::vector<RealRoot> points;
-  for (const RelationValueSets* sets : {&*previous_sets, &*next_sets}) {
-    auto collected = collect_relation_roots(sets->relations, unknown, points, budget);
-    if (!collected) return std::unexpected(std::move(collected.error()));
-    if (!*collected) return value_sets_unavailable(kCodeDegreeUnavailable);
+  auto collected = collect_relation_roots(previous_sets->relations, unknown, points, budget);
+  for (std::size_t k = 0; collected && *collected && k < next_sets.size(); ++k) {
+    collected = collect_relation_roots(next_sets[k].relations, unknown, points, budget);
   }
+  if (!collected) return std::unexpected(std::move(collected.error()));
+  if (!*collected) return value_sets_unavailable(kCodeDegreeUnavailable);
   if (points.size() > kValueSetCriticalPointLimit) return value_sets_unavailable(kCodeComputationLimit);
 
   auto tests = value_sets_test_points(points, budget);
   if (!tests) return std::unexpected(std::move(tests.error()));
-  const ValueSetLines lines{previous, next, *previous_sets, *next_sets, unknown};
+  const ValueSetLines lines{previous, next, *previous_sets, next_sets, unknown};
   std::vector<ValueSetDifference> differences;
   for (RealRoot& point : *tests) {
     auto answers = value_sets_answers(lines, point, budget);
@@ -144,6 +186,29 @@ MathOutcome<LineComparison> compare_inequality_lines(const ScalarItem& previous,
   }
   if (differences.empty()) return line_comparison::Equivalent{};
   return value_sets_witness(lines, differences, budget);
+}
+
+}  // namespace
+
+MathOutcome<LineComparison> compare_inequality_lines(const ScalarItem& previous, const ScalarItem& next,
+                                                     ComputationBudget& budget) {
+  const std::vector<std::string> unknowns = lines_unknowns(previous, next);
+  if (unknowns.size() > 1 || !lines_use_same_symbols(previous, next)) return value_sets_unavailable(kCodeNeedsContext);
+  if (unknowns.empty()) return value_sets_unavailable(kCodeCheckUnavailable);
+  return compare_value_sets(previous, std::span<const ScalarItem>(&next, 1), unknowns.front(), budget);
+}
+
+MathOutcome<LineComparison> compare_inequality_union(const ScalarItem& previous, std::span<const ScalarItem> members,
+                                                     ComputationBudget& budget) {
+  if (members.empty()) return value_sets_unavailable(kCodeCheckUnavailable);
+  const std::vector<std::string> unknowns = lines_unknowns(previous, previous);
+  if (unknowns.size() > 1) return value_sets_unavailable(kCodeNeedsContext);
+  if (unknowns.empty()) return value_sets_unavailable(kCodeCheckUnavailable);
+  for (const ScalarItem& member : members) {
+    const std::vector<std::string> letters = lines_unknowns(previous, member);
+    if (letters.size() != 1) return value_sets_unavailable(kCodeNeedsContext);
+  }
+  return compare_value_sets(previous, members, unknowns.front(), budget);
 }
 
 }  // namespace kelvra::core

@@ -7,6 +7,7 @@
 // simplest point that shows it becomes the witness.
 
 #include <cstddef>
+#include <span>
 
 #include "core/budget.h"
 #include "core/comparison/line_comparison.h"
@@ -30,6 +31,15 @@ inline constexpr std::size_t kValueSetCriticalPointLimit = 32;
 // computation_limit (more than kValueSetCriticalPointLimit critical points).
 // A line that is not a relation and failures of the exact steps are errors.
 MathOutcome<LineComparison> compare_inequality_lines(const ScalarItem& previous, const ScalarItem& next,
+                                                     ComputationBudget& budget);
+
+// The same comparison where the next line is a union that one item cannot
+// write: intervals of the unknown, each a relation or relations joined by
+// "and" (−2 ≤ x ∧ x < 1, then x ≥ 5), holding where any of them holds. The
+// witness's next evaluation says only whether the union holds there.
+// Unavailable as above; needs_context too when a member names a symbol the
+// previous line does not.
+MathOutcome<LineComparison> compare_inequality_union(const ScalarItem& previous, std::span<const ScalarItem> members,
                                                      ComputationBudget& budget);
 
 }  // namespace kelvra::core

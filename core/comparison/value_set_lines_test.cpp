@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/algebra/testing/real_roots.h"
 #include "core/rational_forms/testing/polynomial_terms.h"
@@ -113,6 +114,61 @@ TEST(ValueSetLines, CriticalPointLimit) {
   const MathOutcome<LineComparison> refusal = LineComparison{line_comparison::Unavailable{"computation_limit"}};
   EXPECT_NE(compare(either_above(1, 16), "x > 1 \\lor " + either_above(17, 32)), refusal);
   EXPECT_EQ(compare(either_above(1, 16), "x > 1 \\lor " + either_above(17, 33)), refusal);
+}
+
+MathOutcome<LineComparison> compare_union(std::string_view previous, const std::vector<std::string_view>& members) {
+  std::vector<ScalarItem> items;
+  for (const std::string_view member : members) items.push_back(read_test_item(member));
+  ComputationBudget budget = start_computation_budget();
+  return compare_inequality_union(read_test_item(previous), items, budget);
+}
+
+// A union of intervals against the line it answers: the same set, or the
+// first point where they part with whether each holds there, the union
+// holding where any member does.
+TEST(ValueSetLines, AUnionIsComparedByItsSet) {
+  struct Case {
+    std::string_view previous;
+    std::vector<std::string_view> members;
+    // Absent: equivalent.
+    std::optional<BoundedRational> at;
+    bool previous_holds = false;
+    bool next_holds = false;
+  };
+  const Case cases[] = {
+      {"(x + 3)(x - 4)/(x - 2) <= 0", {"x <= -3", "2 < x \\land x <= 4"}, std::nullopt},
+      {"(x + 3)(x - 4)/(x - 2) >= 0", {"-3 <= x \\land x < 2", "x >= 4"}, std::nullopt},
+      // The end the denominator excludes kept: the previous line is undefined there.
+      {"(x + 3)(x - 4)/(x - 2) >= 0", {"-3 <= x \\land x <= 2", "x >= 4"}, q("2"), false, true},
+      // An open end where the line holds.
+      {"(x + 3)(x - 4)/(x - 2) >= 0", {"-3 < x \\land x < 2", "x >= 4"}, q("-3"), true, false},
+      {"x^2 - 1 > 0", {"x < -1", "1 < x \\land x < 9"}, q("10"), true, false},
+      // Two bounded members; one that says nothing new.
+      {"(x^2 - 1)/(x^2 - 9) < 0", {"-3 < x \\land x < -1", "1 < x \\land x < 3"}, std::nullopt},
+      {"x > 0", {"0 < x \\land x < 5", "x >= 5"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.previous));
+    auto outcome = compare_union(c.previous, c.members);
+    ASSERT_TRUE(outcome) << outcome.error();
+    if (!c.at) {
+      EXPECT_EQ(*outcome, LineComparison{line_comparison::Equivalent{}});
+      continue;
+    }
+    const auto* differs = std::get_if<line_comparison::Differs>(&*outcome);
+    ASSERT_NE(differs, nullptr);
+    const auto* witness = std::get_if<line_witness::Values>(&*differs->witness);
+    ASSERT_NE(witness, nullptr);
+    EXPECT_EQ(witness->values, (SymbolValues{{"s:x", make_rational(*c.at)}}));
+    EXPECT_EQ(witness->previous.holds, c.previous_holds);
+    EXPECT_EQ(witness->next.holds, c.next_holds);
+  }
+  // A member in another letter needs a context; a chart past two degrees is
+  // not drawn.
+  EXPECT_EQ(compare_union("x > 0", {"0 < y \\land y < 1", "x > 1"}),
+            (MathOutcome<LineComparison>{line_comparison::Unavailable{"needs_context"}}));
+  EXPECT_EQ(compare_union("x^3 - x > 0", {"-1 < x \\land x < 0", "x > 1"}),
+            (MathOutcome<LineComparison>{line_comparison::Unavailable{"degree_unavailable"}}));
 }
 
 TEST(ValueSetLines, Failures) {
