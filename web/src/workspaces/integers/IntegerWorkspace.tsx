@@ -3,22 +3,15 @@
 // algorithm, the factors of a and b side by side, claims checked by the
 // service, results kept in Working, branching and asking about a selected
 // value. Every exact value shown is the service's.
-import { useCallback, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
-import { spokenLatex } from '../../notation';
 import { integersWords as words } from '../../texts/integers-words';
-import { companionWords, spokenMathWords } from '../../texts/notebook-words';
-import { useAskAbout } from '../../notebook/companion/ask';
-import { itemContext, selectionContext } from '../../notebook/companion/question';
 import { Button, cn } from '../../ui/button';
-import { useNotebook } from '../../notebook/notebook-context';
-import { channelActions, domainItemView, useDomainItem } from '../../notebook/document/domain-item';
-import { useChannelResults } from '../../notebook/latest-run';
 import { isRecord } from '../../notebook/service-values';
-import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
-import { KeptSteps } from '../../notebook/document/WorkingSteps';
-import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../../workspace-parts/parts';
+import type { ItemSummary, MathDocumentView } from '../../notebook/document/types';
+import { TextField } from '../../workspace-parts/parts';
+import { InvestigationAnswer, InvestigationWorkspace, keptResult, useInvestigation, type InvestigationDomain } from '../../workspace-parts/investigation';
 import { IntegerEditor } from './IntegerEditor';
 import {
   CLAIM_KINDS,
@@ -40,6 +33,7 @@ import {
   type ClaimDraft,
   type IntegerItem,
   type IntegerLens,
+  type IntegerView,
   type OperationDraft,
 } from './model';
 import { IntegerResult } from './results';
@@ -201,31 +195,21 @@ function ClaimFields({ draft, onDraft }: { draft: ClaimDraft; onDraft: (change: 
   );
 }
 
-export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
-  const { controller, notebookId } = useNotebook();
-  const baseDocumentId = document.document.id;
-  const versionId = item.versionId;
-  const ref: ItemRef = { itemId: item.itemId, versionId };
-  const read = useDomainItem(controller, notebookId, item, baseDocumentId, readIntegerItem);
-  const integer = read?.value ?? null;
-  const stored = domainItemView(document.integers, item.itemId, controller.pendingView(notebookId, 'integer', item.itemId));
-  const view = readIntegerView(stored, integer?.inputs ?? []);
-  const setView = (patch: Record<string, unknown>) => controller.editView(notebookId, 'integer', item.itemId, { itemView: patch });
-  const results = useChannelResults(controller, notebookId, PROFILE, versionId);
-  const askAbout = useAskAbout(controller);
-  const { busy, failure, setFailure, work: act } = useWork();
-  const [kept, setKept] = useState(false);
-  const [editing, setEditing] = useState(false);
-  const ready = integer?.ready === true;
+// How a Numbers item is read, viewed and calculated on.
+const INTEGERS: InvestigationDomain<IntegerItem, IntegerView> = {
+  area: 'integer',
+  views: (document) => document.integers,
+  profile: PROFILE,
+  readItem: readIntegerItem,
+  readView: (stored, integer) => readIntegerView(stored, integer?.inputs ?? []),
+  selectionKind: 'integerSelection',
+  onContext: true,
+};
 
-  // Runs one operation on a channel of its own, on the item's recorded context.
-  const { calculate: run } = results;
-  const contextId = integer?.contextId ?? null;
-  const calculate = useCallback(
-    (channel: string, args: Record<string, unknown>) =>
-      run(channel, { ...args, item: { itemId: item.itemId, versionId }, ...(contextId ? { contextId } : {}) }),
-    [run, item.itemId, versionId, contextId],
-  );
+export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
+  const investigation = useInvestigation(INTEGERS, document, item);
+  const { controller, notebookId, baseDocumentId, ref, value: integer, view, setView, current, calculate, selectIn, ready, setFailure, setKept, busy, work: act } = investigation;
+  const [editing, setEditing] = useState(false);
 
   const { a, b } = view.inputs;
   const compareOn = view.compare;
@@ -276,60 +260,29 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
     if (compareOn) void calculate('euclid', { operation: 'integer_euclid', a, b });
   };
 
-  const { current } = results;
-  const { keep, selectIn } = channelActions(results, baseDocumentId, act, () => setKept(true), (selection) => setView({ selection }));
-
-  const askContext =
-    view.selection && integer?.contextId
-      ? selectionContext('integerSelection', ref, integer.contextId, view.selection)
-      : itemContext(ref, integer?.contextId ?? item.contextVersionId);
-
   // One channel's answer with its failure line and "Keep in Working".
-  const resultBlock = (channel: string) => {
-    const entry = current(channel);
-    if (!entry) return null;
-    const keepIt = keep(channel);
-    return (
-      <div className="integer-result-block" data-channel={channel}>
-        <FailureLine text={entry.failure} />
-        {entry.result ? <IntegerResult result={entry.result} onSelect={selectIn(channel)} /> : null}
-        {keepIt ? (
-          <Button size="sm" variant="outline" busy={busy} onClick={() => void keepIt()}>
-            {words.keepInWorking}
-          </Button>
-        ) : null}
-      </div>
-    );
-  };
+  const resultBlock = (channel: string) => (
+    <InvestigationAnswer investigation={investigation} channel={channel} words={words}>
+      {(entry) => <IntegerResult result={entry.result} onSelect={selectIn(channel)} />}
+    </InvestigationAnswer>
+  );
 
   const commonBases = new Set(factorBases(current('factorsA')?.result).filter((base) => factorBases(current('factorsB')?.result).includes(base)));
   const nameOf = (id: string | null) => integer?.inputs.find((input) => input.id === id)?.name ?? '';
 
   return (
-    <article className="integer-workspace" aria-busy={!read}>
-      <header className="item-header">
-        <h1 className="stage-expression" aria-label={spokenLatex(integer?.notation && integer.readable ? integer.notation : item.authoredText, spokenMathWords)}>{integer?.notation && integer.readable ? <MathText text={integer.notation} /> : item.authoredText}</h1>
-        <ItemActions
-          busy={busy}
-          enabled={integer !== null}
-          labels={{ branch: words.branch, remove: words.remove, ask: companionWords.askAboutItem }}
-          onBranch={() => void act(() => controller.mutateFor(notebookId, 'branch_integer', { baseDocumentId, item: ref }, true))}
-          onRemove={() => void act(() => controller.mutateFor(notebookId, 'remove_math_item', { item: ref, baseDocumentId }, true))}
-          onAsk={() => askAbout(askContext)}
-        >
-          <Button size="sm" variant="ghost" busy={busy} disabled={!integer} onClick={() => setEditing(true)}>
-            {words.editNumbers}
-          </Button>
-          <SourcePageAction sources={integer?.sources ?? []} label={words.showSourcePage} busy={busy} work={act} />
-        </ItemActions>
-      </header>
-      <FailureLine text={failure ?? read?.failure ?? null} />
-      {!read ? <p className="muted">{words.opening}</p> : null}
-      {read && !integer?.readable ? <p className="muted">{integer?.diagnostic ?? words.requiresReader}</p> : null}
-      {integer?.readable ? (
-        <>
-          {!integer.dependenciesCurrent ? <p className="muted">{words.olderVersion}</p> : null}
-          {!integer.ready && integer.diagnostic ? <p className="muted">{integer.diagnostic}</p> : null}
+    <InvestigationWorkspace
+      investigation={investigation}
+      readable={integer?.readable === true}
+      branch="branch_integer"
+      words={words}
+      actions={
+        <Button size="sm" variant="ghost" busy={busy} disabled={!integer} onClick={() => setEditing(true)}>
+          {words.editNumbers}
+        </Button>
+      }
+      head={
+        integer ? (
           <div className="integer-chosen">
             {(['a', 'b', 'm'] as const).map((role) => (
               <label key={role} className="field">
@@ -348,119 +301,22 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
               {words.compare}
             </label>
           </div>
-          <LensTabBar label={words.views} lenses={LENSES} lens={view.lens} names={words.lenses} onLens={chooseLens} />
-          <div role="tabpanel" className="lens-panel integer-lens" data-lens={view.lens}>
-            {view.lens === 'numbers' || view.lens === 'remainders' ? (
-              <>
-                <ValuesForm
-                  key={integer.itemRef.versionId}
-                  integer={integer}
-                  busy={busy}
-                  onApply={(values) =>
-                    void act(() => controller.mutateFor(notebookId, 'set_integer_values', { baseDocumentId, item: ref, contextId: integer.contextId ?? '', values }, true))
-                  }
-                />
-                <ul className="integer-input-values">
-                  {integer.inputs.map((input) => {
-                    const value = integer.values[input.id];
-                    return (
-                      <li key={input.id}>
-                        {input.name} = {value?.latex !== null && value?.latex !== undefined ? <MathText text={value.latex} /> : <span className="muted">{value?.diagnostic ?? '?'}</span>}
-                        <Button size="sm" variant="ghost" onClick={() => setView({ selection: { kind: 'input', inputId: input.id } })}>
-                          {words.selectPart}
-                        </Button>
-                      </li>
-                    );
-                  })}
-                </ul>
-                {ready ? (
-                  <section className="integer-operation" aria-label={words.operation}>
-                    <OperationFields draft={view.operationDraft} onDraft={setOperationDraft} />
-                    <Button size="sm" onClick={onCalculate}>
-                      {words.calculate}
-                    </Button>
-                    {resultBlock('operation')}
-                  </section>
-                ) : null}
-              </>
-            ) : null}
-            {view.lens === 'factors' && ready ? (
-              <section className="integer-factors">
-                <Button size="sm" variant="outline" onClick={compareFactors}>
-                  {words.compareFactors}
-                </Button>
-                <div className="integer-factor-columns">
-                  {(['factorsA', 'factorsB'] as const).map((channel) => {
-                    const entry = current(channel);
-                    const bases = factorBases(entry?.result);
-                    return entry ? (
-                      <div key={channel} className="integer-factor-column" data-channel={channel}>
-                        {resultBlock(channel)}
-                        {bases.length > 0 ? (
-                          <p>
-                            {bases.map((base) => (
-                              <span key={base} className={cn('integer-prime', commonBases.has(base) && 'integer-prime-common')}>
-                                {base}
-                              </span>
-                            ))}
-                          </p>
-                        ) : null}
-                      </div>
-                    ) : null;
-                  })}
-                </div>
-                {commonBases.size > 0 ? <p className="muted">{words.commonFactors}</p> : null}
-                {current('divisors') ? (
-                  <>
-                    <p className="nb-eyebrow">{words.divisorsOf(`${nameOf(a)}, ${nameOf(b)}`)}</p>
-                    {resultBlock('divisors')}
-                  </>
-                ) : null}
-              </section>
-            ) : null}
-            {(view.lens === 'euclid' || (view.compare && view.comparisonView === 'euclid' && view.lens === 'factors')) && ready ? (
-              <section className="integer-euclid-lens">
-                {resultBlock('euclid')}
-              </section>
-            ) : null}
-            {view.lens === 'connections' ? (
-              <GroupLink
-                scopeId={integer.scalarScope?.scopeId ?? null}
-                label={words.openGroup}
-                none={words.noConnections}
-                onOpen={(scopeId) => void act(() => controller.mutateFor(notebookId, 'set_algebra_view', { selection: { scopeId } }, true))}
-              />
-            ) : null}
-          </div>
-          {ready && view.lens !== 'connections' ? (
-            <section className="integer-claim" aria-label={words.claim}>
-              <p className="nb-eyebrow">{words.claim}</p>
-              <ClaimFields draft={view.claimDraft} onDraft={setClaimDraft} />
-              <Button size="sm" variant="outline" onClick={onClaim}>
-                {words.checkClaim}
-              </Button>
-              {resultBlock('claim')}
-            </section>
-          ) : null}
-          {kept ? <p className="muted">{words.kept}</p> : null}
-          <p className="muted integer-conventions">{words.conventions}</p>
-          {view.lens === 'working' || (view.compare && view.comparisonView === 'working') ? (
-            <KeptSteps
-              documentId={baseDocumentId}
-              members={new Set([item.itemId])}
-              latexOf={(step) => {
-                const value = isRecord(step.conclusion.value) ? step.conclusion.value : null;
-                const result = isRecord(value?.value) ? value.value : value;
-                return isRecord(result) && typeof result.latex === 'string' ? result.latex : null;
-              }}
-              className="integer-working"
-              heading={words.working}
-              empty={words.noWorking}
-              busy={busy}
-              onRemove={(stepId) => void act(() => controller.mutateFor(notebookId, 'remove_working_step', { stepId, baseDocumentId }, true))}
-              onFailure={setFailure}
-            />
-          ) : null}
+        ) : null
+      }
+      lenses={LENSES}
+      lens={view.lens}
+      onLens={chooseLens}
+      claim={ready && view.lens !== 'connections' ? { fields: <ClaimFields draft={view.claimDraft} onDraft={setClaimDraft} />, onCheck: onClaim, answer: resultBlock('claim') } : null}
+      foot={<p className="muted integer-conventions">{words.conventions}</p>}
+      working={{
+        shown: view.lens === 'working' || (view.compare && view.comparisonView === 'working'),
+        latexOf: (step) => {
+          const result = keptResult(step);
+          return isRecord(result) && typeof result.latex === 'string' ? result.latex : null;
+        },
+      }}
+      dialogs={
+        integer?.readable ? (
           <Dialog open={editing} onOpenChange={setEditing} title={words.editNumbers} wide>
             {editing ? (
               <IntegerEditor
@@ -482,8 +338,86 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
               />
             ) : null}
           </Dialog>
+        ) : null
+      }
+    >
+      {integer ? (
+        <>
+          {view.lens === 'numbers' || view.lens === 'remainders' ? (
+            <>
+              <ValuesForm
+                key={integer.itemRef.versionId}
+                integer={integer}
+                busy={busy}
+                onApply={(values) =>
+                  void act(() => controller.mutateFor(notebookId, 'set_integer_values', { baseDocumentId, item: ref, contextId: integer.contextId ?? '', values }, true))
+                }
+              />
+              <ul className="integer-input-values">
+                {integer.inputs.map((input) => {
+                  const value = integer.values[input.id];
+                  return (
+                    <li key={input.id}>
+                      {input.name} = {value?.latex !== null && value?.latex !== undefined ? <MathText text={value.latex} /> : <span className="muted">{value?.diagnostic ?? '?'}</span>}
+                      <Button size="sm" variant="ghost" onClick={() => setView({ selection: { kind: 'input', inputId: input.id } })}>
+                        {words.selectPart}
+                      </Button>
+                    </li>
+                  );
+                })}
+              </ul>
+              {ready ? (
+                <section className="integer-operation" aria-label={words.operation}>
+                  <OperationFields draft={view.operationDraft} onDraft={setOperationDraft} />
+                  <Button size="sm" onClick={onCalculate}>
+                    {words.calculate}
+                  </Button>
+                  {resultBlock('operation')}
+                </section>
+              ) : null}
+            </>
+          ) : null}
+          {view.lens === 'factors' && ready ? (
+            <section className="integer-factors">
+              <Button size="sm" variant="outline" onClick={compareFactors}>
+                {words.compareFactors}
+              </Button>
+              <div className="integer-factor-columns">
+                {(['factorsA', 'factorsB'] as const).map((channel) => {
+                  const entry = current(channel);
+                  const bases = factorBases(entry?.result);
+                  return entry ? (
+                    <div key={channel} className="integer-factor-column" data-channel={channel}>
+                      {resultBlock(channel)}
+                      {bases.length > 0 ? (
+                        <p>
+                          {bases.map((base) => (
+                            <span key={base} className={cn('integer-prime', commonBases.has(base) && 'integer-prime-common')}>
+                              {base}
+                            </span>
+                          ))}
+                        </p>
+                      ) : null}
+                    </div>
+                  ) : null;
+                })}
+              </div>
+              {commonBases.size > 0 ? <p className="muted">{words.commonFactors}</p> : null}
+              {current('divisors') ? (
+                <>
+                  <p className="nb-eyebrow">{words.divisorsOf(`${nameOf(a)}, ${nameOf(b)}`)}</p>
+                  {resultBlock('divisors')}
+                </>
+              ) : null}
+            </section>
+          ) : null}
+          {(view.lens === 'euclid' || (view.compare && view.comparisonView === 'euclid' && view.lens === 'factors')) && ready ? (
+            <section className="integer-euclid-lens">
+              {resultBlock('euclid')}
+            </section>
+          ) : null}
         </>
       ) : null}
-    </article>
+    </InvestigationWorkspace>
   );
 }
