@@ -28,17 +28,22 @@ export interface InvestigationValue {
   scalarScope: { scopeId: string; versionId: string } | null;
 }
 
+// The investigation domains by their view area (also their class names'
+// prefix): where the document keeps their items' views, and the kind of a
+// question about a selected part.
+const AREAS = {
+  counting: { views: (document: MathDocumentView) => document.counting, selectionKind: 'countingSelection' },
+  integer: { views: (document: MathDocumentView) => document.integers, selectionKind: 'integerSelection' },
+  sequence: { views: (document: MathDocumentView) => document.sequences, selectionKind: 'sequenceSelection' },
+  probability: { views: (document: MathDocumentView) => document.probability, selectionKind: 'probabilitySelection' },
+} satisfies Record<string, { views: (document: MathDocumentView) => DomainViewState; selectionKind: string }>;
+
 // How a domain's items are read, viewed and calculated on.
 export interface InvestigationDomain<T extends InvestigationValue, V extends { selection: Record<string, unknown> | null }> {
-  // The view area of the domain's views, and the class names' prefix.
-  area: 'counting' | 'integer' | 'sequence' | 'probability';
-  // The domain's stored views in the document.
-  views: (document: MathDocumentView) => DomainViewState;
+  area: keyof typeof AREAS;
   profile: string;
   readItem: (answer: unknown) => T | null;
   readView: (stored: Record<string, unknown>, value: T | null) => V;
-  // The kind of a question about a selected part.
-  selectionKind: string;
   // Operations run on the item's recorded context, where it has one.
   onContext: boolean;
 }
@@ -55,7 +60,8 @@ export function useInvestigation<T extends InvestigationValue, V extends { selec
   const ref: ItemRef = { itemId: item.itemId, versionId };
   const read = useDomainItem(controller, notebookId, item, baseDocumentId, domain.readItem);
   const value = read?.value ?? null;
-  const stored = domainItemView(domain.views(document), item.itemId, controller.pendingView(notebookId, domain.area, item.itemId));
+  const { views, selectionKind } = AREAS[domain.area];
+  const stored = domainItemView(views(document), item.itemId, controller.pendingView(notebookId, domain.area, item.itemId));
   const view = domain.readView(stored, value);
   const setView = (patch: Record<string, unknown>) => controller.editView(notebookId, domain.area, item.itemId, { itemView: patch });
   const results = useChannelResults(controller, notebookId, domain.profile, versionId);
@@ -79,7 +85,7 @@ export function useInvestigation<T extends InvestigationValue, V extends { selec
     return isRecord(entry?.result) && isRecord(entry.result.nextCursor) ? entry.result.nextCursor : null;
   };
   const askContext: QuestionContext =
-    view.selection && contextId ? selectionContext(domain.selectionKind, ref, contextId, view.selection) : itemContext(ref, contextId ?? item.contextVersionId);
+    view.selection && contextId ? selectionContext(selectionKind, ref, contextId, view.selection) : itemContext(ref, contextId ?? item.contextVersionId);
 
   return {
     controller,

@@ -126,11 +126,9 @@ function ClaimFields({ draft, onDraft }: { draft: ClaimDraft; onDraft: (change: 
 // How a counting item is read, viewed and calculated on.
 const COUNTING: InvestigationDomain<CountingItem, CountingView> = {
   area: 'counting',
-  views: (document) => document.counting,
   profile: PROFILE,
   readItem: readCountingItem,
   readView: (stored, counting) => readCountingView(stored, counting?.specification ?? null),
-  selectionKind: 'countingSelection',
   onContext: true,
 };
 

@@ -198,11 +198,9 @@ function ClaimFields({ draft, onDraft }: { draft: ClaimDraft; onDraft: (change: 
 // How a Numbers item is read, viewed and calculated on.
 const INTEGERS: InvestigationDomain<IntegerItem, IntegerView> = {
   area: 'integer',
-  views: (document) => document.integers,
   profile: PROFILE,
   readItem: readIntegerItem,
   readView: (stored, integer) => readIntegerView(stored, integer?.inputs ?? []),
-  selectionKind: 'integerSelection',
   onContext: true,
 };
 

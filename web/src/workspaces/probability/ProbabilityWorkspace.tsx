@@ -156,11 +156,9 @@ function keptText(step: { conclusion: { value?: unknown } }): string | null {
 // How a probability item is read, viewed and calculated on.
 const PROBABILITY: InvestigationDomain<ProbabilityItem, ProbabilityView> = {
   area: 'probability',
-  views: (document) => document.probability,
   profile: PROFILE,
   readItem: readProbabilityItem,
   readView: (stored, probability) => readProbabilityView(stored, probability?.specification ?? null),
-  selectionKind: 'probabilitySelection',
   onContext: true,
 };
 

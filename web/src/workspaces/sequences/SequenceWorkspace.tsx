@@ -110,11 +110,9 @@ function TermsPlot({ rows }: { rows: TermRow[] }) {
 // name the item alone.
 const SEQUENCES: InvestigationDomain<SequenceItem, SequenceView> = {
   area: 'sequence',
-  views: (document) => document.sequences,
   profile: PROFILE,
   readItem: readSequenceItem,
   readView: (stored, sequence) => readSequenceView(stored, sequence?.first ?? 0),
-  selectionKind: 'sequenceSelection',
   onContext: false,
 };
 
