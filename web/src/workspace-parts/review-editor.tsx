@@ -130,34 +130,29 @@ export interface ReviewFootWords {
   cancel: string;
 }
 
-// Under the fields: the last failure, the review as the domain shows it
-// with its confirmation, then review, accept and cancel.
+// Under the fields: the editor's last failure, the review as the domain
+// shows it with its confirmation, then review, accept and cancel.
 export function ReviewFoot({
+  editor,
   area,
-  failure,
   shown,
   current,
-  confirmed,
-  onConfirmed,
-  busy,
   words,
   onReview,
   onAccept,
   onCancel,
 }: {
+  editor: Pick<ReturnType<typeof useReviewedDraft>, 'failure' | 'confirmed' | 'setConfirmed' | 'busy'>;
   area: EditorArea;
-  failure: string | null;
   // What the review shows; null while there is none.
   shown: ReactNode | null;
   current: boolean;
-  confirmed: boolean;
-  onConfirmed: (confirmed: boolean) => void;
-  busy: boolean;
   words: ReviewFootWords;
   onReview: () => void;
   onAccept: () => void;
   onCancel: () => void;
 }) {
+  const { failure, confirmed, setConfirmed, busy } = editor;
   return (
     <>
       <FailureLine text={failure} />
@@ -165,19 +160,10 @@ export function ReviewFoot({
         <section className={`${area}-review`} aria-label={words.reviewed}>
           <p className="nb-eyebrow">{words.reviewed}</p>
           {shown}
-          <ReviewConfirmation current={current} confirmed={confirmed} onConfirmed={onConfirmed} confirm={words.confirm} changed={words.changedSinceReview} />
+          <ReviewConfirmation current={current} confirmed={confirmed} onConfirmed={setConfirmed} confirm={words.confirm} changed={words.changedSinceReview} />
         </section>
       ) : null}
-      <ReviewActions
-        className={`${area}-actions`}
-        busy={busy}
-        current={current}
-        canAccept={current && confirmed}
-        labels={words}
-        onReview={onReview}
-        onAccept={onAccept}
-        onCancel={onCancel}
-      />
+      <ReviewActions className={`${area}-actions`} busy={busy} current={current} canAccept={current && confirmed} labels={words} onReview={onReview} onAccept={onAccept} onCancel={onCancel} />
     </>
   );
 }

@@ -53,7 +53,7 @@ function readReview(answer: unknown, key: string, specification: CountingSpecifi
 
 function EditorBody({ document, start, onDone, stored }: CountingEditorProps & { stored: CountingDraft | null }) {
   const editor = useReviewedDraft<CountingDraft, Review>({ area: 'counting', document, start, stored, purposeOf, dropOnEdit: true, onDone });
-  const { draft, setDraft, review, group, busy } = editor;
+  const { draft, setDraft, review, group } = editor;
   const request = countingReviewRequest(draft, group.scopeRef);
   const key = canonicalKey(request);
   const current = editor.currentFor(key);
@@ -93,8 +93,8 @@ function EditorBody({ document, start, onDone, stored }: CountingEditorProps & {
       <DraftText label={words.text} maxLength={FIELD_MAX} value={draft.text} words={words} onChange={(text) => setDraft({ ...draft, text })} onStart={editor.startFromDraft} />
       <GroupField label={words.sharedGroup} none={words.noGroup} choice={group} value={draft.scopeId} onChange={(scopeId) => setDraft({ ...draft, scopeId })} />
       <ReviewFoot
+        editor={editor}
         area="counting"
-        failure={editor.failure}
         shown={
           review ? (
             <>
@@ -110,9 +110,6 @@ function EditorBody({ document, start, onDone, stored }: CountingEditorProps & {
           ) : null
         }
         current={current}
-        confirmed={editor.confirmed}
-        onConfirmed={editor.setConfirmed}
-        busy={busy}
         words={words}
         onReview={() => void editor.askReview('review_counting', request, (answer) => readReview(answer, key, specification))}
         onAccept={() => void (current && editor.accept('accept_counting', request, { distinctLabelsConfirmed: true }))}

@@ -8,7 +8,7 @@ import { Button } from '../../ui/button';
 import { canonicalKey, isRecord } from '../../notebook/service-values';
 import type { MathDocumentView } from '../../notebook/document/types';
 import { TextField } from '../../workspace-parts/parts';
-import { GroupField } from '../../workspace-parts/group-choice';
+import { GroupField, SymbolField } from '../../workspace-parts/group-choice';
 import { DraftText, ReviewFoot, WithStoredDraft, readReviewBase, useReviewedDraft, type ReviewBase } from '../../workspace-parts/review-editor';
 import { newUuid } from '../../bridge/ids';
 import {
@@ -57,7 +57,7 @@ function readReview(answer: unknown, key: string): Review | null {
 
 function EditorBody({ document, start, declaredIds, onDone, stored }: IntegerEditorProps & { stored: IntegerDraft | null }) {
   const editor = useReviewedDraft<IntegerDraft, Review>({ area: 'integer', document, start, stored, purposeOf, dropOnEdit: false, onDone });
-  const { draft, setDraft, review, group, busy } = editor;
+  const { draft, setDraft, review, group } = editor;
   const request = integerReviewRequest(draft, group.scopeRef, declaredIds);
   const key = canonicalKey(request);
   const current = editor.currentFor(key);
@@ -85,20 +85,7 @@ function EditorBody({ document, start, declaredIds, onDone, stored }: IntegerEdi
             <li key={row.id}>
               <TextField label={words.inputName(index + 1)} maxLength={32} value={row.name} onChange={(name) => setRow(index, { name })} />
               {group.symbols.length > 0 ? (
-                <label className="field">
-                  <span>{words.inputLink(index + 1)}</span>
-                  <select
-                    value={row.scalarSymbolId ?? ''}
-                    onChange={(event) => setRow(index, { scalarSymbolId: event.target.value === '' ? undefined : event.target.value })}
-                  >
-                    <option value="">{words.localValue}</option>
-                    {group.symbols.map((symbol) => (
-                      <option key={symbol.id} value={symbol.id}>
-                        {symbol.name}
-                      </option>
-                    ))}
-                  </select>
-                </label>
+                <SymbolField label={words.inputLink(index + 1)} local={words.localValue} choice={group} value={row.scalarSymbolId ?? null} onChange={(symbolId) => setRow(index, { scalarSymbolId: symbolId ?? undefined })} />
               ) : null}
               {row.scalarSymbolId ? null : (
                 <TextField label={words.inputValue(index + 1)} maxLength={FIELD_MAX} value={row.value} onChange={(value) => setRow(index, { value })} />
@@ -123,8 +110,8 @@ function EditorBody({ document, start, declaredIds, onDone, stored }: IntegerEdi
       )}
       <GroupField label={words.sharedGroup} none={words.noGroup} choice={group} value={draft.scopeId} onChange={(scopeId) => setDraft({ ...draft, scopeId })} />
       <ReviewFoot
+        editor={editor}
         area="integer"
-        failure={editor.failure}
         shown={
           review ? (
             <>
@@ -140,9 +127,6 @@ function EditorBody({ document, start, declaredIds, onDone, stored }: IntegerEdi
           ) : null
         }
         current={current}
-        confirmed={editor.confirmed}
-        onConfirmed={editor.setConfirmed}
-        busy={busy}
         words={words}
         onReview={() => void editor.askReview('review_integer', request, (answer) => readReview(answer, key))}
         onAccept={() => void (current && editor.accept('accept_integer', request))}

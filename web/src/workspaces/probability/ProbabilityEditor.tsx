@@ -12,7 +12,7 @@ import { canonicalKey, isRecord, listOf } from '../../notebook/service-values';
 import type { MathDocumentView } from '../../notebook/document/types';
 import { countingWords } from '../../texts/counting-words';
 import { TextField } from '../../workspace-parts/parts';
-import { GroupField, type GroupChoice } from '../../workspace-parts/group-choice';
+import { GroupField, SymbolField, type GroupChoice } from '../../workspace-parts/group-choice';
 import { DraftText, ReviewFoot, WithStoredDraft, useReviewedDraft, type ReviewBase } from '../../workspace-parts/review-editor';
 import { ChoiceEditor, ParametersEditor, PoolsEditor } from '../../workspace-parts/ChoiceEditors';
 import { newUuid } from '../../bridge/ids';
@@ -239,20 +239,13 @@ function InputsEditor({ draft, group, onBindings }: { draft: ProbabilityDraft; g
           return (
             <li key={input.id}>
               {group.symbols.length > 0 ? (
-                <label className="field">
-                  <span>{words.inputLink(input.label)}</span>
-                  <select
-                    value={binding.kind === 'scalar' ? binding.symbolId : ''}
-                    onChange={(event) => setBinding(input.id, event.target.value === '' ? { kind: 'local', value: null } : { kind: 'scalar', symbolId: event.target.value })}
-                  >
-                    <option value="">{words.localValue}</option>
-                    {group.symbols.map((symbol) => (
-                      <option key={symbol.id} value={symbol.id}>
-                        {symbol.name}
-                      </option>
-                    ))}
-                  </select>
-                </label>
+                <SymbolField
+                  label={words.inputLink(input.label)}
+                  local={words.localValue}
+                  choice={group}
+                  value={binding.kind === 'scalar' ? binding.symbolId : null}
+                  onChange={(symbolId) => setBinding(input.id, symbolId === null ? { kind: 'local', value: null } : { kind: 'scalar', symbolId })}
+                />
               ) : null}
               {binding.kind === 'local' ? (
                 <TextField label={input.label} maxLength={160} value={binding.value ?? ''} onChange={(value) => setBinding(input.id, { kind: 'local', value })} />
@@ -336,13 +329,10 @@ function EditorBody({ document, start, note, onDone, stored }: ProbabilityEditor
       <DraftText label={words.text} maxLength={FIELD_MAX} value={draft.text} words={words} onChange={(text) => setDraft({ ...draft, text })} onStart={editor.startFromDraft} />
       <GroupField label={words.sharedGroup} none={words.noGroup} choice={group} value={draft.scopeId} onChange={(scopeId) => setDraft({ ...draft, scopeId })} />
       <ReviewFoot
+        editor={editor}
         area="probability"
-        failure={editor.failure}
         shown={review ? <ReviewShown review={review} specification={specification} /> : null}
         current={current}
-        confirmed={editor.confirmed}
-        onConfirmed={editor.setConfirmed}
-        busy={busy}
         words={words}
         onReview={() => void editor.askReview('review_probability', request, (answer) => {
           const read = readReview(answer);

@@ -59,7 +59,7 @@ function readReview(answer: unknown, key: string): Review | null {
 
 function EditorBody({ document, start, onDone, stored }: SequenceEditorProps & { stored: SequenceDraft | null }) {
   const editor = useReviewedDraft<SequenceDraft, Review>({ area: 'sequence', document, start, stored, purposeOf, dropOnEdit: false, onDone });
-  const { draft, setDraft, review, group, busy } = editor;
+  const { draft, setDraft, review, group } = editor;
   const built = sequenceReviewRequest(draft, group.scopeRef);
   const key = built.ok ? canonicalKey(built.value) : null;
   // The function items of the document, whose rule a sequence can copy.
@@ -153,8 +153,8 @@ function EditorBody({ document, start, onDone, stored }: SequenceEditorProps & {
         ) : null}
       </fieldset>
       <ReviewFoot
+        editor={editor}
         area="sequence"
-        failure={editor.failure}
         shown={
           review ? (
             <>
@@ -178,9 +178,6 @@ function EditorBody({ document, start, onDone, stored }: SequenceEditorProps & {
           ) : null
         }
         current={current}
-        confirmed={editor.confirmed}
-        onConfirmed={editor.setConfirmed}
-        busy={busy}
         words={words}
         onReview={reviewSequence}
         onAccept={() => void (built.ok && current && editor.accept('accept_sequence', built.value))}
