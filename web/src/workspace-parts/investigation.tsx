@@ -13,7 +13,7 @@ import { KeptSteps } from '../notebook/document/WorkingSteps';
 import { useChannelResults, type ChannelResult } from '../notebook/latest-run';
 import type { LatestRead } from '../notebook/latest-read';
 import { useNotebook } from '../notebook/notebook-context';
-import { isRecord } from '../notebook/service-values';
+import { isRecord, textOr } from '../notebook/service-values';
 import { Button } from '../ui/button';
 import { ChannelAnswer, GroupLink, ItemHeading, LensTabBar, useWork } from './parts';
 
@@ -38,9 +38,11 @@ const AREAS = {
   probability: { views: (document: MathDocumentView) => document.probability, selectionKind: 'probabilitySelection' },
 } satisfies Record<string, { views: (document: MathDocumentView) => DomainViewState; selectionKind: string }>;
 
+export type InvestigationArea = keyof typeof AREAS;
+
 // How a domain's items are read, viewed and calculated on.
 export interface InvestigationDomain<T extends InvestigationValue, V extends { selection: Record<string, unknown> | null }> {
-  area: keyof typeof AREAS;
+  area: InvestigationArea;
   profile: string;
   readItem: (answer: unknown) => T | null;
   readView: (stored: Record<string, unknown>, value: T | null) => V;
@@ -195,6 +197,19 @@ export function PageButtons({
         </Button>
       ) : null}
     </div>
+  );
+}
+
+// A claim's verdict as the service judged it, carrying the value claimed;
+// `note` follows it, such as why it could not be judged.
+export function ClaimVerdict({ area, result, verdicts, note = null }: { area: InvestigationArea; result: Record<string, unknown>; verdicts: Record<string, string>; note?: string | null }) {
+  const outcome = textOr(result.outcome, 'unavailable');
+  const claim = isRecord(result.claim) ? result.claim : {};
+  return (
+    <p className={`${area}-claim-outcome`} data-outcome={outcome} data-value={textOr(claim.value)}>
+      {verdicts[outcome] ?? outcome}
+      {note ? <span className="muted"> · {note}</span> : null}
+    </p>
   );
 }
 

@@ -10,9 +10,9 @@ import { useNotebook } from '../notebook/notebook-context';
 import { textOrNull } from '../notebook/service-values';
 import { Button } from '../ui/button';
 import { useGroupChoice } from './group-choice';
+import type { InvestigationArea } from './investigation';
 import { FailureLine, ReviewActions, ReviewConfirmation, TextField, useWork } from './parts';
 
-type EditorArea = 'counting' | 'integer' | 'sequence' | 'probability';
 
 // What every draft of an investigation editor holds.
 export interface ReviewDraft {
@@ -36,7 +36,7 @@ export const readReviewBase = (answer: Record<string, unknown>, key: string): Re
 });
 
 export interface ReviewedDraftOptions<D> {
-  area: EditorArea;
+  area: InvestigationArea;
   // Null while the notebook holds no document yet.
   document: MathDocumentView | null;
   // What the editor starts from when no draft for the same purpose waits.
@@ -143,7 +143,7 @@ export function ReviewFoot({
   onCancel,
 }: {
   editor: Pick<ReturnType<typeof useReviewedDraft>, 'failure' | 'confirmed' | 'setConfirmed' | 'busy'>;
-  area: EditorArea;
+  area: InvestigationArea;
   // What the review shows; null while there is none.
   shown: ReactNode | null;
   current: boolean;
