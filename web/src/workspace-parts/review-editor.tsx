@@ -7,7 +7,8 @@ import { useRef, useState, type ReactNode } from 'react';
 import { useStoredReviewDraft } from '../notebook/document/domain-item';
 import type { MathDocumentView } from '../notebook/document/types';
 import { useNotebook } from '../notebook/notebook-context';
-import { textOrNull } from '../notebook/service-values';
+import { textOr, textOrNull } from '../notebook/service-values';
+import { MathText } from '../math/MathText';
 import { Button } from '../ui/button';
 import { useGroupChoice } from './group-choice';
 import type { InvestigationArea } from './investigation';
@@ -21,18 +22,21 @@ export interface ReviewDraft {
   scopeId: string;
 }
 
-// What every review answer carries: the saved state it was made on.
+// What every review answer carries: the saved state it was made on and
+// the item's notation as the service wrote it.
 export interface ReviewBase {
   // The canonical request the review is of.
   key: string;
   baseDocumentId: string | null;
   baseDraftId: string | null;
+  notation: string;
 }
 
 export const readReviewBase = (answer: Record<string, unknown>, key: string): ReviewBase => ({
   key,
   baseDocumentId: textOrNull(answer.baseDocumentId),
   baseDraftId: textOrNull(answer.baseDraftId),
+  notation: textOr(answer.notation),
 });
 
 export interface ReviewedDraftOptions<D> {
@@ -130,36 +134,41 @@ export interface ReviewFootWords {
   cancel: string;
 }
 
-// Under the fields: the editor's last failure, the review as the domain
-// shows it with its confirmation, then review, accept and cancel.
+// Under the fields: the editor's last failure, its review (the notation,
+// then what the domain shows of it) with its confirmation, then review,
+// accept and cancel.
 export function ReviewFoot({
   editor,
   area,
-  shown,
   current,
   words,
+  display = false,
   onReview,
   onAccept,
   onCancel,
+  children,
 }: {
-  editor: Pick<ReturnType<typeof useReviewedDraft>, 'failure' | 'confirmed' | 'setConfirmed' | 'busy'>;
+  editor: Pick<ReturnType<typeof useReviewedDraft>, 'review' | 'failure' | 'confirmed' | 'setConfirmed' | 'busy'>;
   area: InvestigationArea;
-  // What the review shows; null while there is none.
-  shown: ReactNode | null;
   current: boolean;
   words: ReviewFootWords;
+  // The notation shows as a display formula.
+  display?: boolean;
   onReview: () => void;
   onAccept: () => void;
   onCancel: () => void;
+  // What the domain shows of the review, while there is one.
+  children?: ReactNode;
 }) {
-  const { failure, confirmed, setConfirmed, busy } = editor;
+  const { review, failure, confirmed, setConfirmed, busy } = editor;
   return (
     <>
       <FailureLine text={failure} />
-      {shown ? (
+      {review ? (
         <section className={`${area}-review`} aria-label={words.reviewed}>
           <p className="nb-eyebrow">{words.reviewed}</p>
-          {shown}
+          {review.notation ? <MathText text={review.notation} display={display} /> : null}
+          {children}
           <ReviewConfirmation current={current} confirmed={confirmed} onConfirmed={setConfirmed} confirm={words.confirm} changed={words.changedSinceReview} />
         </section>
       ) : null}

@@ -3,7 +3,6 @@
 // each with a typed value or a symbol of a shared group, reviewed by the
 // service and accepted once the review of exactly these fields is
 // confirmed. The fields are kept as the counting view's review draft.
-import { MathText } from '../../math/MathText';
 import { countingWords as words } from '../../texts/counting-words';
 import { Button } from '../../ui/button';
 import { canonicalKey, isRecord } from '../../notebook/service-values';
@@ -34,7 +33,6 @@ const purposeOf = (draft: CountingDraft) =>
       : 'new';
 
 interface Review extends ReviewBase {
-  notation: string;
   values: { name: string; value: string | null; note: string | null }[];
 }
 
@@ -43,7 +41,6 @@ function readReview(answer: unknown, key: string, specification: CountingSpecifi
   const values = isRecord(answer.values) ? answer.values : {};
   return {
     ...readReviewBase(answer, key),
-    notation: typeof answer.notation === 'string' ? answer.notation : '',
     values: specification.parameters.map((parameter) => {
       const value = readParameterValue(values[parameter.id]);
       return { name: parameter.name, value: value.value, note: value.diagnostic };
@@ -95,26 +92,20 @@ function EditorBody({ document, start, onDone, stored }: CountingEditorProps & {
       <ReviewFoot
         editor={editor}
         area="counting"
-        shown={
-          review ? (
-            <>
-              {review.notation ? <MathText text={review.notation} /> : null}
-              <ul>
-                {review.values.map((value, index) => (
-                  <li key={index}>
-                    {value.name} = {value.value ?? <span className="muted">{value.note}</span>}
-                  </li>
-                ))}
-              </ul>
-            </>
-          ) : null
-        }
         current={current}
         words={words}
         onReview={() => void editor.askReview('review_counting', request, (answer) => readReview(answer, key, specification))}
         onAccept={() => void (current && editor.accept('accept_counting', request, { distinctLabelsConfirmed: true }))}
         onCancel={onDone}
-      />
+      >
+        <ul>
+          {review?.values.map((value, index) => (
+            <li key={index}>
+              {value.name} = {value.value ?? <span className="muted">{value.note}</span>}
+            </li>
+          ))}
+        </ul>
+      </ReviewFoot>
     </section>
   );
 }

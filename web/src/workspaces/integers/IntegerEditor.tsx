@@ -37,7 +37,6 @@ const purposeOf = (draft: IntegerDraft) =>
   draft.replaceItem ? `item:${draft.replaceItem.itemId}` : draft.sourceValue ? `copy:${draft.sourceValue.item.versionId}` : 'new';
 
 interface Review extends ReviewBase {
-  notation: string;
   values: { name: string; latex: string | null; note: string | null }[];
 }
 
@@ -47,7 +46,6 @@ function readReview(answer: unknown, key: string): Review | null {
   const inputs = Array.isArray(answer.specification.inputs) ? answer.specification.inputs.filter(isRecord) : [];
   return {
     ...readReviewBase(answer, key),
-    notation: typeof answer.notation === 'string' ? answer.notation : '',
     values: inputs.map((input) => {
       const value = readInputValue(values[String(input.id)]);
       return { name: String(input.name ?? ''), latex: value.latex, note: value.diagnostic };
@@ -112,26 +110,20 @@ function EditorBody({ document, start, declaredIds, onDone, stored }: IntegerEdi
       <ReviewFoot
         editor={editor}
         area="integer"
-        shown={
-          review ? (
-            <>
-              {review.notation ? <MathText text={review.notation} /> : null}
-              <ul>
-                {review.values.map((value, index) => (
-                  <li key={index}>
-                    {value.name}: {value.latex !== null ? <MathText text={value.latex} /> : <span className="muted">{value.note}</span>}
-                  </li>
-                ))}
-              </ul>
-            </>
-          ) : null
-        }
         current={current}
         words={words}
         onReview={() => void editor.askReview('review_integer', request, (answer) => readReview(answer, key))}
         onAccept={() => void (current && editor.accept('accept_integer', request))}
         onCancel={onDone}
-      />
+      >
+        <ul>
+          {review?.values.map((value, index) => (
+            <li key={index}>
+              {value.name}: {value.latex !== null ? <MathText text={value.latex} /> : <span className="muted">{value.note}</span>}
+            </li>
+          ))}
+        </ul>
+      </ReviewFoot>
     </section>
   );
 }

@@ -5,7 +5,6 @@
 // or a symbol of a shared group, reviewed by the service with a preview of
 // its law and accepted once the review of exactly these fields is
 // confirmed. The fields are kept as the probability view's review draft.
-import { MathText } from '../../math/MathText';
 import { probabilityWords as words } from '../../texts/probability-words';
 import { Button } from '../../ui/button';
 import { canonicalKey, isRecord, listOf } from '../../notebook/service-values';
@@ -263,7 +262,6 @@ function ReviewShown({ review, specification }: { review: ProbabilityReview; spe
   const rows = listOf<unknown>(review.preview?.rows).filter(isRecord);
   return (
     <>
-      {review.notation ? <MathText text={review.notation} /> : null}
       {review.normalization !== null ? <p className="probability-law-checked">{words.lawChecked(review.normalization)}</p> : null}
       <ul className="probability-preview">
         {rows.map((row, index) => (
@@ -331,7 +329,6 @@ function EditorBody({ document, start, note, onDone, stored }: ProbabilityEditor
       <ReviewFoot
         editor={editor}
         area="probability"
-        shown={review ? <ReviewShown review={review} specification={specification} /> : null}
         current={current}
         words={words}
         onReview={() => void editor.askReview('review_probability', request, (answer) => {
@@ -340,7 +337,9 @@ function EditorBody({ document, start, note, onDone, stored }: ProbabilityEditor
         })}
         onAccept={() => void (current && editor.accept('accept_probability', request, { distinctLabelsConfirmed: true }))}
         onCancel={onDone}
-      />
+      >
+        {review ? <ReviewShown review={review} specification={specification} /> : null}
+      </ReviewFoot>
     </section>
   );
 }

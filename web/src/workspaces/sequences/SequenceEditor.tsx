@@ -25,6 +25,7 @@ import {
   type TermRow,
   type Verdict,
 } from './model';
+import { TotalityVerdict } from './results';
 import { shownSequenceLatex } from './shown-latex';
 import './sequences.css';
 
@@ -38,7 +39,6 @@ export interface SequenceEditorProps {
 const purposeOf = (draft: SequenceDraft) => (draft.replaceItem ? `item:${draft.replaceItem.itemId}` : 'new');
 
 interface Review extends ReviewBase {
-  notation: string;
   preview: TermRow[];
   previewFailure: string | null;
   totality: Verdict | null;
@@ -155,34 +155,28 @@ function EditorBody({ document, start, onDone, stored }: SequenceEditorProps & {
       <ReviewFoot
         editor={editor}
         area="sequence"
-        shown={
-          review ? (
-            <>
-              {review.notation ? <MathText text={review.notation} display /> : null}
-              <p className="nb-eyebrow">{words.firstTerms}</p>
-              {review.previewFailure ? <p className="muted">{review.previewFailure}</p> : null}
-              <ol className="sequence-preview">
-                {review.preview.map((row) => (
-                  <li key={row.n} data-index={row.n}>
-                    {row.term.latex !== null ? <MathText text={row.term.latex} /> : <span className="muted">{row.term.diagnostic}</span>}
-                  </li>
-                ))}
-              </ol>
-              {review.totality ? (
-                <p className="sequence-totality" data-outcome={review.totality.outcome}>
-                  {words.totality}: {words.outcomes[review.totality.outcome] ?? review.totality.outcome}
-                  {review.totality.detail ? <span className="muted"> · {review.totality.detail}</span> : null}
-                </p>
-              ) : null}
-            </>
-          ) : null
-        }
         current={current}
         words={words}
+        display
         onReview={reviewSequence}
         onAccept={() => void (built.ok && current && editor.accept('accept_sequence', built.value))}
         onCancel={onDone}
-      />
+      >
+        {review ? (
+          <>
+            <p className="nb-eyebrow">{words.firstTerms}</p>
+            {review.previewFailure ? <p className="muted">{review.previewFailure}</p> : null}
+            <ol className="sequence-preview">
+              {review.preview.map((row) => (
+                <li key={row.n} data-index={row.n}>
+                  {row.term.latex !== null ? <MathText text={row.term.latex} /> : <span className="muted">{row.term.diagnostic}</span>}
+                </li>
+              ))}
+            </ol>
+            {review.totality ? <TotalityVerdict verdict={review.totality} /> : null}
+          </>
+        ) : null}
+      </ReviewFoot>
     </section>
   );
 }

@@ -36,7 +36,7 @@ import {
   type TermRow,
   type TermWindow,
 } from './model';
-import { FormulaResult } from './results';
+import { FormulaResult, TotalityVerdict } from './results';
 import './sequences.css';
 
 export interface SequenceWorkspaceProps {
@@ -185,14 +185,7 @@ export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
       readable={sequence?.readable === true}
       branch="branch_sequence"
       words={{ ...words, requiresReader: words.requiresVersion }}
-      head={
-        sequence?.totality ? (
-          <p className="sequence-totality" data-outcome={sequence.totality.outcome}>
-            {words.totality}: {words.outcomes[sequence.totality.outcome] ?? sequence.totality.outcome}
-            {sequence.totality.detail ? <span className="muted"> · {sequence.totality.detail}</span> : null}
-          </p>
-        ) : null
-      }
+      head={sequence?.totality ? <TotalityVerdict verdict={sequence.totality} /> : null}
       lenses={LENSES}
       lens={view.lens}
       onLens={chooseLens}
