@@ -10,7 +10,7 @@ import { countingWords as words } from '../../texts/counting-words';
 import { Button } from '../../ui/button';
 import { isRecord, textOr } from '../../notebook/service-values';
 import type { ItemSummary, MathDocumentView } from '../../notebook/document/types';
-import { TextField } from '../../workspace-parts/parts';
+import { SelectField, TextField } from '../../workspace-parts/parts';
 import { InvestigationAnswer, InvestigationWorkspace, PageButtons, keptResult, useInvestigation, type InvestigationDomain } from '../../workspace-parts/investigation';
 import { InputValues } from '../../workspace-parts/input-values';
 import { StudyDialog, type Study } from '../../workspace-parts/study';
@@ -84,38 +84,17 @@ function nodeChoices(specification: CountingSpecification): { id: string; label:
 function ClaimFields({ draft, onDraft }: { draft: ClaimDraft; onDraft: (change: Partial<ClaimDraft>) => void }) {
   return (
     <div className="counting-claim-fields">
-      <label className="field">
-        <span>{words.claimKind}</span>
-        <select value={draft.kind} onChange={(event) => onDraft({ kind: event.target.value as ClaimDraft['kind'] })}>
-          {CLAIM_KINDS.map((kind) => (
-            <option key={kind} value={kind}>
-              {words.claimKinds[kind]}
-            </option>
-          ))}
-        </select>
-      </label>
+      <SelectField label={words.claimKind} value={draft.kind} options={CLAIM_KINDS.map((kind) => ({ value: kind, label: words.claimKinds[kind] }))} onChange={(kind) => onDraft({ kind })} />
       {draft.kind === 'count' ? <TextField label={words.claimedCount} maxLength={78} value={draft.value} onChange={(value) => onDraft({ value })} /> : null}
       {draft.kind === 'membership' ? (
         <>
-          <label className="field">
-            <span>{words.holds}</span>
-            <select value={draft.holds} onChange={(event) => onDraft({ holds: event.target.value === 'false' ? 'false' : 'true' })}>
-              <option value="true">{words.belongs}</option>
-              <option value="false">{words.doesNotBelong}</option>
-            </select>
-          </label>
+          <SelectField label={words.holds} value={draft.holds} options={[{ value: 'true', label: words.belongs }, { value: 'false', label: words.doesNotBelong }] as const} onChange={(holds) => onDraft({ holds })} />
           <TextField label={words.proposedOutcome} wide value={draft.outcomes} onChange={(outcomes) => onDraft({ outcomes })} />
         </>
       ) : null}
       {draft.kind === 'outcomeList' ? (
         <>
-          <label className="field">
-            <span>{words.listMeaning}</span>
-            <select value={draft.meaning} onChange={(event) => onDraft({ meaning: event.target.value === 'complete' ? 'complete' : 'sample' })}>
-              <option value="sample">{words.sample}</option>
-              <option value="complete">{words.complete}</option>
-            </select>
-          </label>
+          <SelectField label={words.listMeaning} value={draft.meaning} options={[{ value: 'sample', label: words.sample }, { value: 'complete', label: words.complete }] as const} onChange={(meaning) => onDraft({ meaning })} />
           <TextField label={words.proposedOutcomes} wide maxLength={32768} value={draft.outcomes} onChange={(outcomes) => onDraft({ outcomes })} />
         </>
       ) : null}
@@ -326,16 +305,7 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
                     </select>
                   </label>
                 ) : null}
-                <label className="field">
-                  <span>{words.outcomeMode}</span>
-                  <select value={view.outcomeMode} onChange={(event) => chooseMode(event.target.value as OutcomeMode)}>
-                    {OUTCOME_MODES.map((entry) => (
-                      <option key={entry} value={entry}>
-                        {words.modes[entry]}
-                      </option>
-                    ))}
-                  </select>
-                </label>
+                <SelectField label={words.outcomeMode} value={view.outcomeMode} options={OUTCOME_MODES.map((entry) => ({ value: entry, label: words.modes[entry] }))} onChange={chooseMode} />
                 <TextField label={words.rows} maxLength={8} value={view.operationDraft.count} onChange={(count) => setView({ operationDraft: draftWith({ count }) })} />
                 <Button size="sm" onClick={() => explore(view)}>
                   {words.exploreOutcomes}

@@ -10,7 +10,7 @@ import { integersWords as words } from '../../texts/integers-words';
 import { Button, cn } from '../../ui/button';
 import { isRecord } from '../../notebook/service-values';
 import type { ItemSummary, MathDocumentView } from '../../notebook/document/types';
-import { TextField } from '../../workspace-parts/parts';
+import { SelectField, TextField } from '../../workspace-parts/parts';
 import { InvestigationAnswer, InvestigationWorkspace, keptResult, useInvestigation, type InvestigationDomain } from '../../workspace-parts/investigation';
 import { IntegerEditor } from './IntegerEditor';
 import {
@@ -81,28 +81,10 @@ function OperationFields({ draft, onDraft }: { draft: OperationDraft; onDraft: (
   const windowed = draft.operation === 'integer_divisors' || draft.operation === 'integer_multiples' || draft.operation === 'integer_linear_congruence';
   return (
     <div className="integer-operation-fields">
-      <label className="field">
-        <span>{words.operation}</span>
-        <select value={draft.operation} onChange={(event) => onDraft({ operation: event.target.value as OperationDraft['operation'] })}>
-          {OPERATIONS.map((operation) => (
-            <option key={operation} value={operation}>
-              {words.operations[operation]}
-            </option>
-          ))}
-        </select>
-      </label>
+      <SelectField label={words.operation} value={draft.operation} options={OPERATIONS.map((operation) => ({ value: operation, label: words.operations[operation] }))} onChange={(operation) => onDraft({ operation })} />
       {draft.operation === 'integer_modular' ? (
         <>
-          <label className="field">
-            <span>{words.mode}</span>
-            <select value={draft.mode} onChange={(event) => onDraft({ mode: event.target.value })}>
-              {MODULAR_MODES.map((mode) => (
-                <option key={mode} value={mode}>
-                  {words.modes[mode]}
-                </option>
-              ))}
-            </select>
-          </label>
+          <SelectField label={words.mode} value={draft.mode} options={MODULAR_MODES.map((mode) => ({ value: mode, label: words.modes[mode] }))} onChange={(mode) => onDraft({ mode })} />
           {draft.mode === 'power' ? <TextField label={words.exponent} value={draft.exponent} onChange={(exponent) => onDraft({ exponent })} /> : null}
         </>
       ) : null}
@@ -122,16 +104,7 @@ function ClaimFields({ draft, onDraft }: { draft: ClaimDraft; onDraft: (change: 
   const factors = kind === 'factorProduct' || kind === 'primeFactorisation' ? readFactorList(draft.factors) : null;
   return (
     <div className="integer-claim-fields">
-      <label className="field">
-        <span>{words.claimKind}</span>
-        <select value={kind} onChange={(event) => onDraft({ kind: event.target.value as ClaimDraft['kind'] })}>
-          {CLAIM_KINDS.map((entry) => (
-            <option key={entry} value={entry}>
-              {words.claimKinds[entry]}
-            </option>
-          ))}
-        </select>
-      </label>
+      <SelectField label={words.claimKind} value={kind} options={CLAIM_KINDS.map((entry) => ({ value: entry, label: words.claimKinds[entry] }))} onChange={(entry) => onDraft({ kind: entry })} />
       {kind === 'gcd' || kind === 'lcm' || kind === 'bezout' ? <TextField label={words.claimValue} value={draft.value} onChange={(value) => onDraft({ value })} /> : null}
       {kind === 'bezout' ? (
         <>
@@ -146,13 +119,7 @@ function ClaimFields({ draft, onDraft }: { draft: ClaimDraft; onDraft: (change: 
         </>
       ) : null}
       {kind === 'divisibility' || kind === 'congruence' ? (
-        <label className="field">
-          <span>{words.holds}</span>
-          <select value={draft.holds} onChange={(event) => onDraft({ holds: event.target.value === 'false' ? 'false' : 'true' })}>
-            <option value="true">{words.holdsTrue}</option>
-            <option value="false">{words.holdsFalse}</option>
-          </select>
-        </label>
+        <SelectField label={words.holds} value={draft.holds} options={[{ value: 'true', label: words.holdsTrue }, { value: 'false', label: words.holdsFalse }] as const} onChange={(holds) => onDraft({ holds })} />
       ) : null}
       {factors ? (
         <>
@@ -163,25 +130,13 @@ function ClaimFields({ draft, onDraft }: { draft: ClaimDraft; onDraft: (change: 
       ) : null}
       {kind === 'inverse' ? (
         <>
-          <label className="field">
-            <span>{words.inverseCandidate}</span>
-            <select value={draft.inverse} onChange={(event) => onDraft({ inverse: event.target.value === 'none' ? 'none' : 'value' })}>
-              <option value="value">{words.inverseValue}</option>
-              <option value="none">{words.noInverse}</option>
-            </select>
-          </label>
+          <SelectField label={words.inverseCandidate} value={draft.inverse} options={[{ value: 'value', label: words.inverseValue }, { value: 'none', label: words.noInverse }] as const} onChange={(inverse) => onDraft({ inverse })} />
           {draft.inverse === 'value' ? <TextField label={words.claimValue} value={draft.value} onChange={(value) => onDraft({ value })} /> : null}
         </>
       ) : null}
       {kind === 'linearCongruenceSolutions' ? (
         <>
-          <label className="field">
-            <span>{words.solutionsCandidate}</span>
-            <select value={draft.solutions} onChange={(event) => onDraft({ solutions: event.target.value === 'empty' ? 'empty' : 'residueProgression' })}>
-              <option value="residueProgression">{words.residueProgression}</option>
-              <option value="empty">{words.noSolutions}</option>
-            </select>
-          </label>
+          <SelectField label={words.solutionsCandidate} value={draft.solutions} options={[{ value: 'residueProgression', label: words.residueProgression }, { value: 'empty', label: words.noSolutions }] as const} onChange={(solutions) => onDraft({ solutions })} />
           {draft.solutions === 'residueProgression' ? (
             <>
               <TextField label={words.base} value={draft.base} onChange={(base) => onDraft({ base })} />

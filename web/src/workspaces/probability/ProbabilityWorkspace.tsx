@@ -13,12 +13,12 @@ import { selectionContext } from '../../notebook/companion/question';
 import { Button } from '../../ui/button';
 import { isRecord, textOr } from '../../notebook/service-values';
 import type { ItemSummary, MathDocumentView } from '../../notebook/document/types';
-import { TextField } from '../../workspace-parts/parts';
+import { SelectField, TextField } from '../../workspace-parts/parts';
 import { InvestigationAnswer, InvestigationWorkspace, PageButtons, keptResult, useInvestigation, type InvestigationDomain } from '../../workspace-parts/investigation';
 import { InputValues } from '../../workspace-parts/input-values';
 import { StudyDialog, type Study } from '../../workspace-parts/study';
 import { ProbabilityEditor } from './ProbabilityEditor';
-import { CLAIM_KINDS, LENSES, PROFILE, RERUN_LENSES, SPACE_MODES, calculationChannel, claimArguments, copyDraft, declaredInputs, distributionArguments, eventArguments, inputValues, newProbabilityDraft, outcomeLabels, readProbabilityView, relationArguments, spaceArguments, wireText, type ClaimDraft, type CopyMode, type ProbabilityDraft, type ProbabilityLens, type ProbabilityView, type SpaceMode } from './model';
+import { CLAIM_KINDS, LENSES, PROFILE, RERUN_LENSES, SPACE_MODES, calculationChannel, claimArguments, copyDraft, declaredInputs, distributionArguments, eventArguments, inputValues, newProbabilityDraft, outcomeLabels, readProbabilityView, relationArguments, spaceArguments, wireText, type ClaimDraft, type CopyMode, type ProbabilityDraft, type ProbabilityLens, type ProbabilityView } from './model';
 import { readProbabilityItem, type ProbabilityItem, type ProbabilitySpecification } from '../../workspace-parts/probability-model';
 import { ProbabilityResult } from './results';
 import { TrialsLens } from './TrialsLens';
@@ -93,28 +93,13 @@ function ClaimFields({ draft, specification, onDraft }: { draft: ClaimDraft; spe
   const events = specification.events;
   return (
     <div className="probability-claim-fields">
-      <label className="field">
-        <span>{words.claimKind}</span>
-        <select value={draft.kind} onChange={(event) => onDraft({ kind: event.target.value as ClaimDraft['kind'] })}>
-          {CLAIM_KINDS.map((kind) => (
-            <option key={kind} value={kind}>
-              {words.claimKinds[kind]}
-            </option>
-          ))}
-        </select>
-      </label>
+      <SelectField label={words.claimKind} value={draft.kind} options={CLAIM_KINDS.map((kind) => ({ value: kind, label: words.claimKinds[kind] }))} onChange={(kind) => onDraft({ kind })} />
       {draft.kind === 'probability' ? <EventField label={words.claimEvent} events={events} value={draft.eventId || (events[0]?.id ?? null)} onChange={(eventId) => onDraft({ eventId: eventId ?? '' })} /> : null}
       {draft.kind === 'independence' ? (
         <>
           <EventField label={words.event} events={events} value={draft.leftEventId || (events[0]?.id ?? null)} onChange={(id) => onDraft({ leftEventId: id ?? '' })} />
           <EventField label={words.secondEvent} events={events} value={draft.rightEventId || (events[0]?.id ?? null)} onChange={(id) => onDraft({ rightEventId: id ?? '' })} />
-          <label className="field">
-            <span>{words.claimHolds}</span>
-            <select value={draft.holds} onChange={(event) => onDraft({ holds: event.target.value === 'false' ? 'false' : 'true' })}>
-              <option value="true">{words.independentWord}</option>
-              <option value="false">{words.dependentWord}</option>
-            </select>
-          </label>
+          <SelectField label={words.claimHolds} value={draft.holds} options={[{ value: 'true', label: words.independentWord }, { value: 'false', label: words.dependentWord }] as const} onChange={(holds) => onDraft({ holds })} />
         </>
       ) : null}
       {draft.kind === 'expectation' || draft.kind === 'variance' ? (
@@ -352,16 +337,7 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
           {view.lens === 'space' && ready ? (
             <section className="probability-space" aria-label={words.showSpace}>
               <div className="probability-fields">
-                <label className="field">
-                  <span>{words.spaceMode}</span>
-                  <select value={view.spaceMode} onChange={(event) => spaceView({ spaceMode: event.target.value as SpaceMode, prefix: [], path: [] })}>
-                    {SPACE_MODES.map((mode) => (
-                      <option key={mode} value={mode}>
-                        {words.spaceModes[mode]}
-                      </option>
-                    ))}
-                  </select>
-                </label>
+                <SelectField label={words.spaceMode} value={view.spaceMode} options={SPACE_MODES.map((mode) => ({ value: mode, label: words.spaceModes[mode] }))} onChange={(mode) => spaceView({ spaceMode: mode, prefix: [], path: [] })} />
                 <GivenField specification={specification} value={view.given} onChange={(given) => spaceView({ given })} />
                 <Button size="sm" onClick={() => showSpace(view)}>
                   {words.showSpace}
