@@ -17,6 +17,9 @@ import { isRecord, textOr } from '../notebook/service-values';
 import { Button } from '../ui/button';
 import { ChannelAnswer, GroupLink, ItemHeading, LensTabBar, useWork } from './parts';
 
+// A request built from the student's fields, or the fault that stops it.
+type Built = { ok: true; value: Record<string, unknown> } | { ok: false; error: string };
+
 // What every investigation item is read with.
 export interface InvestigationValue {
   contextId: string | null;
@@ -80,6 +83,21 @@ export function useInvestigation<T extends InvestigationValue, V extends { selec
       run(channel, { ...args, item: on ?? { itemId: item.itemId, versionId }, ...(runContext ? { contextId: runContext } : {}) }),
     [run, item.itemId, versionId, runContext],
   );
+  // Runs a request built from the student's fields once it is sound (as
+  // `args` of it); else the fault shows as the workspace's failure.
+  const calculateBuilt = (
+    channel: string,
+    built: Built,
+    args: (value: Record<string, unknown>) => Record<string, unknown> = (value) => value,
+  ): built is Extract<Built, { ok: true }> => {
+    if (!built.ok) {
+      setFailure(built.error);
+      return false;
+    }
+    setFailure(null);
+    void calculate(channel, args(built.value));
+    return true;
+  };
   const { keep, selectIn } = channelActions(results, baseDocumentId, work, () => setKept(true), (selection) => setView({ selection }));
   // The cursor a channel's last window handed out for the next one.
   const nextCursor = (channel: string) => {
@@ -102,6 +120,7 @@ export function useInvestigation<T extends InvestigationValue, V extends { selec
     results,
     current,
     calculate,
+    calculateBuilt,
     keep,
     selectIn,
     nextCursor,

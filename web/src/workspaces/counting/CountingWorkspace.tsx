@@ -113,7 +113,7 @@ const COUNTING: InvestigationDomain<CountingItem, CountingView> = {
 
 export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
   const investigation = useInvestigation(COUNTING, document, item);
-  const { controller, notebookId, baseDocumentId, ref, value: counting, view, setView, current, calculate, selectIn, nextCursor, ready, busy, setFailure, setKept, work: act } = investigation;
+  const { controller, notebookId, baseDocumentId, ref, value: counting, view, setView, current, calculate, calculateBuilt, selectIn, nextCursor, ready, busy, setFailure, setKept, work: act } = investigation;
   const specification = counting?.specification ?? null;
   const [editing, setEditing] = useState(false);
   // The probability editor's start on this counting model as a space.
@@ -188,15 +188,7 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
       setStudied({ kind: 'probabilityCopy', answer: await controller.call('prepare_probability_copy', { notebookId, item: ref }) });
     });
 
-  const onClaim = () => {
-    const claim = claimRequest(view.claimDraft, view.nodeId);
-    if (!claim.ok) {
-      setFailure(claim.error);
-      return;
-    }
-    setFailure(null);
-    void calculate('claim', { operation: 'check_counting_claim', claim: claim.value });
-  };
+  const onClaim = () => calculateBuilt('claim', claimRequest(view.claimDraft, view.nodeId), (claim) => ({ operation: 'check_counting_claim', claim }));
   const showReasoning = view.lens === 'reasoning';
   useEffect(() => {
     if (ready && showReasoning && !current('count')) void calculate('count', countArguments(view.nodeId));

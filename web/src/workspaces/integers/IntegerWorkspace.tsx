@@ -161,7 +161,7 @@ const INTEGERS: InvestigationDomain<IntegerItem, IntegerView> = {
 
 export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
   const investigation = useInvestigation(INTEGERS, document, item);
-  const { controller, notebookId, baseDocumentId, ref, value: integer, view, setView, current, calculate, selectIn, ready, setFailure, setKept, busy, work: act } = investigation;
+  const { controller, notebookId, baseDocumentId, ref, value: integer, view, setView, current, calculate, calculateBuilt, selectIn, ready, setKept, busy, work: act } = investigation;
   const [editing, setEditing] = useState(false);
 
   const { a, b } = view.inputs;
@@ -188,24 +188,11 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
 
   const onCalculate = () => {
     const args = operationArguments(view.operationDraft, view.inputs);
-    if (!args.ok) {
-      setFailure(args.error);
-      return;
-    }
-    setFailure(null);
+    if (!calculateBuilt('operation', args)) return;
     setKept(false);
     if (calculationsKey !== JSON.stringify([args.value])) setView({ calculations: [args.value] });
-    void calculate('operation', args.value);
   };
-  const onClaim = () => {
-    const claim = claimRequest(view.claimDraft, view.inputs);
-    if (!claim.ok) {
-      setFailure(claim.error);
-      return;
-    }
-    setFailure(null);
-    void calculate('claim', { operation: 'check_integer_claim', claim: claim.value });
-  };
+  const onClaim = () => calculateBuilt('claim', claimRequest(view.claimDraft, view.inputs), (claim) => ({ operation: 'check_integer_claim', claim }));
   const compareFactors = () => {
     void calculate('factorsA', { operation: 'integer_factorisation', n: a });
     void calculate('factorsB', { operation: 'integer_factorisation', n: b });

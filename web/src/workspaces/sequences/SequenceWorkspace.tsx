@@ -118,7 +118,7 @@ const SEQUENCES: InvestigationDomain<SequenceItem, SequenceView> = {
 
 export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
   const investigation = useInvestigation(SEQUENCES, document, item);
-  const { controller, notebookId, baseDocumentId, ref, value: sequence, view, setView, results, current, calculate, keep, ready, setFailure, setKept, busy, work: act } = investigation;
+  const { controller, notebookId, baseDocumentId, ref, value: sequence, view, setView, results, current, calculate, calculateBuilt, keep, ready, setKept, busy, work: act } = investigation;
   const { refuse } = results;
 
   const others = document.items.filter((entry) => entry.kind === KIND && entry.itemId !== item.itemId);
@@ -154,24 +154,9 @@ export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
   const selected = (selection: Record<string, unknown>) => JSON.stringify(view.selection) === JSON.stringify(selection);
 
   const onFormula = () => {
-    const request = formulaRequest(view.formulaDraft);
-    if (!request.ok) {
-      setFailure(request.error);
-      return;
-    }
-    setFailure(null);
-    setKept(false);
-    void calculate('formula', request.value);
+    if (calculateBuilt('formula', formulaRequest(view.formulaDraft))) setKept(false);
   };
-  const onSum = () => {
-    const request = sumRequest(view.sumDraft);
-    if (!request.ok) {
-      setFailure(request.error);
-      return;
-    }
-    setFailure(null);
-    void calculate('sum', request.value);
-  };
+  const onSum = () => calculateBuilt('sum', sumRequest(view.sumDraft));
 
   const terms = current('terms');
   const rows = readTermRows(terms?.result);
