@@ -5,8 +5,8 @@
 import { Button } from '../ui/button';
 import { countingWords as words } from '../texts/counting-words';
 import { newUuid } from '../bridge/ids';
-import { SelectField, TextField } from './parts';
-import { SymbolField, type GroupChoice } from './group-choice';
+import { EntryField, SelectField, TextField } from './parts';
+import type { GroupChoice } from './group-choice';
 import { NumberRefField } from './choice-fields';
 import { PredicateEditor } from './PredicateEditor';
 import { arrangementOf } from './predicates';
@@ -269,10 +269,10 @@ export function ParametersEditor({ parameters, onChange, bindings }: { parameter
                 onChange={(name) => onChange(parameters.map((entry) => (entry.id === parameter.id ? { ...entry, name } : entry)))}
               />
               {bindings && bindings.group.symbols.length > 0 ? (
-                <SymbolField
+                <EntryField
                   label={words.parameterLink(index + 1)}
-                  local={words.localValue}
-                  choice={bindings.group}
+                  none={words.localValue}
+                  entries={bindings.group.symbols}
                   value={binding?.kind === 'scalar' ? binding.symbolId : null}
                   onChange={(symbolId) => bindings.onBinding(parameter.id, symbolId === null ? { kind: 'local', value: null } : { kind: 'scalar', symbolId })}
                 />

@@ -55,33 +55,3 @@ export function GroupField({
     </label>
   );
 }
-
-// The scalar symbol of the chosen group an input is linked to; `local`
-// names the choice of no link, a value of the input's own.
-export function SymbolField({
-  label,
-  local,
-  choice,
-  value,
-  onChange,
-}: {
-  label: string;
-  local: string;
-  choice: GroupChoice;
-  value: string | null;
-  onChange: (symbolId: string | null) => void;
-}) {
-  return (
-    <label className="field">
-      <span>{label}</span>
-      <select value={value ?? ''} onChange={(event) => onChange(event.target.value === '' ? null : event.target.value)}>
-        <option value="">{local}</option>
-        {choice.symbols.map((symbol) => (
-          <option key={symbol.id} value={symbol.id}>
-            {symbol.name}
-          </option>
-        ))}
-      </select>
-    </label>
-  );
-}

@@ -7,8 +7,8 @@ import { integersWords as words } from '../../texts/integers-words';
 import { Button } from '../../ui/button';
 import { canonicalKey, isRecord } from '../../notebook/service-values';
 import type { MathDocumentView } from '../../notebook/document/types';
-import { TextField } from '../../workspace-parts/parts';
-import { GroupField, SymbolField } from '../../workspace-parts/group-choice';
+import { EntryField, TextField } from '../../workspace-parts/parts';
+import { GroupField } from '../../workspace-parts/group-choice';
 import { DraftText, ReviewFoot, WithStoredDraft, readReviewBase, useReviewedDraft, type ReviewBase } from '../../workspace-parts/review-editor';
 import { newUuid } from '../../bridge/ids';
 import {
@@ -83,7 +83,7 @@ function EditorBody({ document, start, declaredIds, onDone, stored }: IntegerEdi
             <li key={row.id}>
               <TextField label={words.inputName(index + 1)} maxLength={32} value={row.name} onChange={(name) => setRow(index, { name })} />
               {group.symbols.length > 0 ? (
-                <SymbolField label={words.inputLink(index + 1)} local={words.localValue} choice={group} value={row.scalarSymbolId ?? null} onChange={(symbolId) => setRow(index, { scalarSymbolId: symbolId ?? undefined })} />
+                <EntryField label={words.inputLink(index + 1)} none={words.localValue} entries={group.symbols} value={row.scalarSymbolId ?? null} onChange={(symbolId) => setRow(index, { scalarSymbolId: symbolId ?? undefined })} />
               ) : null}
               {row.scalarSymbolId ? null : (
                 <TextField label={words.inputValue(index + 1)} maxLength={FIELD_MAX} value={row.value} onChange={(value) => setRow(index, { value })} />

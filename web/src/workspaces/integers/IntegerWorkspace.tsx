@@ -10,7 +10,7 @@ import { integersWords as words } from '../../texts/integers-words';
 import { Button, cn } from '../../ui/button';
 import { isRecord } from '../../notebook/service-values';
 import type { ItemSummary, MathDocumentView } from '../../notebook/document/types';
-import { SelectField, TextField } from '../../workspace-parts/parts';
+import { EntryField, SelectField, TextField } from '../../workspace-parts/parts';
 import { InvestigationAnswer, InvestigationWorkspace, keptResult, useInvestigation, type InvestigationDomain } from '../../workspace-parts/investigation';
 import { IntegerEditor } from './IntegerEditor';
 import {
@@ -225,16 +225,7 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
         integer ? (
           <div className="integer-chosen">
             {(['a', 'b', 'm'] as const).map((role) => (
-              <label key={role} className="field">
-                <span>{words.chosenInput(role)}</span>
-                <select value={view.inputs[role] ?? ''} onChange={(event) => setInputs({ [role]: event.target.value })}>
-                  {integer.inputs.map((input) => (
-                    <option key={input.id} value={input.id}>
-                      {input.name}
-                    </option>
-                  ))}
-                </select>
-              </label>
+              <EntryField key={role} label={words.chosenInput(role)} entries={integer.inputs} value={view.inputs[role]} onChange={(id) => setInputs({ [role]: id })} />
             ))}
             <label className="check-field">
               <input type="checkbox" checked={view.compare} onChange={(event) => setView({ compare: event.target.checked })} />

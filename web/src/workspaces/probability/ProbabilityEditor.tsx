@@ -10,8 +10,8 @@ import { Button } from '../../ui/button';
 import { canonicalKey, isRecord, listOf } from '../../notebook/service-values';
 import type { MathDocumentView } from '../../notebook/document/types';
 import { countingWords } from '../../texts/counting-words';
-import { TextField } from '../../workspace-parts/parts';
-import { GroupField, SymbolField, type GroupChoice } from '../../workspace-parts/group-choice';
+import { EntryField, TextField } from '../../workspace-parts/parts';
+import { GroupField, type GroupChoice } from '../../workspace-parts/group-choice';
 import { DraftText, ReviewFoot, WithStoredDraft, useReviewedDraft, type ReviewBase } from '../../workspace-parts/review-editor';
 import { ChoiceEditor, ParametersEditor, PoolsEditor } from '../../workspace-parts/ChoiceEditors';
 import { newUuid } from '../../bridge/ids';
@@ -238,10 +238,10 @@ function InputsEditor({ draft, group, onBindings }: { draft: ProbabilityDraft; g
           return (
             <li key={input.id}>
               {group.symbols.length > 0 ? (
-                <SymbolField
+                <EntryField
                   label={words.inputLink(input.label)}
-                  local={words.localValue}
-                  choice={group}
+                  none={words.localValue}
+                  entries={group.symbols}
                   value={binding.kind === 'scalar' ? binding.symbolId : null}
                   onChange={(symbolId) => setBinding(input.id, symbolId === null ? { kind: 'local', value: null } : { kind: 'scalar', symbolId })}
                 />

@@ -13,7 +13,7 @@ import { selectionContext } from '../../notebook/companion/question';
 import { Button } from '../../ui/button';
 import { isRecord, textOr } from '../../notebook/service-values';
 import type { ItemSummary, MathDocumentView } from '../../notebook/document/types';
-import { SelectField, TextField } from '../../workspace-parts/parts';
+import { EntryField, SelectField, TextField } from '../../workspace-parts/parts';
 import { InvestigationAnswer, InvestigationWorkspace, PageButtons, keptResult, useInvestigation, type InvestigationDomain } from '../../workspace-parts/investigation';
 import { InputValues } from '../../workspace-parts/input-values';
 import { StudyDialog, type Study } from '../../workspace-parts/study';
@@ -58,35 +58,7 @@ function ModelSummary({ specification }: { specification: ProbabilitySpecificati
 
 // The condition of a lens: the whole space or one of the named events.
 function GivenField({ specification, value, onChange }: { specification: ProbabilitySpecification; value: string | null; onChange: (given: string | null) => void }) {
-  return (
-    <label className="field">
-      <span>{words.given}</span>
-      <select value={value ?? ''} onChange={(event) => onChange(event.target.value === '' ? null : event.target.value)}>
-        <option value="">{words.wholeSpace}</option>
-        {specification.events.map((event) => (
-          <option key={event.id} value={event.id}>
-            {event.name}
-          </option>
-        ))}
-      </select>
-    </label>
-  );
-}
-
-function EventField({ label, events, value, none, onChange }: { label: string; events: ProbabilitySpecification['events']; value: string | null; none?: string; onChange: (id: string | null) => void }) {
-  return (
-    <label className="field">
-      <span>{label}</span>
-      <select value={value ?? ''} onChange={(event) => onChange(event.target.value === '' ? null : event.target.value)}>
-        {none ? <option value="">{none}</option> : null}
-        {events.map((event) => (
-          <option key={event.id} value={event.id}>
-            {event.name}
-          </option>
-        ))}
-      </select>
-    </label>
-  );
+  return <EntryField label={words.given} none={words.wholeSpace} entries={specification.events} value={value} onChange={onChange} />;
 }
 
 function ClaimFields({ draft, specification, onDraft }: { draft: ClaimDraft; specification: ProbabilitySpecification; onDraft: (change: Partial<ClaimDraft>) => void }) {
@@ -94,25 +66,21 @@ function ClaimFields({ draft, specification, onDraft }: { draft: ClaimDraft; spe
   return (
     <div className="probability-claim-fields">
       <SelectField label={words.claimKind} value={draft.kind} options={CLAIM_KINDS.map((kind) => ({ value: kind, label: words.claimKinds[kind] }))} onChange={(kind) => onDraft({ kind })} />
-      {draft.kind === 'probability' ? <EventField label={words.claimEvent} events={events} value={draft.eventId || (events[0]?.id ?? null)} onChange={(eventId) => onDraft({ eventId: eventId ?? '' })} /> : null}
+      {draft.kind === 'probability' ? <EntryField label={words.claimEvent} entries={events} value={draft.eventId || (events[0]?.id ?? null)} onChange={(eventId) => onDraft({ eventId: eventId ?? '' })} /> : null}
       {draft.kind === 'independence' ? (
         <>
-          <EventField label={words.event} events={events} value={draft.leftEventId || (events[0]?.id ?? null)} onChange={(id) => onDraft({ leftEventId: id ?? '' })} />
-          <EventField label={words.secondEvent} events={events} value={draft.rightEventId || (events[0]?.id ?? null)} onChange={(id) => onDraft({ rightEventId: id ?? '' })} />
+          <EntryField label={words.event} entries={events} value={draft.leftEventId || (events[0]?.id ?? null)} onChange={(id) => onDraft({ leftEventId: id ?? '' })} />
+          <EntryField label={words.secondEvent} entries={events} value={draft.rightEventId || (events[0]?.id ?? null)} onChange={(id) => onDraft({ rightEventId: id ?? '' })} />
           <SelectField label={words.claimHolds} value={draft.holds} options={[{ value: 'true', label: words.independentWord }, { value: 'false', label: words.dependentWord }] as const} onChange={(holds) => onDraft({ holds })} />
         </>
       ) : null}
       {draft.kind === 'expectation' || draft.kind === 'variance' ? (
-        <label className="field">
-          <span>{words.claimVariable}</span>
-          <select value={draft.variableId || (specification.variables[0]?.id ?? '')} onChange={(event) => onDraft({ variableId: event.target.value })}>
-            {specification.variables.map((variable) => (
-              <option key={variable.id} value={variable.id}>
-                {variable.name}
-              </option>
-            ))}
-          </select>
-        </label>
+        <EntryField
+          label={words.claimVariable}
+          entries={specification.variables}
+          value={draft.variableId || (specification.variables[0]?.id ?? null)}
+          onChange={(variableId) => onDraft({ variableId: variableId ?? '' })}
+        />
       ) : null}
       {draft.kind !== 'independence' ? <TextField label={words.claimedValue} maxLength={160} value={draft.value} onChange={(value) => onDraft({ value })} /> : null}
     </div>
@@ -377,10 +345,10 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
             ) : (
               <section className="probability-events" aria-label={words.events}>
                 <div className="probability-fields">
-                  <EventField label={words.event} events={specification.events} value={view.eventId} onChange={(eventId) => setView({ eventId, leftEventId: eventId })} />
-                  <EventField
+                  <EntryField label={words.event} entries={specification.events} value={view.eventId} onChange={(eventId) => setView({ eventId, leftEventId: eventId })} />
+                  <EntryField
                     label={words.secondEvent}
-                    events={specification.events}
+                    entries={specification.events}
                     value={view.rightEventId}
                     none={words.noSecondEvent}
                     onChange={(rightEventId) => setView({ rightEventId })}
@@ -406,16 +374,7 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
             ) : (
               <section className="probability-distribution-lens" aria-label={words.variable}>
                 <div className="probability-fields">
-                  <label className="field">
-                    <span>{words.variable}</span>
-                    <select value={view.variableId ?? ''} onChange={(event) => setView({ variableId: event.target.value })}>
-                      {specification.variables.map((variable) => (
-                        <option key={variable.id} value={variable.id}>
-                          {variable.name}
-                        </option>
-                      ))}
-                    </select>
-                  </label>
+                  <EntryField label={words.variable} entries={specification.variables} value={view.variableId} onChange={(variableId) => setView({ variableId })} />
                   <GivenField specification={specification} value={view.given} onChange={(given) => setView({ given })} />
                   <Button size="sm" onClick={() => showDistribution()}>
                     {words.showDistribution}
