@@ -5,7 +5,7 @@
 import { Button } from '../ui/button';
 import { countingWords as words } from '../texts/counting-words';
 import { newUuid } from '../bridge/ids';
-import { SelectField, TextField } from './parts';
+import { EntryField, SelectField, TextField } from './parts';
 import type { GroupChoice } from './group-choice';
 import { NumberRefField } from './choice-fields';
 import { PredicateEditor } from './PredicateEditor';
@@ -269,20 +269,13 @@ export function ParametersEditor({ parameters, onChange, bindings }: { parameter
                 onChange={(name) => onChange(parameters.map((entry) => (entry.id === parameter.id ? { ...entry, name } : entry)))}
               />
               {bindings && bindings.group.symbols.length > 0 ? (
-                <label className="field">
-                  <span>{words.parameterLink(index + 1)}</span>
-                  <select
-                    value={binding?.kind === 'scalar' ? binding.symbolId : ''}
-                    onChange={(event) => bindings.onBinding(parameter.id, event.target.value === '' ? { kind: 'local', value: null } : { kind: 'scalar', symbolId: event.target.value })}
-                  >
-                    <option value="">{words.localValue}</option>
-                    {bindings.group.symbols.map((symbol) => (
-                      <option key={symbol.id} value={symbol.id}>
-                        {symbol.name}
-                      </option>
-                    ))}
-                  </select>
-                </label>
+                <EntryField
+                  label={words.parameterLink(index + 1)}
+                  none={words.localValue}
+                  entries={bindings.group.symbols}
+                  value={binding?.kind === 'scalar' ? binding.symbolId : null}
+                  onChange={(symbolId) => bindings.onBinding(parameter.id, symbolId === null ? { kind: 'local', value: null } : { kind: 'scalar', symbolId })}
+                />
               ) : null}
               {bindings && binding?.kind === 'local' ? (
                 <TextField label={words.parameterValue(index + 1)} maxLength={78} value={binding.value ?? ''} onChange={(value) => bindings.onBinding(parameter.id, { kind: 'local', value })} />

@@ -150,6 +150,37 @@ export function SelectField<V extends string>({
   );
 }
 
+// One of a list of named entries (a group's symbols, a model's events),
+// or no entry where `none` names that choice; without it a value that names
+// no entry shows as the first.
+export function EntryField({
+  label,
+  entries,
+  value,
+  none,
+  onChange,
+}: {
+  label: string;
+  entries: readonly { id: string; name: string }[];
+  value: string | null;
+  none?: string;
+  onChange: (id: string | null) => void;
+}) {
+  return (
+    <label className="field">
+      <span>{label}</span>
+      <select value={value ?? ''} onChange={(event) => onChange(event.target.value === '' ? null : event.target.value)}>
+        {none !== undefined ? <option value="">{none}</option> : null}
+        {entries.map((entry) => (
+          <option key={entry.id} value={entry.id}>
+            {entry.name}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
 // The lens tabs of a workspace; choosing one is the workspace's to store.
 export function LensTabBar<L extends string>({
   label,

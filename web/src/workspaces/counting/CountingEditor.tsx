@@ -3,16 +3,13 @@
 // each with a typed value or a symbol of a shared group, reviewed by the
 // service and accepted once the review of exactly these fields is
 // confirmed. The fields are kept as the counting view's review draft.
-import { useRef, useState } from 'react';
-import { MathText } from '../../math/MathText';
 import { countingWords as words } from '../../texts/counting-words';
 import { Button } from '../../ui/button';
-import { useNotebook } from '../../notebook/notebook-context';
-import { useStoredReviewDraft } from '../../notebook/document/domain-item';
-import { canonicalKey, isRecord, textOrNull } from '../../notebook/service-values';
+import { canonicalKey, isRecord } from '../../notebook/service-values';
 import type { MathDocumentView } from '../../notebook/document/types';
-import { FailureLine, ReviewActions, ReviewConfirmation, TextField, useWork } from '../../workspace-parts/parts';
-import { GroupField, useGroupChoice } from '../../workspace-parts/group-choice';
+import { TextField } from '../../workspace-parts/parts';
+import { GroupField } from '../../workspace-parts/group-choice';
+import { DraftText, ReviewFoot, WithStoredDraft, readReviewBase, useReviewedDraft, type ReviewBase } from '../../workspace-parts/review-editor';
 import { ChoiceEditor, ParametersEditor, PoolsEditor } from '../../workspace-parts/ChoiceEditors';
 import { FIELD_MAX, STARTING_POINTS, countingReviewRequest, readParameterValue, startingSpecification, storedCountingDraft, withSpecification, type CountingDraft } from './model';
 import { LABEL_MAX, type CountingSpecification } from '../../workspace-parts/choices';
@@ -35,11 +32,7 @@ const purposeOf = (draft: CountingDraft) =>
       ? `item:${draft.replaceItem.itemId}`
       : 'new';
 
-interface Review {
-  key: string;
-  baseDocumentId: string | null;
-  baseDraftId: string | null;
-  notation: string;
+interface Review extends ReviewBase {
   values: { name: string; value: string | null; note: string | null }[];
 }
 
@@ -47,10 +40,7 @@ function readReview(answer: unknown, key: string, specification: CountingSpecifi
   if (!isRecord(answer)) return null;
   const values = isRecord(answer.values) ? answer.values : {};
   return {
-    key,
-    baseDocumentId: textOrNull(answer.baseDocumentId),
-    baseDraftId: textOrNull(answer.baseDraftId),
-    notation: typeof answer.notation === 'string' ? answer.notation : '',
+    ...readReviewBase(answer, key),
     values: specification.parameters.map((parameter) => {
       const value = readParameterValue(values[parameter.id]);
       return { name: parameter.name, value: value.value, note: value.diagnostic };
@@ -59,57 +49,13 @@ function readReview(answer: unknown, key: string, specification: CountingSpecifi
 }
 
 function EditorBody({ document, start, onDone, stored }: CountingEditorProps & { stored: CountingDraft | null }) {
-  const { controller, notebookId } = useNotebook();
-  const [draft, setShownDraft] = useState<CountingDraft>(() => (stored && purposeOf(stored) === purposeOf(start) ? stored : start));
-  const [review, setReview] = useState<Review | null>(null);
-  const [confirmed, setConfirmed] = useState(false);
-  // Raised by every edit: a review answer for an older draft is dropped.
-  const edits = useRef(0);
-  const { busy, failure, work } = useWork();
-  const group = useGroupChoice(document, draft.scopeId);
+  const editor = useReviewedDraft<CountingDraft, Review>({ area: 'counting', document, start, stored, purposeOf, dropOnEdit: true, onDone });
+  const { draft, setDraft, review, group } = editor;
   const request = countingReviewRequest(draft, group.scopeRef);
   const key = canonicalKey(request);
-  const baseDocumentId = document?.document.id ?? null;
-  const current = review !== null && review.key === key && review.baseDocumentId === baseDocumentId;
-
-  const setDraft = (next: CountingDraft) => {
-    edits.current += 1;
-    setShownDraft(next);
-    setReview(null);
-    setConfirmed(false);
-    controller.editView(notebookId, 'counting', null, { reviewDraft: next });
-  };
+  const current = editor.currentFor(key);
   const setSpecification = (specification: CountingSpecification) => setDraft(withSpecification(draft, specification));
   const { specification } = draft;
-
-  const reviewCounting = () =>
-    work(async () => {
-      const edit = edits.current;
-      await controller.flushDrafts(notebookId);
-      const baseDraftId = controller.viewOf(notebookId)?.draft?.id ?? null;
-      const answer = await controller.call('review_counting', { notebookId, baseDocumentId, baseDraftId, ...request });
-      if (edit === edits.current) setReview(readReview(answer, key, specification));
-    });
-
-  const accept = () =>
-    work(async () => {
-      if (!current || !review) return;
-      await controller.flushDrafts(notebookId);
-      await controller.mutateFor(
-        notebookId,
-        'accept_counting',
-        { ...request, baseDocumentId: review.baseDocumentId, baseDraftId: review.baseDraftId, mappingConfirmed: true, distinctLabelsConfirmed: true },
-        true,
-      );
-      controller.editView(notebookId, 'counting', null, { reviewDraft: null });
-      onDone();
-    });
-
-  const startFromDraft = () => {
-    const view = controller.viewOf(notebookId);
-    const text = controller.draft(notebookId, 'expression')?.text ?? '';
-    setDraft({ ...draft, text, sourceDraftId: view?.draft?.id ?? null });
-  };
 
   return (
     <section className="counting-editor" aria-label={words.newCounting}>
@@ -141,36 +87,25 @@ function EditorBody({ document, start, onDone, stored }: CountingEditorProps & {
           onChange={(root) => setSpecification({ ...specification, root })}
         />
       </fieldset>
-      <TextField label={words.text} wide maxLength={FIELD_MAX} value={draft.text} onChange={(text) => setDraft({ ...draft, text })} />
-      <Button size="sm" variant="ghost" onClick={startFromDraft}>
-        {words.startFromDraft}
-      </Button>
+      <DraftText label={words.text} maxLength={FIELD_MAX} value={draft.text} words={words} onChange={(text) => setDraft({ ...draft, text })} onStart={editor.startFromDraft} />
       <GroupField label={words.sharedGroup} none={words.noGroup} choice={group} value={draft.scopeId} onChange={(scopeId) => setDraft({ ...draft, scopeId })} />
-      <FailureLine text={failure} />
-      {review ? (
-        <section className="counting-review" aria-label={words.reviewed}>
-          <p className="nb-eyebrow">{words.reviewed}</p>
-          {review.notation ? <MathText text={review.notation} /> : null}
-          <ul>
-            {review.values.map((value, index) => (
-              <li key={index}>
-                {value.name} = {value.value ?? <span className="muted">{value.note}</span>}
-              </li>
-            ))}
-          </ul>
-          <ReviewConfirmation current={current} confirmed={confirmed} onConfirmed={setConfirmed} confirm={words.confirm} changed={words.changedSinceReview} />
-        </section>
-      ) : null}
-      <ReviewActions
-        className="counting-actions"
-        busy={busy}
+      <ReviewFoot
+        editor={editor}
+        area="counting"
         current={current}
-        canAccept={current && confirmed}
-        labels={words}
-        onReview={() => void reviewCounting()}
-        onAccept={() => void accept()}
+        words={words}
+        onReview={() => void editor.askReview('review_counting', request, (answer) => readReview(answer, key, specification))}
+        onAccept={() => void (current && editor.accept('accept_counting', request, { distinctLabelsConfirmed: true }))}
         onCancel={onDone}
-      />
+      >
+        <ul>
+          {review?.values.map((value, index) => (
+            <li key={index}>
+              {value.name} = {value.value ?? <span className="muted">{value.note}</span>}
+            </li>
+          ))}
+        </ul>
+      </ReviewFoot>
     </section>
   );
 }
@@ -178,8 +113,5 @@ function EditorBody({ document, start, onDone, stored }: CountingEditorProps & {
 // The editor opens on the stored review draft of the same purpose, read
 // once with `read_counting_view`.
 export function CountingEditor(props: CountingEditorProps) {
-  const { controller, notebookId } = useNotebook();
-  const read = useStoredReviewDraft(controller, notebookId, 'read_counting_view', storedCountingDraft);
-  if (!read) return <p className="muted">…</p>;
-  return <EditorBody {...props} stored={read.value} />;
+  return <WithStoredDraft command="read_counting_view" readDraft={storedCountingDraft}>{(stored) => <EditorBody {...props} stored={stored} />}</WithStoredDraft>;
 }

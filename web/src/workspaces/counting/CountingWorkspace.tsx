@@ -4,22 +4,18 @@
 // count, claims judged by the service, results kept in Working, branching,
 // taking the model on as a probability space and asking about a selected
 // value. Every count shown is the service's.
-import { useCallback, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { countingWords as words } from '../../texts/counting-words';
-import { itemContext, selectionContext } from '../../notebook/companion/question';
 import { Button } from '../../ui/button';
-import { useNotebook } from '../../notebook/notebook-context';
-import { channelActions, domainItemView, useDomainItem } from '../../notebook/document/domain-item';
-import { useChannelResults } from '../../notebook/latest-run';
 import { isRecord, textOr } from '../../notebook/service-values';
-import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
-import { KeptSteps } from '../../notebook/document/WorkingSteps';
-import { ChannelAnswer, GroupLink, ItemHeading, LensTabBar, TextField, useWork } from '../../workspace-parts/parts';
+import type { ItemSummary, MathDocumentView } from '../../notebook/document/types';
+import { SelectField, TextField } from '../../workspace-parts/parts';
+import { InvestigationAnswer, InvestigationWorkspace, PageButtons, keptResult, useInvestigation, type InvestigationDomain } from '../../workspace-parts/investigation';
 import { InputValues } from '../../workspace-parts/input-values';
 import { StudyDialog, type Study } from '../../workspace-parts/study';
 import { CountingEditor } from './CountingEditor';
-import { CLAIM_KINDS, LENSES, OUTCOME_MODES, PROFILE, calculationChannel, claimRequest, countArguments, effectiveMode, listingArguments, newCountingDraft, parameterValues, readCountingItem, readCountingView, type ClaimDraft, type CountingLens, type CountingView, type OperationDraft, type OutcomeMode } from './model';
+import { CLAIM_KINDS, LENSES, OUTCOME_MODES, PROFILE, calculationChannel, claimRequest, countArguments, effectiveMode, listingArguments, newCountingDraft, parameterValues, readCountingItem, readCountingView, type ClaimDraft, type CountingItem, type CountingLens, type CountingView, type OperationDraft, type OutcomeMode } from './model';
 import { choiceNodes, findChoice, labelsOf, memberName, type Choice, type CountingSpecification } from '../../workspace-parts/choices';
 import { CountingResult } from './results';
 import './counting.css';
@@ -88,38 +84,17 @@ function nodeChoices(specification: CountingSpecification): { id: string; label:
 function ClaimFields({ draft, onDraft }: { draft: ClaimDraft; onDraft: (change: Partial<ClaimDraft>) => void }) {
   return (
     <div className="counting-claim-fields">
-      <label className="field">
-        <span>{words.claimKind}</span>
-        <select value={draft.kind} onChange={(event) => onDraft({ kind: event.target.value as ClaimDraft['kind'] })}>
-          {CLAIM_KINDS.map((kind) => (
-            <option key={kind} value={kind}>
-              {words.claimKinds[kind]}
-            </option>
-          ))}
-        </select>
-      </label>
+      <SelectField label={words.claimKind} value={draft.kind} options={CLAIM_KINDS.map((kind) => ({ value: kind, label: words.claimKinds[kind] }))} onChange={(kind) => onDraft({ kind })} />
       {draft.kind === 'count' ? <TextField label={words.claimedCount} maxLength={78} value={draft.value} onChange={(value) => onDraft({ value })} /> : null}
       {draft.kind === 'membership' ? (
         <>
-          <label className="field">
-            <span>{words.holds}</span>
-            <select value={draft.holds} onChange={(event) => onDraft({ holds: event.target.value === 'false' ? 'false' : 'true' })}>
-              <option value="true">{words.belongs}</option>
-              <option value="false">{words.doesNotBelong}</option>
-            </select>
-          </label>
+          <SelectField label={words.holds} value={draft.holds} options={[{ value: 'true', label: words.belongs }, { value: 'false', label: words.doesNotBelong }] as const} onChange={(holds) => onDraft({ holds })} />
           <TextField label={words.proposedOutcome} wide value={draft.outcomes} onChange={(outcomes) => onDraft({ outcomes })} />
         </>
       ) : null}
       {draft.kind === 'outcomeList' ? (
         <>
-          <label className="field">
-            <span>{words.listMeaning}</span>
-            <select value={draft.meaning} onChange={(event) => onDraft({ meaning: event.target.value === 'complete' ? 'complete' : 'sample' })}>
-              <option value="sample">{words.sample}</option>
-              <option value="complete">{words.complete}</option>
-            </select>
-          </label>
+          <SelectField label={words.listMeaning} value={draft.meaning} options={[{ value: 'sample', label: words.sample }, { value: 'complete', label: words.complete }] as const} onChange={(meaning) => onDraft({ meaning })} />
           <TextField label={words.proposedOutcomes} wide maxLength={32768} value={draft.outcomes} onChange={(outcomes) => onDraft({ outcomes })} />
         </>
       ) : null}
@@ -127,35 +102,25 @@ function ClaimFields({ draft, onDraft }: { draft: ClaimDraft; onDraft: (change: 
   );
 }
 
+// How a counting item is read, viewed and calculated on.
+const COUNTING: InvestigationDomain<CountingItem, CountingView> = {
+  area: 'counting',
+  profile: PROFILE,
+  readItem: readCountingItem,
+  readView: (stored, counting) => readCountingView(stored, counting?.specification ?? null),
+  onContext: true,
+};
+
 export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
-  const { controller, notebookId } = useNotebook();
-  const baseDocumentId = document.document.id;
-  const versionId = item.versionId;
-  const ref: ItemRef = { itemId: item.itemId, versionId };
-  const read = useDomainItem(controller, notebookId, item, baseDocumentId, readCountingItem);
-  const counting = read?.value ?? null;
+  const investigation = useInvestigation(COUNTING, document, item);
+  const { controller, notebookId, baseDocumentId, ref, value: counting, view, setView, current, calculate, calculateBuilt, selectIn, nextCursor, ready, busy, setFailure, setKept, work: act } = investigation;
   const specification = counting?.specification ?? null;
-  const stored = domainItemView(document.counting, item.itemId, controller.pendingView(notebookId, 'counting', item.itemId));
-  const view = readCountingView(stored, specification);
-  const setView = (patch: Record<string, unknown>) => controller.editView(notebookId, 'counting', item.itemId, { itemView: patch });
-  const results = useChannelResults(controller, notebookId, PROFILE, versionId);
-  const { busy, failure, setFailure, work: act } = useWork();
-  const [kept, setKept] = useState(false);
   const [editing, setEditing] = useState(false);
   // The probability editor's start on this counting model as a space.
   const [studied, setStudied] = useState<Study | null>(null);
-  const ready = counting?.ready === true;
   const labels = labelsOf(specification);
   const node = specification ? findChoice(specification.root, view.nodeId) : null;
   const mode = effectiveMode(view.outcomeMode, node);
-
-  // Runs one operation on a channel of its own, on the item's recorded context.
-  const { calculate: run } = results;
-  const contextId = counting?.contextId ?? null;
-  const calculate = useCallback(
-    (channel: string, args: Record<string, unknown>) => run(channel, { ...args, item: { itemId: item.itemId, versionId }, ...(contextId ? { contextId } : {}) }),
-    [run, item.itemId, versionId, contextId],
-  );
 
   // The calculations kept in the view run again once the item is read.
   useEffect(() => {
@@ -204,13 +169,13 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
     explore({ ...view, operationDraft });
   };
   // Later windows go by the cursor the service handed out with the last one.
-  const listing = results.current('listing');
-  const nextCursor = isRecord(listing?.result) && isRecord(listing.result.nextCursor) ? listing.result.nextCursor : null;
+  const listing = current('listing');
+  const listingCursor = nextCursor('listing');
   const nextPage = () => {
-    if (!nextCursor) return;
-    const operationDraft = draftWith({ offset: textOr(nextCursor.offset, '0') });
+    if (!listingCursor) return;
+    const operationDraft = draftWith({ offset: textOr(listingCursor.offset, '0') });
     setView({ operationDraft });
-    explore({ ...view, operationDraft }, nextCursor);
+    explore({ ...view, operationDraft }, listingCursor);
   };
   const firstPage = () => {
     const operationDraft = draftWith({ offset: '0' });
@@ -223,178 +188,132 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
       setStudied({ kind: 'probabilityCopy', answer: await controller.call('prepare_probability_copy', { notebookId, item: ref }) });
     });
 
-  const onClaim = () => {
-    const claim = claimRequest(view.claimDraft, view.nodeId);
-    if (!claim.ok) {
-      setFailure(claim.error);
-      return;
-    }
-    setFailure(null);
-    void calculate('claim', { operation: 'check_counting_claim', claim: claim.value });
-  };
+  const onClaim = () => calculateBuilt('claim', claimRequest(view.claimDraft, view.nodeId), (claim) => ({ operation: 'check_counting_claim', claim }));
   const showReasoning = view.lens === 'reasoning';
   useEffect(() => {
-    if (ready && showReasoning && !results.current('count')) void calculate('count', countArguments(view.nodeId));
+    if (ready && showReasoning && !current('count')) void calculate('count', countArguments(view.nodeId));
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [ready, showReasoning]);
 
-  const { current } = results;
-  const { keep, selectIn } = channelActions(results, baseDocumentId, act, () => setKept(true), (selection) => setView({ selection }));
-  const askContext =
-    view.selection && counting?.contextId
-      ? selectionContext('countingSelection', ref, counting.contextId, view.selection)
-      : itemContext(ref, counting?.contextId ?? item.contextVersionId);
-
   // One channel's answer with its failure line and "Keep in Working".
   const resultBlock = (channel: string, extra: { reasoning?: boolean } = {}) => (
-    <ChannelAnswer className="counting-result-block" channel={channel} entry={current(channel)} keep={keep(channel)} busy={busy} keepLabel={words.keepInWorking}>
+    <InvestigationAnswer investigation={investigation} channel={channel} words={words}>
       {(entry) => <CountingResult result={entry.result} labels={labels} onSelect={selectIn(channel)} onPrefix={movePrefix} onGroup={openGroup} reasoning={extra.reasoning} />}
-    </ChannelAnswer>
+    </InvestigationAnswer>
   );
 
   return (
-    <article className="counting-workspace" aria-busy={!read}>
-      <ItemHeading item={item} read={read} readable={specification !== null} failure={failure} baseDocumentId={baseDocumentId} branch="branch_counting" ask={askContext} busy={busy} work={act} words={words}>
-        <Button size="sm" variant="ghost" busy={busy} disabled={!specification} onClick={() => setEditing(true)}>
-          {words.editCounting}
-        </Button>
-        <Button size="sm" variant="ghost" busy={busy} disabled={!specification} onClick={() => void studyAsProbability()}>
-          {words.studyAsProbability}
-        </Button>
-      </ItemHeading>
+    <InvestigationWorkspace
+      investigation={investigation}
+      readable={specification !== null}
+      branch="branch_counting"
+      words={words}
+      actions={
+        <>
+          <Button size="sm" variant="ghost" busy={busy} disabled={!specification} onClick={() => setEditing(true)}>
+            {words.editCounting}
+          </Button>
+          <Button size="sm" variant="ghost" busy={busy} disabled={!specification} onClick={() => void studyAsProbability()}>
+            {words.studyAsProbability}
+          </Button>
+        </>
+      }
+      lenses={LENSES}
+      lens={view.lens}
+      onLens={(lens: CountingLens) => setView({ lens })}
+      claim={
+        ready && view.lens !== 'connections' && view.lens !== 'working'
+          ? { fields: <ClaimFields draft={view.claimDraft} onDraft={(change) => setView({ claimDraft: { ...view.claimDraft, ...change } })} />, onCheck: onClaim, answer: resultBlock('claim') }
+          : null
+      }
+      working={{
+        shown: view.lens === 'working',
+        latexOf: (step) => {
+          const result = keptResult(step, true);
+          return isRecord(result) && result.kind === 'count' && typeof result.value === 'string' ? result.value : null;
+        },
+      }}
+      dialogs={
+        counting && specification ? (
+          <>
+            <Dialog open={editing} onOpenChange={setEditing} title={words.editCounting} wide>
+              {editing ? (
+                <CountingEditor
+                  document={document}
+                  start={newCountingDraft({ specification, bindings: counting.bindings, replaceItem: ref, scopeId: counting.scalarScope?.scopeId ?? '' })}
+                  onDone={() => setEditing(false)}
+                />
+              ) : null}
+            </Dialog>
+            <StudyDialog study={studied} title={words.studyAsProbability} document={document} onDone={() => setStudied(null)} />
+          </>
+        ) : null
+      }
+    >
       {counting && specification ? (
         <>
-          <LensTabBar label={words.views} lenses={LENSES} lens={view.lens} names={words.lenses} onLens={(lens: CountingLens) => setView({ lens })} />
-          <div role="tabpanel" className="lens-panel counting-lens" data-lens={view.lens}>
-            {view.lens === 'model' ? (
-              <section className="counting-model">
-                <ul className="counting-pools-summary">
-                  {specification.pools.map((pool) => (
-                    <li key={pool.id}>
-                      {pool.name}: {pool.kind === 'named' ? pool.members.map((_, index) => memberName(pool, index)).join(', ') : words.indexedPool(sizeText(pool.size, specification))}
-                    </li>
-                  ))}
-                </ul>
-                <ChoiceSummary choice={specification.root} specification={specification} labels={labels} />
-                <InputValues
-                  version={counting.itemRef.versionId}
-                  inputs={specification.parameters}
-                  bindings={counting.bindings.map((entry) => ({ id: entry.parameterId, binding: entry.binding }))}
-                  values={counting.values}
-                  maxLength={78}
-                  busy={busy}
-                  formClassName="counting-values"
-                  listClassName="counting-parameter-values"
-                  dataKey="parameter"
-                  words={words}
-                  onApply={(fields) =>
-                    void act(() =>
-                      controller.mutateFor(notebookId, 'set_counting_parameters', { baseDocumentId, item: ref, contextId: counting.contextId ?? '', parameters: parameterValues(counting.bindings, fields) }, true),
-                    )
-                  }
-                  onSelect={(parameterId) => setView({ selection: { kind: 'parameter', parameterId } })}
-                />
-              </section>
-            ) : null}
-            {view.lens === 'outcomes' && ready ? (
-              <section className="counting-explore" aria-label={words.explore}>
-                <div className="counting-fields">
-                  {choiceNodes(specification.root).length > 1 ? (
-                    <label className="field">
-                      <span>{words.node}</span>
-                      <select value={view.nodeId ?? specification.root.id} onChange={(event) => chooseNode(event.target.value)}>
-                        {nodeChoices(specification).map((entry) => (
-                          <option key={entry.id} value={entry.id}>
-                            {entry.label}
-                          </option>
-                        ))}
-                      </select>
-                    </label>
-                  ) : null}
+          {view.lens === 'model' ? (
+            <section className="counting-model">
+              <ul className="counting-pools-summary">
+                {specification.pools.map((pool) => (
+                  <li key={pool.id}>
+                    {pool.name}: {pool.kind === 'named' ? pool.members.map((_, index) => memberName(pool, index)).join(', ') : words.indexedPool(sizeText(pool.size, specification))}
+                  </li>
+                ))}
+              </ul>
+              <ChoiceSummary choice={specification.root} specification={specification} labels={labels} />
+              <InputValues
+                version={counting.itemRef.versionId}
+                inputs={specification.parameters}
+                bindings={counting.bindings.map((entry) => ({ id: entry.parameterId, binding: entry.binding }))}
+                values={counting.values}
+                maxLength={78}
+                busy={busy}
+                formClassName="counting-values"
+                listClassName="counting-parameter-values"
+                dataKey="parameter"
+                words={words}
+                onApply={(fields) =>
+                  void act(() =>
+                    controller.mutateFor(notebookId, 'set_counting_parameters', { baseDocumentId, item: ref, contextId: counting.contextId ?? '', parameters: parameterValues(counting.bindings, fields) }, true),
+                  )
+                }
+                onSelect={(parameterId) => setView({ selection: { kind: 'parameter', parameterId } })}
+              />
+            </section>
+          ) : null}
+          {view.lens === 'outcomes' && ready ? (
+            <section className="counting-explore" aria-label={words.explore}>
+              <div className="counting-fields">
+                {choiceNodes(specification.root).length > 1 ? (
                   <label className="field">
-                    <span>{words.outcomeMode}</span>
-                    <select value={view.outcomeMode} onChange={(event) => chooseMode(event.target.value as OutcomeMode)}>
-                      {OUTCOME_MODES.map((entry) => (
-                        <option key={entry} value={entry}>
-                          {words.modes[entry]}
+                    <span>{words.node}</span>
+                    <select value={view.nodeId ?? specification.root.id} onChange={(event) => chooseNode(event.target.value)}>
+                      {nodeChoices(specification).map((entry) => (
+                        <option key={entry.id} value={entry.id}>
+                          {entry.label}
                         </option>
                       ))}
                     </select>
                   </label>
-                  <TextField label={words.rows} maxLength={8} value={view.operationDraft.count} onChange={(count) => setView({ operationDraft: draftWith({ count }) })} />
-                  <Button size="sm" onClick={() => explore(view)}>
-                    {words.exploreOutcomes}
-                  </Button>
-                </div>
-                {mode !== view.outcomeMode ? <p className="muted">{words.shownAsTable}</p> : null}
-                {resultBlock('count')}
-                {resultBlock('listing')}
-                {listing?.result ? (
-                  <div className="counting-paging">
-                    {view.operationDraft.offset !== '0' ? (
-                      <Button size="sm" variant="ghost" onClick={firstPage}>
-                        {words.firstPage}
-                      </Button>
-                    ) : null}
-                    {nextCursor ? (
-                      <Button size="sm" variant="outline" onClick={nextPage}>
-                        {words.nextPage}
-                      </Button>
-                    ) : null}
-                  </div>
                 ) : null}
-              </section>
-            ) : null}
-            {view.lens === 'reasoning' && ready ? <section className="counting-reasoning-lens">{resultBlock('count', { reasoning: true })}</section> : null}
-            {view.lens === 'connections' ? (
-              <GroupLink
-                scopeId={counting.scalarScope?.scopeId ?? null}
-                label={words.openGroup}
-                none={words.noConnections}
-                onOpen={(scopeId) => void act(() => controller.mutateFor(notebookId, 'set_algebra_view', { selection: { scopeId } }, true))}
-              />
-            ) : null}
-          </div>
-          {ready && view.lens !== 'connections' && view.lens !== 'working' ? (
-            <section className="counting-claim" aria-label={words.claim}>
-              <p className="nb-eyebrow">{words.claim}</p>
-              <ClaimFields draft={view.claimDraft} onDraft={(change) => setView({ claimDraft: { ...view.claimDraft, ...change } })} />
-              <Button size="sm" variant="outline" onClick={onClaim}>
-                {words.checkClaim}
-              </Button>
-              {resultBlock('claim')}
+                <SelectField label={words.outcomeMode} value={view.outcomeMode} options={OUTCOME_MODES.map((entry) => ({ value: entry, label: words.modes[entry] }))} onChange={chooseMode} />
+                <TextField label={words.rows} maxLength={8} value={view.operationDraft.count} onChange={(count) => setView({ operationDraft: draftWith({ count }) })} />
+                <Button size="sm" onClick={() => explore(view)}>
+                  {words.exploreOutcomes}
+                </Button>
+              </div>
+              {mode !== view.outcomeMode ? <p className="muted">{words.shownAsTable}</p> : null}
+              {resultBlock('count')}
+              {resultBlock('listing')}
+              {listing?.result ? (
+                <PageButtons className="counting-paging" first={view.operationDraft.offset !== '0'} next={listingCursor !== null} words={words} onFirst={firstPage} onNext={nextPage} />
+              ) : null}
             </section>
           ) : null}
-          {kept ? <p className="muted">{words.kept}</p> : null}
-          {view.lens === 'working' ? (
-            <KeptSteps
-              documentId={baseDocumentId}
-              members={new Set([item.itemId])}
-              latexOf={(step) => {
-                const value = isRecord(step.conclusion.value) ? step.conclusion.value : null;
-                const result = isRecord(value?.value) && typeof value.value.kind === 'string' ? value.value : value;
-                return isRecord(result) && result.kind === 'count' && typeof result.value === 'string' ? result.value : null;
-              }}
-              className="counting-working"
-              heading={words.working}
-              empty={words.noWorking}
-              busy={busy}
-              onRemove={(stepId) => void act(() => controller.mutateFor(notebookId, 'remove_working_step', { stepId, baseDocumentId }, true))}
-              onFailure={setFailure}
-            />
-          ) : null}
-          <Dialog open={editing} onOpenChange={setEditing} title={words.editCounting} wide>
-            {editing ? (
-              <CountingEditor
-                document={document}
-                start={newCountingDraft({ specification, bindings: counting.bindings, replaceItem: ref, scopeId: counting.scalarScope?.scopeId ?? '' })}
-                onDone={() => setEditing(false)}
-              />
-            ) : null}
-          </Dialog>
-          <StudyDialog study={studied} title={words.studyAsProbability} document={document} onDone={() => setStudied(null)} />
+          {view.lens === 'reasoning' && ready ? <section className="counting-reasoning-lens">{resultBlock('count', { reasoning: true })}</section> : null}
         </>
       ) : null}
-    </article>
+    </InvestigationWorkspace>
   );
 }

@@ -7,6 +7,7 @@ import { countingWords as words } from '../../texts/counting-words';
 import { Button } from '../../ui/button';
 import { outcomeText } from '../../workspace-parts/choices';
 import { PartButton, type SelectPart } from '../../workspace-parts/parts';
+import { ClaimVerdict } from '../../workspace-parts/investigation';
 
 interface Shown {
   labels: ReadonlyMap<string, string>;
@@ -180,16 +181,6 @@ export function GroupsView({ result, labels, onGroup }: Shown & { result: Record
   );
 }
 
-function ClaimView({ result }: { result: Record<string, unknown> }) {
-  const outcome = textOr(result.outcome, 'unavailable');
-  const claim = isRecord(result.claim) ? result.claim : {};
-  return (
-    <p className="counting-claim-outcome" data-outcome={outcome} data-value={textOr(claim.value)}>
-      {words.verdicts[outcome] ?? outcome}
-    </p>
-  );
-}
-
 // Any counting result, by its kind.
 export function CountingResult({
   result,
@@ -200,7 +191,7 @@ export function CountingResult({
   reasoning = false,
 }: Shown & { result: unknown; onPrefix?: (prefix: unknown[]) => void; onGroup?: (rank: string) => void; reasoning?: boolean }) {
   if (!isRecord(result)) return null;
-  if (result.kind === 'claim') return <ClaimView result={result} />;
+  if (result.kind === 'claim') return <ClaimVerdict area="counting" result={result} verdicts={words.verdicts} />;
   if (result.kind === 'outcomes') return <OutcomesTable result={result} labels={labels} onSelect={onSelect} />;
   if (result.kind === 'tree') return <TreeView result={result} labels={labels} onPrefix={onPrefix} />;
   if (result.kind === 'groups') return <GroupsView result={result} labels={labels} onGroup={onGroup} />;

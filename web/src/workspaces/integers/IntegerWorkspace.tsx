@@ -3,22 +3,15 @@
 // algorithm, the factors of a and b side by side, claims checked by the
 // service, results kept in Working, branching and asking about a selected
 // value. Every exact value shown is the service's.
-import { useCallback, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
-import { spokenLatex } from '../../notation';
 import { integersWords as words } from '../../texts/integers-words';
-import { companionWords, spokenMathWords } from '../../texts/notebook-words';
-import { useAskAbout } from '../../notebook/companion/ask';
-import { itemContext, selectionContext } from '../../notebook/companion/question';
 import { Button, cn } from '../../ui/button';
-import { useNotebook } from '../../notebook/notebook-context';
-import { channelActions, domainItemView, useDomainItem } from '../../notebook/document/domain-item';
-import { useChannelResults } from '../../notebook/latest-run';
 import { isRecord } from '../../notebook/service-values';
-import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
-import { KeptSteps } from '../../notebook/document/WorkingSteps';
-import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../../workspace-parts/parts';
+import type { ItemSummary, MathDocumentView } from '../../notebook/document/types';
+import { EntryField, SelectField, TextField } from '../../workspace-parts/parts';
+import { InvestigationAnswer, InvestigationWorkspace, keptResult, useInvestigation, type InvestigationDomain } from '../../workspace-parts/investigation';
 import { IntegerEditor } from './IntegerEditor';
 import {
   CLAIM_KINDS,
@@ -40,6 +33,7 @@ import {
   type ClaimDraft,
   type IntegerItem,
   type IntegerLens,
+  type IntegerView,
   type OperationDraft,
 } from './model';
 import { IntegerResult } from './results';
@@ -87,28 +81,10 @@ function OperationFields({ draft, onDraft }: { draft: OperationDraft; onDraft: (
   const windowed = draft.operation === 'integer_divisors' || draft.operation === 'integer_multiples' || draft.operation === 'integer_linear_congruence';
   return (
     <div className="integer-operation-fields">
-      <label className="field">
-        <span>{words.operation}</span>
-        <select value={draft.operation} onChange={(event) => onDraft({ operation: event.target.value as OperationDraft['operation'] })}>
-          {OPERATIONS.map((operation) => (
-            <option key={operation} value={operation}>
-              {words.operations[operation]}
-            </option>
-          ))}
-        </select>
-      </label>
+      <SelectField label={words.operation} value={draft.operation} options={OPERATIONS.map((operation) => ({ value: operation, label: words.operations[operation] }))} onChange={(operation) => onDraft({ operation })} />
       {draft.operation === 'integer_modular' ? (
         <>
-          <label className="field">
-            <span>{words.mode}</span>
-            <select value={draft.mode} onChange={(event) => onDraft({ mode: event.target.value })}>
-              {MODULAR_MODES.map((mode) => (
-                <option key={mode} value={mode}>
-                  {words.modes[mode]}
-                </option>
-              ))}
-            </select>
-          </label>
+          <SelectField label={words.mode} value={draft.mode} options={MODULAR_MODES.map((mode) => ({ value: mode, label: words.modes[mode] }))} onChange={(mode) => onDraft({ mode })} />
           {draft.mode === 'power' ? <TextField label={words.exponent} value={draft.exponent} onChange={(exponent) => onDraft({ exponent })} /> : null}
         </>
       ) : null}
@@ -128,16 +104,7 @@ function ClaimFields({ draft, onDraft }: { draft: ClaimDraft; onDraft: (change: 
   const factors = kind === 'factorProduct' || kind === 'primeFactorisation' ? readFactorList(draft.factors) : null;
   return (
     <div className="integer-claim-fields">
-      <label className="field">
-        <span>{words.claimKind}</span>
-        <select value={kind} onChange={(event) => onDraft({ kind: event.target.value as ClaimDraft['kind'] })}>
-          {CLAIM_KINDS.map((entry) => (
-            <option key={entry} value={entry}>
-              {words.claimKinds[entry]}
-            </option>
-          ))}
-        </select>
-      </label>
+      <SelectField label={words.claimKind} value={kind} options={CLAIM_KINDS.map((entry) => ({ value: entry, label: words.claimKinds[entry] }))} onChange={(entry) => onDraft({ kind: entry })} />
       {kind === 'gcd' || kind === 'lcm' || kind === 'bezout' ? <TextField label={words.claimValue} value={draft.value} onChange={(value) => onDraft({ value })} /> : null}
       {kind === 'bezout' ? (
         <>
@@ -152,13 +119,7 @@ function ClaimFields({ draft, onDraft }: { draft: ClaimDraft; onDraft: (change: 
         </>
       ) : null}
       {kind === 'divisibility' || kind === 'congruence' ? (
-        <label className="field">
-          <span>{words.holds}</span>
-          <select value={draft.holds} onChange={(event) => onDraft({ holds: event.target.value === 'false' ? 'false' : 'true' })}>
-            <option value="true">{words.holdsTrue}</option>
-            <option value="false">{words.holdsFalse}</option>
-          </select>
-        </label>
+        <SelectField label={words.holds} value={draft.holds} options={[{ value: 'true', label: words.holdsTrue }, { value: 'false', label: words.holdsFalse }] as const} onChange={(holds) => onDraft({ holds })} />
       ) : null}
       {factors ? (
         <>
@@ -169,25 +130,13 @@ function ClaimFields({ draft, onDraft }: { draft: ClaimDraft; onDraft: (change: 
       ) : null}
       {kind === 'inverse' ? (
         <>
-          <label className="field">
-            <span>{words.inverseCandidate}</span>
-            <select value={draft.inverse} onChange={(event) => onDraft({ inverse: event.target.value === 'none' ? 'none' : 'value' })}>
-              <option value="value">{words.inverseValue}</option>
-              <option value="none">{words.noInverse}</option>
-            </select>
-          </label>
+          <SelectField label={words.inverseCandidate} value={draft.inverse} options={[{ value: 'value', label: words.inverseValue }, { value: 'none', label: words.noInverse }] as const} onChange={(inverse) => onDraft({ inverse })} />
           {draft.inverse === 'value' ? <TextField label={words.claimValue} value={draft.value} onChange={(value) => onDraft({ value })} /> : null}
         </>
       ) : null}
       {kind === 'linearCongruenceSolutions' ? (
         <>
-          <label className="field">
-            <span>{words.solutionsCandidate}</span>
-            <select value={draft.solutions} onChange={(event) => onDraft({ solutions: event.target.value === 'empty' ? 'empty' : 'residueProgression' })}>
-              <option value="residueProgression">{words.residueProgression}</option>
-              <option value="empty">{words.noSolutions}</option>
-            </select>
-          </label>
+          <SelectField label={words.solutionsCandidate} value={draft.solutions} options={[{ value: 'residueProgression', label: words.residueProgression }, { value: 'empty', label: words.noSolutions }] as const} onChange={(solutions) => onDraft({ solutions })} />
           {draft.solutions === 'residueProgression' ? (
             <>
               <TextField label={words.base} value={draft.base} onChange={(base) => onDraft({ base })} />
@@ -201,31 +150,19 @@ function ClaimFields({ draft, onDraft }: { draft: ClaimDraft; onDraft: (change: 
   );
 }
 
-export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
-  const { controller, notebookId } = useNotebook();
-  const baseDocumentId = document.document.id;
-  const versionId = item.versionId;
-  const ref: ItemRef = { itemId: item.itemId, versionId };
-  const read = useDomainItem(controller, notebookId, item, baseDocumentId, readIntegerItem);
-  const integer = read?.value ?? null;
-  const stored = domainItemView(document.integers, item.itemId, controller.pendingView(notebookId, 'integer', item.itemId));
-  const view = readIntegerView(stored, integer?.inputs ?? []);
-  const setView = (patch: Record<string, unknown>) => controller.editView(notebookId, 'integer', item.itemId, { itemView: patch });
-  const results = useChannelResults(controller, notebookId, PROFILE, versionId);
-  const askAbout = useAskAbout(controller);
-  const { busy, failure, setFailure, work: act } = useWork();
-  const [kept, setKept] = useState(false);
-  const [editing, setEditing] = useState(false);
-  const ready = integer?.ready === true;
+// How a Numbers item is read, viewed and calculated on.
+const INTEGERS: InvestigationDomain<IntegerItem, IntegerView> = {
+  area: 'integer',
+  profile: PROFILE,
+  readItem: readIntegerItem,
+  readView: (stored, integer) => readIntegerView(stored, integer?.inputs ?? []),
+  onContext: true,
+};
 
-  // Runs one operation on a channel of its own, on the item's recorded context.
-  const { calculate: run } = results;
-  const contextId = integer?.contextId ?? null;
-  const calculate = useCallback(
-    (channel: string, args: Record<string, unknown>) =>
-      run(channel, { ...args, item: { itemId: item.itemId, versionId }, ...(contextId ? { contextId } : {}) }),
-    [run, item.itemId, versionId, contextId],
-  );
+export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
+  const investigation = useInvestigation(INTEGERS, document, item);
+  const { controller, notebookId, baseDocumentId, ref, value: integer, view, setView, current, calculate, calculateBuilt, selectIn, ready, setKept, busy, work: act } = investigation;
+  const [editing, setEditing] = useState(false);
 
   const { a, b } = view.inputs;
   const compareOn = view.compare;
@@ -251,24 +188,11 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
 
   const onCalculate = () => {
     const args = operationArguments(view.operationDraft, view.inputs);
-    if (!args.ok) {
-      setFailure(args.error);
-      return;
-    }
-    setFailure(null);
+    if (!calculateBuilt('operation', args)) return;
     setKept(false);
     if (calculationsKey !== JSON.stringify([args.value])) setView({ calculations: [args.value] });
-    void calculate('operation', args.value);
   };
-  const onClaim = () => {
-    const claim = claimRequest(view.claimDraft, view.inputs);
-    if (!claim.ok) {
-      setFailure(claim.error);
-      return;
-    }
-    setFailure(null);
-    void calculate('claim', { operation: 'check_integer_claim', claim: claim.value });
-  };
+  const onClaim = () => calculateBuilt('claim', claimRequest(view.claimDraft, view.inputs), (claim) => ({ operation: 'check_integer_claim', claim }));
   const compareFactors = () => {
     void calculate('factorsA', { operation: 'integer_factorisation', n: a });
     void calculate('factorsB', { operation: 'integer_factorisation', n: b });
@@ -276,191 +200,54 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
     if (compareOn) void calculate('euclid', { operation: 'integer_euclid', a, b });
   };
 
-  const { current } = results;
-  const { keep, selectIn } = channelActions(results, baseDocumentId, act, () => setKept(true), (selection) => setView({ selection }));
-
-  const askContext =
-    view.selection && integer?.contextId
-      ? selectionContext('integerSelection', ref, integer.contextId, view.selection)
-      : itemContext(ref, integer?.contextId ?? item.contextVersionId);
-
   // One channel's answer with its failure line and "Keep in Working".
-  const resultBlock = (channel: string) => {
-    const entry = current(channel);
-    if (!entry) return null;
-    const keepIt = keep(channel);
-    return (
-      <div className="integer-result-block" data-channel={channel}>
-        <FailureLine text={entry.failure} />
-        {entry.result ? <IntegerResult result={entry.result} onSelect={selectIn(channel)} /> : null}
-        {keepIt ? (
-          <Button size="sm" variant="outline" busy={busy} onClick={() => void keepIt()}>
-            {words.keepInWorking}
-          </Button>
-        ) : null}
-      </div>
-    );
-  };
+  const resultBlock = (channel: string) => (
+    <InvestigationAnswer investigation={investigation} channel={channel} words={words}>
+      {(entry) => <IntegerResult result={entry.result} onSelect={selectIn(channel)} />}
+    </InvestigationAnswer>
+  );
 
   const commonBases = new Set(factorBases(current('factorsA')?.result).filter((base) => factorBases(current('factorsB')?.result).includes(base)));
   const nameOf = (id: string | null) => integer?.inputs.find((input) => input.id === id)?.name ?? '';
 
   return (
-    <article className="integer-workspace" aria-busy={!read}>
-      <header className="item-header">
-        <h1 className="stage-expression" aria-label={spokenLatex(integer?.notation && integer.readable ? integer.notation : item.authoredText, spokenMathWords)}>{integer?.notation && integer.readable ? <MathText text={integer.notation} /> : item.authoredText}</h1>
-        <ItemActions
-          busy={busy}
-          enabled={integer !== null}
-          labels={{ branch: words.branch, remove: words.remove, ask: companionWords.askAboutItem }}
-          onBranch={() => void act(() => controller.mutateFor(notebookId, 'branch_integer', { baseDocumentId, item: ref }, true))}
-          onRemove={() => void act(() => controller.mutateFor(notebookId, 'remove_math_item', { item: ref, baseDocumentId }, true))}
-          onAsk={() => askAbout(askContext)}
-        >
-          <Button size="sm" variant="ghost" busy={busy} disabled={!integer} onClick={() => setEditing(true)}>
-            {words.editNumbers}
-          </Button>
-          <SourcePageAction sources={integer?.sources ?? []} label={words.showSourcePage} busy={busy} work={act} />
-        </ItemActions>
-      </header>
-      <FailureLine text={failure ?? read?.failure ?? null} />
-      {!read ? <p className="muted">{words.opening}</p> : null}
-      {read && !integer?.readable ? <p className="muted">{integer?.diagnostic ?? words.requiresReader}</p> : null}
-      {integer?.readable ? (
-        <>
-          {!integer.dependenciesCurrent ? <p className="muted">{words.olderVersion}</p> : null}
-          {!integer.ready && integer.diagnostic ? <p className="muted">{integer.diagnostic}</p> : null}
+    <InvestigationWorkspace
+      investigation={investigation}
+      readable={integer?.readable === true}
+      branch="branch_integer"
+      words={words}
+      actions={
+        <Button size="sm" variant="ghost" busy={busy} disabled={!integer} onClick={() => setEditing(true)}>
+          {words.editNumbers}
+        </Button>
+      }
+      head={
+        integer ? (
           <div className="integer-chosen">
             {(['a', 'b', 'm'] as const).map((role) => (
-              <label key={role} className="field">
-                <span>{words.chosenInput(role)}</span>
-                <select value={view.inputs[role] ?? ''} onChange={(event) => setInputs({ [role]: event.target.value })}>
-                  {integer.inputs.map((input) => (
-                    <option key={input.id} value={input.id}>
-                      {input.name}
-                    </option>
-                  ))}
-                </select>
-              </label>
+              <EntryField key={role} label={words.chosenInput(role)} entries={integer.inputs} value={view.inputs[role]} onChange={(id) => setInputs({ [role]: id })} />
             ))}
             <label className="check-field">
               <input type="checkbox" checked={view.compare} onChange={(event) => setView({ compare: event.target.checked })} />
               {words.compare}
             </label>
           </div>
-          <LensTabBar label={words.views} lenses={LENSES} lens={view.lens} names={words.lenses} onLens={chooseLens} />
-          <div role="tabpanel" className="lens-panel integer-lens" data-lens={view.lens}>
-            {view.lens === 'numbers' || view.lens === 'remainders' ? (
-              <>
-                <ValuesForm
-                  key={integer.itemRef.versionId}
-                  integer={integer}
-                  busy={busy}
-                  onApply={(values) =>
-                    void act(() => controller.mutateFor(notebookId, 'set_integer_values', { baseDocumentId, item: ref, contextId: integer.contextId ?? '', values }, true))
-                  }
-                />
-                <ul className="integer-input-values">
-                  {integer.inputs.map((input) => {
-                    const value = integer.values[input.id];
-                    return (
-                      <li key={input.id}>
-                        {input.name} = {value?.latex !== null && value?.latex !== undefined ? <MathText text={value.latex} /> : <span className="muted">{value?.diagnostic ?? '?'}</span>}
-                        <Button size="sm" variant="ghost" onClick={() => setView({ selection: { kind: 'input', inputId: input.id } })}>
-                          {words.selectPart}
-                        </Button>
-                      </li>
-                    );
-                  })}
-                </ul>
-                {ready ? (
-                  <section className="integer-operation" aria-label={words.operation}>
-                    <OperationFields draft={view.operationDraft} onDraft={setOperationDraft} />
-                    <Button size="sm" onClick={onCalculate}>
-                      {words.calculate}
-                    </Button>
-                    {resultBlock('operation')}
-                  </section>
-                ) : null}
-              </>
-            ) : null}
-            {view.lens === 'factors' && ready ? (
-              <section className="integer-factors">
-                <Button size="sm" variant="outline" onClick={compareFactors}>
-                  {words.compareFactors}
-                </Button>
-                <div className="integer-factor-columns">
-                  {(['factorsA', 'factorsB'] as const).map((channel) => {
-                    const entry = current(channel);
-                    const bases = factorBases(entry?.result);
-                    return entry ? (
-                      <div key={channel} className="integer-factor-column" data-channel={channel}>
-                        {resultBlock(channel)}
-                        {bases.length > 0 ? (
-                          <p>
-                            {bases.map((base) => (
-                              <span key={base} className={cn('integer-prime', commonBases.has(base) && 'integer-prime-common')}>
-                                {base}
-                              </span>
-                            ))}
-                          </p>
-                        ) : null}
-                      </div>
-                    ) : null;
-                  })}
-                </div>
-                {commonBases.size > 0 ? <p className="muted">{words.commonFactors}</p> : null}
-                {current('divisors') ? (
-                  <>
-                    <p className="nb-eyebrow">{words.divisorsOf(`${nameOf(a)}, ${nameOf(b)}`)}</p>
-                    {resultBlock('divisors')}
-                  </>
-                ) : null}
-              </section>
-            ) : null}
-            {(view.lens === 'euclid' || (view.compare && view.comparisonView === 'euclid' && view.lens === 'factors')) && ready ? (
-              <section className="integer-euclid-lens">
-                {resultBlock('euclid')}
-              </section>
-            ) : null}
-            {view.lens === 'connections' ? (
-              <GroupLink
-                scopeId={integer.scalarScope?.scopeId ?? null}
-                label={words.openGroup}
-                none={words.noConnections}
-                onOpen={(scopeId) => void act(() => controller.mutateFor(notebookId, 'set_algebra_view', { selection: { scopeId } }, true))}
-              />
-            ) : null}
-          </div>
-          {ready && view.lens !== 'connections' ? (
-            <section className="integer-claim" aria-label={words.claim}>
-              <p className="nb-eyebrow">{words.claim}</p>
-              <ClaimFields draft={view.claimDraft} onDraft={setClaimDraft} />
-              <Button size="sm" variant="outline" onClick={onClaim}>
-                {words.checkClaim}
-              </Button>
-              {resultBlock('claim')}
-            </section>
-          ) : null}
-          {kept ? <p className="muted">{words.kept}</p> : null}
-          <p className="muted integer-conventions">{words.conventions}</p>
-          {view.lens === 'working' || (view.compare && view.comparisonView === 'working') ? (
-            <KeptSteps
-              documentId={baseDocumentId}
-              members={new Set([item.itemId])}
-              latexOf={(step) => {
-                const value = isRecord(step.conclusion.value) ? step.conclusion.value : null;
-                const result = isRecord(value?.value) ? value.value : value;
-                return isRecord(result) && typeof result.latex === 'string' ? result.latex : null;
-              }}
-              className="integer-working"
-              heading={words.working}
-              empty={words.noWorking}
-              busy={busy}
-              onRemove={(stepId) => void act(() => controller.mutateFor(notebookId, 'remove_working_step', { stepId, baseDocumentId }, true))}
-              onFailure={setFailure}
-            />
-          ) : null}
+        ) : null
+      }
+      lenses={LENSES}
+      lens={view.lens}
+      onLens={chooseLens}
+      claim={ready && view.lens !== 'connections' ? { fields: <ClaimFields draft={view.claimDraft} onDraft={setClaimDraft} />, onCheck: onClaim, answer: resultBlock('claim') } : null}
+      foot={<p className="muted integer-conventions">{words.conventions}</p>}
+      working={{
+        shown: view.lens === 'working' || (view.compare && view.comparisonView === 'working'),
+        latexOf: (step) => {
+          const result = keptResult(step);
+          return isRecord(result) && typeof result.latex === 'string' ? result.latex : null;
+        },
+      }}
+      dialogs={
+        integer?.readable ? (
           <Dialog open={editing} onOpenChange={setEditing} title={words.editNumbers} wide>
             {editing ? (
               <IntegerEditor
@@ -482,8 +269,86 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
               />
             ) : null}
           </Dialog>
+        ) : null
+      }
+    >
+      {integer ? (
+        <>
+          {view.lens === 'numbers' || view.lens === 'remainders' ? (
+            <>
+              <ValuesForm
+                key={integer.itemRef.versionId}
+                integer={integer}
+                busy={busy}
+                onApply={(values) =>
+                  void act(() => controller.mutateFor(notebookId, 'set_integer_values', { baseDocumentId, item: ref, contextId: integer.contextId ?? '', values }, true))
+                }
+              />
+              <ul className="integer-input-values">
+                {integer.inputs.map((input) => {
+                  const value = integer.values[input.id];
+                  return (
+                    <li key={input.id}>
+                      {input.name} = {value?.latex !== null && value?.latex !== undefined ? <MathText text={value.latex} /> : <span className="muted">{value?.diagnostic ?? '?'}</span>}
+                      <Button size="sm" variant="ghost" onClick={() => setView({ selection: { kind: 'input', inputId: input.id } })}>
+                        {words.selectPart}
+                      </Button>
+                    </li>
+                  );
+                })}
+              </ul>
+              {ready ? (
+                <section className="integer-operation" aria-label={words.operation}>
+                  <OperationFields draft={view.operationDraft} onDraft={setOperationDraft} />
+                  <Button size="sm" onClick={onCalculate}>
+                    {words.calculate}
+                  </Button>
+                  {resultBlock('operation')}
+                </section>
+              ) : null}
+            </>
+          ) : null}
+          {view.lens === 'factors' && ready ? (
+            <section className="integer-factors">
+              <Button size="sm" variant="outline" onClick={compareFactors}>
+                {words.compareFactors}
+              </Button>
+              <div className="integer-factor-columns">
+                {(['factorsA', 'factorsB'] as const).map((channel) => {
+                  const entry = current(channel);
+                  const bases = factorBases(entry?.result);
+                  return entry ? (
+                    <div key={channel} className="integer-factor-column" data-channel={channel}>
+                      {resultBlock(channel)}
+                      {bases.length > 0 ? (
+                        <p>
+                          {bases.map((base) => (
+                            <span key={base} className={cn('integer-prime', commonBases.has(base) && 'integer-prime-common')}>
+                              {base}
+                            </span>
+                          ))}
+                        </p>
+                      ) : null}
+                    </div>
+                  ) : null;
+                })}
+              </div>
+              {commonBases.size > 0 ? <p className="muted">{words.commonFactors}</p> : null}
+              {current('divisors') ? (
+                <>
+                  <p className="nb-eyebrow">{words.divisorsOf(`${nameOf(a)}, ${nameOf(b)}`)}</p>
+                  {resultBlock('divisors')}
+                </>
+              ) : null}
+            </section>
+          ) : null}
+          {(view.lens === 'euclid' || (view.compare && view.comparisonView === 'euclid' && view.lens === 'factors')) && ready ? (
+            <section className="integer-euclid-lens">
+              {resultBlock('euclid')}
+            </section>
+          ) : null}
         </>
       ) : null}
-    </article>
+    </InvestigationWorkspace>
   );
 }

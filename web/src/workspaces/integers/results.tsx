@@ -4,20 +4,9 @@
 import { MathText } from '../../math/MathText';
 import { isRecord, listOf } from '../../notebook/service-values';
 import { integersWords as words } from '../../texts/integers-words';
-import { Button } from '../../ui/button';
 import { readEuclid } from './model';
-
-// Selecting a part of a result names it by its JSON pointer.
-export type SelectPart = ((resultPath: string) => void) | null;
-
-function PartButton({ onSelect, path }: { onSelect: SelectPart; path: string }) {
-  if (!onSelect) return null;
-  return (
-    <Button size="sm" variant="ghost" onClick={() => onSelect(path)}>
-      {words.selectPart}
-    </Button>
-  );
-}
+import { ClaimVerdict } from '../../workspace-parts/investigation';
+import { PartButton, type SelectPart } from '../../workspace-parts/parts';
 
 export function EuclidView({ result, onSelect = null }: { result: unknown; onSelect?: SelectPart }) {
   const euclid = readEuclid(result);
@@ -54,25 +43,16 @@ export function EuclidView({ result, onSelect = null }: { result: unknown; onSel
   );
 }
 
-function ClaimView({ result }: { result: Record<string, unknown> }) {
-  const outcome = typeof result.outcome === 'string' ? result.outcome : 'unavailable';
-  const diagnostic = isRecord(result.diagnostic) && typeof result.diagnostic.message === 'string' ? result.diagnostic.message : null;
-  const claimed = isRecord(result.claim) && typeof result.claim.value === 'string' ? result.claim.value : '';
-  return (
-    <p className="integer-claim-outcome" data-outcome={outcome} data-value={claimed}>
-      {words.outcomes[outcome] ?? outcome}
-      {diagnostic ? <span className="muted"> · {diagnostic}</span> : null}
-    </p>
-  );
-}
-
 const shownValue = (value: unknown): string | null =>
   typeof value === 'string' || typeof value === 'number' || typeof value === 'boolean' ? String(value) : isRecord(value) && typeof value.latex === 'string' ? value.latex : null;
 
 export function IntegerResult({ result, onSelect = null }: { result: unknown; onSelect?: SelectPart }) {
   if (!isRecord(result)) return null;
   if (result.kind === 'euclid') return <EuclidView result={result} onSelect={onSelect} />;
-  if (result.kind === 'claim') return <ClaimView result={result} />;
+  if (result.kind === 'claim') {
+    const diagnostic = isRecord(result.diagnostic) && typeof result.diagnostic.message === 'string' ? result.diagnostic.message : null;
+    return <ClaimVerdict area="integer" result={result} verdicts={words.outcomes} note={diagnostic} />;
+  }
   const rows = listOf<unknown>(result.rows);
   const members = Object.entries(result).filter(([key, value]) => key !== 'kind' && key !== 'latex' && shownValue(value) !== null);
   return (

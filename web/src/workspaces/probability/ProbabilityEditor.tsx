@@ -5,17 +5,14 @@
 // or a symbol of a shared group, reviewed by the service with a preview of
 // its law and accepted once the review of exactly these fields is
 // confirmed. The fields are kept as the probability view's review draft.
-import { useRef, useState } from 'react';
-import { MathText } from '../../math/MathText';
 import { probabilityWords as words } from '../../texts/probability-words';
 import { Button } from '../../ui/button';
-import { useNotebook } from '../../notebook/notebook-context';
-import { useStoredReviewDraft } from '../../notebook/document/domain-item';
 import { canonicalKey, isRecord, listOf } from '../../notebook/service-values';
 import type { MathDocumentView } from '../../notebook/document/types';
 import { countingWords } from '../../texts/counting-words';
-import { FailureLine, ReviewActions, ReviewConfirmation, TextField, useWork } from '../../workspace-parts/parts';
-import { GroupField, useGroupChoice, type GroupChoice } from '../../workspace-parts/group-choice';
+import { EntryField, TextField } from '../../workspace-parts/parts';
+import { GroupField, type GroupChoice } from '../../workspace-parts/group-choice';
+import { DraftText, ReviewFoot, WithStoredDraft, useReviewedDraft, type ReviewBase } from '../../workspace-parts/review-editor';
 import { ChoiceEditor, ParametersEditor, PoolsEditor } from '../../workspace-parts/ChoiceEditors';
 import { newUuid } from '../../bridge/ids';
 import { EventExprEditor, VariableDefinitionEditor } from './ExpressionEditors';
@@ -241,20 +238,13 @@ function InputsEditor({ draft, group, onBindings }: { draft: ProbabilityDraft; g
           return (
             <li key={input.id}>
               {group.symbols.length > 0 ? (
-                <label className="field">
-                  <span>{words.inputLink(input.label)}</span>
-                  <select
-                    value={binding.kind === 'scalar' ? binding.symbolId : ''}
-                    onChange={(event) => setBinding(input.id, event.target.value === '' ? { kind: 'local', value: null } : { kind: 'scalar', symbolId: event.target.value })}
-                  >
-                    <option value="">{words.localValue}</option>
-                    {group.symbols.map((symbol) => (
-                      <option key={symbol.id} value={symbol.id}>
-                        {symbol.name}
-                      </option>
-                    ))}
-                  </select>
-                </label>
+                <EntryField
+                  label={words.inputLink(input.label)}
+                  none={words.localValue}
+                  entries={group.symbols}
+                  value={binding.kind === 'scalar' ? binding.symbolId : null}
+                  onChange={(symbolId) => setBinding(input.id, symbolId === null ? { kind: 'local', value: null } : { kind: 'scalar', symbolId })}
+                />
               ) : null}
               {binding.kind === 'local' ? (
                 <TextField label={input.label} maxLength={160} value={binding.value ?? ''} onChange={(value) => setBinding(input.id, { kind: 'local', value })} />
@@ -272,7 +262,6 @@ function ReviewShown({ review, specification }: { review: ProbabilityReview; spe
   const rows = listOf<unknown>(review.preview?.rows).filter(isRecord);
   return (
     <>
-      {review.notation ? <MathText text={review.notation} /> : null}
       {review.normalization !== null ? <p className="probability-law-checked">{words.lawChecked(review.normalization)}</p> : null}
       <ul className="probability-preview">
         {rows.map((row, index) => (
@@ -290,50 +279,22 @@ function ReviewShown({ review, specification }: { review: ProbabilityReview; spe
 }
 
 function EditorBody({ document, start, note, onDone, stored }: ProbabilityEditorProps & { stored: ProbabilityDraft | null }) {
-  const { controller, notebookId } = useNotebook();
-  const [draft, setShownDraft] = useState<ProbabilityDraft>(() => (stored && purposeOf(stored) === purposeOf(start) ? stored : start));
-  const [review, setReview] = useState<(ProbabilityReview & { key: string }) | null>(null);
-  const [confirmed, setConfirmed] = useState(false);
-  // Raised by every edit: a review answer for an older draft is dropped.
-  const edits = useRef(0);
-  const { busy, failure, setFailure, work } = useWork();
-  const group = useGroupChoice(document, draft.scopeId);
+  const editor = useReviewedDraft<ProbabilityDraft, ProbabilityReview & ReviewBase>({ area: 'probability', document, start, stored, purposeOf, dropOnEdit: true, onDone });
+  const { draft, setDraft, review, group, busy, setFailure, work } = editor;
   const request = probabilityReviewRequest(draft, group.scopeRef);
   const key = canonicalKey(request);
-  const baseDocumentId = document?.document.id ?? null;
-  const current = review !== null && review.key === key && review.baseDocumentId === baseDocumentId;
-
-  const setDraft = (next: ProbabilityDraft) => {
-    edits.current += 1;
-    setShownDraft(next);
-    setReview(null);
-    setConfirmed(false);
-    controller.editView(notebookId, 'probability', null, { reviewDraft: next });
-  };
+  const current = editor.currentFor(key);
   const setSpecification = (specification: ProbabilitySpecification) => setDraft(withSpecification(draft, specification));
   const { specification } = draft;
-
-  const reviewed = async (payload: Record<string, unknown>) => {
-    await controller.flushDrafts(notebookId);
-    const baseDraftId = controller.viewOf(notebookId)?.draft?.id ?? null;
-    return controller.call('review_probability', { notebookId, baseDocumentId, baseDraftId, ...payload });
-  };
-
-  const reviewProbability = () =>
-    work(async () => {
-      const edit = edits.current;
-      const answer = readReview(await reviewed(request));
-      if (edit === edits.current && answer) setReview({ ...answer, key });
-    });
 
   // The outcomes of a counting space listed once under a uniform law become
   // the entries of the law chosen.
   const prepareTable = (kind: 'probabilities' | 'relativeWeights') =>
     work(async () => {
-      const edit = edits.current;
+      const edit = editor.edits.current;
       const table = { ...draft, specification: tableReviewSpecification(specification), bindings: [] };
-      const answer = readReview(await reviewed(probabilityReviewRequest(table, group.scopeRef)));
-      if (edit !== edits.current) return;
+      const answer = readReview(await editor.reviewed('review_probability', probabilityReviewRequest(table, group.scopeRef)));
+      if (!editor.unchangedSince(edit)) return;
       const outcomes = tableOutcomes(answer?.preview ?? null);
       if (!outcomes.ok) {
         setFailure(outcomes.error);
@@ -341,26 +302,6 @@ function EditorBody({ document, start, note, onDone, stored }: ProbabilityEditor
       }
       setSpecification({ ...specification, law: lawOverOutcomes(kind, outcomes.outcomes) });
     });
-
-  const accept = () =>
-    work(async () => {
-      if (!current || !review) return;
-      await controller.flushDrafts(notebookId);
-      await controller.mutateFor(
-        notebookId,
-        'accept_probability',
-        { ...request, baseDocumentId: review.baseDocumentId, baseDraftId: review.baseDraftId, mappingConfirmed: true, distinctLabelsConfirmed: true },
-        true,
-      );
-      controller.editView(notebookId, 'probability', null, { reviewDraft: null });
-      onDone();
-    });
-
-  const startFromDraft = () => {
-    const view = controller.viewOf(notebookId);
-    const text = controller.draft(notebookId, 'expression')?.text ?? '';
-    setDraft({ ...draft, text, sourceDraftId: view?.draft?.id ?? null });
-  };
 
   return (
     <section className="probability-editor" aria-label={words.newProbability}>
@@ -383,29 +324,22 @@ function EditorBody({ document, start, note, onDone, stored }: ProbabilityEditor
       <EventsEditor specification={specification} onChange={(events) => setSpecification({ ...specification, events })} />
       <VariablesEditor specification={specification} onChange={(variables) => setSpecification({ ...specification, variables })} />
       <InputsEditor draft={draft} group={group} onBindings={(bindings) => setDraft({ ...draft, bindings })} />
-      <TextField label={words.text} wide maxLength={FIELD_MAX} value={draft.text} onChange={(text) => setDraft({ ...draft, text })} />
-      <Button size="sm" variant="ghost" onClick={startFromDraft}>
-        {words.startFromDraft}
-      </Button>
+      <DraftText label={words.text} maxLength={FIELD_MAX} value={draft.text} words={words} onChange={(text) => setDraft({ ...draft, text })} onStart={editor.startFromDraft} />
       <GroupField label={words.sharedGroup} none={words.noGroup} choice={group} value={draft.scopeId} onChange={(scopeId) => setDraft({ ...draft, scopeId })} />
-      <FailureLine text={failure} />
-      {review ? (
-        <section className="probability-review" aria-label={words.reviewed}>
-          <p className="nb-eyebrow">{words.reviewed}</p>
-          <ReviewShown review={review} specification={specification} />
-          <ReviewConfirmation current={current} confirmed={confirmed} onConfirmed={setConfirmed} confirm={words.confirm} changed={words.changedSinceReview} />
-        </section>
-      ) : null}
-      <ReviewActions
-        className="probability-actions"
-        busy={busy}
+      <ReviewFoot
+        editor={editor}
+        area="probability"
         current={current}
-        canAccept={current && confirmed}
-        labels={words}
-        onReview={() => void reviewProbability()}
-        onAccept={() => void accept()}
+        words={words}
+        onReview={() => void editor.askReview('review_probability', request, (answer) => {
+          const read = readReview(answer);
+          return read ? { ...read, key } : null;
+        })}
+        onAccept={() => void (current && editor.accept('accept_probability', request, { distinctLabelsConfirmed: true }))}
         onCancel={onDone}
-      />
+      >
+        {review ? <ReviewShown review={review} specification={specification} /> : null}
+      </ReviewFoot>
     </section>
   );
 }
@@ -413,8 +347,5 @@ function EditorBody({ document, start, note, onDone, stored }: ProbabilityEditor
 // The editor opens on the stored review draft of the same purpose, read
 // once with `read_probability_view`.
 export function ProbabilityEditor(props: ProbabilityEditorProps) {
-  const { controller, notebookId } = useNotebook();
-  const read = useStoredReviewDraft(controller, notebookId, 'read_probability_view', storedProbabilityDraft);
-  if (!read) return <p className="muted">…</p>;
-  return <EditorBody {...props} stored={read.value} />;
+  return <WithStoredDraft command="read_probability_view" readDraft={storedProbabilityDraft}>{(stored) => <EditorBody {...props} stored={stored} />}</WithStoredDraft>;
 }

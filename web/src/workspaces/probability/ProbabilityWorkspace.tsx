@@ -5,24 +5,21 @@
 // simulated trials and a saved run studied as data, results kept in
 // Working, branching and asking about a selection. Every probability shown
 // is the service's.
-import { useCallback, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { probabilityWords as words } from '../../texts/probability-words';
 import { dataWords } from '../../texts/data-words';
-import { itemContext, selectionContext } from '../../notebook/companion/question';
+import { selectionContext } from '../../notebook/companion/question';
 import { Button } from '../../ui/button';
-import { useNotebook } from '../../notebook/notebook-context';
-import { channelActions, domainItemView, useDomainItem } from '../../notebook/document/domain-item';
-import { useChannelResults } from '../../notebook/latest-run';
 import { isRecord, textOr } from '../../notebook/service-values';
-import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
-import { KeptSteps } from '../../notebook/document/WorkingSteps';
-import { ChannelAnswer, GroupLink, ItemHeading, LensTabBar, TextField, useWork } from '../../workspace-parts/parts';
+import type { ItemSummary, MathDocumentView } from '../../notebook/document/types';
+import { EntryField, SelectField, TextField } from '../../workspace-parts/parts';
+import { InvestigationAnswer, InvestigationWorkspace, PageButtons, keptResult, useInvestigation, type InvestigationDomain } from '../../workspace-parts/investigation';
 import { InputValues } from '../../workspace-parts/input-values';
 import { StudyDialog, type Study } from '../../workspace-parts/study';
 import { ProbabilityEditor } from './ProbabilityEditor';
-import { CLAIM_KINDS, LENSES, PROFILE, RERUN_LENSES, SPACE_MODES, calculationChannel, claimArguments, copyDraft, declaredInputs, distributionArguments, eventArguments, inputValues, newProbabilityDraft, outcomeLabels, readProbabilityView, relationArguments, spaceArguments, wireText, type ClaimDraft, type CopyMode, type ProbabilityDraft, type ProbabilityLens, type ProbabilityView, type SpaceMode } from './model';
-import { readProbabilityItem, type ProbabilitySpecification } from '../../workspace-parts/probability-model';
+import { CLAIM_KINDS, LENSES, PROFILE, RERUN_LENSES, SPACE_MODES, calculationChannel, claimArguments, copyDraft, declaredInputs, distributionArguments, eventArguments, inputValues, newProbabilityDraft, outcomeLabels, readProbabilityView, relationArguments, spaceArguments, wireText, type ClaimDraft, type CopyMode, type ProbabilityDraft, type ProbabilityLens, type ProbabilityView } from './model';
+import { readProbabilityItem, type ProbabilityItem, type ProbabilitySpecification } from '../../workspace-parts/probability-model';
 import { ProbabilityResult } from './results';
 import { TrialsLens } from './TrialsLens';
 import { runTarget, type TrialRunRecord } from './trials';
@@ -61,76 +58,29 @@ function ModelSummary({ specification }: { specification: ProbabilitySpecificati
 
 // The condition of a lens: the whole space or one of the named events.
 function GivenField({ specification, value, onChange }: { specification: ProbabilitySpecification; value: string | null; onChange: (given: string | null) => void }) {
-  return (
-    <label className="field">
-      <span>{words.given}</span>
-      <select value={value ?? ''} onChange={(event) => onChange(event.target.value === '' ? null : event.target.value)}>
-        <option value="">{words.wholeSpace}</option>
-        {specification.events.map((event) => (
-          <option key={event.id} value={event.id}>
-            {event.name}
-          </option>
-        ))}
-      </select>
-    </label>
-  );
-}
-
-function EventField({ label, events, value, none, onChange }: { label: string; events: ProbabilitySpecification['events']; value: string | null; none?: string; onChange: (id: string | null) => void }) {
-  return (
-    <label className="field">
-      <span>{label}</span>
-      <select value={value ?? ''} onChange={(event) => onChange(event.target.value === '' ? null : event.target.value)}>
-        {none ? <option value="">{none}</option> : null}
-        {events.map((event) => (
-          <option key={event.id} value={event.id}>
-            {event.name}
-          </option>
-        ))}
-      </select>
-    </label>
-  );
+  return <EntryField label={words.given} none={words.wholeSpace} entries={specification.events} value={value} onChange={onChange} />;
 }
 
 function ClaimFields({ draft, specification, onDraft }: { draft: ClaimDraft; specification: ProbabilitySpecification; onDraft: (change: Partial<ClaimDraft>) => void }) {
   const events = specification.events;
   return (
     <div className="probability-claim-fields">
-      <label className="field">
-        <span>{words.claimKind}</span>
-        <select value={draft.kind} onChange={(event) => onDraft({ kind: event.target.value as ClaimDraft['kind'] })}>
-          {CLAIM_KINDS.map((kind) => (
-            <option key={kind} value={kind}>
-              {words.claimKinds[kind]}
-            </option>
-          ))}
-        </select>
-      </label>
-      {draft.kind === 'probability' ? <EventField label={words.claimEvent} events={events} value={draft.eventId || (events[0]?.id ?? null)} onChange={(eventId) => onDraft({ eventId: eventId ?? '' })} /> : null}
+      <SelectField label={words.claimKind} value={draft.kind} options={CLAIM_KINDS.map((kind) => ({ value: kind, label: words.claimKinds[kind] }))} onChange={(kind) => onDraft({ kind })} />
+      {draft.kind === 'probability' ? <EntryField label={words.claimEvent} entries={events} value={draft.eventId || (events[0]?.id ?? null)} onChange={(eventId) => onDraft({ eventId: eventId ?? '' })} /> : null}
       {draft.kind === 'independence' ? (
         <>
-          <EventField label={words.event} events={events} value={draft.leftEventId || (events[0]?.id ?? null)} onChange={(id) => onDraft({ leftEventId: id ?? '' })} />
-          <EventField label={words.secondEvent} events={events} value={draft.rightEventId || (events[0]?.id ?? null)} onChange={(id) => onDraft({ rightEventId: id ?? '' })} />
-          <label className="field">
-            <span>{words.claimHolds}</span>
-            <select value={draft.holds} onChange={(event) => onDraft({ holds: event.target.value === 'false' ? 'false' : 'true' })}>
-              <option value="true">{words.independentWord}</option>
-              <option value="false">{words.dependentWord}</option>
-            </select>
-          </label>
+          <EntryField label={words.event} entries={events} value={draft.leftEventId || (events[0]?.id ?? null)} onChange={(id) => onDraft({ leftEventId: id ?? '' })} />
+          <EntryField label={words.secondEvent} entries={events} value={draft.rightEventId || (events[0]?.id ?? null)} onChange={(id) => onDraft({ rightEventId: id ?? '' })} />
+          <SelectField label={words.claimHolds} value={draft.holds} options={[{ value: 'true', label: words.independentWord }, { value: 'false', label: words.dependentWord }] as const} onChange={(holds) => onDraft({ holds })} />
         </>
       ) : null}
       {draft.kind === 'expectation' || draft.kind === 'variance' ? (
-        <label className="field">
-          <span>{words.claimVariable}</span>
-          <select value={draft.variableId || (specification.variables[0]?.id ?? '')} onChange={(event) => onDraft({ variableId: event.target.value })}>
-            {specification.variables.map((variable) => (
-              <option key={variable.id} value={variable.id}>
-                {variable.name}
-              </option>
-            ))}
-          </select>
-        </label>
+        <EntryField
+          label={words.claimVariable}
+          entries={specification.variables}
+          value={draft.variableId || (specification.variables[0]?.id ?? null)}
+          onChange={(variableId) => onDraft({ variableId: variableId ?? '' })}
+        />
       ) : null}
       {draft.kind !== 'independence' ? <TextField label={words.claimedValue} maxLength={160} value={draft.value} onChange={(value) => onDraft({ value })} /> : null}
     </div>
@@ -149,41 +99,31 @@ const claimWithDefaults = (draft: ClaimDraft, specification: ProbabilitySpecific
 // The value a kept step shows: an event's probability, a distribution's
 // expectation, a claim's verdict.
 function keptText(step: { conclusion: { value?: unknown } }): string | null {
-  const value = isRecord(step.conclusion.value) ? step.conclusion.value : null;
-  const result = isRecord(value?.value) && typeof value.value.kind === 'string' ? value.value : value;
+  const result = keptResult(step, true);
   if (!isRecord(result)) return null;
   if (result.kind === 'event' && result.status === 'exact') return wireText(result.probability);
   if (result.kind === 'distribution' && result.status === 'exact') return `E = ${wireText(result.expectation)}`;
   return null;
 }
 
+// How a probability item is read, viewed and calculated on.
+const PROBABILITY: InvestigationDomain<ProbabilityItem, ProbabilityView> = {
+  area: 'probability',
+  profile: PROFILE,
+  readItem: readProbabilityItem,
+  readView: (stored, probability) => readProbabilityView(stored, probability?.specification ?? null),
+  onContext: true,
+};
+
 export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspaceProps) {
-  const { controller, notebookId } = useNotebook();
-  const baseDocumentId = document.document.id;
-  const versionId = item.versionId;
-  const ref: ItemRef = { itemId: item.itemId, versionId };
-  const read = useDomainItem(controller, notebookId, item, baseDocumentId, readProbabilityItem);
-  const probability = read?.value ?? null;
+  const investigation = useInvestigation(PROBABILITY, document, item);
+  const { controller, notebookId, baseDocumentId, ref, value: probability, view, setView, current, calculate, selectIn, nextCursor, ready, contextId, busy, setFailure, setKept, work: act } = investigation;
   const specification = probability?.specification ?? null;
-  const stored = domainItemView(document.probability, item.itemId, controller.pendingView(notebookId, 'probability', item.itemId));
-  const view = readProbabilityView(stored, specification);
-  const setView = (patch: Record<string, unknown>) => controller.editView(notebookId, 'probability', item.itemId, { itemView: patch });
-  const results = useChannelResults(controller, notebookId, PROFILE, versionId);
-  const { busy, failure, setFailure, work: act } = useWork();
-  const [kept, setKept] = useState(false);
   const [editing, setEditing] = useState<{ start: ProbabilityDraft; note: string | null } | null>(null);
   // The data editor's start on a saved run's trials.
   const [studied, setStudied] = useState<Study | null>(null);
-  const ready = probability?.ready === true;
   const labels = outcomeLabels(specification);
-  const contextId = probability?.contextId ?? null;
 
-  // Runs one operation on a channel of its own, on the item's recorded context.
-  const { calculate: run } = results;
-  const calculate = useCallback(
-    (channel: string, args: Record<string, unknown>) => run(channel, { ...args, item: { itemId: item.itemId, versionId }, ...(contextId ? { contextId } : {}) }),
-    [run, item.itemId, versionId, contextId],
-  );
   // The calculations kept in the view: the newest of each channel.
   const remember = (requests: Record<string, unknown>[]) => {
     const channels = new Set(requests.map(calculationChannel));
@@ -223,8 +163,8 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
     setView({ spaceMode: next.spaceMode, given: next.given, offset: next.offset, path: next.path, prefix: next.prefix });
     if (ready) showSpace(next);
   };
-  const spaceResult = results.current('space');
-  const nextCursor = isRecord(spaceResult?.result) && isRecord(spaceResult.result.nextCursor) ? spaceResult.result.nextCursor : null;
+  const spaceResult = current('space');
+  const spaceCursor = nextCursor('space');
 
   const weighEvents = (change: Partial<ProbabilityView> = {}) => {
     const next = { ...view, ...change };
@@ -270,20 +210,14 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
       setKept(true);
     });
 
-  const { current } = results;
-  const { keep, selectIn } = channelActions(results, baseDocumentId, act, () => setKept(true), (selection) => setView({ selection }));
   const trialTarget = view.selection?.kind === 'trial' && typeof view.selection.runId === 'string' ? runTarget(document.probabilityRunTargets, view.selection.runId) : null;
-  const askContext =
-    view.selection && trialTarget?.contextId
-      ? selectionContext('probabilitySelection', trialTarget.itemRef, trialTarget.contextId, view.selection)
-      : view.selection && contextId
-        ? selectionContext('probabilitySelection', ref, contextId, view.selection)
-        : itemContext(ref, contextId ?? item.contextVersionId);
+  // A selected trial is asked about in the context of its run.
+  const askContext = view.selection && trialTarget?.contextId ? selectionContext('probabilitySelection', trialTarget.itemRef, trialTarget.contextId, view.selection) : investigation.askContext;
   const eventName = (id: unknown) => specification?.events.find((event) => event.id === id)?.name ?? '';
 
   // One channel's answer with its failure line and "Keep in Working".
   const resultBlock = (channel: string) => (
-    <ChannelAnswer className="probability-result-block" channel={channel} entry={current(channel)} keep={keep(channel)} busy={busy} keepLabel={words.keepInWorking}>
+    <InvestigationAnswer investigation={investigation} channel={channel} words={words}>
       {(entry) => (
         <ProbabilityResult
           result={entry.result}
@@ -293,12 +227,16 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
           onPrefix={(prefix) => spaceView({ prefix })}
         />
       )}
-    </ChannelAnswer>
+    </InvestigationAnswer>
   );
 
   return (
-    <article className="probability-workspace" aria-busy={!read}>
-      <ItemHeading item={item} read={read} readable={specification !== null} failure={failure} baseDocumentId={baseDocumentId} branch="branch_probability" ask={askContext} busy={busy} work={act} words={words}>
+    <InvestigationWorkspace
+      investigation={{ ...investigation, askContext }}
+      readable={specification !== null}
+      branch="branch_probability"
+      words={words}
+      actions={
         <Button
           size="sm"
           variant="ghost"
@@ -313,196 +251,154 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
         >
           {words.editProbability}
         </Button>
-      </ItemHeading>
+      }
+      lenses={LENSES}
+      lens={view.lens}
+      onLens={(lens: ProbabilityLens) => setView({ lens })}
+      claim={
+        ready && specification && (view.lens === 'model' || RERUN_LENSES.has(view.lens))
+          ? {
+              fields: <ClaimFields draft={view.claimDraft} specification={specification} onDraft={(change) => setView({ claimDraft: { ...view.claimDraft, ...change } })} />,
+              onCheck: onClaim,
+              answer: resultBlock('claim'),
+            }
+          : null
+      }
+      working={{ shown: view.lens === 'working', latexOf: keptText }}
+      dialogs={
+        <>
+          <Dialog open={editing !== null} onOpenChange={(open) => (open ? null : setEditing(null))} title={words.editProbability} wide>
+            {editing ? <ProbabilityEditor document={document} start={editing.start} note={editing.note} onDone={() => setEditing(null)} /> : null}
+          </Dialog>
+          <StudyDialog study={studied} title={dataWords.newData} document={document} onDone={() => setStudied(null)} />
+        </>
+      }
+    >
       {probability && specification ? (
         <>
-          <LensTabBar label={words.views} lenses={LENSES} lens={view.lens} names={words.lenses} onLens={(lens: ProbabilityLens) => setView({ lens })} />
-          <div role="tabpanel" className="lens-panel probability-lens" data-lens={view.lens}>
-            {view.lens === 'model' ? (
-              <section className="probability-model">
-                <ModelSummary specification={specification} />
-                <InputValues
-                  version={probability.itemRef.versionId}
-                  inputs={declaredInputs(specification).map((input) => ({ id: input.id, name: input.label }))}
-                  bindings={probability.bindings.map((entry) => ({ id: entry.inputId, binding: entry.binding }))}
-                  values={probability.values}
-                  draft={view.valueDraft}
-                  maxLength={160}
-                  busy={busy}
-                  formClassName="probability-values"
-                  listClassName="probability-input-values"
-                  dataKey="input"
-                  words={words}
-                  onDraft={(valueDraft) => setView({ valueDraft })}
-                  onApply={(fields) =>
-                    void act(async () => {
-                      await controller.mutateFor(notebookId, 'set_probability_inputs', { baseDocumentId, item: ref, contextId: contextId ?? '', inputs: inputValues(probability.bindings, fields) }, true);
-                      setView({ valueDraft: null });
-                    })
-                  }
-                  onSelect={(inputId) => setView({ selection: { kind: 'input', inputId } })}
-                />
-              </section>
-            ) : null}
-            {view.lens === 'space' && ready ? (
-              <section className="probability-space" aria-label={words.showSpace}>
-                <div className="probability-fields">
-                  <label className="field">
-                    <span>{words.spaceMode}</span>
-                    <select value={view.spaceMode} onChange={(event) => spaceView({ spaceMode: event.target.value as SpaceMode, prefix: [], path: [] })}>
-                      {SPACE_MODES.map((mode) => (
-                        <option key={mode} value={mode}>
-                          {words.spaceModes[mode]}
-                        </option>
-                      ))}
-                    </select>
-                  </label>
-                  <GivenField specification={specification} value={view.given} onChange={(given) => spaceView({ given })} />
-                  <Button size="sm" onClick={() => showSpace(view)}>
-                    {words.showSpace}
-                  </Button>
-                </div>
-                {resultBlock('space')}
-                {spaceResult?.result ? (
-                  <div className="probability-paging">
-                    {view.offset !== '0' ? (
-                      <Button size="sm" variant="ghost" onClick={() => spaceView({})}>
-                        {words.firstPage}
-                      </Button>
-                    ) : null}
-                    {nextCursor ? (
-                      <Button
-                        size="sm"
-                        variant="outline"
-                        onClick={() => {
-                          const offset = textOr(nextCursor.offset, '0');
-                          setView({ offset });
-                          showSpace({ ...view, offset }, nextCursor);
-                        }}
-                      >
-                        {words.nextPage}
-                      </Button>
-                    ) : null}
-                  </div>
-                ) : null}
-                {specification.space.kind === 'counting' ? (
-                  <div className="probability-copies" role="group" aria-label={words.copies}>
-                    <Button size="sm" variant="outline" busy={busy} onClick={() => void copy('grouped', view.given)}>
-                      {words.keepGrouped}
-                    </Button>
-                    <Button size="sm" variant="outline" busy={busy} onClick={() => void copy('equallyLikely', view.given)}>
-                      {words.equallyLikely}
-                    </Button>
-                  </div>
-                ) : null}
-              </section>
-            ) : null}
-            {view.lens === 'events' && ready ? (
-              specification.events.length === 0 ? (
-                <p className="muted">{words.noEvents}</p>
-              ) : (
-                <section className="probability-events" aria-label={words.events}>
-                  <div className="probability-fields">
-                    <EventField label={words.event} events={specification.events} value={view.eventId} onChange={(eventId) => setView({ eventId, leftEventId: eventId })} />
-                    <EventField
-                      label={words.secondEvent}
-                      events={specification.events}
-                      value={view.rightEventId}
-                      none={words.noSecondEvent}
-                      onChange={(rightEventId) => setView({ rightEventId })}
-                    />
-                    <GivenField specification={specification} value={view.given} onChange={(given) => setView({ given })} />
-                    <Button size="sm" onClick={() => weighEvents({ leftEventId: view.eventId })}>
-                      {words.showEvents}
-                    </Button>
-                  </div>
-                  {resultBlock('event')}
-                  {view.rightEventId ? resultBlock('relation') : null}
-                  <div className="probability-copies" role="group" aria-label={words.copies}>
-                    <Button size="sm" variant="outline" busy={busy} disabled={!view.eventId} onClick={() => void copy('conditioned', view.eventId)}>
-                      {words.keepConditioned}
-                    </Button>
-                  </div>
-                </section>
-              )
-            ) : null}
-            {view.lens === 'distribution' && ready ? (
-              specification.variables.length === 0 ? (
-                <p className="muted">{words.noVariables}</p>
-              ) : (
-                <section className="probability-distribution-lens" aria-label={words.variable}>
-                  <div className="probability-fields">
-                    <label className="field">
-                      <span>{words.variable}</span>
-                      <select value={view.variableId ?? ''} onChange={(event) => setView({ variableId: event.target.value })}>
-                        {specification.variables.map((variable) => (
-                          <option key={variable.id} value={variable.id}>
-                            {variable.name}
-                          </option>
-                        ))}
-                      </select>
-                    </label>
-                    <GivenField specification={specification} value={view.given} onChange={(given) => setView({ given })} />
-                    <Button size="sm" onClick={() => showDistribution()}>
-                      {words.showDistribution}
-                    </Button>
-                  </div>
-                  {resultBlock('distribution')}
-                </section>
-              )
-            ) : null}
-            {view.lens === 'trials' && ready && contextId ? (
-              <TrialsLens
-                specification={specification}
-                item={ref}
-                contextId={contextId}
-                recipe={view.trialRecipe}
-                runId={view.runId}
+          {view.lens === 'model' ? (
+            <section className="probability-model">
+              <ModelSummary specification={specification} />
+              <InputValues
+                version={probability.itemRef.versionId}
+                inputs={declaredInputs(specification).map((input) => ({ id: input.id, name: input.label }))}
+                bindings={probability.bindings.map((entry) => ({ id: entry.inputId, binding: entry.binding }))}
+                values={probability.values}
+                draft={view.valueDraft}
+                maxLength={160}
                 busy={busy}
-                onView={setView}
-                onKeep={keepRun}
-                onStudy={(trial) => setStudied({ kind: 'trialsAsData', runId: trial.id })}
+                formClassName="probability-values"
+                listClassName="probability-input-values"
+                dataKey="input"
+                words={words}
+                onDraft={(valueDraft) => setView({ valueDraft })}
+                onApply={(fields) =>
+                  void act(async () => {
+                    await controller.mutateFor(notebookId, 'set_probability_inputs', { baseDocumentId, item: ref, contextId: contextId ?? '', inputs: inputValues(probability.bindings, fields) }, true);
+                    setView({ valueDraft: null });
+                  })
+                }
+                onSelect={(inputId) => setView({ selection: { kind: 'input', inputId } })}
               />
-            ) : null}
-            {view.lens === 'connections' ? (
-              <GroupLink
-                scopeId={probability.scalarScope?.scopeId ?? null}
-                label={words.openGroup}
-                none={words.noConnections}
-                onOpen={(scopeId) => void act(() => controller.mutateFor(notebookId, 'set_algebra_view', { selection: { scopeId } }, true))}
-              />
-            ) : null}
-          </div>
-          {ready && (view.lens === 'model' || RERUN_LENSES.has(view.lens)) ? (
-            <section className="probability-claim" aria-label={words.claim}>
-              <p className="nb-eyebrow">{words.claim}</p>
-              <ClaimFields draft={view.claimDraft} specification={specification} onDraft={(change) => setView({ claimDraft: { ...view.claimDraft, ...change } })} />
-              <Button size="sm" variant="outline" onClick={onClaim}>
-                {words.checkClaim}
-              </Button>
-              {resultBlock('claim')}
             </section>
           ) : null}
-          {kept ? <p className="muted">{words.kept}</p> : null}
-          {view.lens === 'working' ? (
-            <KeptSteps
-              documentId={baseDocumentId}
-              members={new Set([item.itemId])}
-              latexOf={keptText}
-              className="probability-working"
-              heading={words.working}
-              empty={words.noWorking}
+          {view.lens === 'space' && ready ? (
+            <section className="probability-space" aria-label={words.showSpace}>
+              <div className="probability-fields">
+                <SelectField label={words.spaceMode} value={view.spaceMode} options={SPACE_MODES.map((mode) => ({ value: mode, label: words.spaceModes[mode] }))} onChange={(mode) => spaceView({ spaceMode: mode, prefix: [], path: [] })} />
+                <GivenField specification={specification} value={view.given} onChange={(given) => spaceView({ given })} />
+                <Button size="sm" onClick={() => showSpace(view)}>
+                  {words.showSpace}
+                </Button>
+              </div>
+              {resultBlock('space')}
+              {spaceResult?.result ? (
+                <PageButtons
+                  className="probability-paging"
+                  first={view.offset !== '0'}
+                  next={spaceCursor !== null}
+                  words={words}
+                  onFirst={() => spaceView({})}
+                  onNext={() => {
+                    if (!spaceCursor) return;
+                    const offset = textOr(spaceCursor.offset, '0');
+                    setView({ offset });
+                    showSpace({ ...view, offset }, spaceCursor);
+                  }}
+                />
+              ) : null}
+              {specification.space.kind === 'counting' ? (
+                <div className="probability-copies" role="group" aria-label={words.copies}>
+                  <Button size="sm" variant="outline" busy={busy} onClick={() => void copy('grouped', view.given)}>
+                    {words.keepGrouped}
+                  </Button>
+                  <Button size="sm" variant="outline" busy={busy} onClick={() => void copy('equallyLikely', view.given)}>
+                    {words.equallyLikely}
+                  </Button>
+                </div>
+              ) : null}
+            </section>
+          ) : null}
+          {view.lens === 'events' && ready ? (
+            specification.events.length === 0 ? (
+              <p className="muted">{words.noEvents}</p>
+            ) : (
+              <section className="probability-events" aria-label={words.events}>
+                <div className="probability-fields">
+                  <EntryField label={words.event} entries={specification.events} value={view.eventId} onChange={(eventId) => setView({ eventId, leftEventId: eventId })} />
+                  <EntryField
+                    label={words.secondEvent}
+                    entries={specification.events}
+                    value={view.rightEventId}
+                    none={words.noSecondEvent}
+                    onChange={(rightEventId) => setView({ rightEventId })}
+                  />
+                  <GivenField specification={specification} value={view.given} onChange={(given) => setView({ given })} />
+                  <Button size="sm" onClick={() => weighEvents({ leftEventId: view.eventId })}>
+                    {words.showEvents}
+                  </Button>
+                </div>
+                {resultBlock('event')}
+                {view.rightEventId ? resultBlock('relation') : null}
+                <div className="probability-copies" role="group" aria-label={words.copies}>
+                  <Button size="sm" variant="outline" busy={busy} disabled={!view.eventId} onClick={() => void copy('conditioned', view.eventId)}>
+                    {words.keepConditioned}
+                  </Button>
+                </div>
+              </section>
+            )
+          ) : null}
+          {view.lens === 'distribution' && ready ? (
+            specification.variables.length === 0 ? (
+              <p className="muted">{words.noVariables}</p>
+            ) : (
+              <section className="probability-distribution-lens" aria-label={words.variable}>
+                <div className="probability-fields">
+                  <EntryField label={words.variable} entries={specification.variables} value={view.variableId} onChange={(variableId) => setView({ variableId })} />
+                  <GivenField specification={specification} value={view.given} onChange={(given) => setView({ given })} />
+                  <Button size="sm" onClick={() => showDistribution()}>
+                    {words.showDistribution}
+                  </Button>
+                </div>
+                {resultBlock('distribution')}
+              </section>
+            )
+          ) : null}
+          {view.lens === 'trials' && ready && contextId ? (
+            <TrialsLens
+              specification={specification}
+              item={ref}
+              contextId={contextId}
+              recipe={view.trialRecipe}
+              runId={view.runId}
               busy={busy}
-              onRemove={(stepId) => void act(() => controller.mutateFor(notebookId, 'remove_working_step', { stepId, baseDocumentId }, true))}
-              onFailure={setFailure}
+              onView={setView}
+              onKeep={keepRun}
+              onStudy={(trial) => setStudied({ kind: 'trialsAsData', runId: trial.id })}
             />
           ) : null}
         </>
       ) : null}
-      <Dialog open={editing !== null} onOpenChange={(open) => (open ? null : setEditing(null))} title={words.editProbability} wide>
-        {editing ? <ProbabilityEditor document={document} start={editing.start} note={editing.note} onDone={() => setEditing(null)} /> : null}
-      </Dialog>
-      <StudyDialog study={studied} title={dataWords.newData} document={document} onDone={() => setStudied(null)} />
-    </article>
+    </InvestigationWorkspace>
   );
 }

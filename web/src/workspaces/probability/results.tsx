@@ -7,6 +7,7 @@ import { isRecord, listOf, textOr } from '../../notebook/service-values';
 import { probabilityWords as words } from '../../texts/probability-words';
 import { Button } from '../../ui/button';
 import { PartButton, type SelectPart } from '../../workspace-parts/parts';
+import { ClaimVerdict } from '../../workspace-parts/investigation';
 import { outcomeText, wireText } from './model';
 
 interface Shown {
@@ -178,16 +179,6 @@ function DistributionView({ result, labels, onSelect }: Shown & { result: Record
   );
 }
 
-function ClaimView({ result }: { result: Record<string, unknown> }) {
-  const outcome = textOr(result.outcome, 'unavailable');
-  const claim = isRecord(result.claim) ? result.claim : {};
-  return (
-    <p className="probability-claim-outcome" data-outcome={outcome} data-value={textOr(claim.value)}>
-      {words.verdicts[outcome] ?? outcome}
-    </p>
-  );
-}
-
 // Any probability result, by its kind; `eventName` names the event of an
 // event result.
 export function ProbabilityResult({
@@ -199,7 +190,7 @@ export function ProbabilityResult({
 }: Shown & { result: unknown; onPrefix?: (prefix: unknown[]) => void; eventName?: string }) {
   if (!isRecord(result)) return null;
   if (result.status === 'unavailable') return <Unavailable result={result} />;
-  if (result.kind === 'claim') return <ClaimView result={result} />;
+  if (result.kind === 'claim') return <ClaimVerdict area="probability" result={result} verdicts={words.verdicts} />;
   if (result.kind === 'law') return <LawPage result={result} labels={labels} onSelect={onSelect} />;
   if (result.kind === 'tree') return <ProbabilityTree result={result} labels={labels} onPrefix={onPrefix} />;
   if (result.kind === 'groups') return <ProbabilityGroups result={result} labels={labels} />;

@@ -3,16 +3,14 @@
 // reviewed by the service with its first terms and accepted once the review
 // of exactly these fields is confirmed. The fields are kept as the sequence
 // view's review draft.
-import { useState } from 'react';
 import { MathText } from '../../math/MathText';
 import { sequencesWords as words } from '../../texts/sequences-words';
 import { Button } from '../../ui/button';
-import { useNotebook } from '../../notebook/notebook-context';
-import { useStoredReviewDraft } from '../../notebook/document/domain-item';
-import { canonicalKey, isRecord, textOrNull } from '../../notebook/service-values';
+import { canonicalKey, isRecord } from '../../notebook/service-values';
 import type { MathDocumentView } from '../../notebook/document/types';
-import { FailureLine, ReviewActions, ReviewConfirmation, TextField, useWork } from '../../workspace-parts/parts';
-import { GroupField, useGroupChoice } from '../../workspace-parts/group-choice';
+import { TextField } from '../../workspace-parts/parts';
+import { GroupField } from '../../workspace-parts/group-choice';
+import { DraftText, ReviewFoot, WithStoredDraft, readReviewBase, useReviewedDraft, type ReviewBase } from '../../workspace-parts/review-editor';
 import {
   FIELD_MAX,
   FORMS,
@@ -27,6 +25,7 @@ import {
   type TermRow,
   type Verdict,
 } from './model';
+import { TotalityVerdict } from './results';
 import { shownSequenceLatex } from './shown-latex';
 import './sequences.css';
 
@@ -39,11 +38,7 @@ export interface SequenceEditorProps {
 
 const purposeOf = (draft: SequenceDraft) => (draft.replaceItem ? `item:${draft.replaceItem.itemId}` : 'new');
 
-interface Review {
-  key: string;
-  baseDocumentId: string | null;
-  baseDraftId: string | null;
-  notation: string;
+interface Review extends ReviewBase {
   preview: TermRow[];
   previewFailure: string | null;
   totality: Verdict | null;
@@ -54,9 +49,7 @@ function readReview(answer: unknown, key: string): Review | null {
   const preview = isRecord(answer.preview) ? answer.preview : {};
   const diagnostic = isRecord(preview.diagnostic) && typeof preview.diagnostic.message === 'string' ? preview.diagnostic.message : null;
   return {
-    key,
-    baseDocumentId: textOrNull(answer.baseDocumentId),
-    baseDraftId: textOrNull(answer.baseDraftId),
+    ...readReviewBase(answer, key),
     notation: typeof answer.notation === 'string' ? shownSequenceLatex(answer.notation) : '',
     preview: readTermRows(preview),
     previewFailure: diagnostic,
@@ -65,56 +58,23 @@ function readReview(answer: unknown, key: string): Review | null {
 }
 
 function EditorBody({ document, start, onDone, stored }: SequenceEditorProps & { stored: SequenceDraft | null }) {
-  const { controller, notebookId } = useNotebook();
-  const [draft, setShownDraft] = useState<SequenceDraft>(() => (stored && purposeOf(stored) === purposeOf(start) ? stored : start));
-  const [review, setReview] = useState<Review | null>(null);
-  const [confirmed, setConfirmed] = useState(false);
-  const { busy, failure, setFailure, work } = useWork();
-  const group = useGroupChoice(document, draft.scopeId);
+  const editor = useReviewedDraft<SequenceDraft, Review>({ area: 'sequence', document, start, stored, purposeOf, dropOnEdit: false, onDone });
+  const { draft, setDraft, review, group } = editor;
   const built = sequenceReviewRequest(draft, group.scopeRef);
   const key = built.ok ? canonicalKey(built.value) : null;
-  const baseDocumentId = document?.document.id ?? null;
   // The function items of the document, whose rule a sequence can copy.
   const functions = (document?.items ?? []).filter((entry) => entry.kind === 'functionSpec');
-  const current = review !== null && review.key === key && review.baseDocumentId === baseDocumentId;
+  const current = editor.currentFor(key);
 
-  const setDraft = (next: SequenceDraft) => {
-    setShownDraft(next);
-    setConfirmed(false);
-    controller.editView(notebookId, 'sequence', null, { reviewDraft: next });
-  };
   const setParameter = (index: number, change: Partial<ParameterRow>) =>
     setDraft({ ...draft, parameters: draft.parameters.map((row, at) => (at === index ? { ...row, ...change } : row)) });
 
-  const reviewSequence = () =>
-    work(async () => {
-      if (!built.ok) {
-        setFailure(built.error);
-        return;
-      }
-      await controller.flushDrafts(notebookId);
-      const baseDraftId = controller.viewOf(notebookId)?.draft?.id ?? null;
-      const answer = await controller.call('review_sequence', { notebookId, baseDocumentId, baseDraftId, ...built.value });
-      setReview(readReview(answer, canonicalKey(built.value)));
-    });
-
-  const accept = () =>
-    work(async () => {
-      if (!built.ok || !current || !review) return;
-      await controller.flushDrafts(notebookId);
-      await controller.mutateFor(
-        notebookId,
-        'accept_sequence',
-        { ...built.value, baseDocumentId: review.baseDocumentId, baseDraftId: review.baseDraftId, mappingConfirmed: true },
-        true,
-      );
-      controller.editView(notebookId, 'sequence', null, { reviewDraft: null });
-      onDone();
-    });
-
-  const startFromDraft = () => {
-    const text = controller.draft(notebookId, 'expression')?.text ?? '';
-    setDraft({ ...draft, text, sourceDraftId: controller.viewOf(notebookId)?.draft?.id ?? null });
+  const reviewSequence = () => {
+    if (!built.ok) {
+      editor.setFailure(built.error);
+      return;
+    }
+    void editor.askReview('review_sequence', built.value, (answer) => readReview(answer, canonicalKey(built.value)));
   };
 
   return (
@@ -159,10 +119,7 @@ function EditorBody({ document, start, onDone, stored }: SequenceEditorProps & {
           ))}
         </select>
       </label>
-      <TextField label={words.definition} wide maxLength={FIELD_MAX} value={draft.text} onChange={(text) => setDraft({ ...draft, text })} />
-      <Button size="sm" variant="ghost" onClick={startFromDraft}>
-        {words.startFromDraft}
-      </Button>
+      <DraftText label={words.definition} maxLength={FIELD_MAX} value={draft.text} words={words} onChange={(text) => setDraft({ ...draft, text })} onStart={editor.startFromDraft} />
       <GroupField label={words.sharedGroup} none={words.noGroup} choice={group} value={draft.scopeId} onChange={(scopeId) => setDraft({ ...draft, scopeId })} />
       <fieldset className="sequence-parameters">
         <legend>{words.parameters}</legend>
@@ -195,39 +152,31 @@ function EditorBody({ document, start, onDone, stored }: SequenceEditorProps & {
           </Button>
         ) : null}
       </fieldset>
-      <FailureLine text={failure} />
-      {review ? (
-        <section className="sequence-review" aria-label={words.reviewed}>
-          <p className="nb-eyebrow">{words.reviewed}</p>
-          {review.notation ? <MathText text={review.notation} display /> : null}
-          <p className="nb-eyebrow">{words.firstTerms}</p>
-          {review.previewFailure ? <p className="muted">{review.previewFailure}</p> : null}
-          <ol className="sequence-preview">
-            {review.preview.map((row) => (
-              <li key={row.n} data-index={row.n}>
-                {row.term.latex !== null ? <MathText text={row.term.latex} /> : <span className="muted">{row.term.diagnostic}</span>}
-              </li>
-            ))}
-          </ol>
-          {review.totality ? (
-            <p className="sequence-totality" data-outcome={review.totality.outcome}>
-              {words.totality}: {words.outcomes[review.totality.outcome] ?? review.totality.outcome}
-              {review.totality.detail ? <span className="muted"> · {review.totality.detail}</span> : null}
-            </p>
-          ) : null}
-          <ReviewConfirmation current={current} confirmed={confirmed} onConfirmed={setConfirmed} confirm={words.confirm} changed={words.changedSinceReview} />
-        </section>
-      ) : null}
-      <ReviewActions
-        className="sequence-actions"
-        busy={busy}
+      <ReviewFoot
+        editor={editor}
+        area="sequence"
         current={current}
-        canAccept={current && confirmed}
-        labels={words}
-        onReview={() => void reviewSequence()}
-        onAccept={() => void accept()}
+        words={words}
+        display
+        onReview={reviewSequence}
+        onAccept={() => void (built.ok && current && editor.accept('accept_sequence', built.value))}
         onCancel={onDone}
-      />
+      >
+        {review ? (
+          <>
+            <p className="nb-eyebrow">{words.firstTerms}</p>
+            {review.previewFailure ? <p className="muted">{review.previewFailure}</p> : null}
+            <ol className="sequence-preview">
+              {review.preview.map((row) => (
+                <li key={row.n} data-index={row.n}>
+                  {row.term.latex !== null ? <MathText text={row.term.latex} /> : <span className="muted">{row.term.diagnostic}</span>}
+                </li>
+              ))}
+            </ol>
+            {review.totality ? <TotalityVerdict verdict={review.totality} /> : null}
+          </>
+        ) : null}
+      </ReviewFoot>
     </section>
   );
 }
@@ -235,8 +184,5 @@ function EditorBody({ document, start, onDone, stored }: SequenceEditorProps & {
 // The editor opens on the stored review draft of the same purpose, read
 // once with `read_sequence_view`.
 export function SequenceEditor(props: SequenceEditorProps) {
-  const { controller, notebookId } = useNotebook();
-  const read = useStoredReviewDraft(controller, notebookId, 'read_sequence_view', storedSequenceDraft);
-  if (!read) return <p className="muted">…</p>;
-  return <EditorBody {...props} stored={read.value} />;
+  return <WithStoredDraft command="read_sequence_view" readDraft={storedSequenceDraft}>{(stored) => <EditorBody {...props} stored={stored} />}</WithStoredDraft>;
 }

@@ -5,20 +5,13 @@
 // range or prefix. Every exact value shown is the service's LaTeX.
 import { useCallback, useEffect, useState } from 'react';
 import { MathText } from '../../math/MathText';
-import { spokenLatex } from '../../notation';
 import { sequencesWords as words } from '../../texts/sequences-words';
-import { companionWords, spokenMathWords } from '../../texts/notebook-words';
-import { useAskAbout } from '../../notebook/companion/ask';
-import { itemContext, selectionContext } from '../../notebook/companion/question';
 import { Button, cn } from '../../ui/button';
-import { useNotebook } from '../../notebook/notebook-context';
-import { domainItemView, useDomainItem } from '../../notebook/document/domain-item';
-import { useChannelResults } from '../../notebook/latest-run';
 import { isRational, rationalText } from '../../notebook/rational';
 import { isRecord } from '../../notebook/service-values';
-import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
-import { KeptSteps } from '../../notebook/document/WorkingSteps';
-import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../../workspace-parts/parts';
+import type { ItemSummary, MathDocumentView } from '../../notebook/document/types';
+import { FailureLine, TextField } from '../../workspace-parts/parts';
+import { InvestigationWorkspace, keptResult, useInvestigation, type InvestigationDomain } from '../../workspace-parts/investigation';
 import {
   COMPARED_MAX,
   KIND,
@@ -39,10 +32,11 @@ import {
   type FormulaDraft,
   type SequenceItem,
   type SequenceLens,
+  type SequenceView,
   type TermRow,
   type TermWindow,
 } from './model';
-import { FormulaResult } from './results';
+import { FormulaResult, TotalityVerdict } from './results';
 import './sequences.css';
 
 export interface SequenceWorkspaceProps {
@@ -112,27 +106,20 @@ function TermsPlot({ rows }: { rows: TermRow[] }) {
   );
 }
 
-export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
-  const { controller, notebookId } = useNotebook();
-  const baseDocumentId = document.document.id;
-  const versionId = item.versionId;
-  const ref: ItemRef = { itemId: item.itemId, versionId };
-  const read = useDomainItem(controller, notebookId, item, baseDocumentId, readSequenceItem);
-  const sequence = read?.value ?? null;
-  const stored = domainItemView(document.sequences, item.itemId, controller.pendingView(notebookId, 'sequence', item.itemId));
-  const view = readSequenceView(stored, sequence?.first ?? 0);
-  const setView = (patch: Record<string, unknown>) => controller.editView(notebookId, 'sequence', item.itemId, { itemView: patch });
-  const results = useChannelResults(controller, notebookId, PROFILE, versionId);
-  const askAbout = useAskAbout(controller);
-  const { busy, failure, setFailure, work: act } = useWork();
-  const [kept, setKept] = useState(false);
-  const ready = sequence?.ready === true;
+// How a sequence item is read, viewed and calculated on: its operations
+// name the item alone.
+const SEQUENCES: InvestigationDomain<SequenceItem, SequenceView> = {
+  area: 'sequence',
+  profile: PROFILE,
+  readItem: readSequenceItem,
+  readView: (stored, sequence) => readSequenceView(stored, sequence?.first ?? 0),
+  onContext: false,
+};
 
-  const { calculate: run, current, refuse } = results;
-  const calculate = useCallback(
-    (channel: string, args: Record<string, unknown>, on: ItemRef = { itemId: item.itemId, versionId }) => run(channel, { ...args, item: on }),
-    [run, item.itemId, versionId],
-  );
+export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
+  const investigation = useInvestigation(SEQUENCES, document, item);
+  const { controller, notebookId, baseDocumentId, ref, value: sequence, view, setView, results, current, calculate, calculateBuilt, keep, ready, setKept, busy, work: act } = investigation;
+  const { refuse } = results;
 
   const others = document.items.filter((entry) => entry.kind === KIND && entry.itemId !== item.itemId);
   const compared = comparedSequences(view.comparisonItems, others, item.itemId);
@@ -160,14 +147,6 @@ export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [ready, showTerms]);
 
-  const keep = (channel: string) =>
-    current(channel)?.result
-      ? () =>
-          act(async () => {
-            await results.keep(channel, baseDocumentId);
-            setKept(true);
-          })
-      : null;
   const chooseLens = (lens: SequenceLens) => setView({ lens });
   const setWindow = (change: Partial<TermWindow>) => setView({ window: { ...view.window, ...change } });
   const setFormula = (change: Partial<FormulaDraft>) => setView({ formulaDraft: { ...view.formulaDraft, ...change } });
@@ -175,29 +154,10 @@ export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
   const selected = (selection: Record<string, unknown>) => JSON.stringify(view.selection) === JSON.stringify(selection);
 
   const onFormula = () => {
-    const request = formulaRequest(view.formulaDraft);
-    if (!request.ok) {
-      setFailure(request.error);
-      return;
-    }
-    setFailure(null);
-    setKept(false);
-    void calculate('formula', request.value);
+    if (calculateBuilt('formula', formulaRequest(view.formulaDraft))) setKept(false);
   };
-  const onSum = () => {
-    const request = sumRequest(view.sumDraft);
-    if (!request.ok) {
-      setFailure(request.error);
-      return;
-    }
-    setFailure(null);
-    void calculate('sum', request.value);
-  };
+  const onSum = () => calculateBuilt('sum', sumRequest(view.sumDraft));
 
-  const askContext =
-    view.selection && sequence?.contextId
-      ? selectionContext('sequenceSelection', ref, sequence.contextId, view.selection)
-      : itemContext(ref, sequence?.contextId ?? item.contextVersionId);
   const terms = current('terms');
   const rows = readTermRows(terms?.result);
   const keepFormula = keep('formula');
@@ -205,253 +165,215 @@ export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
   const sumEntry = current('sum');
 
   return (
-    <article className="sequence-workspace" aria-busy={!read}>
-      <header className="item-header">
-        <h1 className="stage-expression" aria-label={spokenLatex(sequence?.notation && sequence.readable ? sequence.notation : item.authoredText, spokenMathWords)}>{sequence?.notation && sequence.readable ? <MathText text={sequence.notation} /> : item.authoredText}</h1>
-        <ItemActions
-          busy={busy}
-          enabled={sequence !== null}
-          labels={{ branch: words.branch, remove: words.remove, ask: companionWords.askAboutItem }}
-          onBranch={() => void act(() => controller.mutateFor(notebookId, 'branch_sequence', { baseDocumentId, item: ref }, true))}
-          onRemove={() => void act(() => controller.mutateFor(notebookId, 'remove_math_item', { item: ref, baseDocumentId }, true))}
-          onAsk={() => askAbout(askContext)}
-        >
-          <SourcePageAction sources={sequence?.sources ?? []} label={words.showSourcePage} busy={busy} work={act} />
-        </ItemActions>
-      </header>
-      <FailureLine text={failure ?? read?.failure ?? null} />
-      {!read ? <p className="muted">{words.opening}</p> : null}
-      {read && !sequence?.readable ? <p className="muted">{sequence?.diagnostic ?? words.requiresVersion}</p> : null}
-      {sequence?.readable ? (
+    <InvestigationWorkspace
+      investigation={investigation}
+      readable={sequence?.readable === true}
+      branch="branch_sequence"
+      words={{ ...words, requiresReader: words.requiresVersion }}
+      head={sequence?.totality ? <TotalityVerdict verdict={sequence.totality} /> : null}
+      lenses={LENSES}
+      lens={view.lens}
+      onLens={chooseLens}
+      working={{
+        shown: view.lens === 'working',
+        latexOf: (step) => {
+          const outcome = readFormulaOutcome(keptResult(step));
+          return outcome?.candidateLatex ? `${outcome.candidateLatex}\\;\\text{(${words.outcomes[outcome.outcome] ?? outcome.outcome})}` : null;
+        },
+      }}
+    >
+      {sequence ? (
         <>
-          {!sequence.dependenciesCurrent ? <p className="muted">{words.olderVersion}</p> : null}
-          {!sequence.ready && sequence.diagnostic ? <p className="muted">{sequence.diagnostic}</p> : null}
-          {sequence.totality ? (
-            <p className="sequence-totality" data-outcome={sequence.totality.outcome}>
-              {words.totality}: {words.outcomes[sequence.totality.outcome] ?? sequence.totality.outcome}
-              {sequence.totality.detail ? <span className="muted"> · {sequence.totality.detail}</span> : null}
-            </p>
-          ) : null}
-          <LensTabBar label={words.views} lenses={LENSES} lens={view.lens} names={words.lenses} onLens={chooseLens} />
-          <div role="tabpanel" className="lens-panel sequence-lens" data-lens={view.lens}>
-            {view.lens === 'sequence' ? (
-              <>
-                <ParametersForm
-                  key={sequence.itemRef.versionId}
-                  sequence={sequence}
-                  busy={busy}
-                  onApply={(values) =>
-                    void act(() =>
-                      controller.mutateFor(notebookId, 'set_sequence_parameters', { baseDocumentId, item: ref, contextId: sequence.contextId ?? '', values }, true),
-                    )
-                  }
-                />
-                {ready ? (
-                  <section className="sequence-formula" aria-label={words.formulaCheck}>
-                    <p className="nb-eyebrow">{words.formulaCheck}</p>
-                    <div className="sequence-fields">
-                      <label className="field">
-                        <span>{words.claim}</span>
-                        <select value={view.formulaDraft.claim} onChange={(event) => setFormula({ claim: event.target.value === 'prefixSum' ? 'prefixSum' : 'term' })}>
-                          <option value="term">{words.claims.term}</option>
-                          <option value="prefixSum">{words.claims.prefixSum}</option>
-                        </select>
-                      </label>
-                      <TextField label={words.candidate} value={view.formulaDraft.candidate} onChange={(candidate) => setFormula({ candidate })} />
-                      <label className="field">
-                        <span>{words.scope}</span>
-                        <select
-                          value={view.formulaDraft.scope}
-                          onChange={(event) => setFormula({ scope: event.target.value === 'finiteRange' ? 'finiteRange' : 'declaredDomain' })}
-                        >
-                          <option value="declaredDomain">{words.scopes.declaredDomain}</option>
-                          <option value="finiteRange">{words.scopes.finiteRange}</option>
-                        </select>
-                      </label>
-                      {view.formulaDraft.scope === 'finiteRange' ? (
-                        <>
-                          <TextField label={words.from} value={view.formulaDraft.from} onChange={(from) => setFormula({ from })} />
-                          <TextField label={words.count} value={view.formulaDraft.count} onChange={(count) => setFormula({ count })} />
-                        </>
-                      ) : null}
-                    </div>
-                    <div className="sequence-actions">
-                      <Button size="sm" onClick={onFormula}>
-                        {words.checkFormula}
-                      </Button>
-                      {keepFormula ? (
-                        <Button size="sm" variant="outline" busy={busy} onClick={() => void keepFormula()}>
-                          {words.keepInWorking}
-                        </Button>
-                      ) : null}
-                    </div>
-                    <p className="muted">{words.checkKeeps}</p>
-                    <FailureLine text={current('formula')?.failure ?? null} />
-                    <FormulaResult result={current('formula')?.result} first={sequence?.first ?? null} />
-                  </section>
-                ) : null}
-              </>
-            ) : null}
-            {view.lens === 'terms' || view.lens === 'plot' ? (
-              <section className="sequence-terms">
-                <form
-                  className="sequence-fields"
-                  onSubmit={(event) => {
-                    event.preventDefault();
-                    showTerms(view.window);
-                  }}
-                >
-                  <TextField label={words.from} value={view.window.from} onChange={(from) => setWindow({ from })} />
-                  <TextField label={words.count} value={view.window.count} onChange={(count) => setWindow({ count })} />
-                  <Button type="submit" size="sm" variant="outline">
-                    {words.showTerms}
-                  </Button>
-                  {keepTerms ? (
-                    <Button size="sm" variant="outline" busy={busy} onClick={() => void keepTerms()}>
-                      {words.keepInWorking}
+          {view.lens === 'sequence' ? (
+            <>
+              <ParametersForm
+                key={sequence.itemRef.versionId}
+                sequence={sequence}
+                busy={busy}
+                onApply={(values) =>
+                  void act(() =>
+                    controller.mutateFor(notebookId, 'set_sequence_parameters', { baseDocumentId, item: ref, contextId: sequence.contextId ?? '', values }, true),
+                  )
+                }
+              />
+              {ready ? (
+                <section className="sequence-formula" aria-label={words.formulaCheck}>
+                  <p className="nb-eyebrow">{words.formulaCheck}</p>
+                  <div className="sequence-fields">
+                    <label className="field">
+                      <span>{words.claim}</span>
+                      <select value={view.formulaDraft.claim} onChange={(event) => setFormula({ claim: event.target.value === 'prefixSum' ? 'prefixSum' : 'term' })}>
+                        <option value="term">{words.claims.term}</option>
+                        <option value="prefixSum">{words.claims.prefixSum}</option>
+                      </select>
+                    </label>
+                    <TextField label={words.candidate} value={view.formulaDraft.candidate} onChange={(candidate) => setFormula({ candidate })} />
+                    <label className="field">
+                      <span>{words.scope}</span>
+                      <select
+                        value={view.formulaDraft.scope}
+                        onChange={(event) => setFormula({ scope: event.target.value === 'finiteRange' ? 'finiteRange' : 'declaredDomain' })}
+                      >
+                        <option value="declaredDomain">{words.scopes.declaredDomain}</option>
+                        <option value="finiteRange">{words.scopes.finiteRange}</option>
+                      </select>
+                    </label>
+                    {view.formulaDraft.scope === 'finiteRange' ? (
+                      <>
+                        <TextField label={words.from} value={view.formulaDraft.from} onChange={(from) => setFormula({ from })} />
+                        <TextField label={words.count} value={view.formulaDraft.count} onChange={(count) => setFormula({ count })} />
+                      </>
+                    ) : null}
+                  </div>
+                  <div className="sequence-actions">
+                    <Button size="sm" onClick={onFormula}>
+                      {words.checkFormula}
                     </Button>
-                  ) : null}
-                </form>
-                {others.length > 0 ? (
-                  <fieldset className="sequence-compare">
-                    <legend>{words.compareWith}</legend>
-                    {others.map((other) => (
-                      <label key={other.itemId} className="check-field">
-                        <input
-                          type="checkbox"
-                          checked={compared.includes(other.itemId)}
-                          disabled={!compared.includes(other.itemId) && compared.length >= COMPARED_MAX}
-                          onChange={(event) =>
-                            setView({
-                              comparisonItems: event.target.checked ? [...compared, other.itemId] : compared.filter((id) => id !== other.itemId),
-                            })
-                          }
-                        />
-                        {firstLine(other.authoredText)}
-                      </label>
-                    ))}
-                    <p className="muted">{words.compareAtMost}</p>
-                  </fieldset>
-                ) : null}
-                <FailureLine text={terms?.failure ?? null} />
-                {view.lens === 'terms' && rows.length > 0 ? (
-                  <>
-                    <table className="sequence-table">
-                      <thead>
-                        <tr>
-                          <th>{sequence.index}</th>
-                          <th>{words.termColumn}</th>
-                          <th>{words.differenceColumn}</th>
-                          <th>{words.prefixColumn}</th>
-                          {compared.map((id) => (
-                            <th key={id}>{firstLine(others.find((entry) => entry.itemId === id)?.authoredText ?? '')}</th>
-                          ))}
-                        </tr>
-                      </thead>
-                      <tbody>
-                        {rows.map((row, at) => (
-                          <tr key={row.n} data-index={row.n} className={cn(selected(termSelection(row.n)) && 'sequence-row-selected')}>
-                            <td>{row.n}</td>
-                            <td>
-                              {row.term.latex !== null ? <MathText text={row.term.latex} /> : <span className="muted">{row.term.diagnostic}</span>}
-                              <Button size="sm" variant="ghost" onClick={() => setView({ selection: termSelection(row.n) })}>
-                                {words.selectTerm(String(row.n))}
-                              </Button>
-                            </td>
-                            <td>{row.difference?.latex ? <MathText text={row.difference.latex} /> : null}</td>
-                            <td>
-                              {row.prefixSum.latex !== null ? <MathText text={row.prefixSum.latex} /> : null}
-                              {row.n === sequence.first + at ? (
-                                <Button size="sm" variant="ghost" onClick={() => setView({ selection: prefixSelection(at + 1) })}>
-                                  {words.selectPrefix}
-                                </Button>
-                              ) : null}
-                            </td>
-                            {compared.map((id) => {
-                              const value = readTermRows(current(`compare:${id}`)?.result)[at]?.term ?? readTermValue(null);
-                              return <td key={id}>{value.latex !== null ? <MathText text={value.latex} /> : <span className="muted">{value.diagnostic}</span>}</td>;
-                            })}
-                          </tr>
-                        ))}
-                      </tbody>
-                    </table>
-                    <p className="muted">{words.tableNote}</p>
-                  </>
-                ) : null}
-                {view.lens === 'plot' ? (
-                  <>
-                    <TermsPlot rows={rows} />
-                    <p className="muted">{words.plotNote}</p>
-                  </>
-                ) : null}
-              </section>
-            ) : null}
-            {view.lens === 'sums' && ready ? (
-              <section className="sequence-sums" aria-label={words.sum}>
-                <div className="sequence-fields">
-                  <TextField label={words.sumFrom} value={view.sumDraft.from} onChange={(from) => setSum({ from })} />
-                  <TextField label={words.sumCount} value={view.sumDraft.count} onChange={(count) => setSum({ count })} />
-                  <Button size="sm" onClick={onSum}>
-                    {words.calculate}
-                  </Button>
-                </div>
-                <FailureLine text={sumEntry?.failure ?? null} />
-                {sumEntry?.result && isRecord(sumEntry.result) ? (
-                  <p className="sequence-sum">
-                    {(() => {
-                      const value = readTermValue(sumEntry.result.value);
-                      return value.latex !== null ? <MathText text={value.latex} /> : <span className="muted">{value.diagnostic}</span>;
-                    })()}
-                    <Button
-                      size="sm"
-                      variant="ghost"
-                      onClick={() => {
-                        const from = Number(sumEntry.request.from);
-                        const count = Number(sumEntry.request.count);
-                        setView({ selection: from === sequence.first ? prefixSelection(count) : rangeSelection(from, count) });
-                      }}
-                    >
-                      {words.selectRange}
-                    </Button>
-                    {keep('sum') ? (
-                      <Button size="sm" variant="outline" busy={busy} onClick={() => void keep('sum')?.()}>
+                    {keepFormula ? (
+                      <Button size="sm" variant="outline" busy={busy} onClick={() => void keepFormula()}>
                         {words.keepInWorking}
                       </Button>
                     ) : null}
-                  </p>
+                  </div>
+                  <p className="muted">{words.checkKeeps}</p>
+                  <FailureLine text={current('formula')?.failure ?? null} />
+                  <FormulaResult result={current('formula')?.result} first={sequence?.first ?? null} />
+                </section>
+              ) : null}
+            </>
+          ) : null}
+          {view.lens === 'terms' || view.lens === 'plot' ? (
+            <section className="sequence-terms">
+              <form
+                className="sequence-fields"
+                onSubmit={(event) => {
+                  event.preventDefault();
+                  showTerms(view.window);
+                }}
+              >
+                <TextField label={words.from} value={view.window.from} onChange={(from) => setWindow({ from })} />
+                <TextField label={words.count} value={view.window.count} onChange={(count) => setWindow({ count })} />
+                <Button type="submit" size="sm" variant="outline">
+                  {words.showTerms}
+                </Button>
+                {keepTerms ? (
+                  <Button size="sm" variant="outline" busy={busy} onClick={() => void keepTerms()}>
+                    {words.keepInWorking}
+                  </Button>
                 ) : null}
-              </section>
-            ) : null}
-            {view.lens === 'connections' ? (
-              <GroupLink
-                scopeId={sequence.scalarScope?.scopeId ?? null}
-                label={words.openGroup}
-                none={words.noConnections}
-                onOpen={(scopeId) => void act(() => controller.mutateFor(notebookId, 'set_algebra_view', { selection: { scopeId } }, true))}
-              />
-            ) : null}
-          </div>
-          {kept ? <p className="muted">{words.kept}</p> : null}
-          {view.lens === 'working' ? (
-            <KeptSteps
-              documentId={baseDocumentId}
-              members={new Set([item.itemId])}
-              latexOf={(step) => {
-                const value = isRecord(step.conclusion.value) ? step.conclusion.value : null;
-                const result = isRecord(value?.value) ? value.value : value;
-                const outcome = readFormulaOutcome(result);
-                return outcome?.candidateLatex ? `${outcome.candidateLatex}\\;\\text{(${words.outcomes[outcome.outcome] ?? outcome.outcome})}` : null;
-              }}
-              className="sequence-working"
-              heading={words.working}
-              empty={words.noWorking}
-              busy={busy}
-              onRemove={(stepId) => void act(() => controller.mutateFor(notebookId, 'remove_working_step', { stepId, baseDocumentId }, true))}
-              onFailure={setFailure}
-            />
+              </form>
+              {others.length > 0 ? (
+                <fieldset className="sequence-compare">
+                  <legend>{words.compareWith}</legend>
+                  {others.map((other) => (
+                    <label key={other.itemId} className="check-field">
+                      <input
+                        type="checkbox"
+                        checked={compared.includes(other.itemId)}
+                        disabled={!compared.includes(other.itemId) && compared.length >= COMPARED_MAX}
+                        onChange={(event) =>
+                          setView({
+                            comparisonItems: event.target.checked ? [...compared, other.itemId] : compared.filter((id) => id !== other.itemId),
+                          })
+                        }
+                      />
+                      {firstLine(other.authoredText)}
+                    </label>
+                  ))}
+                  <p className="muted">{words.compareAtMost}</p>
+                </fieldset>
+              ) : null}
+              <FailureLine text={terms?.failure ?? null} />
+              {view.lens === 'terms' && rows.length > 0 ? (
+                <>
+                  <table className="sequence-table">
+                    <thead>
+                      <tr>
+                        <th>{sequence.index}</th>
+                        <th>{words.termColumn}</th>
+                        <th>{words.differenceColumn}</th>
+                        <th>{words.prefixColumn}</th>
+                        {compared.map((id) => (
+                          <th key={id}>{firstLine(others.find((entry) => entry.itemId === id)?.authoredText ?? '')}</th>
+                        ))}
+                      </tr>
+                    </thead>
+                    <tbody>
+                      {rows.map((row, at) => (
+                        <tr key={row.n} data-index={row.n} className={cn(selected(termSelection(row.n)) && 'sequence-row-selected')}>
+                          <td>{row.n}</td>
+                          <td>
+                            {row.term.latex !== null ? <MathText text={row.term.latex} /> : <span className="muted">{row.term.diagnostic}</span>}
+                            <Button size="sm" variant="ghost" onClick={() => setView({ selection: termSelection(row.n) })}>
+                              {words.selectTerm(String(row.n))}
+                            </Button>
+                          </td>
+                          <td>{row.difference?.latex ? <MathText text={row.difference.latex} /> : null}</td>
+                          <td>
+                            {row.prefixSum.latex !== null ? <MathText text={row.prefixSum.latex} /> : null}
+                            {row.n === sequence.first + at ? (
+                              <Button size="sm" variant="ghost" onClick={() => setView({ selection: prefixSelection(at + 1) })}>
+                                {words.selectPrefix}
+                              </Button>
+                            ) : null}
+                          </td>
+                          {compared.map((id) => {
+                            const value = readTermRows(current(`compare:${id}`)?.result)[at]?.term ?? readTermValue(null);
+                            return <td key={id}>{value.latex !== null ? <MathText text={value.latex} /> : <span className="muted">{value.diagnostic}</span>}</td>;
+                          })}
+                        </tr>
+                      ))}
+                    </tbody>
+                  </table>
+                  <p className="muted">{words.tableNote}</p>
+                </>
+              ) : null}
+              {view.lens === 'plot' ? (
+                <>
+                  <TermsPlot rows={rows} />
+                  <p className="muted">{words.plotNote}</p>
+                </>
+              ) : null}
+            </section>
+          ) : null}
+          {view.lens === 'sums' && ready ? (
+            <section className="sequence-sums" aria-label={words.sum}>
+              <div className="sequence-fields">
+                <TextField label={words.sumFrom} value={view.sumDraft.from} onChange={(from) => setSum({ from })} />
+                <TextField label={words.sumCount} value={view.sumDraft.count} onChange={(count) => setSum({ count })} />
+                <Button size="sm" onClick={onSum}>
+                  {words.calculate}
+                </Button>
+              </div>
+              <FailureLine text={sumEntry?.failure ?? null} />
+              {sumEntry?.result && isRecord(sumEntry.result) ? (
+                <p className="sequence-sum">
+                  {(() => {
+                    const value = readTermValue(sumEntry.result.value);
+                    return value.latex !== null ? <MathText text={value.latex} /> : <span className="muted">{value.diagnostic}</span>;
+                  })()}
+                  <Button
+                    size="sm"
+                    variant="ghost"
+                    onClick={() => {
+                      const from = Number(sumEntry.request.from);
+                      const count = Number(sumEntry.request.count);
+                      setView({ selection: from === sequence.first ? prefixSelection(count) : rangeSelection(from, count) });
+                    }}
+                  >
+                    {words.selectRange}
+                  </Button>
+                  {keep('sum') ? (
+                    <Button size="sm" variant="outline" busy={busy} onClick={() => void keep('sum')?.()}>
+                      {words.keepInWorking}
+                    </Button>
+                  ) : null}
+                </p>
+              ) : null}
+            </section>
           ) : null}
         </>
       ) : null}
-    </article>
+    </InvestigationWorkspace>
   );
 }

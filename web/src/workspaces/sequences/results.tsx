@@ -4,7 +4,17 @@
 import { MathText } from '../../math/MathText';
 import { isRecord } from '../../notebook/service-values';
 import { sequencesWords as words } from '../../texts/sequences-words';
-import { readFormulaOutcome, readTermRows, readTermValue } from './model';
+import { readFormulaOutcome, readTermRows, readTermValue, type Verdict } from './model';
+
+// Whether the sequence is defined on its whole index domain, as the service judged it.
+export function TotalityVerdict({ verdict }: { verdict: Verdict }) {
+  return (
+    <p className="sequence-totality" data-outcome={verdict.outcome}>
+      {words.totality}: {words.outcomes[verdict.outcome] ?? verdict.outcome}
+      {verdict.detail ? <span className="muted"> · {verdict.detail}</span> : null}
+    </p>
+  );
+}
 
 export function FormulaResult({ result, first = null }: { result: unknown; first?: number | null }) {
   const outcome = readFormulaOutcome(result, first);
