@@ -82,7 +82,8 @@ TEST(CountingWorkspaceCommands, AGoneCallerStopsItsReviewButNotItsAccept) {
   const core::CancelFlag stop = core::make_cancel_flag();
   stop->store(true);
   auto run = [&](std::string name, json args) {
-    return notebook.test.run_time.run(run_service_command(notebook.test.service, std::move(name), std::move(args), stop));
+    return notebook.test.run_time.run(
+        run_service_command(notebook.test.service, std::move(name), std::move(args), stop));
   };
   expect_command_error(run("review_counting", request), "canceled", "The calculation was canceled.");
   json accept = choose_group_proposal(nullptr);

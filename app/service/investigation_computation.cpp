@@ -394,22 +394,15 @@ template InvestigationProposalReview investigation_proposal_review(
 
 Task<CommandAnswer> run_investigation_review(ServiceHandle service, ReviewLoadRequest load,
                                              InvestigationProposalReview review, core::CancelFlag stop) {
-  const auto stopped = [stop] { return stop && stop->load(std::memory_order_acquire); };
-  if (stopped()) co_return std::unexpected(calculation_canceled_error());
+  if (stop && stop->load(std::memory_order_acquire)) co_return std::unexpected(calculation_canceled_error());
   auto loaded = with_store_reading(
       *service, [&](NotebookStore& store) { return store_load_named_item_review(store.connection, load); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  loaded->review.state.stop = stop;
-  // A review cut short by the flag answers the cancel, whatever its budgets
-  // made of the work they did.
-  auto answer = [review = std::move(review), state = std::move(loaded->review.state),
-                 named = std::move(loaded->named), stopped]() -> CommandAnswer {
-    if (stopped()) return std::unexpected(calculation_canceled_error());
-    CommandAnswer reviewed = review(state, named);
-    if (stopped()) return std::unexpected(calculation_canceled_error());
-    return reviewed;
+  auto answer = [review = std::move(review), named = std::move(loaded->named)](const MathDocumentState& state) {
+    return review(state, named);
   };
-  co_return co_await run_blocking_computation(*service, std::move(answer));
+  co_return co_await run_stoppable_review(*service, std::move(loaded->review.state), std::move(stop),
+                                          std::move(answer));
 }
 
 Task<CommandAnswer> read_investigation_item(ServiceHandle service, ItemReadRequest request, InvestigationReview read,
