@@ -29,26 +29,15 @@ using CommandArm = Task<CommandAnswer> (*)(ServiceHandle service, std::string na
 using StoppableArm = Task<CommandAnswer> (*)(ServiceHandle service, std::string name, nlohmann::json args,
                                              core::CancelFlag stop);
 
-// The arm of a stoppable command run with nothing to stop it.
-template <StoppableArm Stoppable>
-Task<CommandAnswer> unstopped_arm(ServiceHandle service, std::string name, nlohmann::json args) {
-  co_return co_await Stoppable(std::move(service), std::move(name), std::move(args), nullptr);
-}
-
 // One name the runner knows. A name whose arm belongs to a part of the
 // application that is not built yet has no arm and is answered as an
-// unknown name. A stoppable command's row names both its arms.
+// unknown name. A stoppable command's row names both its arms: the plain one
+// runs the stoppable one with nothing to stop it.
 struct RunnerCommand {
   std::string_view name;
   CommandArm arm;
   StoppableArm stoppable = nullptr;
 };
-
-// The row of a command whose work its caller may stop.
-template <StoppableArm Stoppable>
-constexpr RunnerCommand stoppable_command(std::string_view name) {
-  return RunnerCommand{name, &unstopped_arm<Stoppable>, Stoppable};
-}
 
 // Every name of the runner, in one table; names are unique. The table and
 // the finding of an arm below are defined with the arms (app/commands).

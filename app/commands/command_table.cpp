@@ -46,6 +46,18 @@ Task<CommandAnswer> logic_definitions_arm(ServiceHandle, std::string, nlohmann::
   co_return std::move(*load_logic_profile());
 }
 
+// The arm of a stoppable command run with nothing to stop it.
+template <StoppableArm Stoppable>
+Task<CommandAnswer> unstopped_arm(ServiceHandle service, std::string name, nlohmann::json args) {
+  co_return co_await Stoppable(std::move(service), std::move(name), std::move(args), nullptr);
+}
+
+// The row of a command whose work its caller may stop.
+template <StoppableArm Stoppable>
+constexpr RunnerCommand stoppable_command(std::string_view name) {
+  return RunnerCommand{name, &unstopped_arm<Stoppable>, Stoppable};
+}
+
 // The whole name table, and the one list of the commands that exist: the
 // desktop serves a name exactly when `find_command_arm` finds its arm. Later
 // parts of the application give their names an arm here; until then a name
