@@ -204,7 +204,7 @@ TEST(MarkLines, AMarkingWhoseCallerHasGoneAnswersTheCancelAndKeepsNothing) {
     if (c.waits) {
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       while (test.service->computation_permits->waiting() == 0 && std::chrono::steady_clock::now() < until) {
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       ASSERT_EQ(test.service->computation_permits->waiting(), 1u);
       stop->store(true);
