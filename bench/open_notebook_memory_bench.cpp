@@ -1,4 +1,5 @@
-// open_notebook on a notebook of 8,000 strokes, answered and written out as
+// open_notebook on a notebook of 2,600 strokes (an answer of about 5.7 MiB)
+// and of 8,000 strokes, answered and written out as
 // the window receives it: how far resident memory rises above its level
 // before the call (the notebook opened once already), beside the answer's size (goal: at most about twice the
 // answer), once alone and with 16 opens at once, which are built a few at a
@@ -24,7 +25,6 @@
 namespace kelvra::app {
 namespace {
 
-constexpr int kStrokes = 8'000;
 constexpr std::size_t kSamplesPerStroke = 40;
 constexpr int kConcurrentOpens = 16;
 constexpr double kGoalRatio = 2.0;
@@ -42,9 +42,10 @@ Task<std::size_t> open_and_write(ServiceHandle service, std::string notebook) {
 }
 
 void BM_open_notebook_memory(benchmark::State& state) {
+  const auto strokes = static_cast<int>(state.range(0));
   testing::TestService test;
   const std::string notebook = test.create_notebook("Long page");
-  for (int stroke = 0; stroke < kStrokes; ++stroke) {
+  for (int stroke = 0; stroke < strokes; ++stroke) {
     if (!test.run("apply_ink_edit", test.edit(notebook, {{"addStroke", stroke_value(stroke)}}))) {
       state.SkipWithError("a stroke was refused while the page was filled");
       return;
@@ -82,11 +83,11 @@ void BM_open_notebook_memory(benchmark::State& state) {
     std::printf(
         "open_notebook at %d strokes: answer %.1f MiB; alone +%.1f MiB (%.2f times the answer, goal <= %.0f); "
         "%d at once +%.1f MiB (%.2f times one answer)\n",
-        kStrokes, answer_mib, alone_mib, alone_mib / answer_mib, kGoalRatio, kConcurrentOpens, together_mib,
+        strokes, answer_mib, alone_mib, alone_mib / answer_mib, kGoalRatio, kConcurrentOpens, together_mib,
         together_mib / answer_mib);
   }
 }
-BENCHMARK(BM_open_notebook_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_open_notebook_memory)->Arg(2'600)->Arg(8'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvra::app

@@ -280,6 +280,12 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")
   set_tests_properties(e2e_serve_stop PROPERTIES
     ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
     TIMEOUT 300)
+  add_test(NAME e2e_serve_flood
+    COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/serve_flood.e2e.mjs"
+    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
+  set_tests_properties(e2e_serve_flood PROPERTIES
+    ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
+    TIMEOUT 300)
 endif()
 
 find_program(KELVRA_XVFB_RUN xvfb-run)

@@ -90,12 +90,14 @@ nlohmann::json ipc_command_args(nlohmann::json payload) {
   return nlohmann::json::object();
 }
 
-app::Task<IpcReply> run_ipc_service_command(RuntimeSlot slot, std::string name, nlohmann::json payload) {
+app::Task<IpcReply> run_ipc_service_command(RuntimeSlot slot, std::string name, nlohmann::json payload,
+                                            core::CancelFlag stop) {
   nlohmann::json args = ipc_command_args(std::move(payload));
   auto service = slot_service_handle(*slot);
   if (!service) co_return ipc_reply(std::unexpected(std::move(service.error())));
   // The handle passes into the call and is released when the call ends.
-  auto answer = co_await app::run_service_command(std::move(*service), std::move(name), std::move(args));
+  auto answer =
+      co_await app::run_service_command(std::move(*service), std::move(name), std::move(args), std::move(stop));
   IpcReply reply = ipc_reply(answer);
   // A large answer's tree takes about as long to free as to write: it is
   // freed after the reply is on its way.
@@ -114,6 +116,14 @@ std::function<void()> ipc_service_call_abandonment(RuntimeSlot slot, const nlohm
     auto service = slot_service_handle(*slot);
     if (!service) return;
     (void)app::cancel_math_operation_command(**service, notebook_id, request_id);
+  };
+}
+
+std::function<void()> ipc_service_call_abandonment(RuntimeSlot slot, const nlohmann::json& payload,
+                                                   core::CancelFlag stop) {
+  return [stop = std::move(stop), cancel = ipc_service_call_abandonment(std::move(slot), payload)] {
+    if (stop) stop->store(true);
+    if (cancel) cancel();
   };
 }
 

@@ -15,6 +15,7 @@
 
 #include "app/errors.h"
 #include "app/run_time/run_time.h"
+#include "core/budget.h"
 #include "desktop/notebook_runtime.h"
 #include "desktop/platform/web_host.h"
 
@@ -29,7 +30,9 @@ nlohmann::json ipc_command_args(nlohmann::json payload);
 
 // One call of a service command. Only the service call is awaited; the
 // runtime's lock is held just long enough to copy the service handle.
-app::Task<IpcReply> run_ipc_service_command(RuntimeSlot slot, std::string name, nlohmann::json payload);
+// `stop`, raised when the page has gone, ends a stoppable command's work.
+app::Task<IpcReply> run_ipc_service_command(RuntimeSlot slot, std::string name, nlohmann::json payload,
+                                            core::CancelFlag stop = nullptr);
 
 // What stops a service command's work when the page that called it has gone
 // before the answer: the cancel the page itself would send for the call's
@@ -38,6 +41,11 @@ app::Task<IpcReply> run_ipc_service_command(RuntimeSlot slot, std::string name, 
 // which tracks no computation, runs on to its end as it would for a page
 // that stayed.
 std::function<void()> ipc_service_call_abandonment(RuntimeSlot slot, const nlohmann::json& payload);
+
+// The same for a call whose work also ends on `stop` (the markings and
+// reviews a page asks for, which name no request): both are raised.
+std::function<void()> ipc_service_call_abandonment(RuntimeSlot slot, const nlohmann::json& payload,
+                                                   core::CancelFlag stop);
 
 // The command that starts the service again when the runtime is blocked.
 inline constexpr std::string_view kRetryOpenStoreCommand = "retry_open_store";

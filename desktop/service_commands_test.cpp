@@ -197,6 +197,16 @@ TEST(ServiceCommandWrapperTest, APageGoneBeforeItsAnswerCancelsItsComputation) {
   abandon();
   EXPECT_TRUE(running->load());
   EXPECT_FALSE(other->load());
+  // A call's own flag is raised too, naming a request or not: the marking
+  // or review it asked for stops with it.
+  for (const json& args : {json{{"lines", json::array()}}, json{{"notebookId", "n"}, {"requestId", "s"}}}) {
+    const core::CancelFlag stop = core::make_cancel_flag();
+    const auto gone = ipc_service_call_abandonment(test.slot, {{"args", args}}, stop);
+    ASSERT_TRUE(gone);
+    gone();
+    EXPECT_TRUE(stop->load()) << args;
+  }
+  EXPECT_TRUE(other->load());
   auto table = service->computations.lock();
   ASSERT_TRUE(table);
   (*table)->clear();

@@ -279,14 +279,17 @@ bool dispatch_ipc_command(const ShellHandle& shell, IpcRequest request, IpcRespo
     respond(unreadable_request_reply(request.name));
     return true;
   }
-  // A page that goes before its answer stops the work its cancel would.
+  // A page that goes before its answer stops the work its cancel would, and
+  // the reading work it asked for that names no request.
+  core::CancelFlag stop;
   if (request.on_client_gone && shell_task == nullptr && !retry) {
-    *request.on_client_gone = ipc_service_call_abandonment(shell->runtime, *request.payload);
+    stop = core::make_cancel_flag();
+    *request.on_client_gone = ipc_service_call_abandonment(shell->runtime, *request.payload, stop);
   }
   app::Task<IpcReply> task = shell_task != nullptr ? shell_task->run(shell, std::move(*request.payload))
                              : retry ? retry_open_store(shell->runtime)
                                      : run_ipc_service_command(shell->runtime, std::move(request.name),
-                                                               std::move(*request.payload));
+                                                               std::move(*request.payload), std::move(stop));
   spawn_reply(*shell, std::move(task), std::move(respond));
   return true;
 }

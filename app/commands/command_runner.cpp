@@ -13,9 +13,15 @@ namespace kelvra::app {
 
 namespace {
 
-Task<CommandAnswer> run_locally(ServiceHandle service, std::string name, nlohmann::json args) {
+Task<CommandAnswer> run_locally(ServiceHandle service, std::string name, nlohmann::json args,
+                                core::CancelFlag stop = nullptr) {
   const CommandArm arm = find_command_arm(name);
   if (arm == nullptr) co_return std::unexpected(unknown_command_error());
+  if (stop) {
+    if (const StoppableArm stoppable = find_stoppable_arm(name)) {
+      co_return co_await stoppable(std::move(service), std::move(name), std::move(args), std::move(stop));
+    }
+  }
   co_return co_await arm(std::move(service), std::move(name), std::move(args));
 }
 
@@ -64,7 +70,8 @@ bool is_reading_command(std::string_view name) {
   return prefix == "list_" || prefix == "read_" || prefix == "open_";
 }
 
-Task<CommandAnswer> run_notebook_command(ServiceHandle service, std::string name, nlohmann::json args) {
+Task<CommandAnswer> run_notebook_command(ServiceHandle service, std::string name, nlohmann::json args,
+                                         core::CancelFlag stop) {
   if (has_carried_mark(service->account)) {
     co_return co_await run_carried(std::move(service), std::move(name), std::move(args));
   }
@@ -96,7 +103,7 @@ Task<CommandAnswer> run_notebook_command(ServiceHandle service, std::string name
   if (has_carried_mark(service->account)) {
     co_return co_await run_carried(std::move(service), std::move(name), std::move(args));
   }
-  co_return co_await run_locally(std::move(service), std::move(name), std::move(args));
+  co_return co_await run_locally(std::move(service), std::move(name), std::move(args), std::move(stop));
 }
 
 }  // namespace kelvra::app

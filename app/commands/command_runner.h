@@ -14,6 +14,7 @@
 #include "app/run_time/run_time.h"
 #include "app/service/command_answer.h"
 #include "app/service/notebook_service.h"
+#include "core/budget.h"
 
 namespace kelvra::app {
 
@@ -21,12 +22,21 @@ namespace kelvra::app {
 // (owned by the arm).
 using CommandArm = Task<CommandAnswer> (*)(ServiceHandle service, std::string name, nlohmann::json args);
 
+// An arm whose work a caller may stop before it ends: `stop` (none when the
+// caller cannot go) is raised when whoever waits for the answer has gone,
+// and the arm's work ends at its next check of it, answering `canceled`.
+// Only reading work takes one: a write that was sent is carried out whole.
+using StoppableArm = Task<CommandAnswer> (*)(ServiceHandle service, std::string name, nlohmann::json args,
+                                             core::CancelFlag stop);
+
 // One name the runner knows. A name whose arm belongs to a part of the
 // application that is not built yet has no arm and is answered as an
-// unknown name.
+// unknown name. A stoppable command's row names both its arms: the plain one
+// runs the stoppable one with nothing to stop it.
 struct RunnerCommand {
   std::string_view name;
   CommandArm arm;
+  StoppableArm stoppable = nullptr;
 };
 
 // Every name of the runner, in one table; names are unique. The table and
@@ -38,10 +48,14 @@ std::span<const RunnerCommand> runner_commands();
 // the applier has no branch for has none. Its answer is the one of every
 // unknown name.
 CommandArm find_command_arm(std::string_view name);
+// The stoppable arm of a name, or none for a command that runs to its end.
+StoppableArm find_stoppable_arm(std::string_view name);
 
 // Reading commands are never held back by a carry-up and may be retried.
 bool is_reading_command(std::string_view name);
 
-Task<CommandAnswer> run_notebook_command(ServiceHandle service, std::string name, nlohmann::json args);
+// The one arm a name runs, with `stop` handed to a stoppable one.
+Task<CommandAnswer> run_notebook_command(ServiceHandle service, std::string name, nlohmann::json args,
+                                         core::CancelFlag stop = nullptr);
 
 }  // namespace kelvra::app

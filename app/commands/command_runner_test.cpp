@@ -9,6 +9,7 @@
 
 #include "app/commands/math_item_arms.h"
 #include "app/commands/notebook_arms.h"
+#include "app/commands/service_entry.h"
 #include "app/service/notebook_service.h"
 #include "app/store/domain_commands.h"
 #include "app/store/sql.h"
@@ -32,6 +33,32 @@ TEST(CommandRunnerTest, NamesAreMatchedWholeAndOnlyOnce) {
     SCOPED_TRACE(name);
     expect_error(test.run(name, json::object()), "unknown_command", "This notebook command is unavailable.");
   }
+}
+
+// What a caller that has gone may stop is reading work: the markings and
+// reviews, each of which answers the cancel once its flag is raised, and
+// none of which is a write.
+TEST(CommandRunnerTest, EveryStoppableCommandAnswersTheCancelOfItsRaisedFlag) {
+  TestService test;
+  const std::string notebook = test.create_notebook();
+  const core::CancelFlag stop = core::make_cancel_flag();
+  stop->store(true);
+  std::set<std::string_view> stoppable;
+  for (const auto& command : runner_commands()) {
+    if (command.stoppable == nullptr) continue;
+    SCOPED_TRACE(command.name);
+    stoppable.insert(command.name);
+    EXPECT_NE(command.arm, &notebook_edit_path);
+    EXPECT_NE(command.arm, &item_edit_path);
+    // Lines no other test marks, so no kept marking answers them.
+    const json args = {{"notebookId", notebook}, {"lines", {{{"text", "17x - 3 = 31"}}, {{"text", "17x = 34"}}}}};
+    expect_error(test.run_time.run(run_service_command(test.service, std::string(command.name), args, stop)),
+                 "canceled", "The calculation was canceled.");
+  }
+  EXPECT_EQ(stoppable, (std::set<std::string_view>{"mark_lines", "review_algebra_scope", "review_algebra_system",
+                                                   "review_counting", "review_function_specification",
+                                                   "review_geometry_construction", "review_integer",
+                                                   "review_math_items", "review_probability", "review_sequence"}));
 }
 
 TEST(CommandRunnerTest, CommandKinds) {

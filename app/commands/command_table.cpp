@@ -46,6 +46,18 @@ Task<CommandAnswer> logic_definitions_arm(ServiceHandle, std::string, nlohmann::
   co_return std::move(*load_logic_profile());
 }
 
+// The arm of a stoppable command run with nothing to stop it.
+template <StoppableArm Stoppable>
+Task<CommandAnswer> unstopped_arm(ServiceHandle service, std::string name, nlohmann::json args) {
+  co_return co_await Stoppable(std::move(service), std::move(name), std::move(args), nullptr);
+}
+
+// The row of a command whose work its caller may stop.
+template <StoppableArm Stoppable>
+constexpr RunnerCommand stoppable_command(std::string_view name) {
+  return RunnerCommand{name, &unstopped_arm<Stoppable>, Stoppable};
+}
+
 // The whole name table, and the one list of the commands that exist: the
 // desktop serves a name exactly when `find_command_arm` finds its arm. Later
 // parts of the application give their names an arm here; until then a name
@@ -107,7 +119,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"list_working_steps", math_records_arm},
     {"read_working_step", math_records_arm},
     {"read_math_item", read_math_item_arm},
-    {"review_math_items", review_math_items_arm},
+    stoppable_command<review_math_items_arm>("review_math_items"),
     {"run_math_operation", run_math_operation_arm},
     // Tutor, guides, marking, book work and voice clips.
     {"ask_tutor", start_tutor_request},
@@ -120,7 +132,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"write_page", write_page_command},
     {"amend_page_marking", amend_page_marking_command},
     {"mark_page", mark_page_command},
-    {"mark_lines", mark_lines_command},
+    stoppable_command<mark_lines_command>("mark_lines"),
     {"book_work", run_book_work},
     {"run_tool", run_tool_arm},
     {"global_tutor_activity", global_tutor_activity_arm},
@@ -162,18 +174,18 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"edit_logic_proof", item_edit_path},
     {"remove_logic_proof", item_edit_path},
     // Domain workspaces: reviews on a computation permit.
-    {"review_probability", review_probability_arm},
+    stoppable_command<review_probability_arm>("review_probability"),
     {"prepare_probability_copy", prepare_probability_copy_arm},
     {"prepare_trial_data", prepare_trial_data_arm},
     {"prepare_empirical_probability", prepare_empirical_probability_arm},
-    {"review_counting", review_counting_arm},
-    {"review_integer", review_integer_arm},
-    {"review_sequence", review_sequence_arm},
+    stoppable_command<review_counting_arm>("review_counting"),
+    stoppable_command<review_integer_arm>("review_integer"),
+    stoppable_command<review_sequence_arm>("review_sequence"),
     {"read_geometry_construction", read_geometry_construction_arm},
-    {"review_geometry_construction", review_geometry_arm},
-    {"review_function_specification", review_geometry_arm},
-    {"review_algebra_scope", review_connected_group_arm},
-    {"review_algebra_system", review_connected_group_arm},
+    stoppable_command<review_geometry_arm>("review_geometry_construction"),
+    stoppable_command<review_geometry_arm>("review_function_specification"),
+    stoppable_command<review_connected_group_arm>("review_algebra_scope"),
+    stoppable_command<review_connected_group_arm>("review_algebra_system"),
     // Domain workspaces: store reads.
     {"read_probability_view", read_probability_view_arm},
     {"read_counting_view", read_counting_view_arm},

@@ -21,6 +21,8 @@ Task<CommandAnswer> read_connected_group_arm(ServiceHandle service, std::string 
 
 // review_algebra_scope is the review of a group; every other name reviews a
 // system.
-Task<CommandAnswer> review_connected_group_arm(ServiceHandle service, std::string name, nlohmann::json args);
+// Stoppable: its review ends when `stop` is raised.
+Task<CommandAnswer> review_connected_group_arm(ServiceHandle service, std::string name, nlohmann::json args,
+                                             core::CancelFlag stop);
 
 }  // namespace kelvra::app

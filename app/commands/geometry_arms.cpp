@@ -13,9 +13,10 @@
 
 namespace kelvra::app {
 
-Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name, nlohmann::json args) {
-  co_return co_await review_geometry(std::move(service), std::move(name),
-                                     read_geometry_review_request(std::move(args)));
+Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name, nlohmann::json args,
+                                        core::CancelFlag stop) {
+  co_return co_await review_geometry(std::move(service), std::move(name), read_geometry_review_request(std::move(args)),
+                                     std::move(stop));
 }
 
 Task<CommandAnswer> read_geometry_construction_arm(ServiceHandle service, std::string, nlohmann::json args) {

@@ -15,7 +15,9 @@
 namespace kelvra::app {
 
 // review_function_specification and review_geometry_construction.
-Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name, nlohmann::json args);
+// Stoppable: its review ends when `stop` is raised.
+Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name, nlohmann::json args,
+                                        core::CancelFlag stop);
 
 // read_geometry_construction.
 Task<CommandAnswer> read_geometry_construction_arm(ServiceHandle service, std::string name, nlohmann::json args);

@@ -13,7 +13,9 @@
 
 namespace kelvra::app {
 
-Task<CommandAnswer> review_integer_arm(ServiceHandle service, std::string name, nlohmann::json args);
+// Stoppable: its review ends when `stop` is raised.
+Task<CommandAnswer> review_integer_arm(ServiceHandle service, std::string name, nlohmann::json args,
+                                       core::CancelFlag stop);
 Task<CommandAnswer> read_integer_view_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 }  // namespace kelvra::app

@@ -192,7 +192,9 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 
-Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nlohmann::json args) {
+Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nlohmann::json args,
+                                          core::CancelFlag stop) {
+  if (stop && stop->load(std::memory_order_acquire)) co_return std::unexpected(calculation_canceled_error());
   auto review = with_store_reading(*service, [&](NotebookStore& store) {
     return store_load_item_review(store.connection, read_review_load_request(args));
   });
@@ -209,11 +211,11 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
   if (const json* given = core::json_member(args, "choices"); given != nullptr && given->is_array()) {
     choices.assign(given->begin(), given->end());
   }
-  auto answer = [batch = std::move(review->state.batch), choices = std::move(choices)]() -> CommandAnswer {
-    if (!batch) return std::unexpected(new_app_error("not_found", "Prepare a review."));
-    return segmentation_answer(*batch, choices);
+  auto answer = [choices = std::move(choices)](const MathDocumentState& state) -> CommandAnswer {
+    if (!state.batch) return std::unexpected(new_app_error("not_found", "Prepare a review."));
+    return segmentation_answer(*state.batch, choices);
   };
-  co_return co_await run_blocking_computation(*service, std::move(answer));
+  co_return co_await run_stoppable_review(*service, std::move(review->state), std::move(stop), std::move(answer));
 }
 
 Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, nlohmann::json args) {

@@ -28,7 +28,9 @@ Task<CommandAnswer> math_records_arm(ServiceHandle service, std::string name, nl
 Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 // The prepared batch read back line by line with the student's choices.
-Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string name, nlohmann::json args);
+// Stoppable: a review whose caller has gone is not started.
+Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string name, nlohmann::json args,
+                                          core::CancelFlag stop);
 
 // run_math_operation: a request that names a domain (its `profile`, a
 // `constructionRef`, a `scope` or `system`, a `proofRef`) is that domain's

@@ -123,4 +123,11 @@ CommandArm find_command_arm(std::string_view name) {
   return nullptr;
 }
 
+StoppableArm find_stoppable_arm(std::string_view name) {
+  for (const auto& command : runner_commands()) {
+    if (command.name == name) return command.stoppable;
+  }
+  return nullptr;
+}
+
 }  // namespace kelvra::app

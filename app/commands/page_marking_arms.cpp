@@ -116,7 +116,8 @@ Task<CommandAnswer> list_page_markings_arm(ServiceHandle service, std::string, n
   co_return answer;
 }
 
-Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohmann::json args) {
+Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohmann::json args,
+                                       core::CancelFlag stop) {
   auto lines = read_lines_to_mark(args);
   if (!lines) co_return std::unexpected(std::move(lines.error()));
   std::vector<WrittenLine> group = std::move(*lines);
@@ -134,7 +135,9 @@ Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohm
   const std::string key = marking_memo_key(group, notation);
   std::vector<std::vector<WrittenLine>> groups;
   groups.push_back(std::move(group));
-  auto marked = co_await run_marker(std::move(service), std::move(groups), notation);
+  MarkerLanes lanes(std::move(service));
+  lanes.stop = std::move(stop);
+  auto marked = co_await run_marker(std::move(lanes), std::move(groups), notation);
   if (!marked) co_return std::unexpected(std::move(marked.error()));
   // The kept marking is answered as it is unless the statement or unsent
   // lines change it, which a copy of it takes.

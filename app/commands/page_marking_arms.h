@@ -37,8 +37,10 @@ Task<CommandAnswer> read_page_marking_arm(ServiceHandle service, std::string nam
 // them.
 Task<CommandAnswer> list_page_markings_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
-// mark_lines: {lines, marker, questions} of the group's marking.
-Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string name, nlohmann::json args);
+// mark_lines: {lines, marker, questions} of the group's marking; a raised
+// `stop` ends the marking with `canceled`.
+Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string name, nlohmann::json args,
+                                       core::CancelFlag stop);
 
 Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, nlohmann::json args);
 Task<CommandAnswer> mark_page_command(ServiceHandle service, std::string name, nlohmann::json args);

@@ -13,7 +13,9 @@
 
 namespace kelvra::app {
 
-Task<CommandAnswer> review_probability_arm(ServiceHandle service, std::string name, nlohmann::json args);
+// Stoppable: its review ends when `stop` is raised.
+Task<CommandAnswer> review_probability_arm(ServiceHandle service, std::string name, nlohmann::json args,
+                                           core::CancelFlag stop);
 Task<CommandAnswer> prepare_probability_copy_arm(ServiceHandle service, std::string name, nlohmann::json args);
 Task<CommandAnswer> read_probability_view_arm(ServiceHandle service, std::string name, nlohmann::json args);
 

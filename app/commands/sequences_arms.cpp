@@ -14,9 +14,11 @@
 
 namespace kelvra::app {
 
-Task<CommandAnswer> review_sequence_arm(ServiceHandle service, std::string, nlohmann::json args) {
+Task<CommandAnswer> review_sequence_arm(ServiceHandle service, std::string, nlohmann::json args,
+                                        core::CancelFlag stop) {
   auto proposal = read_sequence_review_request(investigation_proposal_of(args));
-  co_return co_await review_sequence(std::move(service), read_review_load_request(std::move(args)), std::move(proposal));
+  co_return co_await review_sequence(std::move(service), read_review_load_request(std::move(args)),
+                                     std::move(proposal), std::move(stop));
 }
 
 // A view read of the notebook `notebookId` under the store lock.

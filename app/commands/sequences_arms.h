@@ -13,7 +13,9 @@
 
 namespace kelvra::app {
 
-Task<CommandAnswer> review_sequence_arm(ServiceHandle service, std::string name, nlohmann::json args);
+// Stoppable: its review ends when `stop` is raised.
+Task<CommandAnswer> review_sequence_arm(ServiceHandle service, std::string name, nlohmann::json args,
+                                        core::CancelFlag stop);
 Task<CommandAnswer> read_sequence_view_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 }  // namespace kelvra::app

@@ -37,6 +37,7 @@
 #include "app/json/notebook_json.h"
 #include "app/json/probability_context_json.h"
 #include "app/json/sequences_json.h"
+#include "core/budget.h"
 #include "core/data/records.h"
 #include "core/json/json_box.h"
 
@@ -252,6 +253,10 @@ struct MathDocumentState {
   // is not one of the student's lines.
   std::size_t items_max = kDocumentItemsMax;
   std::size_t working_steps_max = kDocumentWorkingStepsMax;
+  // The cancel flag of a review read on the state whose caller may go
+  // before its answer: the budgets of that review share it, so they stop
+  // once it is raised. None for work that runs to its end (a write).
+  core::CancelFlag stop = nullptr;
 };
 
 }  // namespace kelvra::app

@@ -23,6 +23,7 @@
 #include "app/marking/substitution_stage.h"
 #include "app/marking/system_stage.h"
 #include "app/reading/written_lines.h"
+#include "app/run_time/computation_permits.h"
 #include "core/slips/catalogue.h"
 #include "core/text/trim.h"
 #include "core/algebra/equation_pair.h"
@@ -385,11 +386,14 @@ void complete_kept_prefix(PrefixJudging* prefixes, JudgingState& ended) {
 // Walks the lines from the state's index on. Before the working's last line,
 // when `prefixes` asks for it, the state is kept with the lines as they
 // were sent (its prepared parts are put in by complete_kept_prefix).
-Task<Result<void>> walk_lines(JudgingState& state, const std::vector<WrittenLine>& sent, PrefixJudging* prefixes) {
+// A raised `stop` ends the walk before the next line.
+Task<Result<void>> walk_lines(JudgingState& state, const std::vector<WrittenLine>& sent, PrefixJudging* prefixes,
+                              const core::CancelFlag& stop) {
   const std::size_t keep_at = state.lines.size() - 1;
   const bool keeps = prefixes != nullptr && state.lines.size() > kLeastJudgedPrefix && state.lines.size() == sent.size();
   state.verdicts.reserve(state.lines.size());
   for (; state.index < state.lines.size(); ++state.index) {
+    if (stop && stop->load(std::memory_order_acquire)) co_return std::unexpected(calculation_canceled_error());
     if (keeps && state.index == keep_at) {
       prefixes->kept.emplace(
           JudgedPrefix{std::vector<WrittenLine>(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(keep_at)),
@@ -419,7 +423,8 @@ Task<Result<JudgedWorking>> finish_working(JudgingState& state) {
 Task<Result<JudgedWorking>> judge_from_start(const core::Notation& notation, const std::vector<WrittenLine>& lines,
                                              WorkingPreparation prepared, const std::optional<std::string>& answer,
                                              const std::vector<std::string>& facts,
-                                             const std::vector<PageSentence>& sentences, PrefixJudging* prefixes) {
+                                             const std::vector<PageSentence>& sentences, PrefixJudging* prefixes,
+                                             const core::CancelFlag& stop) {
   JudgingState opened = open_working(notation);
   JudgingState& state = opened;
   prepare_sentences(state, sentences);
@@ -429,7 +434,7 @@ Task<Result<JudgedWorking>> judge_from_start(const core::Notation& notation, con
     co_return std::unexpected(std::move(accepted.error()));
   }
   if (auto paired = co_await prepare_system_pair(state); !paired) co_return std::unexpected(std::move(paired.error()));
-  if (auto walked = co_await walk_lines(state, lines, prefixes); !walked) {
+  if (auto walked = co_await walk_lines(state, lines, prefixes, stop); !walked) {
     co_return std::unexpected(std::move(walked.error()));
   }
   auto judged = co_await finish_working(state);
@@ -448,9 +453,9 @@ WorkingPreparation prepare_working(const std::vector<WrittenLine>& lines, const 
 
 Task<Result<JudgedWorking>> judge_working(const core::Notation& notation, const std::vector<WrittenLine>& lines,
                                           std::optional<std::string> answer, std::vector<std::string> facts,
-                                          std::vector<PageSentence> sentences) {
+                                          std::vector<PageSentence> sentences, core::CancelFlag stop) {
   WorkingPreparation prepared = prepare_from(lines, text_without_and_sign(answer), notation);
-  co_return co_await judge_from_start(notation, lines, std::move(prepared), answer, facts, sentences, nullptr);
+  co_return co_await judge_from_start(notation, lines, std::move(prepared), answer, facts, sentences, nullptr, stop);
 }
 
 bool prefix_carries_on(const JudgedPrefix& prefix, const std::vector<WrittenLine>& lines,
@@ -485,13 +490,14 @@ bool prefix_carries_on(const JudgedPrefix& prefix, const std::vector<WrittenLine
 
 Task<Result<JudgedWorking>> judge_working_in_prefixes(const core::Notation& notation,
                                                       const std::vector<WrittenLine>& lines,
-                                                      WorkingPreparation prepared, PrefixJudging& prefixes) {
+                                                      WorkingPreparation prepared, PrefixJudging& prefixes,
+                                                      core::CancelFlag stop) {
   if (prefixes.from) {
     JudgingState state = std::move(prefixes.from->state);
     prefixes.from.reset();
     state.statements.clear();
     take_preparation(state, std::move(prepared));
-    auto walked = co_await walk_lines(state, lines, &prefixes);
+    auto walked = co_await walk_lines(state, lines, &prefixes, stop);
     if (!walked) co_return std::unexpected(std::move(walked.error()));
     auto judged = co_await finish_working(state);
     complete_kept_prefix(&prefixes, state);
@@ -503,7 +509,7 @@ Task<Result<JudgedWorking>> judge_working_in_prefixes(const core::Notation& nota
   const std::vector<std::string> no_facts;
   const std::vector<PageSentence> no_sentences;
   co_return co_await judge_from_start(notation, lines, std::move(prepared), no_answer, no_facts, no_sentences,
-                                      &prefixes);
+                                      &prefixes, stop);
 }
 
 }  // namespace kelvra::app

@@ -16,6 +16,7 @@
 #include "app/marking/judging_state.h"
 #include "app/marking/marker_records.h"
 #include "app/run_time/run_time.h"
+#include "core/budget.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
@@ -24,10 +25,13 @@ struct JudgedWorking {
   GroupMarking marking;
 };
 
+// A raised `stop` ends the judging before its next line with `canceled`:
+// a working cut short is never answered as judged.
 Task<Result<JudgedWorking>> judge_working(const core::Notation& notation, const std::vector<WrittenLine>& lines,
                                           std::optional<std::string> answer = std::nullopt,
                                           std::vector<std::string> facts = {},
-                                          std::vector<PageSentence> sentences = {});
+                                          std::vector<PageSentence> sentences = {},
+                                          core::CancelFlag stop = nullptr);
 
 // What judging a working without an exercise takes from all its lines at
 // once, before any line is walked: the statements written at the ends of
@@ -76,9 +80,11 @@ struct PrefixJudging {
 };
 
 // A working without an exercise, judged as judge_working judges it, from
-// `prefixes.from` when it is set (which prefix_carries_on allowed).
+// `prefixes.from` when it is set (which prefix_carries_on allowed), and
+// ended by `stop` as it ends that judging.
 Task<Result<JudgedWorking>> judge_working_in_prefixes(const core::Notation& notation,
                                                       const std::vector<WrittenLine>& lines,
-                                                      WorkingPreparation prepared, PrefixJudging& prefixes);
+                                                      WorkingPreparation prepared, PrefixJudging& prefixes,
+                                                      core::CancelFlag stop = nullptr);
 
 }  // namespace kelvra::app

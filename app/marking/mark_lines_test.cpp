@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/commands/service_entry.h"
@@ -166,6 +167,59 @@ TEST(MarkLines, WaitsForAComputationPermitInsteadOfRefusing) {
   first.reset();
   ASSERT_EQ(pending.wait_for(std::chrono::seconds(20)), std::future_status::ready);
   EXPECT_TRUE(pending.get());
+}
+
+// A marking whose caller has gone answers the cancel, whether it was still
+// waiting for a permit or about to judge a line, and keeps neither its
+// marking nor a prefix: the same lines asked again are judged whole.
+TEST(MarkLines, AMarkingWhoseCallerHasGoneAnswersTheCancelAndKeepsNothing) {
+  testing::TestService test;
+  const json short_lines = {line("2x + 1 = 5"), line("2x = 4"), line("x = 2")};
+  const json long_lines = {line("3x - 2 = 7"), line("3x = 9"), line("x = 3"), line("x + 1 = 4")};
+  const struct {
+    const char* name;
+    const json& lines;
+    bool waits;  // both computation permits are held while it is stopped
+  } cases[] = {{"a short run", short_lines, false},
+               {"a long run", long_lines, false},
+               {"a long run waiting for a permit", long_lines, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const json args = {{"lines", c.lines}, {"notation", "en"}};
+    std::vector<WrittenLine> group;
+    for (const json& one : c.lines) group.push_back(*read_written_line_arg(one));
+    clear_marker_memos();
+    const std::size_t prefixes = judged_prefixes_kept();
+    std::optional<Permit> first = test.service->computation_permits->try_acquire();
+    std::optional<Permit> second = test.service->computation_permits->try_acquire();
+    ASSERT_TRUE(first && second);
+    if (!c.waits) {
+      first.reset();
+      second.reset();
+    }
+    const core::CancelFlag stop = core::make_cancel_flag();
+    if (!c.waits) stop->store(true);
+    std::future<CommandAnswer> pending = boost::asio::co_spawn(
+        test.run_time.tasks(), run_service_command(test.service, "mark_lines", args, stop), boost::asio::use_future);
+    if (c.waits) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (test.service->computation_permits->waiting() == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ASSERT_EQ(test.service->computation_permits->waiting(), 1u);
+      stop->store(true);
+    }
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    testing::expect_command_error(pending.get(), "canceled", "The calculation was canceled.");
+    EXPECT_EQ(find_kept_marking(group, core::lookup_notation("en")), nullptr);
+    EXPECT_EQ(judged_prefixes_kept(), prefixes);
+    first.reset();
+    second.reset();
+    auto whole = test.run("mark_lines", args);
+    ASSERT_TRUE(whole) << whole.error().message;
+    ASSERT_EQ((*whole)["lines"].size(), c.lines.size());
+    EXPECT_EQ((*whole)["lines"].back()["verdict"], "ok");
+  }
 }
 
 // A short run is judged where its command runs while no other short run

@@ -1,6 +1,7 @@
 #include "app/marking/marker_frame.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -24,8 +25,11 @@ Task<Result<Permit>> enter_frame(const MarkerLanes& lanes, RunLength length = Ru
   if (length == RunLength::Short) {
     permit = co_await wait_for_short_work_permit(lanes.computation_permits, lanes.short_work_permits, std::nullopt);
   } else {
-    permit = co_await wait_for_computation_permit(lanes.computation_permits, nullptr, std::nullopt);
+    std::function<bool()> stopped;
+    if (lanes.stop) stopped = [stop = lanes.stop] { return stop->load(std::memory_order_acquire); };
+    permit = co_await wait_for_computation_permit(lanes.computation_permits, std::move(stopped), std::nullopt);
   }
+  if (!permit && permit.error() == PermitWaitEnd::Canceled) co_return std::unexpected(calculation_canceled_error());
   if (!permit) co_return std::unexpected(new_app_error("computation_unavailable", "The marker is unavailable."));
   co_return std::move(*permit);
 }
@@ -88,7 +92,7 @@ Task<Result<KeptMarking>> judge_one_group(const MarkerLanes& lanes, Permit permi
   KeptMarking marking;
   SpentStates spent;
   auto work = [&]() -> Task<Result<void>> {
-    auto judged = co_await judge_working_in_prefixes(notation, lines, std::move(prepared), prefixes);
+    auto judged = co_await judge_working_in_prefixes(notation, lines, std::move(prepared), prefixes, lanes.stop);
     if (!judged) co_return std::unexpected(std::move(judged.error()));
     if (prefixes.kept) spent.dropped = keep_judged_prefix(std::move(*prefixes.kept), notation);
     if (prefixes.ended) spent.ended.emplace(std::move(*prefixes.ended));
@@ -155,9 +159,9 @@ Task<Result<std::vector<KeptMarking>>> run_marker(MarkerLanes lanes, std::vector
     if (!ran) co_return std::unexpected(std::move(ran.error()));
     markings[to_judge.front()] = std::move(*ran);
   } else if (!to_judge.empty()) {
-    auto work = [&groups, &notation, &markings, &to_judge]() -> Task<Result<void>> {
+    auto work = [&groups, &notation, &markings, &to_judge, &lanes]() -> Task<Result<void>> {
       for (const std::size_t index : to_judge) {
-        auto judged = co_await judge_working(notation, groups[index]);
+        auto judged = co_await judge_working(notation, groups[index], std::nullopt, {}, {}, lanes.stop);
         if (!judged) co_return std::unexpected(std::move(judged.error()));
         markings[index] = std::make_shared<const GroupMarking>(std::move(judged->marking));
         keep_marking(groups[index], notation, markings[index]);

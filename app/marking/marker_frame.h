@@ -22,6 +22,7 @@
 #include "app/marking/marking_memo.h"
 #include "app/run_time/async_semaphore.h"
 #include "app/run_time/run_time.h"
+#include "core/budget.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
@@ -31,7 +32,9 @@ namespace kelvra::app {
 // judging runs on, the service itself kept until the run ends. The command
 // that starts a run passes its service handle where the lanes are asked
 // for, so the conversion is implicit; the marker names nothing else of the
-// service.
+// service. A run whose caller may go before its answer sets `stop`, which,
+// raised, ends its wait for a permit and its judging before the next line:
+// the run then answers `canceled` and keeps nothing.
 struct MarkerLanes {
   template <typename Service>
   MarkerLanes(std::shared_ptr<Service> service)
@@ -46,6 +49,7 @@ struct MarkerLanes {
   std::shared_ptr<AsyncSemaphore> task_thread_permits;
   boost::asio::thread_pool& blocking;
   std::shared_ptr<const void> owner;
+  core::CancelFlag stop;
 };
 
 // A run that judges at most this many lines is short work: about as long as

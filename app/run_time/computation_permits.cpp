@@ -10,6 +10,8 @@ AppError computation_error() {
   return new_app_error("computation_error", "The mathematical computation could not finish.");
 }
 
+AppError calculation_canceled_error() { return new_app_error("canceled", "The calculation was canceled."); }
+
 void log_ended_computation(const AppError& ended) {
   write_failure_diagnostic("a computation ended by an exception", ended);
 }

@@ -18,6 +18,8 @@
 namespace kelvra::app {
 
 AppError computation_error();
+// The answer of work whose cancel flag was raised before it ended.
+AppError calculation_canceled_error();
 // Writes the one diagnostic line of a computation that ended by an exception
 // (`ended`, the failure of ended_job_error, carries its text): the person
 // is answered a sentence, and the reason is kept here.

@@ -67,6 +67,27 @@ Task<std::invoke_result_t<Body&>> run_blocking_computation(NotebookService& serv
   co_return co_await run_under_permit(service, std::move(*permit), std::move(body));
 }
 
+// Runs `review(state)` as run_blocking_computation runs its body, for a
+// review whose caller may go before its answer: `stop` (none when the
+// caller cannot go) becomes the state's, which the review's budgets share,
+// and a review it reached, before or while it ran, answers `canceled`
+// rather than what its budgets made of the work they did.
+template <typename State, typename Review>
+Task<std::invoke_result_t<Review&, const State&>> run_stoppable_review(NotebookService& service, State state,
+                                                                       core::CancelFlag stop, Review review) {
+  using Answer = std::invoke_result_t<Review&, const State&>;
+  const auto stopped = [stop] { return stop && stop->load(std::memory_order_acquire); };
+  if (stopped()) co_return Answer(std::unexpect, calculation_canceled_error());
+  state.stop = stop;
+  auto body = [review = std::move(review), state = std::move(state), stopped]() mutable -> Answer {
+    if (stopped()) return Answer(std::unexpect, calculation_canceled_error());
+    Answer reviewed = review(std::as_const(state));
+    if (stopped()) return Answer(std::unexpect, calculation_canceled_error());
+    return reviewed;
+  };
+  co_return co_await run_blocking_computation(service, std::move(body));
+}
+
 // Runs `body()`, work as short as one expression check, under a permit of
 // take_short_work_permit: long work other requests started never refuses
 // it.

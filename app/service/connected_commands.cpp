@@ -13,15 +13,16 @@
 namespace kelvra::app {
 
 Task<CommandAnswer> review_connected_group(ServiceHandle service, ConnectedReviewKind kind, ReviewLoadRequest load,
-                                         ConnectedGroupRequest group) {
+                                         ConnectedGroupRequest group, core::CancelFlag stop) {
+  if (stop && stop->load(std::memory_order_acquire)) co_return std::unexpected(calculation_canceled_error());
   auto loaded = with_store_reading(
       *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, load); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  auto answer = [kind, group = std::move(group), state = std::move(loaded->state)]() -> CommandAnswer {
+  auto answer = [kind, group = std::move(group)](const MathDocumentState& state) {
     if (kind == ConnectedReviewKind::group) return answer_connected_group_review(state, group);
     return answer_connected_system_review(state, group);
   };
-  co_return co_await run_blocking_computation(*service, std::move(answer));
+  co_return co_await run_stoppable_review(*service, std::move(loaded->state), std::move(stop), std::move(answer));
 }
 
 }  // namespace kelvra::app

@@ -21,8 +21,8 @@ enum class ConnectedReviewKind { group, system };
 // `notebookId` and the group or system it names from `load`, and the
 // group's review the proposal from `group`, each with its own refusals in
 // its own order; the answer carries the proposal back as received, to
-// accept.
+// accept. A raised `stop` ends the review (run_stoppable_review).
 Task<CommandAnswer> review_connected_group(ServiceHandle service, ConnectedReviewKind kind, ReviewLoadRequest load,
-                                         ConnectedGroupRequest group);
+                                         ConnectedGroupRequest group, core::CancelFlag stop = nullptr);
 
 }  // namespace kelvra::app

@@ -10,9 +10,11 @@
 
 namespace kelvra::app {
 
-Task<CommandAnswer> review_counting(ServiceHandle service, ReviewLoadRequest load, ReviewRequest proposal) {
+Task<CommandAnswer> review_counting(ServiceHandle service, ReviewLoadRequest load, ReviewRequest proposal,
+                                    core::CancelFlag stop) {
   co_return co_await run_investigation_review(std::move(service), std::move(load),
-                                              investigation_proposal_review(std::move(proposal), review_counting_command));
+                                              investigation_proposal_review(std::move(proposal), review_counting_command),
+                                              std::move(stop));
 }
 
 }  // namespace kelvra::app

@@ -17,6 +17,7 @@
 namespace kelvra::app {
 
 // review_counting: the review of the proposal, on the review input `load` names.
-Task<CommandAnswer> review_counting(ServiceHandle service, ReviewLoadRequest load, ReviewRequest proposal);
+Task<CommandAnswer> review_counting(ServiceHandle service, ReviewLoadRequest load, ReviewRequest proposal,
+                                    core::CancelFlag stop = nullptr);
 
 }  // namespace kelvra::app

@@ -72,6 +72,27 @@ TEST(CountingWorkspaceCommands, AReviewShowsTheValuesAndStoresNothing) {
   EXPECT_EQ(notebook.contexts(), 0);
 }
 
+// A review whose caller has gone answers the cancel, and an accept sent
+// with the same raised flag is applied whole: a write that was sent is
+// carried out as it would be had its caller stayed.
+TEST(CountingWorkspaceCommands, AGoneCallerStopsItsReviewButNotItsAccept) {
+  CountingNotebook notebook;
+  json request = choose_group_proposal(nullptr);
+  request["notebookId"] = notebook.id;
+  const core::CancelFlag stop = core::make_cancel_flag();
+  stop->store(true);
+  auto run = [&](std::string name, json args) {
+    return notebook.test.run_time.run(
+        run_service_command(notebook.test.service, std::move(name), std::move(args), stop));
+  };
+  expect_command_error(run("review_counting", request), "canceled", "The calculation was canceled.");
+  json accept = choose_group_proposal(nullptr);
+  accept["mappingConfirmed"] = true;
+  auto accepted = run("accept_counting", notebook.test.edit(notebook.id, accept));
+  ASSERT_TRUE(accepted) << accepted.error().message;
+  EXPECT_EQ(notebook.contexts(), 1);
+}
+
 TEST(CountingWorkspaceCommands, AcceptIsAppliedOnceAndOnlyOnTheReviewedDocument) {
   CountingNotebook notebook;
   json proposal = choose_group_proposal(nullptr);

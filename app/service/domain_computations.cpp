@@ -93,7 +93,7 @@ Result<ComputationRegistration> register_computation(NotebookService& service, s
 AppError permit_wait_error(PermitWaitEnd end) {
   switch (end) {
     case PermitWaitEnd::Canceled:
-      return new_app_error("canceled", "The calculation was canceled.");
+      return calculation_canceled_error();
     case PermitWaitEnd::DeadlineReached:
       return new_app_error("computation_limit", "The calculation reached its deadline while waiting.");
     case PermitWaitEnd::Closed:

@@ -33,15 +33,16 @@ Result<void> check_geometry_change_dependents(std::string_view name, const MathD
   return {};
 }
 
-Task<CommandAnswer> review_geometry(ServiceHandle service, std::string name, GeometryReviewRequest request) {
+Task<CommandAnswer> review_geometry(ServiceHandle service, std::string name, GeometryReviewRequest request,
+                                    core::CancelFlag stop) {
+  if (stop && stop->load(std::memory_order_acquire)) co_return std::unexpected(calculation_canceled_error());
   auto loaded = with_store_reading(
       *service, [&](NotebookStore& store) { return store_load_geometry_item_review(store.connection, request.load); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  auto answer = [name = std::move(name), proposal = std::move(request.proposal),
-                 state = std::move(loaded->state)]() -> CommandAnswer {
+  auto answer = [name = std::move(name), proposal = std::move(request.proposal)](const MathDocumentState& state) {
     return review_function_or_construction(state, proposal, name);
   };
-  co_return co_await run_blocking_computation(*service, std::move(answer));
+  co_return co_await run_stoppable_review(*service, std::move(loaded->state), std::move(stop), std::move(answer));
 }
 
 Result<GeometryRequest> load_geometry_request(StoreConnection& connection, GeometryReviewRequest request) {

@@ -45,7 +45,9 @@ Result<void> check_geometry_change_dependents(std::string_view name, const MathD
 
 // review_function_specification and review_geometry_construction: the
 // review input loaded for the request, and the proposal read from it.
-Task<CommandAnswer> review_geometry(ServiceHandle service, std::string name, GeometryReviewRequest request);
+// A raised `stop` ends the review (run_stoppable_review).
+Task<CommandAnswer> review_geometry(ServiceHandle service, std::string name, GeometryReviewRequest request,
+                                    core::CancelFlag stop = nullptr);
 
 // read_geometry_construction: the construction named by `constructionRef`,
 // or the function item named by `item` (or by `versionId`), read with its

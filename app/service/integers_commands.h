@@ -16,6 +16,7 @@
 namespace kelvra::app {
 
 // review_integer: the review of the proposal, on the review input `load` names.
-Task<CommandAnswer> review_integer(ServiceHandle service, ReviewLoadRequest load, IntegerReviewRequest proposal);
+Task<CommandAnswer> review_integer(ServiceHandle service, ReviewLoadRequest load, IntegerReviewRequest proposal,
+                                   core::CancelFlag stop = nullptr);
 
 }  // namespace kelvra::app

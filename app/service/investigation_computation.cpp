@@ -393,13 +393,16 @@ template InvestigationProposalReview investigation_proposal_review(
     SequenceReviewRequest, Result<json> (*)(const MathDocumentState&, const SequenceReviewRequest&));
 
 Task<CommandAnswer> run_investigation_review(ServiceHandle service, ReviewLoadRequest load,
-                                             InvestigationProposalReview review) {
+                                             InvestigationProposalReview review, core::CancelFlag stop) {
+  if (stop && stop->load(std::memory_order_acquire)) co_return std::unexpected(calculation_canceled_error());
   auto loaded = with_store_reading(
       *service, [&](NotebookStore& store) { return store_load_named_item_review(store.connection, load); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  auto answer = [review = std::move(review), state = std::move(loaded->review.state),
-                 named = std::move(loaded->named)]() -> CommandAnswer { return review(state, named); };
-  co_return co_await run_blocking_computation(*service, std::move(answer));
+  auto answer = [review = std::move(review), named = std::move(loaded->named)](const MathDocumentState& state) {
+    return review(state, named);
+  };
+  co_return co_await run_stoppable_review(*service, std::move(loaded->review.state), std::move(stop),
+                                          std::move(answer));
 }
 
 Task<CommandAnswer> read_investigation_item(ServiceHandle service, ItemReadRequest request, InvestigationReview read,

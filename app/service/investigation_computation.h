@@ -171,8 +171,10 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
 // the item the loader found when it found one; nothing is stored.
 using InvestigationProposalReview =
     std::function<Result<nlohmann::json>(const MathDocumentState&, const std::optional<ItemRef>& named)>;
+// A raised `stop` ends the review: its budgets share it (the loaded
+// state's `stop`), and a review it reached answers `canceled`.
 Task<CommandAnswer> run_investigation_review(ServiceHandle service, ReviewLoadRequest load,
-                                             InvestigationProposalReview review);
+                                             InvestigationProposalReview review, core::CancelFlag stop = nullptr);
 
 // The review of a proposal read where the command arrives: a proposal that
 // reads an item names the one the loader found. Made in the source beside

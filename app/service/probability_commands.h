@@ -19,7 +19,8 @@
 
 namespace kelvra::app {
 
-Task<CommandAnswer> review_probability(ServiceHandle service, ReviewLoadRequest load, ReviewRequest proposal);
+Task<CommandAnswer> review_probability(ServiceHandle service, ReviewLoadRequest load, ReviewRequest proposal,
+                                       core::CancelFlag stop = nullptr);
 Task<CommandAnswer> prepare_probability_copy(ServiceHandle service, ReviewLoadRequest load, ItemRequest proposal);
 
 }  // namespace kelvra::app

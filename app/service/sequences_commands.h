@@ -16,6 +16,7 @@
 namespace kelvra::app {
 
 // review_sequence: the review of the proposal, on the review input `load` names.
-Task<CommandAnswer> review_sequence(ServiceHandle service, ReviewLoadRequest load, SequenceReviewRequest proposal);
+Task<CommandAnswer> review_sequence(ServiceHandle service, ReviewLoadRequest load, SequenceReviewRequest proposal,
+                                    core::CancelFlag stop = nullptr);
 
 }  // namespace kelvra::app

@@ -13,6 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -425,6 +430,80 @@ TEST_F(LoopbackHostTest, AFloodOfIdleConnectionsLeavesRoomForTheWindowsCalls) {
   flood.front().read_some(asio::buffer(byte), error);
   EXPECT_EQ(error, asio::error::eof);
   for (auto& socket : flood) socket.close(error);
+}
+
+// The CPU time the thread has used so far.
+std::chrono::nanoseconds thread_cpu_time(std::thread& thread) {
+  clockid_t clock{};
+  timespec used{};
+  if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &used) != 0) {
+    ADD_FAILURE() << "the host thread's clock cannot be read";
+    return {};
+  }
+  return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+}
+
+// Lowers this process's descriptor limit to the lowest free descriptor, so
+// that every descriptor the system could give is taken; restored when it
+// goes.
+class NoFreeDescriptors {
+ public:
+  NoFreeDescriptors() {
+    if (getrlimit(RLIMIT_NOFILE, &saved_) != 0) return;
+    const int lowest_free = dup(0);
+    if (lowest_free < 0) return;
+    close(lowest_free);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(lowest_free);
+    lowered_ = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+  }
+  ~NoFreeDescriptors() { restore(); }
+  NoFreeDescriptors(const NoFreeDescriptors&) = delete;
+  NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
+  bool lowered() const { return lowered_; }
+  void restore() {
+    if (lowered_) setrlimit(RLIMIT_NOFILE, &saved_);
+    lowered_ = false;
+  }
+
+ private:
+  rlimit saved_{};
+  bool lowered_ = false;
+};
+
+// A connection the host cannot take for want of descriptors waits in the
+// queue while the host backs off, using next to no time of its thread, and
+// is answered once descriptors are free again.
+TEST_F(LoopbackHostTest, AcceptingWithoutDescriptorsBacksOffAndAnswersOnceTheyAreFree) {
+  start();
+  asio::io_context io;
+  tcp::socket waiting(io);
+  waiting.open(tcp::v4());
+  const std::string call = "POST /ipc/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                           "\r\nX-Kelvra-Token: " + std::string(kToken) +
+                           "\r\nContent-Length: 10\r\n\r\n{\"args\":3}";
+  NoFreeDescriptors limit;
+  ASSERT_TRUE(limit.lowered());
+  const std::chrono::nanoseconds cpu_before = thread_cpu_time(thread_);
+  const auto wall_before = std::chrono::steady_clock::now();
+  waiting.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port_));
+  asio::write(waiting, asio::buffer(call));
+  // Some backoffs pass; a host that retried at once would keep its thread
+  // busy all along, and one that had taken the connection would have
+  // answered it.
+  std::this_thread::sleep_for(kAcceptBackoff * 5);
+  const std::chrono::nanoseconds cpu_used = thread_cpu_time(thread_) - cpu_before;
+  const auto wall_passed = std::chrono::steady_clock::now() - wall_before;
+  EXPECT_EQ(waiting.available(), 0u);
+  limit.restore();
+  EXPECT_LT(cpu_used * 4, wall_passed) << cpu_used.count() << " ns of " << wall_passed.count();
+  beast::flat_buffer buffer;
+  Response answer;
+  http::read(waiting, buffer, answer);
+  EXPECT_EQ(answer.result_int(), 200u);
+  EXPECT_EQ(answer.body(), R"({"args":3})");
+  Client window(port_);
+  EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":4})")).body(), R"({"args":4})");
 }
 
 // A page that closes its connection before the answer is told to the

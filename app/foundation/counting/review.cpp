@@ -119,7 +119,7 @@ Result<json> review_counting_command(const MathDocumentState& state, const Revie
   if (!current_document) return std::unexpected(std::move(current_document.error()));
   auto review = review_counting_item(state, request);
   if (!review) return std::unexpected(std::move(review.error()));
-  core::ComputationBudget budget = core::start_computation_budget();
+  core::ComputationBudget budget = core::start_cancelable_computation_budget(state.stop);
   auto values = evaluate_counting_inputs(state, review->context, budget);
   if (!values) return std::unexpected(std::move(values.error()));
   return core::json_object_of("authoredText", review->authored_text, "baseDocumentId", std::move(*current_document),

@@ -203,7 +203,7 @@ Result<ConstructionReviewRequest> geometry_input_review_request(const MathDocume
 
 Result<nlohmann::json> review_function_or_construction(const MathDocumentState& input,
                                                        const GeometryItemRequest& payload, std::string_view name) {
-  core::ComputationBudget budget = core::start_computation_budget();
+  core::ComputationBudget budget = core::start_cancelable_computation_budget(input.stop);
   if (name == "review_function_specification") {
     auto reviewed = functions_review_specification(input, read_function_specification_request(payload), budget);
     if (!reviewed) return std::unexpected(std::move(reviewed.error()));

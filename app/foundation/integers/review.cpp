@@ -214,7 +214,7 @@ Result<nlohmann::json> preview_integer_review(const MathDocumentState& workspace
   }
   auto review = integers_review_item(workspace, request);
   if (!review) return std::unexpected(std::move(review.error()));
-  core::ComputationBudget budget = core::start_computation_budget();
+  core::ComputationBudget budget = core::start_cancelable_computation_budget(workspace.stop);
   auto values = resolve_integer_input_values(workspace, review->context, budget);
   if (!values) return std::unexpected(std::move(values.error()));
   return core::json_object_of("authoredText", review->text, "baseDocumentId", current_document, "baseDraftId",

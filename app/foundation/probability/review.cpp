@@ -130,10 +130,10 @@ Result<ReviewedProbabilityItem> review_probability_item(const MathDocumentState&
       std::move(derivation), wire_write_probability_context_json,
       "The captured Probability context exceeds 256 KiB.");
   if (!context) return std::unexpected(std::move(context.error()));
-  core::ComputationBudget values_budget = core::start_computation_budget();
+  core::ComputationBudget values_budget = core::start_cancelable_computation_budget(state.stop);
   auto values = evaluate_probability_inputs(state, *context, values_budget);
   if (!values) return std::unexpected(std::move(values.error()));
-  core::ComputationBudget limits_budget = core::start_computation_budget();
+  core::ComputationBudget limits_budget = core::start_cancelable_computation_budget(state.stop);
   if (auto usable = core::probability_check_limits(*specification, *values, limits_budget); !usable) {
     return std::unexpected(math_error_to_app_error(usable.error()));
   }
@@ -147,7 +147,7 @@ Result<json> review_probability_command(const MathDocumentState& state, const Re
   if (!current_document) return std::unexpected(std::move(current_document.error()));
   auto review = review_probability_item(state, request);
   if (!review) return std::unexpected(std::move(review.error()));
-  core::ComputationBudget budget = core::start_computation_budget();
+  core::ComputationBudget budget = core::start_cancelable_computation_budget(state.stop);
   auto law = core::probability_evaluate_operation(review->specification, review->values, "probability_law",
                                                   json{{"count", kProbabilityLawPreviewCount}}, budget);
   if (!law) return std::unexpected(math_error_to_app_error(law.error()));

@@ -304,5 +304,21 @@ TEST(ProbabilityReviewCommand, AnswersTheReviewWithTheFirstPageOfItsLaw) {
   EXPECT_TRUE((*answer)["baseDocumentId"].is_null());
 }
 
+// A review whose caller has gone stops at its budgets' first check, which
+// share the state's flag: the cancel is its answer, never a law worked out
+// in part. The same review with the flag down is answered whole.
+TEST(ProbabilityReviewCommand, AReviewWhoseFlagIsRaisedAnswersTheCancel) {
+  ProbabilityItemsBuilder notebook = probability_review_notebook();
+  json proposal = weighted_proposal();
+  proposal["scopeRef"] = {{"scopeId", "S"}, {"versionId", "S@1"}};
+  proposal["bindings"][0] = notebook.scalar("wA", "c");
+  notebook.workspace().stop = core::make_cancel_flag();
+  ASSERT_TRUE(review_probability_command(notebook.workspace(), read_review_request(proposal)));
+  notebook.workspace().stop->store(true);
+  auto stopped = review_probability_command(notebook.workspace(), read_review_request(proposal));
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error(), new_app_error("canceled", "The calculation was canceled."));
+}
+
 }  // namespace
 }  // namespace kelvra::app

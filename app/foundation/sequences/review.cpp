@@ -68,7 +68,7 @@ Result<ReviewSource> review_definition_source(const MathDocumentState& workspace
     auto item =
         review_listed_item(workspace, *request.source_function, invalid_request_error("Choose the current function."));
     if (!item) return std::unexpected(std::move(item.error()));
-    core::ComputationBudget budget = core::start_computation_budget();
+    core::ComputationBudget budget = core::start_cancelable_computation_budget(workspace.stop);
     auto converted =
         convert_sequence_function_item(workspace, **item, fields.index, fields.first, fields.last, budget);
     if (!converted) return std::unexpected(std::move(converted.error()));
@@ -261,7 +261,7 @@ Result<nlohmann::json> preview_sequence_review(const MathDocumentState& workspac
   auto review = sequences_review_item(workspace, request);
   if (!review) return std::unexpected(std::move(review.error()));
 
-  core::ComputationBudget budget = core::start_computation_budget();
+  core::ComputationBudget budget = core::start_cancelable_computation_budget(workspace.stop);
   auto values = resolve_sequence_parameter_values(workspace, review->context, budget);
   json preview;
   json totality;

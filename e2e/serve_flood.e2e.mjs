@@ -1,0 +1,234 @@
+// How `kelvra --serve` stays open to its page under load, run as the real
+// program over plain HTTP, no browser:
+//
+//   KELVRA_BIN=/path/to/kelvra node e2e/serve_flood.e2e.mjs
+//
+// - a flood of idle connections, more than the host holds, that never
+//   finish their headers, while the page's own calls are answered;
+// - heavy markings whose connections close free their permits: a later
+//   marking that needs one is answered long before it would be behind the
+//   same markings whose pages stayed;
+// - a copy interrupted by kill -9 leaves its working folder behind, and the
+//   restarted program removes it.
+import { existsSync, readdirSync } from 'node:fs';
+import http from 'node:http';
+import net from 'node:net';
+import { join } from 'node:path';
+import { ProgramFolders, step, STEP_TIMEOUT_MS, stopProgram } from './harness.mjs';
+
+// More than the host holds open at once (kMaxOpenConnections, 256).
+const FLOOD = 256 + 16;
+// Heavy markings sent at once: with two computation permits, the ones that
+// wait keep a later marking waiting for several of them.
+const HEAVY_CALLS = 12;
+// A heavy marking judges this many lines, the most a marking judges.
+const HEAVY_LINES = 100;
+// A marking that waits behind the gone ones answers this many times faster
+// than one behind the same markings whose pages stayed; the two are
+// measured on the same machine in the same run, so its load counts in both.
+const FREED_SPEEDUP = 3;
+// Copies made and killed at most, until one is killed before it ends.
+const KILL_ROUNDS = 5;
+
+function withTimeout(promise, ms, what) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`Timed out after ${ms} ms waiting for ${what}`)), ms);
+  });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
+async function startProgram(folders) {
+  const program = folders.start();
+  const port = Number(new URL(await program.address).port);
+  return { ...program, port };
+}
+
+// A call as the page makes it, on a connection of its own (an idle one the
+// host let go to make room is not used again); `sent` is told the request
+// that carries it.
+function call(folders, port, name, args, sent = () => {}) {
+  return new Promise((resolve, reject) => {
+    const request = http.request(
+      {
+        host: '127.0.0.1',
+        port,
+        method: 'POST',
+        path: `/ipc/${name}`,
+        headers: { 'X-Kelvra-Token': folders.token },
+        agent: false,
+      },
+      async (response) => {
+        let text = '';
+        for await (const chunk of response) text += chunk;
+        resolve({ status: response.statusCode, text });
+      },
+    );
+    request.once('error', reject);
+    request.end(JSON.stringify({ args }));
+    sent(request);
+  });
+}
+
+async function answered(folders, port, name, args) {
+  const { status, text } = await withTimeout(call(folders, port, name, args), STEP_TIMEOUT_MS, name);
+  if (status !== 200) throw new Error(`${name} answered ${status} ${text.slice(0, 300)}`);
+  return JSON.parse(text);
+}
+
+// A working of `count` lines no other marking of the run has: no kept
+// marking or judged prefix answers it.
+let workings = 0;
+function working(count) {
+  const base = ++workings * 1000;
+  return Array.from({ length: count }, (_, k) => ({
+    text: `x^3 + ${base + k} x^2 - ${base + k + 1} x = ${base + k}`,
+    joined: k > 0,
+  }));
+}
+
+// The time a long marking (more lines than short work) takes to be
+// answered, sent now.
+async function timedMarking(folders, port) {
+  const started = performance.now();
+  const marked = await answered(folders, port, 'mark_lines', { lines: working(4), notation: 'en' });
+  if (marked.lines?.length !== 4) throw new Error(`the marking answered ${JSON.stringify(marked).slice(0, 300)}`);
+  return performance.now() - started;
+}
+
+// Heavy markings on connections of their own, and the one marking timed
+// behind them; with `leave`, their pages go once the host has them.
+async function behindHeavyMarkings(folders, port, leave) {
+  const requests = [];
+  const heavy = Array.from({ length: HEAVY_CALLS }, () =>
+    call(folders, port, 'mark_lines', { lines: working(HEAVY_LINES), notation: 'en' }, (request) =>
+      requests.push(request),
+    ).catch(() => null),
+  );
+  // Answered after the host has read the calls sent before it.
+  await answered(folders, port, 'list_page_markings', {});
+  if (leave) for (const request of requests) request.destroy();
+  const waited = await timedMarking(folders, port);
+  await withTimeout(Promise.all(heavy), STEP_TIMEOUT_MS * 4, 'the heavy markings');
+  return waited;
+}
+
+const scenarios = {
+  async 'a flood of idle connections leaves the page answered'(folders) {
+    const program = await startProgram(folders);
+    const flood = [];
+    try {
+      await answered(folders, program.port, 'list_page_markings', {});
+      const half = `POST /ipc/list_page_markings HTTP/1.1\r\nHost: 127.0.0.1:${program.port}\r\n`;
+      await Promise.all(
+        Array.from(
+          { length: FLOOD },
+          (_, i) =>
+            new Promise((resolve, reject) => {
+              const socket = net.connect(program.port, '127.0.0.1', () => {
+                // Every other one starts a request it never finishes.
+                if (i % 2 === 1) socket.write(half);
+                resolve();
+              });
+              socket.on('error', () => {});
+              socket.once('error', reject);
+              flood.push(socket);
+            }),
+        ),
+      );
+      step('the page is answered while the flood waits');
+      for (let i = 0; i < 3; ++i) {
+        const listed = await answered(folders, program.port, 'list_page_markings', {});
+        if (!Array.isArray(listed)) throw new Error(`list_page_markings answered ${JSON.stringify(listed)}`);
+      }
+    } finally {
+      for (const socket of flood) socket.destroy();
+      await stopProgram(program.child);
+    }
+  },
+
+  async 'markings whose pages have gone free their permits'(folders) {
+    const program = await startProgram(folders);
+    try {
+      await answered(folders, program.port, 'list_page_markings', {});
+      step('behind heavy markings whose pages stay');
+      const stayed = await behindHeavyMarkings(folders, program.port, false);
+      step('behind the same markings whose pages have gone');
+      const gone = await behindHeavyMarkings(folders, program.port, true);
+      console.log(`  answered in ${Math.round(gone)} ms behind gone pages, ${Math.round(stayed)} ms behind staying ones`);
+      if (gone * FREED_SPEEDUP >= stayed) {
+        throw new Error(`the markings of gone pages held their permits (${gone} ms against ${stayed} ms)`);
+      }
+    } finally {
+      await stopProgram(program.child);
+    }
+  },
+
+  async 'a copy killed while it is made leaves nothing after the restart'(folders) {
+    const copies = join(folders.folder, 'cache', 'com.kelvra.app', 'kelvra-copias');
+    // The per-copy folders that still hold a copy's working folder.
+    const unfinished = () =>
+      existsSync(copies)
+        ? readdirSync(copies).filter((one) => {
+            const inside = join(copies, one);
+            try {
+              return readdirSync(inside).some((entry) => entry.startsWith('kelvra-copia-'));
+            } catch {
+              return false;
+            }
+          })
+        : [];
+    let program = await startProgram(folders);
+    try {
+      // A copy may end between its working folder's appearing and the kill;
+      // it is made again until one is cut short.
+      let left = [];
+      for (let round = 0; left.length === 0; ++round) {
+        if (round === KILL_ROUNDS) throw new Error(`every one of ${KILL_ROUNDS} copies ended before it was killed`);
+        if (round > 0) program = await startProgram(folders);
+        await answered(folders, program.port, 'list_page_markings', {});
+        step('kill -9 once the copy has its working folder');
+        const exited = new Promise((resolve) => program.child.once('exit', resolve));
+        call(folders, program.port, 'copy_make', { withPhotographs: true, day: '2027-01-04', id: `killed-${round}` }).catch(
+          () => null,
+        );
+        const deadline = Date.now() + STEP_TIMEOUT_MS;
+        while (unfinished().length === 0) {
+          if (Date.now() > deadline) throw new Error('the copy never had a working folder');
+          await new Promise((resolve) => setImmediate(resolve));
+        }
+        program.child.kill('SIGKILL');
+        await exited;
+        left = unfinished();
+      }
+
+      step('the restarted program removes what the killed copy left');
+      program = await startProgram(folders);
+      await answered(folders, program.port, 'list_page_markings', {});
+      const held = existsSync(copies) ? readdirSync(copies) : [];
+      if (unfinished().length > 0 || left.some((one) => held.includes(one))) {
+        throw new Error(`the copies folder still holds ${JSON.stringify(held)}`);
+      }
+    } finally {
+      await stopProgram(program.child);
+    }
+  },
+};
+
+async function main() {
+  for (const [name, run] of Object.entries(scenarios)) {
+    console.log(`• ${name}`);
+    const folders = new ProgramFolders('kelvra-e2e-flood-', 'release');
+    try {
+      await run(folders);
+    } finally {
+      folders.remove();
+    }
+  }
+  console.log('serve flood end-to-end: passed');
+}
+
+main().catch((failure) => {
+  console.error(`serve flood end-to-end: FAILED\n${failure?.stack ?? failure}`);
+  process.exit(1);
+});
