@@ -8,22 +8,45 @@
 // checking that the document has not moved meanwhile.
 
 #include <string_view>
+#include <variant>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/document_command.h"
+#include "app/json/logic_request.h"
 #include "app/store/document_change.h"
 
 namespace kelvra::app {
+
+// The logic commands, each read from its payload into the request its steps
+// take.
+struct CreateLogicProofCommand {
+  LogicRequest request;
+};
+struct AcceptLogicReviewCommand {
+  LogicRequest request;
+};
+struct EditLogicProofCommand {
+  LogicRequest request;
+};
+struct RemoveLogicProofCommand {
+  LogicRequest request;
+};
+struct SetLogicContextCommand {
+  LogicRequest request;
+};
+using LogicCommand = std::variant<CreateLogicProofCommand, AcceptLogicReviewCommand, EditLogicProofCommand,
+                                  RemoveLogicProofCommand, SetLogicContextCommand>;
 
 // The change one command makes, or its refusal, of the command's payload
 // (null when absent). Every
 // command is checked against the current document first (stale_document
 // "The document changed. Review its current version." when the payload's
 // `baseDocumentId` is not its id, or not null without one) and works on a
-// new document version whose parent is that document. Then by name:
-// create_logic_proof, accept_math_items, edit_logic_proof,
-// remove_logic_proof and set_math_context; any other name is
+// new document version whose parent is that document. Then the command
+// read once, by its name, into its LogicCommand: create_logic_proof,
+// accept_math_items, edit_logic_proof, remove_logic_proof and
+// set_math_context; any other name is
 // invalid_request "Edit the logical signature through the argument's
 // review.". Except for a removal, the new document may hold at most 100
 // items and 100 working lines (document_limit) and every proof version the
