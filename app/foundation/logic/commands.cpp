@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "app/document/ids.h"
 #include "app/document/limits.h"
@@ -16,6 +17,7 @@
 #include "app/foundation/request_readers.h"
 #include "app/foundation/seeding.h"
 #include "app/identity/logic.h"
+#include "app/json/logic_request.h"
 #include "app/store/domains/logic_proof_records.h"
 #include "app/store/record_readers.h"
 #include "core/json/codec_value.h"
@@ -92,6 +94,26 @@ Result<void> validate_pending_proofs(MathDocumentState& input, const MathDocumen
   }
   return {};
 }
+
+// The logic commands, each read from its payload into the request its steps
+// take.
+struct CreateLogicProofCommand {
+  LogicRequest request;
+};
+struct AcceptLogicReviewCommand {
+  LogicRequest request;
+};
+struct EditLogicProofCommand {
+  LogicRequest request;
+};
+struct RemoveLogicProofCommand {
+  LogicRequest request;
+};
+struct SetLogicContextCommand {
+  LogicRequest request;
+};
+using LogicCommand = std::variant<CreateLogicProofCommand, AcceptLogicReviewCommand, EditLogicProofCommand,
+                                  RemoveLogicProofCommand, SetLogicContextCommand>;
 
 constexpr CommandRecordRow<LogicCommand> kLogicCommandRows[] = {
     {"create_logic_proof",

@@ -8,35 +8,13 @@
 // checking that the document has not moved meanwhile.
 
 #include <string_view>
-#include <variant>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/document_command.h"
-#include "app/json/logic_request.h"
 #include "app/store/document_change.h"
 
 namespace kelvra::app {
-
-// The logic commands, each read from its payload into the request its steps
-// take.
-struct CreateLogicProofCommand {
-  LogicRequest request;
-};
-struct AcceptLogicReviewCommand {
-  LogicRequest request;
-};
-struct EditLogicProofCommand {
-  LogicRequest request;
-};
-struct RemoveLogicProofCommand {
-  LogicRequest request;
-};
-struct SetLogicContextCommand {
-  LogicRequest request;
-};
-using LogicCommand = std::variant<CreateLogicProofCommand, AcceptLogicReviewCommand, EditLogicProofCommand,
-                                  RemoveLogicProofCommand, SetLogicContextCommand>;
 
 // The change one command makes, or its refusal, of the command's payload
 // (null when absent). Every
