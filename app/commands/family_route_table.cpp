@@ -60,7 +60,7 @@ constexpr std::array kFamilyRoutes{
     // the whole review input; a probability model estimated from data is
     // proposed again from the captured column.
     FamilyRoute{DocumentFamily::data, nullptr, nullptr, item_record_then<run_data_operation, &ItemRequest::data>,
-                read_data_payload_then<review_data_item>, item_record_then<build_empirical_model, &ItemRequest::data>,
+                review_data_item, item_record_then<build_empirical_model, &ItemRequest::data>,
                 read_item_request_with_data},
     FamilyRoute{DocumentFamily::scalar, apply_scalar_document_command, nullptr},
     // Other families copy values out of a group's operations, and branch an
