@@ -215,6 +215,26 @@ Result<void> append_data_working_step(const ItemReviewInput& input, const DataRe
   return {};
 }
 
+// The data commands, each read from its payload into the request its steps
+// take.
+struct AcceptDataCommand {
+  DataRequest request;
+};
+struct BranchDataCommand {
+  DataRequest request;
+};
+struct EditDataRowsCommand {
+  DataRequest request;
+};
+struct AppendDataImportCommand {
+  DataRequest request;
+};
+struct DataWorkingStepCommand {
+  DataRequest request;
+};
+using DataCommand = std::variant<AcceptDataCommand, BranchDataCommand, EditDataRowsCommand, AppendDataImportCommand,
+                                 DataWorkingStepCommand>;
+
 constexpr CommandRecordRow<DataCommand> kDataCommandRows[] = {
     {"accept_data",
      [](const DocumentCommand& command) -> DataCommand { return AcceptDataCommand{read_data_request(command.payload)}; }},

@@ -9,7 +9,6 @@
 // hashing included) runs before the write transaction.
 
 #include <string_view>
-#include <variant>
 
 #include "app/errors.h"
 #include "app/json/data_request.h"
@@ -19,30 +18,10 @@
 
 namespace kelvra::app {
 
-// The data commands, each read from its payload into the request its steps
-// take.
-struct AcceptDataCommand {
-  DataRequest request;
-};
-struct BranchDataCommand {
-  DataRequest request;
-};
-struct EditDataRowsCommand {
-  DataRequest request;
-};
-struct AppendDataImportCommand {
-  DataRequest request;
-};
-struct DataWorkingStepCommand {
-  DataRequest request;
-};
-using DataCommand = std::variant<AcceptDataCommand, BranchDataCommand, EditDataRowsCommand, AppendDataImportCommand,
-                                 DataWorkingStepCommand>;
-
 // accept_data, branch_data, edit_data_rows, append_data_import and
 // append_working_step on a data item, the notebook command envelope's
-// `payload` (null when absent) read once, by the command's name, into its
-// DataCommand.
+// `payload` (null when absent) read once, by the command's name, into the
+// record its steps take.
 //
 // Every command first requires the payload's `baseDocumentId` (null when
 // absent) to be the current document's id, or null without one

@@ -156,6 +156,33 @@ GeometryItemRequest read_edit_request(const DocumentCommand& command) {
   return read_geometry_item_request(command.payload);
 }
 
+// The function and construction edits, each read from its payload into the
+// record its steps take. An acceptance holds whether the payload gives
+// `mappingConfirmed` as the JSON value true (no other value confirms).
+struct AcceptFunctionSpecificationCommand {
+  GeometryItemRequest request;
+  bool mapping_confirmed = false;
+};
+struct AcceptGeometryConstructionCommand {
+  ConstructionReviewRequest review;
+  bool mapping_confirmed = false;
+};
+struct RemoveGeometryObjectCommand {
+  ConstructionReviewRequest review;
+};
+struct SetGeometryInputsCommand {
+  GeometryItemRequest request;
+};
+struct BranchGeometryConstructionCommand {
+  GeometryItemRequest request;
+};
+struct GeometryWorkingStepCommand {
+  GeometryItemRequest request;
+};
+using GeometryCommand =
+    std::variant<AcceptFunctionSpecificationCommand, AcceptGeometryConstructionCommand, RemoveGeometryObjectCommand,
+                 SetGeometryInputsCommand, BranchGeometryConstructionCommand, GeometryWorkingStepCommand>;
+
 constexpr CommandRecordRow<GeometryCommand> kGeometryCommandRows[] = {
     {"accept_function_specification",
      [](const DocumentCommand& command) -> GeometryCommand {

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -54,37 +53,10 @@ Result<ConstructionReviewRequest> geometry_input_review_request(const MathDocume
 Result<nlohmann::json> review_function_or_construction(const MathDocumentState& input,
                                                        const GeometryItemRequest& payload, std::string_view name);
 
-// The function and construction edits, each read from its payload into the
-// record its steps take. An acceptance holds whether the payload gives
-// `mappingConfirmed` as the JSON value true (no other value confirms).
-struct AcceptFunctionSpecificationCommand {
-  GeometryItemRequest request;
-  bool mapping_confirmed = false;
-};
-struct AcceptGeometryConstructionCommand {
-  ConstructionReviewRequest review;
-  bool mapping_confirmed = false;
-};
-struct RemoveGeometryObjectCommand {
-  ConstructionReviewRequest review;
-};
-struct SetGeometryInputsCommand {
-  GeometryItemRequest request;
-};
-struct BranchGeometryConstructionCommand {
-  GeometryItemRequest request;
-};
-struct GeometryWorkingStepCommand {
-  GeometryItemRequest request;
-};
-using GeometryCommand =
-    std::variant<AcceptFunctionSpecificationCommand, AcceptGeometryConstructionCommand, RemoveGeometryObjectCommand,
-                 SetGeometryInputsCommand, BranchGeometryConstructionCommand, GeometryWorkingStepCommand>;
-
 // accept_function_specification, accept_geometry_construction,
 // remove_geometry_object, set_geometry_inputs, branch_geometry_construction
-// and append_working_step, read once, by the command's name, into its
-// GeometryCommand (an operation on a function item or a
+// and append_working_step, each read once, by its name, into the record its
+// steps take (append_working_step: an operation on a function item or a
 // construction kept as a working step, with the operation's answer as its
 // evidence; at most 100 steps a document): the change to store, or the first
 // refusal. Only the command's payload is read. Any other name is invalid_request "This function or

@@ -19,6 +19,8 @@
 #include "app/foundation/seeding.h"
 #include "app/group_links/linked_commands.h"
 #include "app/group_links/linked_inputs.h"
+#include "app/json/integers_review_request.h"
+#include "app/json/item_request.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -71,6 +73,23 @@ Result<void> append_integer_working_step(const MathDocumentState& workspace, con
       [](json stamped) { return check_response_size(std::move(stamped), kIntegerResultLimitMessage); }, "integerResult",
       &Step::integer, edit.document, edit.change);
 }
+
+// The integer commands, each read from its payload into the record its
+// steps take.
+struct AcceptIntegerCommand {
+  IntegerReviewRequest review;
+};
+struct SetIntegerValuesCommand {
+  ItemRequest request;
+};
+struct BranchIntegerCommand {
+  ItemRequest request;
+};
+struct IntegerWorkingStepCommand {
+  ItemRequest request;
+};
+using IntegersCommand =
+    std::variant<AcceptIntegerCommand, SetIntegerValuesCommand, BranchIntegerCommand, IntegerWorkingStepCommand>;
 
 constexpr CommandRecordRow<IntegersCommand> kIntegerCommandRows[] = {
     {"accept_integer",

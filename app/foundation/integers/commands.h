@@ -8,37 +8,17 @@
 
 #include <cstddef>
 #include <string_view>
-#include <variant>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/document_command.h"
-#include "app/json/integers_review_request.h"
-#include "app/json/item_request.h"
 #include "app/store/document_change.h"
 
 namespace kelvra::app {
 
-// The integer commands, each read from its payload into the record its
-// steps take.
-struct AcceptIntegerCommand {
-  IntegerReviewRequest review;
-};
-struct SetIntegerValuesCommand {
-  ItemRequest request;
-};
-struct BranchIntegerCommand {
-  ItemRequest request;
-};
-struct IntegerWorkingStepCommand {
-  ItemRequest request;
-};
-using IntegersCommand =
-    std::variant<AcceptIntegerCommand, SetIntegerValuesCommand, BranchIntegerCommand, IntegerWorkingStepCommand>;
-
 // accept_integer, set_integer_values, branch_integer and
 // append_working_step on an integer item, the command's payload (null when
-// absent) read once, by the command's name, into its IntegersCommand.
+// absent) read once, by the command's name, into the record its steps take.
 // Every command first requires the payload's `baseDocumentId` (null when
 // absent) to be the current document's id, or null without one
 // (stale_document "Review the current document before applying this

@@ -20,6 +20,8 @@
 #include "app/group_links/linked_inputs.h"
 #include "app/group_links/references.h"
 #include "app/json/document_command.h"
+#include "app/json/item_request.h"
+#include "app/json/sequences_review_request.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/sequences/sequence_latex.h"
@@ -264,6 +266,23 @@ Result<void> append_sequence_working_step(SequenceEdit& edit, const ItemRequest&
   edit.change.evidence.push_back(std::move(evidence));
   return {};
 }
+
+// The sequence commands, each read from its payload into the record its
+// steps take.
+struct AcceptSequenceCommand {
+  SequenceReviewRequest review;
+};
+struct SetSequenceParametersCommand {
+  ItemRequest request;
+};
+struct BranchSequenceCommand {
+  ItemRequest request;
+};
+struct SequenceWorkingStepCommand {
+  ItemRequest request;
+};
+using SequencesCommand = std::variant<AcceptSequenceCommand, SetSequenceParametersCommand, BranchSequenceCommand,
+                                      SequenceWorkingStepCommand>;
 
 constexpr CommandRecordRow<SequencesCommand> kSequenceCommandRows[] = {
     {"accept_sequence",

@@ -8,40 +8,20 @@
 // the notebook command applier stores the change.
 
 #include <string_view>
-#include <variant>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/document_command.h"
-#include "app/json/item_request.h"
-#include "app/json/sequences_review_request.h"
 #include "app/store/document_change.h"
 
 namespace kelvra::app {
-
-// The sequence commands, each read from its payload into the record its
-// steps take.
-struct AcceptSequenceCommand {
-  SequenceReviewRequest review;
-};
-struct SetSequenceParametersCommand {
-  ItemRequest request;
-};
-struct BranchSequenceCommand {
-  ItemRequest request;
-};
-struct SequenceWorkingStepCommand {
-  ItemRequest request;
-};
-using SequencesCommand = std::variant<AcceptSequenceCommand, SetSequenceParametersCommand, BranchSequenceCommand,
-                                      SequenceWorkingStepCommand>;
 
 // The title of a branched group when the payload gives none.
 inline constexpr std::string_view kSequenceBranchTitle = "Sequence branch";
 
 // accept_sequence, set_sequence_parameters, branch_sequence or
 // append_working_step on the command's payload, read once, by the command's
-// name, into its SequencesCommand. Every command first requires the payload's
+// name, into the record its steps take. Every command first requires the payload's
 // `baseDocumentId` (null when absent) to name the current document (null:
 // none), else stale_document "Review the current document before applying
 // this change.", then works on a new version of the document; any other
