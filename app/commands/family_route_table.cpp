@@ -85,12 +85,11 @@ constexpr std::array kFamilyRoutes{
                 run_sequence_operation},
     // A counting item's parameters may take the symbols of one group
     // version; its links are checked after the sequence and integer ones.
-    FamilyRoute{DocumentFamily::counting, apply_counting_command, check_counting_shared_links,
-                run_counting_operation},
+    FamilyRoute{DocumentFamily::counting, apply_counting_command, check_counting_shared_links, run_counting_operation},
     // A probability item's inputs may take the symbols of one group version;
     // its links are checked after the counting ones.
-    FamilyRoute{DocumentFamily::probability, apply_probability_command,
-                check_probability_shared_links, run_probability_operation},
+    FamilyRoute{DocumentFamily::probability, apply_probability_command, check_probability_shared_links,
+                run_probability_operation},
 };
 
 }  // namespace

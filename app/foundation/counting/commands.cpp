@@ -13,9 +13,9 @@
 #include "app/document/limits.h"
 #include "app/exact_inputs/request_inputs.h"
 #include "app/finite_items/counting_item.h"
+#include "app/foundation/command_records.h"
 #include "app/foundation/counting/operations.h"
 #include "app/foundation/counting/review.h"
-#include "app/foundation/command_records.h"
 #include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/seeding.h"
@@ -58,16 +58,14 @@ Result<void> accept_counting(const MathDocumentState& state, const ReviewRequest
 Result<void> set_counting_parameters(const MathDocumentState& state, const ItemRequest& request,
                                      CountingDocumentEdit& edit) {
   return give_linked_local_values(
-      state, request, find_item_counting_context, &CountingInputBinding::parameter_id,
-      read_counting_value_text,
+      state, request, find_item_counting_context, &CountingInputBinding::parameter_id, read_counting_value_text,
       LocalValuesWording{&ItemRequest::parameters, "Use the current Counting item and its captured inputs.",
                          "Supply explicit local counting values."},
       edit.document, edit.change, edit.change.counting_contexts);
 }
 
 Result<void> branch_counting(const MathDocumentState& state, const ItemRequest& request, CountingDocumentEdit& edit) {
-  return branch_linked_item(state, request, find_item_counting_context,
-                            "Branch the current Counting item.",
+  return branch_linked_item(state, request, find_item_counting_context, "Branch the current Counting item.",
                             kDefaultCountingBranchTitle, edit.document, edit.change,
                             &MathDocumentChange::counting_contexts);
 }
@@ -94,17 +92,26 @@ struct BranchCountingCommand {
 struct CountingWorkingStepCommand {
   ItemRequest request;
 };
-using CountingCommand = std::variant<AcceptCountingCommand, SetCountingParametersCommand, BranchCountingCommand, CountingWorkingStepCommand>;
+using CountingCommand = std::variant<AcceptCountingCommand, SetCountingParametersCommand, BranchCountingCommand,
+                                     CountingWorkingStepCommand>;
 
 constexpr CommandRecordRow<CountingCommand> kCountingCommandRows[] = {
     {"accept_counting",
-     [](const DocumentCommand& command) -> CountingCommand { return AcceptCountingCommand{read_review_request(command.payload)}; }},
+     [](const DocumentCommand& command) -> CountingCommand {
+       return AcceptCountingCommand{read_review_request(command.payload)};
+     }},
     {"set_counting_parameters",
-     [](const DocumentCommand& command) -> CountingCommand { return SetCountingParametersCommand{read_item_request(command.payload)}; }},
+     [](const DocumentCommand& command) -> CountingCommand {
+       return SetCountingParametersCommand{read_item_request(command.payload)};
+     }},
     {"branch_counting",
-     [](const DocumentCommand& command) -> CountingCommand { return BranchCountingCommand{read_item_request(command.payload)}; }},
+     [](const DocumentCommand& command) -> CountingCommand {
+       return BranchCountingCommand{read_item_request(command.payload)};
+     }},
     {"append_working_step",
-     [](const DocumentCommand& command) -> CountingCommand { return CountingWorkingStepCommand{read_item_request(command.payload)}; }},
+     [](const DocumentCommand& command) -> CountingCommand {
+       return CountingWorkingStepCommand{read_item_request(command.payload)};
+     }},
 };
 
 }  // namespace
@@ -121,7 +128,9 @@ Result<MathDocumentChange> apply_counting_command(std::string_view name, const D
           [&](const AcceptCountingCommand& accept) { return accept_counting(state, accept.review, edit); },
           [&](const SetCountingParametersCommand& set) { return set_counting_parameters(state, set.request, edit); },
           [&](const BranchCountingCommand& branch) { return branch_counting(state, branch.request, edit); },
-          [&](const CountingWorkingStepCommand& step) { return append_counting_working_step(state, step.request, edit); },
+          [&](const CountingWorkingStepCommand& step) {
+            return append_counting_working_step(state, step.request, edit);
+          },
       },
       *read);
   if (!applied) return std::unexpected(std::move(applied.error()));

@@ -183,8 +183,7 @@ Result<void> change_data_item(const ItemReviewInput& input, CapturedRowsChange r
   if (!changed) return std::unexpected(std::move(changed.error()));
   auto dataset = change_captured_dataset(input, rows_change, payload, changed->item, edit.change);
   if (!dataset) return std::unexpected(std::move(dataset.error()));
-  return store_data_item_version(input, branch, changed->item, std::move(changed->sources), std::move(*dataset),
-                                 edit);
+  return store_data_item_version(input, branch, changed->item, std::move(changed->sources), std::move(*dataset), edit);
 }
 
 // The answer of a data analysis of the payload's item kept in Working: the
@@ -237,9 +236,13 @@ using DataCommand = std::variant<AcceptDataCommand, BranchDataCommand, EditDataR
 
 constexpr CommandRecordRow<DataCommand> kDataCommandRows[] = {
     {"accept_data",
-     [](const DocumentCommand& command) -> DataCommand { return AcceptDataCommand{read_data_request(command.payload)}; }},
+     [](const DocumentCommand& command) -> DataCommand {
+       return AcceptDataCommand{read_data_request(command.payload)};
+     }},
     {"branch_data",
-     [](const DocumentCommand& command) -> DataCommand { return BranchDataCommand{read_data_request(command.payload)}; }},
+     [](const DocumentCommand& command) -> DataCommand {
+       return BranchDataCommand{read_data_request(command.payload)};
+     }},
     {"edit_data_rows",
      [](const DocumentCommand& command) -> DataCommand {
        return EditDataRowsCommand{read_data_request(command.payload)};

@@ -179,7 +179,9 @@ Result<MathDocumentChange> edit_logic_document(std::string_view name, const Docu
           [&](const AcceptLogicReviewCommand& accept) {
             return checked(accept_logic_review(input, accept.request, document, change));
           },
-          [&](const EditLogicProofCommand& edit) { return checked(edit_logic_proof(input, edit.request, document, change)); },
+          [&](const EditLogicProofCommand& edit) {
+            return checked(edit_logic_proof(input, edit.request, document, change));
+          },
           [&](const SetLogicContextCommand& set) {
             return checked(set_logic_item_context(input, set.request, document, change));
           },

@@ -63,8 +63,7 @@ Result<void> accept_probability(const MathDocumentState& state, const ReviewRequ
 Result<void> set_probability_inputs(const MathDocumentState& state, const ItemRequest& request,
                                     ProbabilityDocumentEdit& edit) {
   if (auto given = give_linked_local_values(
-          state, request, find_item_probability_context, &InputBinding::input_id,
-          read_probability_value_text,
+          state, request, find_item_probability_context, &InputBinding::input_id, read_probability_value_text,
           LocalValuesWording{&ItemRequest::inputs, "Use the current Probability item and its captured inputs.",
                              "Supply explicit local probability values."},
           edit.document, edit.change, edit.change.probability_contexts);
@@ -88,9 +87,9 @@ Result<void> set_probability_inputs(const MathDocumentState& state, const ItemRe
 
 Result<void> branch_probability(const MathDocumentState& state, const ItemRequest& request,
                                 ProbabilityDocumentEdit& edit) {
-  return branch_linked_item(state, request, find_item_probability_context,
-                            "Branch the current Probability item.", kDefaultProbabilityBranchTitle, edit.document,
-                            edit.change, &MathDocumentChange::probability_contexts);
+  return branch_linked_item(state, request, find_item_probability_context, "Branch the current Probability item.",
+                            kDefaultProbabilityBranchTitle, edit.document, edit.change,
+                            &MathDocumentChange::probability_contexts);
 }
 
 // The first stored run with the request's `runId`, made on this item version
@@ -156,24 +155,34 @@ struct BranchProbabilityCommand {
 struct ProbabilityWorkingStepCommand {
   ItemRequest request;
 };
-using ProbabilityCommand = std::variant<AcceptProbabilityCommand, SetProbabilityInputsCommand, BranchProbabilityCommand, ProbabilityWorkingStepCommand>;
+using ProbabilityCommand = std::variant<AcceptProbabilityCommand, SetProbabilityInputsCommand, BranchProbabilityCommand,
+                                        ProbabilityWorkingStepCommand>;
 
 constexpr CommandRecordRow<ProbabilityCommand> kProbabilityCommandRows[] = {
     {"accept_probability",
-     [](const DocumentCommand& command) -> ProbabilityCommand { return AcceptProbabilityCommand{read_review_request(command.payload)}; }},
+     [](const DocumentCommand& command) -> ProbabilityCommand {
+       return AcceptProbabilityCommand{read_review_request(command.payload)};
+     }},
     {"set_probability_inputs",
-     [](const DocumentCommand& command) -> ProbabilityCommand { return SetProbabilityInputsCommand{read_item_request(command.payload)}; }},
+     [](const DocumentCommand& command) -> ProbabilityCommand {
+       return SetProbabilityInputsCommand{read_item_request(command.payload)};
+     }},
     {"branch_probability",
-     [](const DocumentCommand& command) -> ProbabilityCommand { return BranchProbabilityCommand{read_item_request(command.payload)}; }},
+     [](const DocumentCommand& command) -> ProbabilityCommand {
+       return BranchProbabilityCommand{read_item_request(command.payload)};
+     }},
     {"append_working_step",
-     [](const DocumentCommand& command) -> ProbabilityCommand { return ProbabilityWorkingStepCommand{read_item_request(command.payload)}; }},
+     [](const DocumentCommand& command) -> ProbabilityCommand {
+       return ProbabilityWorkingStepCommand{read_item_request(command.payload)};
+     }},
 };
 
 }  // namespace
 
 Result<MathDocumentChange> apply_probability_command(std::string_view name, const DocumentCommand& command,
                                                      const MathDocumentState& state) {
-  const std::optional<ProbabilityCommand> read = read_command_record<ProbabilityCommand>(kProbabilityCommandRows, name, command);
+  const std::optional<ProbabilityCommand> read =
+      read_command_record<ProbabilityCommand>(kProbabilityCommandRows, name, command);
   auto opened = open_math_document_edit_at(state, command.base_document_id);
   if (!opened) return std::unexpected(std::move(opened.error()));
   if (!read) return std::unexpected(invalid_request_error("Unknown probability edit."));
@@ -183,7 +192,9 @@ Result<MathDocumentChange> apply_probability_command(std::string_view name, cons
           [&](const AcceptProbabilityCommand& accept) { return accept_probability(state, accept.review, edit); },
           [&](const SetProbabilityInputsCommand& set) { return set_probability_inputs(state, set.request, edit); },
           [&](const BranchProbabilityCommand& branch) { return branch_probability(state, branch.request, edit); },
-          [&](const ProbabilityWorkingStepCommand& step) { return append_probability_working_step(state, step.request, edit); },
+          [&](const ProbabilityWorkingStepCommand& step) {
+            return append_probability_working_step(state, step.request, edit);
+          },
       },
       *read);
   if (!applied) return std::unexpected(std::move(applied.error()));
