@@ -31,7 +31,6 @@ namespace {
 using nlohmann::json;
 namespace data = core::data;
 
-
 // The dataset a command writes as the item's next version.
 // The rows are the accepted table's own, or the captured rows where they
 // lie (a branch, an edit or an append keeps most of them).
