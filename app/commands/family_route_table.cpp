@@ -60,7 +60,7 @@ constexpr std::array kFamilyRoutes{
     // the whole review input; a probability model estimated from data is
     // proposed again from the captured column.
     FamilyRoute{DocumentFamily::data, nullptr, nullptr, item_record_then<run_data_operation, &ItemRequest::data>,
-                read_data_payload_then<review_data_item>, item_record_then<build_empirical_model, &ItemRequest::data>,
+                review_data_item, item_record_then<build_empirical_model, &ItemRequest::data>,
                 read_item_request_with_data},
     FamilyRoute{DocumentFamily::scalar, apply_scalar_document_command, nullptr},
     // Other families copy values out of a group's operations, and branch an
@@ -85,12 +85,11 @@ constexpr std::array kFamilyRoutes{
                 run_sequence_operation},
     // A counting item's parameters may take the symbols of one group
     // version; its links are checked after the sequence and integer ones.
-    FamilyRoute{DocumentFamily::counting, read_review_payload_then<apply_counting_command>, check_counting_shared_links,
-                run_counting_operation},
+    FamilyRoute{DocumentFamily::counting, apply_counting_command, check_counting_shared_links, run_counting_operation},
     // A probability item's inputs may take the symbols of one group version;
     // its links are checked after the counting ones.
-    FamilyRoute{DocumentFamily::probability, read_review_payload_then<apply_probability_command>,
-                check_probability_shared_links, run_probability_operation},
+    FamilyRoute{DocumentFamily::probability, apply_probability_command, check_probability_shared_links,
+                run_probability_operation},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "app/testing/geometry_documents.h"
@@ -118,6 +119,27 @@ TEST(RouteMathDocumentCommand, RefusesFamiliesThatCannotBeReadAndAppliesScalarCo
   auto logic = route_math_document_command("edit_logic_proof", json{{"payload", {{"baseDocumentId", "stale"}}}}, state);
   ASSERT_FALSE(logic);
   EXPECT_EQ(logic.error().message, "The document changed. Review its current version.");
+}
+
+// A name the router sends to a family by its name is a command of that
+// family: the family reads it into one of its records and answers in the
+// words of that command's steps, never with its refusal of a name it does
+// not apply.
+TEST(RouteMathDocumentCommand, EveryNameSentByNameIsACommandOfItsFamily) {
+  const std::set<std::string> unapplied = {
+      "Unknown Data change.",          "Unknown integer edit.",
+      "Unknown probability edit.",     "Unknown counting edit.",
+      "Unknown sequence edit.",        "This function or construction edit is unavailable.",
+      "Unknown mathematical edit.",
+  };
+  ItemReviewInput review;
+  review.state = router_state(json{{"id", "scalar-v1"}, {"version", 1}});
+  for (const NamedRoute& route : kRoutesByName) {
+    auto change = route_math_document_command(route.name, json{{"payload", {{"baseDocumentId", nullptr}}}}, review);
+    if (!change) {
+      EXPECT_FALSE(unapplied.contains(change.error().message)) << route.name << ": " << change.error().message;
+    }
+  }
 }
 
 // A scalar change of a group gives the group a new version; the

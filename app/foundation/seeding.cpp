@@ -148,29 +148,10 @@ Result<MathDocumentEdit> open_math_document_edit_at(const MathDocumentState& sta
   return open_current_document_edit(state);
 }
 
-Result<MathDocumentEdit> open_math_document_edit(const MathDocumentState& state, const ReviewRequest& payload,
-                                                 std::string_view stale) {
-  return open_math_document_edit_at(state, payload.base_document_id.value_or(nullptr), stale);
-}
-
 MathDocumentChange close_math_document_edit(const MathDocumentState& state, MathDocumentEdit edit) {
   if (state.document) edit.change.base_document_id = state.document->id;
   edit.change.document = std::move(edit.document);
   return std::move(edit.change);
-}
-
-Result<MathDocumentChange> apply_math_document_edit(const MathDocumentState& state, std::string_view name,
-                                                    const ReviewRequest& payload,
-                                                    std::span<const MathDocumentEditCommand> commands,
-                                                    std::string_view unknown) {
-  auto opened = open_math_document_edit(state, payload);
-  if (!opened) return std::unexpected(std::move(opened.error()));
-  const auto command = std::ranges::find(commands, name, &MathDocumentEditCommand::name);
-  if (command == commands.end()) return std::unexpected(invalid_request_error(unknown));
-  if (auto applied = command->apply(state, payload, *opened); !applied) {
-    return std::unexpected(std::move(applied.error()));
-  }
-  return close_math_document_edit(state, std::move(*opened));
 }
 
 Result<const Item*> find_given_item(const MathDocumentState& state,

@@ -8,7 +8,6 @@
 // items alike, are made here too.
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -62,29 +61,10 @@ Result<MathDocumentEdit> open_math_document_edit_at(
 Result<MathDocumentEdit> open_math_document_edit_at(
     const MathDocumentState& state, const std::optional<core::JsonGiven<std::string>>& base,
     std::string_view stale = "Review the current document before applying this change.");
-// The same for a payload read as a review request.
-Result<MathDocumentEdit> open_math_document_edit(
-    const MathDocumentState& state, const ReviewRequest& payload,
-    std::string_view stale = "Review the current document before applying this change.");
 
 // The change to store: the edited document, and the current document as the
 // one the command started from.
 MathDocumentChange close_math_document_edit(const MathDocumentState& state, MathDocumentEdit edit);
-
-// One command of a family's table: its name and what it does to the edit.
-struct MathDocumentEditCommand {
-  std::string_view name;
-  Result<void> (*apply)(const MathDocumentState& state, const ReviewRequest& payload, MathDocumentEdit& edit);
-};
-
-// Applies the command `name` of `commands` to the envelope's read `payload`
-// (read_review_payload): the edit opened (open_math_document_edit's
-// refusals), invalid_request `unknown` for a name the table lacks, the
-// command's refusal, or the closed change.
-Result<MathDocumentChange> apply_math_document_edit(const MathDocumentState& state, std::string_view name,
-                                                    const ReviewRequest& payload,
-                                                    std::span<const MathDocumentEditCommand> commands,
-                                                    std::string_view unknown);
 
 // The version a request's reference member names (`replaceItem`, a source
 // item): null when the member was left out or given as null; the lookup's

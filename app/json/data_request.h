@@ -26,7 +26,6 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
-#include "app/json/document_command.h"
 #include "app/json/domain_computation_request.h"
 #include "app/json/item_ref.h"
 #include "app/json/item_request.h"
@@ -132,15 +131,6 @@ ItemRequest read_item_request_with_data(std::shared_ptr<const nlohmann::json> ar
 
 // The same of the arguments that name only `found` (item_request_naming).
 ItemRequest item_request_naming_with_data(const ItemRef& found);
-
-// A command over a read payload, in the form of the family routes that hand
-// on the document command: the command's edge, where its payload is read
-// into the record.
-template <auto Command, typename... Rest>
-auto read_data_payload_then(std::string_view name, const DocumentCommand& command, Rest... rest)
-    -> decltype(Command(name, std::declval<const DataRequest&>(), std::forward<Rest>(rest)...)) {
-  return Command(name, read_data_request(command.payload), std::forward<Rest>(rest)...);
-}
 
 // A road over a read request, in the form of the roads that hand on the
 // arguments as received (the tables of routes, guides and computations):

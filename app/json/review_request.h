@@ -19,7 +19,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/json/document_command.h"
 #include "app/json/item_request.h"
 #include "app/json/question_context_json.h"
 #include "core/json/json_box.h"
@@ -87,13 +86,5 @@ nlohmann::json investigation_proposal_of(const nlohmann::json& arguments);
 
 // The record of a notebook command envelope's `payload` (null when absent).
 ReviewRequest read_review_payload(const nlohmann::json& envelope);
-
-// A family's commands over their read payload, in the form of the family
-// routes' table (the name, the command, the state): the command's edge.
-template <auto Apply, typename State>
-auto read_review_payload_then(std::string_view name, const DocumentCommand& command, const State& state)
-    -> decltype(Apply(name, std::declval<const ReviewRequest&>(), state)) {
-  return Apply(name, read_review_request(command.payload), state);
-}
 
 }  // namespace kelvra::app

@@ -5,10 +5,12 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/document/ids.h"
 #include "app/document/limits.h"
+#include "app/foundation/command_records.h"
 #include "app/foundation/connected/branches.h"
 #include "app/foundation/connected/connected_runner.h"
 #include "app/foundation/connected/context_inputs.h"
@@ -239,15 +241,64 @@ Result<void> run_remove_connected_system(GroupEdit& edit) {
   return {};
 }
 
-constexpr std::array<std::pair<std::string_view, GroupCommand>, 7> kGroupCommands = {{
-    {"remove_math_item", run_remove_math_item},
-    {"set_algebra_context", run_set_connected_context},
-    {"append_working_step", run_append_working_step},
-    {"accept_algebra_scope", run_accept_connected_scope},
-    {"branch_algebra_scope", run_branch_connected_scope},
-    {"accept_algebra_system", run_accept_connected_system},
-    {"remove_algebra_system", run_remove_connected_system},
-}};
+// The group's commands, each read from its payload into the request its
+// steps take.
+struct ConnectedRemoveItemCommand {
+  ConnectedGroupRequest request;
+};
+struct ConnectedSetContextCommand {
+  ConnectedGroupRequest request;
+};
+struct ConnectedWorkingStepCommand {
+  ConnectedGroupRequest request;
+};
+struct ConnectedAcceptScopeCommand {
+  ConnectedGroupRequest request;
+};
+struct ConnectedBranchScopeCommand {
+  ConnectedGroupRequest request;
+};
+struct ConnectedAcceptSystemCommand {
+  ConnectedGroupRequest request;
+};
+struct ConnectedRemoveSystemCommand {
+  ConnectedGroupRequest request;
+};
+using ConnectedCommand =
+    std::variant<ConnectedRemoveItemCommand, ConnectedSetContextCommand, ConnectedWorkingStepCommand,
+                 ConnectedAcceptScopeCommand, ConnectedBranchScopeCommand, ConnectedAcceptSystemCommand,
+                 ConnectedRemoveSystemCommand>;
+
+constexpr CommandRecordRow<ConnectedCommand> kConnectedCommandRows[] = {
+    {"remove_math_item",
+     [](const DocumentCommand& command) -> ConnectedCommand {
+       return ConnectedRemoveItemCommand{read_connected_group_request(command.payload)};
+     }},
+    {"set_algebra_context",
+     [](const DocumentCommand& command) -> ConnectedCommand {
+       return ConnectedSetContextCommand{read_connected_group_request(command.payload)};
+     }},
+    {"append_working_step",
+     [](const DocumentCommand& command) -> ConnectedCommand {
+       return ConnectedWorkingStepCommand{read_connected_group_request(command.payload)};
+     }},
+    {"accept_algebra_scope",
+     [](const DocumentCommand& command) -> ConnectedCommand {
+       return ConnectedAcceptScopeCommand{read_connected_group_request(command.payload)};
+     }},
+    {"branch_algebra_scope",
+     [](const DocumentCommand& command) -> ConnectedCommand {
+       return ConnectedBranchScopeCommand{read_connected_group_request(command.payload)};
+     }},
+    {"accept_algebra_system",
+     [](const DocumentCommand& command) -> ConnectedCommand {
+       return ConnectedAcceptSystemCommand{read_connected_group_request(command.payload)};
+     }},
+    {"remove_algebra_system",
+     [](const DocumentCommand& command) -> ConnectedCommand {
+       return ConnectedRemoveSystemCommand{read_connected_group_request(command.payload)};
+     }},
+};
 
 bool within_document_limits(const Document& document) {
   return document.items.size() <= kDocumentItemsMax && document.working_step_ids.size() <= kDocumentWorkingStepsMax &&
@@ -269,14 +320,25 @@ Result<MathDocumentChange> apply_connected_group_command(MathDocumentState works
   document.parent_id = change.base_document_id;
   document.id = new_uuid_text();
 
-  const auto command_entry =
-      std::ranges::find_if(kGroupCommands, [&](const auto& entry) { return entry.first == name; });
-  if (command_entry == kGroupCommands.end()) {
-    return std::unexpected(invalid_request_error("Unknown connected algebra edit."));
-  }
-  const ConnectedGroupRequest request = read_connected_group_request(command.payload);
-  GroupEdit edit{workspace, request, change, document};
-  if (auto done = command_entry->second(edit); !done) return std::unexpected(std::move(done.error()));
+  const std::optional<ConnectedCommand> read =
+      read_command_record<ConnectedCommand>(kConnectedCommandRows, name, command);
+  if (!read) return std::unexpected(invalid_request_error("Unknown connected algebra edit."));
+  const auto run = [&](GroupCommand step, const ConnectedGroupRequest& request) {
+    GroupEdit edit{workspace, request, change, document};
+    return step(edit);
+  };
+  const Result<void> done = std::visit(
+      CommandArms{
+          [&](const ConnectedRemoveItemCommand& remove) { return run(run_remove_math_item, remove.request); },
+          [&](const ConnectedSetContextCommand& set) { return run(run_set_connected_context, set.request); },
+          [&](const ConnectedWorkingStepCommand& step) { return run(run_append_working_step, step.request); },
+          [&](const ConnectedAcceptScopeCommand& accept) { return run(run_accept_connected_scope, accept.request); },
+          [&](const ConnectedBranchScopeCommand& branch) { return run(run_branch_connected_scope, branch.request); },
+          [&](const ConnectedAcceptSystemCommand& accept) { return run(run_accept_connected_system, accept.request); },
+          [&](const ConnectedRemoveSystemCommand& remove) { return run(run_remove_connected_system, remove.request); },
+      },
+      *read);
+  if (!done) return std::unexpected(std::move(done.error()));
   if (!within_document_limits(document)) {
     return std::unexpected(
         new_app_error("document_limit", "Use at most 100 items, 100 steps, eight groups and eight systems."));

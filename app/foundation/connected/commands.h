@@ -15,10 +15,10 @@
 
 namespace kelvra::app {
 
-// Of the command's payload. Names:
-// remove_math_item, set_algebra_context, append_working_step,
-// accept_algebra_scope, branch_algebra_scope, accept_algebra_system,
-// remove_algebra_system.
+// Of the command's payload, read once, by the command's name, into the
+// request its steps take. Names: remove_math_item, set_algebra_context,
+// append_working_step, accept_algebra_scope, branch_algebra_scope,
+// accept_algebra_system, remove_algebra_system.
 Result<MathDocumentChange> apply_connected_group_command(MathDocumentState workspace, std::string_view name,
                                                        const DocumentCommand& command);
 

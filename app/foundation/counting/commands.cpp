@@ -13,6 +13,7 @@
 #include "app/document/limits.h"
 #include "app/exact_inputs/request_inputs.h"
 #include "app/finite_items/counting_item.h"
+#include "app/foundation/command_records.h"
 #include "app/foundation/counting/operations.h"
 #include "app/foundation/counting/review.h"
 #include "app/foundation/item_refs.h"
@@ -54,43 +55,86 @@ Result<void> accept_counting(const MathDocumentState& state, const ReviewRequest
       collect_counting_item_sources, edit, edit.change.counting_contexts);
 }
 
-Result<void> set_counting_parameters(const MathDocumentState& state, const ReviewRequest& payload,
+Result<void> set_counting_parameters(const MathDocumentState& state, const ItemRequest& request,
                                      CountingDocumentEdit& edit) {
   return give_linked_local_values(
-      state, payload.as_item_request, find_item_counting_context, &CountingInputBinding::parameter_id,
-      read_counting_value_text,
+      state, request, find_item_counting_context, &CountingInputBinding::parameter_id, read_counting_value_text,
       LocalValuesWording{&ItemRequest::parameters, "Use the current Counting item and its captured inputs.",
                          "Supply explicit local counting values."},
       edit.document, edit.change, edit.change.counting_contexts);
 }
 
-Result<void> branch_counting(const MathDocumentState& state, const ReviewRequest& payload, CountingDocumentEdit& edit) {
-  return branch_linked_item(state, payload.as_item_request, find_item_counting_context,
-                            "Branch the current Counting item.",
+Result<void> branch_counting(const MathDocumentState& state, const ItemRequest& request, CountingDocumentEdit& edit) {
+  return branch_linked_item(state, request, find_item_counting_context, "Branch the current Counting item.",
                             kDefaultCountingBranchTitle, edit.document, edit.change,
                             &MathDocumentChange::counting_contexts);
 }
 
-Result<void> append_counting_working_step(const MathDocumentState& state, const ReviewRequest& payload,
+Result<void> append_counting_working_step(const MathDocumentState& state, const ItemRequest& request,
                                           CountingDocumentEdit& edit) {
   return append_linked_working_step(
-      state, payload.as_item_request, run_counting_operation, find_item_counting_context,
+      state, request, run_counting_operation, find_item_counting_context,
       [](json stamped) { return check_response_size(std::move(stamped), kCountingResultLimitMessage); },
       "countingResult", &Step::counting, edit.document, edit.change);
 }
 
-constexpr std::array kCountingCommands{
-    MathDocumentEditCommand{"accept_counting", accept_counting},
-    MathDocumentEditCommand{"set_counting_parameters", set_counting_parameters},
-    MathDocumentEditCommand{"branch_counting", branch_counting},
-    MathDocumentEditCommand{"append_working_step", append_counting_working_step},
+// The counting commands, each read from its payload into the record its steps
+// take: an acceptance its review's request, the others their item's.
+struct AcceptCountingCommand {
+  ReviewRequest review;
+};
+struct SetCountingParametersCommand {
+  ItemRequest request;
+};
+struct BranchCountingCommand {
+  ItemRequest request;
+};
+struct CountingWorkingStepCommand {
+  ItemRequest request;
+};
+using CountingCommand = std::variant<AcceptCountingCommand, SetCountingParametersCommand, BranchCountingCommand,
+                                     CountingWorkingStepCommand>;
+
+constexpr CommandRecordRow<CountingCommand> kCountingCommandRows[] = {
+    {"accept_counting",
+     [](const DocumentCommand& command) -> CountingCommand {
+       return AcceptCountingCommand{read_review_request(command.payload)};
+     }},
+    {"set_counting_parameters",
+     [](const DocumentCommand& command) -> CountingCommand {
+       return SetCountingParametersCommand{read_item_request(command.payload)};
+     }},
+    {"branch_counting",
+     [](const DocumentCommand& command) -> CountingCommand {
+       return BranchCountingCommand{read_item_request(command.payload)};
+     }},
+    {"append_working_step",
+     [](const DocumentCommand& command) -> CountingCommand {
+       return CountingWorkingStepCommand{read_item_request(command.payload)};
+     }},
 };
 
 }  // namespace
 
-Result<MathDocumentChange> apply_counting_command(std::string_view name, const ReviewRequest& payload,
+Result<MathDocumentChange> apply_counting_command(std::string_view name, const DocumentCommand& command,
                                                   const MathDocumentState& state) {
-  return apply_math_document_edit(state, name, payload, kCountingCommands, "Unknown counting edit.");
+  const std::optional<CountingCommand> read = read_command_record<CountingCommand>(kCountingCommandRows, name, command);
+  auto opened = open_math_document_edit_at(state, command.base_document_id);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  if (!read) return std::unexpected(invalid_request_error("Unknown counting edit."));
+  CountingDocumentEdit& edit = *opened;
+  const Result<void> applied = std::visit(
+      CommandArms{
+          [&](const AcceptCountingCommand& accept) { return accept_counting(state, accept.review, edit); },
+          [&](const SetCountingParametersCommand& set) { return set_counting_parameters(state, set.request, edit); },
+          [&](const BranchCountingCommand& branch) { return branch_counting(state, branch.request, edit); },
+          [&](const CountingWorkingStepCommand& step) {
+            return append_counting_working_step(state, step.request, edit);
+          },
+      },
+      *read);
+  if (!applied) return std::unexpected(std::move(applied.error()));
+  return close_math_document_edit(state, std::move(edit));
 }
 
 }  // namespace kelvra::app

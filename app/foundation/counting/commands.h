@@ -10,21 +10,21 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/document_command.h"
 #include "app/store/document_change.h"
 
 namespace kelvra::app {
 
-class ReviewRequest;
-
 // accept_counting, set_counting_parameters, branch_counting and
-// append_working_step on a counting item; `payload` is the notebook command
-// envelope's `payload` (null when absent) as read (read_review_payload).
+// append_working_step on a counting item, the notebook command envelope's
+// `payload` (null when absent) read once, by the command's name, into the
+// record its steps take.
 // Every command first requires its `baseDocumentId` (null when absent) to
 // be the current document's id, or null without one (stale_document "Review
 // the current document before applying this change."), and answers a new
 // document version with a fresh id whose parent is the current document.
 // Any other name is invalid_request "Unknown counting edit.".
-Result<MathDocumentChange> apply_counting_command(std::string_view name, const ReviewRequest& payload,
+Result<MathDocumentChange> apply_counting_command(std::string_view name, const DocumentCommand& command,
                                                   const MathDocumentState& state);
 
 }  // namespace kelvra::app

@@ -21,7 +21,7 @@ using nlohmann::json;
 using testing::CountingItemsBuilder;
 
 Result<MathDocumentChange> apply_counting(CountingItemsBuilder& notebook, std::string_view name, json payload) {
-  return apply_counting_command(name, read_review_payload({{"payload", std::move(payload)}}), notebook.workspace());
+  return apply_counting_command(name, json{{"payload", std::move(payload)}}, notebook.workspace());
 }
 
 // An accepted proposal of the roles, or of `specification` with `bindings`.

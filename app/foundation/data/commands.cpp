@@ -8,6 +8,7 @@
 
 #include "app/document/ids.h"
 #include "app/document/limits.h"
+#include "app/foundation/command_records.h"
 #include "app/foundation/data/accept.h"
 #include "app/foundation/data/append.h"
 #include "app/foundation/data/captured.h"
@@ -29,12 +30,6 @@ namespace {
 
 using nlohmann::json;
 namespace data = core::data;
-
-constexpr std::string_view kAcceptData = "accept_data";
-constexpr std::string_view kBranchData = "branch_data";
-constexpr std::string_view kEditDataRows = "edit_data_rows";
-constexpr std::string_view kAppendDataImport = "append_data_import";
-constexpr std::string_view kAppendWorkingStep = "append_working_step";
 
 // The dataset a command writes as the item's next version.
 // The rows are the accepted table's own, or the captured rows where they
@@ -67,9 +62,14 @@ Result<const Item*> find_changed_data_item(const MathDocumentState& state, const
   return *found;
 }
 
+// What a branch, an edit or an append does to the captured rows of the item
+// it changes: a branch keeps them, an edit patches them, an append adds the
+// imported table's.
+enum class CapturedRowsChange { kept, edited, appended };
+
 // The captured dataset of the item a branch, edit or append changes, as
 // that command leaves it.
-Result<DataCommandDataset> change_captured_dataset(const ItemReviewInput& input, std::string_view name,
+Result<DataCommandDataset> change_captured_dataset(const ItemReviewInput& input, CapturedRowsChange rows_change,
                                                    const DataRequest& payload, const Item* item,
                                                    MathDocumentChange& change) {
   if (item == nullptr) return std::unexpected(invalid_request_error("Choose a Data item."));
@@ -84,11 +84,11 @@ Result<DataCommandDataset> change_captured_dataset(const ItemReviewInput& input,
   dataset.specification = std::move(*specification);
   auto rows = view_captured_rows(state, **context);
   if (!rows) return std::unexpected(std::move(rows.error()));
-  if (name == kEditDataRows) {
+  if (rows_change == CapturedRowsChange::edited) {
     auto edited = edit_captured_rows(payload.patch, **context, dataset.specification, std::move(*rows));
     if (!edited) return std::unexpected(std::move(edited.error()));
     rows = std::move(*edited);
-  } else if (name == kAppendDataImport) {
+  } else if (rows_change == CapturedRowsChange::appended) {
     std::vector<data::Row> appended;
     if (auto read = append_data_import(input, payload, dataset.specification, appended, dataset.version_sources,
                                        change.data_records);
@@ -104,11 +104,10 @@ Result<DataCommandDataset> change_captured_dataset(const ItemReviewInput& input,
 // The dataset written as the item's next version, its context and the item
 // version pointing at it, listed in the document in place of the item (a
 // branch beside it).
-Result<void> store_data_item_version(const ItemReviewInput& input, std::string_view name, const Item* item,
+Result<void> store_data_item_version(const ItemReviewInput& input, bool branch, const Item* item,
                                      std::vector<json> item_sources, DataCommandDataset dataset,
                                      MathDocumentEdit& edit) {
   const MathDocumentState& state = input.state;
-  const bool branch = name == kBranchData;
   const DataVersion* previous = nullptr;
   if (item != nullptr) {
     auto captured = find_item_dataset_version(state, *item);
@@ -150,26 +149,40 @@ Result<void> store_data_item_version(const ItemReviewInput& input, std::string_v
   return {};
 }
 
-Result<void> change_data_item(const ItemReviewInput& input, std::string_view name, const DataRequest& payload,
-                              MathDocumentEdit& edit) {
+// The item version a dataset command changes (none for a new item), found
+// as the payload names it, with the sources its next version keeps.
+struct ChangedDataItem {
+  const Item* item;
+  std::vector<json> sources;
+};
+
+Result<ChangedDataItem> find_changed_item_of(const ItemReviewInput& input, const DataRequest& payload,
+                                             const MathDocumentEdit& edit) {
   auto item = find_changed_data_item(input.state, payload, edit.document);
   if (!item) return std::unexpected(std::move(item.error()));
-  std::vector<json> item_sources = *item != nullptr ? (*item)->sources : std::vector<json>{};
-  if (name == kAcceptData) {
-    auto accepted = accept_data(input, payload, *item, item_sources, edit.change);
-    if (!accepted) return std::unexpected(std::move(accepted.error()));
-    return store_data_item_version(
-        input, name, *item, std::move(item_sources),
-        DataCommandDataset{std::move(accepted->specification), std::move(accepted->rows),
-                           std::move(accepted->version_sources)},
-        edit);
-  }
-  if (name != kBranchData && name != kEditDataRows && name != kAppendDataImport) {
-    return std::unexpected(invalid_request_error("Unknown Data change."));
-  }
-  auto dataset = change_captured_dataset(input, name, payload, *item, edit.change);
+  return ChangedDataItem{*item, *item != nullptr ? (*item)->sources : std::vector<json>{}};
+}
+
+Result<void> accept_data_item(const ItemReviewInput& input, const DataRequest& payload, MathDocumentEdit& edit) {
+  auto changed = find_changed_item_of(input, payload, edit);
+  if (!changed) return std::unexpected(std::move(changed.error()));
+  auto accepted = accept_data(input, payload, changed->item, changed->sources, edit.change);
+  if (!accepted) return std::unexpected(std::move(accepted.error()));
+  return store_data_item_version(input, false, changed->item, std::move(changed->sources),
+                                 DataCommandDataset{std::move(accepted->specification), std::move(accepted->rows),
+                                                    std::move(accepted->version_sources)},
+                                 edit);
+}
+
+// A branch, an edit or an append: the item's captured dataset as the
+// command leaves it, written as the next version (a branch's as a new item).
+Result<void> change_data_item(const ItemReviewInput& input, CapturedRowsChange rows_change, bool branch,
+                              const DataRequest& payload, MathDocumentEdit& edit) {
+  auto changed = find_changed_item_of(input, payload, edit);
+  if (!changed) return std::unexpected(std::move(changed.error()));
+  auto dataset = change_captured_dataset(input, rows_change, payload, changed->item, edit.change);
   if (!dataset) return std::unexpected(std::move(dataset.error()));
-  return store_data_item_version(input, name, *item, std::move(item_sources), std::move(*dataset), edit);
+  return store_data_item_version(input, branch, changed->item, std::move(changed->sources), std::move(*dataset), edit);
 }
 
 // The answer of a data analysis of the payload's item kept in Working: the
@@ -200,16 +213,78 @@ Result<void> append_data_working_step(const ItemReviewInput& input, const DataRe
   return {};
 }
 
+// The data commands, each read from its payload into the request its steps
+// take.
+struct AcceptDataCommand {
+  DataRequest request;
+};
+struct BranchDataCommand {
+  DataRequest request;
+};
+struct EditDataRowsCommand {
+  DataRequest request;
+};
+struct AppendDataImportCommand {
+  DataRequest request;
+};
+struct DataWorkingStepCommand {
+  DataRequest request;
+};
+using DataCommand = std::variant<AcceptDataCommand, BranchDataCommand, EditDataRowsCommand, AppendDataImportCommand,
+                                 DataWorkingStepCommand>;
+
+constexpr CommandRecordRow<DataCommand> kDataCommandRows[] = {
+    {"accept_data",
+     [](const DocumentCommand& command) -> DataCommand {
+       return AcceptDataCommand{read_data_request(command.payload)};
+     }},
+    {"branch_data",
+     [](const DocumentCommand& command) -> DataCommand {
+       return BranchDataCommand{read_data_request(command.payload)};
+     }},
+    {"edit_data_rows",
+     [](const DocumentCommand& command) -> DataCommand {
+       return EditDataRowsCommand{read_data_request(command.payload)};
+     }},
+    {"append_data_import",
+     [](const DocumentCommand& command) -> DataCommand {
+       return AppendDataImportCommand{read_data_request(command.payload)};
+     }},
+    {"append_working_step",
+     [](const DocumentCommand& command) -> DataCommand {
+       return DataWorkingStepCommand{read_data_request(command.payload)};
+     }},
+};
+
 }  // namespace
 
-Result<MathDocumentChange> review_data_item(std::string_view name, const DataRequest& payload,
+Result<MathDocumentChange> review_data_item(std::string_view name, const DocumentCommand& command,
                                             const ItemReviewInput& input) {
-  auto edit =
-      open_math_document_edit_at(input.state, payload.base_document_id,
-                                 "Review the current document before editing data.");
+  const std::optional<DataCommand> read = read_command_record<DataCommand>(kDataCommandRows, name, command);
+  auto edit = open_math_document_edit_at(input.state, command.base_document_id,
+                                         "Review the current document before editing data.");
   if (!edit) return std::unexpected(std::move(edit.error()));
-  Result<void> applied = name == kAppendWorkingStep ? append_data_working_step(input, payload, *edit)
-                                                    : change_data_item(input, name, payload, *edit);
+  // A name no row reads is refused once the item it would change is found.
+  if (!read) {
+    auto changed = find_changed_item_of(input, read_data_request(command.payload), *edit);
+    if (!changed) return std::unexpected(std::move(changed.error()));
+    return std::unexpected(invalid_request_error("Unknown Data change."));
+  }
+  const Result<void> applied = std::visit(
+      CommandArms{
+          [&](const AcceptDataCommand& accept) { return accept_data_item(input, accept.request, *edit); },
+          [&](const BranchDataCommand& branch) {
+            return change_data_item(input, CapturedRowsChange::kept, true, branch.request, *edit);
+          },
+          [&](const EditDataRowsCommand& rows) {
+            return change_data_item(input, CapturedRowsChange::edited, false, rows.request, *edit);
+          },
+          [&](const AppendDataImportCommand& append) {
+            return change_data_item(input, CapturedRowsChange::appended, false, append.request, *edit);
+          },
+          [&](const DataWorkingStepCommand& step) { return append_data_working_step(input, step.request, *edit); },
+      },
+      *read);
   if (!applied) return std::unexpected(std::move(applied.error()));
   return close_math_document_edit(input.state, std::move(*edit));
 }

@@ -12,15 +12,16 @@
 
 #include "app/errors.h"
 #include "app/json/data_request.h"
+#include "app/json/document_command.h"
 #include "app/store/document_change.h"
 #include "app/store/item_review_store.h"
 
 namespace kelvra::app {
 
 // accept_data, branch_data, edit_data_rows, append_data_import and
-// append_working_step on a data item; `payload` is the record of the
-// request the notebook command envelope's `payload` (null when absent)
-// carries, read where the command arrives.
+// append_working_step on a data item, the notebook command envelope's
+// `payload` (null when absent) read once, by the command's name, into the
+// record its steps take.
 //
 // Every command first requires the payload's `baseDocumentId` (null when
 // absent) to be the current document's id, or null without one
@@ -38,7 +39,7 @@ namespace kelvra::app {
 //
 // A working step ("Keep at most 100 Working steps.") keeps the answer of a
 // data analysis of the payload's `item` as evidence.
-Result<MathDocumentChange> review_data_item(std::string_view name, const DataRequest& payload,
+Result<MathDocumentChange> review_data_item(std::string_view name, const DocumentCommand& command,
                                             const ItemReviewInput& input);
 
 }  // namespace kelvra::app

@@ -22,7 +22,7 @@ std::string data_command_refusal(const Result<MathDocumentChange>& change) {
 }
 
 Result<MathDocumentChange> run_data_command(const DataDocumentBuilder& notebook, std::string_view name, json payload) {
-  return review_data_item(name, read_data_request(std::move(payload)), notebook.input());
+  return review_data_item(name, json{{"payload", std::move(payload)}}, notebook.input());
 }
 
 // One command and what it answers: "answered" or "code: message".

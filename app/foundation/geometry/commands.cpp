@@ -6,6 +6,7 @@
 
 #include "app/document/ids.h"
 #include "app/exact_inputs/request_inputs.h"
+#include "app/foundation/command_records.h"
 #include "app/foundation/geometry/branch.h"
 #include "app/foundation/geometry/connection_graph.h"
 #include "app/foundation/geometry/construction_review.h"
@@ -77,13 +78,13 @@ Result<void> move_free_coordinate(std::vector<core::GeometryObject>& objects, st
   return {};
 }
 
-// The payload of an edit: an object holding `baseDocumentId` (null too).
-Result<const json*> edit_payload(const DocumentCommand& command) {
-  const json& payload = command.payload;
-  if (!payload.is_object() || !command.base_document_id) {
+// Whether the payload is an edit's: an object holding `baseDocumentId`
+// (null too).
+Result<void> check_edit_payload(const DocumentCommand& command) {
+  if (!command.payload->is_object() || !command.base_document_id) {
     return std::unexpected(invalid_request_error("Capture the document version before applying this edit."));
   }
-  return &payload;
+  return {};
 }
 
 // The premises of a working step: the function item the operation ran on,
@@ -143,6 +144,75 @@ Result<MathDocumentChange> append_operation_step(const MathDocumentState& input,
   edit.evidence.push_back(std::move(evidence));
   edit.document = std::move(document);
   return edit;
+}
+
+// Whether the payload confirms the mapping: only the JSON value true does.
+bool confirms_mapping(const DocumentCommand& command) {
+  const json& confirmed = core::json_member_or_null(command.payload, "mappingConfirmed");
+  return confirmed.is_boolean() && confirmed.get<bool>();
+}
+
+GeometryItemRequest read_edit_request(const DocumentCommand& command) {
+  return read_geometry_item_request(command.payload);
+}
+
+// The function and construction edits, each read from its payload into the
+// record its steps take. An acceptance holds whether the payload gives
+// `mappingConfirmed` as the JSON value true (no other value confirms).
+struct AcceptFunctionSpecificationCommand {
+  GeometryItemRequest request;
+  bool mapping_confirmed = false;
+};
+struct AcceptGeometryConstructionCommand {
+  ConstructionReviewRequest review;
+  bool mapping_confirmed = false;
+};
+struct RemoveGeometryObjectCommand {
+  ConstructionReviewRequest review;
+};
+struct SetGeometryInputsCommand {
+  GeometryItemRequest request;
+};
+struct BranchGeometryConstructionCommand {
+  GeometryItemRequest request;
+};
+struct GeometryWorkingStepCommand {
+  GeometryItemRequest request;
+};
+using GeometryCommand =
+    std::variant<AcceptFunctionSpecificationCommand, AcceptGeometryConstructionCommand, RemoveGeometryObjectCommand,
+                 SetGeometryInputsCommand, BranchGeometryConstructionCommand, GeometryWorkingStepCommand>;
+
+constexpr CommandRecordRow<GeometryCommand> kGeometryCommandRows[] = {
+    {"accept_function_specification",
+     [](const DocumentCommand& command) -> GeometryCommand {
+       return AcceptFunctionSpecificationCommand{read_edit_request(command), confirms_mapping(command)};
+     }},
+    {"accept_geometry_construction",
+     [](const DocumentCommand& command) -> GeometryCommand {
+       return AcceptGeometryConstructionCommand{read_construction_review_request(read_edit_request(command)),
+                                                confirms_mapping(command)};
+     }},
+    {"remove_geometry_object",
+     [](const DocumentCommand& command) -> GeometryCommand {
+       return RemoveGeometryObjectCommand{read_construction_review_request(read_edit_request(command))};
+     }},
+    {"set_geometry_inputs",
+     [](const DocumentCommand& command) -> GeometryCommand {
+       return SetGeometryInputsCommand{read_edit_request(command)};
+     }},
+    {"branch_geometry_construction",
+     [](const DocumentCommand& command) -> GeometryCommand {
+       return BranchGeometryConstructionCommand{read_edit_request(command)};
+     }},
+    {"append_working_step",
+     [](const DocumentCommand& command) -> GeometryCommand {
+       return GeometryWorkingStepCommand{read_edit_request(command)};
+     }},
+};
+
+AppError unconfirmed_mapping_error() {
+  return invalid_request_error("Confirm the reviewed symbols and object bindings.");
 }
 
 }  // namespace
@@ -216,30 +286,35 @@ Result<nlohmann::json> review_function_or_construction(const MathDocumentState& 
 
 Result<MathDocumentChange> apply_geometry_command(std::string_view name, const DocumentCommand& command,
                                                   MathDocumentState input, core::ComputationBudget& budget) {
-  auto payload = edit_payload(command);
-  if (!payload) return std::unexpected(std::move(payload.error()));
-  const GeometryItemRequest request = read_geometry_item_request(**payload);
-  const bool accepting = name == "accept_function_specification" || name == "accept_geometry_construction";
-  // The confirmation counts only as the JSON value true.
-  const json& confirmed = core::json_member_or_null(**payload, "mappingConfirmed");
-  if (accepting && !(confirmed.is_boolean() && confirmed.get<bool>())) {
-    return std::unexpected(invalid_request_error("Confirm the reviewed symbols and object bindings."));
-  }
+  if (auto checked = check_edit_payload(command); !checked) return std::unexpected(std::move(checked.error()));
+  // Only a payload that is an edit's is read.
+  const std::optional<GeometryCommand> read = read_command_record<GeometryCommand>(kGeometryCommandRows, name, command);
+  if (!read) return std::unexpected(unavailable_edit_error());
 
-  Result<MathDocumentChange> edit = std::unexpected(unavailable_edit_error());
-  if (name == "accept_function_specification") {
-    edit = review_function_edit(input, request, budget);
-  } else if (name == "accept_geometry_construction" || name == "remove_geometry_object") {
-    edit = review_construction_edit(input, read_construction_review_request(request), budget);
-  } else if (name == "set_geometry_inputs") {
-    auto moved = geometry_input_review_request(input, request, budget);
-    if (!moved) return std::unexpected(std::move(moved.error()));
-    edit = review_construction_edit(input, *moved, budget);
-  } else if (name == "branch_geometry_construction") {
-    edit = branch_construction(input, request, budget);
-  } else if (name == "append_working_step") {
-    edit = append_operation_step(input, request, budget);
-  }
+  Result<MathDocumentChange> edit = std::visit(
+      CommandArms{
+          [&](const AcceptFunctionSpecificationCommand& accept) -> Result<MathDocumentChange> {
+            if (!accept.mapping_confirmed) return std::unexpected(unconfirmed_mapping_error());
+            return review_function_edit(input, accept.request, budget);
+          },
+          [&](const AcceptGeometryConstructionCommand& accept) -> Result<MathDocumentChange> {
+            if (!accept.mapping_confirmed) return std::unexpected(unconfirmed_mapping_error());
+            return review_construction_edit(input, accept.review, budget);
+          },
+          [&](const RemoveGeometryObjectCommand& remove) {
+            return review_construction_edit(input, remove.review, budget);
+          },
+          [&](const SetGeometryInputsCommand& set) -> Result<MathDocumentChange> {
+            auto moved = geometry_input_review_request(input, set.request, budget);
+            if (!moved) return std::unexpected(std::move(moved.error()));
+            return review_construction_edit(input, *moved, budget);
+          },
+          [&](const BranchGeometryConstructionCommand& branch) {
+            return branch_construction(input, branch.request, budget);
+          },
+          [&](const GeometryWorkingStepCommand& step) { return append_operation_step(input, step.request, budget); },
+      },
+      *read);
   if (!edit) return edit;
 
   if (auto settled = settle_geometry_links(input, *edit, budget); !settled) {

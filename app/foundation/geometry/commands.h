@@ -55,7 +55,8 @@ Result<nlohmann::json> review_function_or_construction(const MathDocumentState& 
 
 // accept_function_specification, accept_geometry_construction,
 // remove_geometry_object, set_geometry_inputs, branch_geometry_construction
-// and append_working_step (an operation on a function item or a
+// and append_working_step, each read once, by its name, into the record its
+// steps take (append_working_step: an operation on a function item or a
 // construction kept as a working step, with the operation's answer as its
 // evidence; at most 100 steps a document): the change to store, or the first
 // refusal. Only the command's payload is read. Any other name is invalid_request "This function or

@@ -1,6 +1,7 @@
 #include "app/foundation/integers/commands.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app/document/ids.h"
 #include "app/document/limits.h"
 #include "app/exact_inputs/request_inputs.h"
+#include "app/foundation/command_records.h"
 #include "app/foundation/integers/branch.h"
 #include "app/foundation/integers/investigations.h"
 #include "app/foundation/integers/review.h"
@@ -17,6 +19,8 @@
 #include "app/foundation/seeding.h"
 #include "app/group_links/linked_commands.h"
 #include "app/group_links/linked_inputs.h"
+#include "app/json/integers_review_request.h"
+#include "app/json/item_request.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -70,27 +74,60 @@ Result<void> append_integer_working_step(const MathDocumentState& workspace, con
       &Step::integer, edit.document, edit.change);
 }
 
+// The integer commands, each read from its payload into the record its
+// steps take.
+struct AcceptIntegerCommand {
+  IntegerReviewRequest review;
+};
+struct SetIntegerValuesCommand {
+  ItemRequest request;
+};
+struct BranchIntegerCommand {
+  ItemRequest request;
+};
+struct IntegerWorkingStepCommand {
+  ItemRequest request;
+};
+using IntegersCommand =
+    std::variant<AcceptIntegerCommand, SetIntegerValuesCommand, BranchIntegerCommand, IntegerWorkingStepCommand>;
+
+constexpr CommandRecordRow<IntegersCommand> kIntegerCommandRows[] = {
+    {"accept_integer",
+     [](const DocumentCommand& command) -> IntegersCommand {
+       return AcceptIntegerCommand{read_integer_review_request(command.payload)};
+     }},
+    {"set_integer_values",
+     [](const DocumentCommand& command) -> IntegersCommand {
+       return SetIntegerValuesCommand{read_item_request(command.payload)};
+     }},
+    {"branch_integer",
+     [](const DocumentCommand& command) -> IntegersCommand {
+       return BranchIntegerCommand{read_item_request(command.payload)};
+     }},
+    {"append_working_step",
+     [](const DocumentCommand& command) -> IntegersCommand {
+       return IntegerWorkingStepCommand{read_item_request(command.payload)};
+     }},
+};
+
 }  // namespace
 
 Result<MathDocumentChange> integers_apply_item_command(std::string_view name, const DocumentCommand& command,
                                                        const MathDocumentState& state) {
-  const json& payload = command.payload;
+  const std::optional<IntegersCommand> read = read_command_record<IntegersCommand>(kIntegerCommandRows, name, command);
   auto opened = open_math_document_edit_at(state, command.base_document_id);
   if (!opened) return std::unexpected(std::move(opened.error()));
+  if (!read) return std::unexpected(invalid_request_error("Unknown integer edit."));
   IntegerDocumentEdit edit = std::move(*opened);
 
-  Result<void> applied;
-  if (name == "append_working_step") {
-    applied = append_integer_working_step(state, read_item_request(payload), edit);
-  } else if (name == "set_integer_values") {
-    applied = set_integer_item_values(state, read_item_request(payload), edit);
-  } else if (name == "accept_integer") {
-    applied = accept_integer_item(state, read_integer_review_request(payload), edit);
-  } else if (name == "branch_integer") {
-    applied = branch_integer_item(state, read_item_request(payload), edit);
-  } else {
-    return std::unexpected(invalid_request_error("Unknown integer edit."));
-  }
+  const Result<void> applied = std::visit(
+      CommandArms{
+          [&](const AcceptIntegerCommand& accept) { return accept_integer_item(state, accept.review, edit); },
+          [&](const SetIntegerValuesCommand& set) { return set_integer_item_values(state, set.request, edit); },
+          [&](const BranchIntegerCommand& branch) { return branch_integer_item(state, branch.request, edit); },
+          [&](const IntegerWorkingStepCommand& step) { return append_integer_working_step(state, step.request, edit); },
+      },
+      *read);
   if (!applied) return std::unexpected(std::move(applied.error()));
   return close_math_document_edit(state, std::move(edit));
 }

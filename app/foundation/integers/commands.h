@@ -18,7 +18,7 @@ namespace kelvra::app {
 
 // accept_integer, set_integer_values, branch_integer and
 // append_working_step on an integer item, the command's payload (null when
-// absent) read from the notebook command envelope.
+// absent) read once, by the command's name, into the record its steps take.
 // Every command first requires the payload's `baseDocumentId` (null when
 // absent) to be the current document's id, or null without one
 // (stale_document "Review the current document before applying this

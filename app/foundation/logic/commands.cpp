@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "app/document/ids.h"
 #include "app/document/limits.h"
+#include "app/foundation/command_records.h"
 #include "app/foundation/logic/argument_edits.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
@@ -15,6 +17,7 @@
 #include "app/foundation/request_readers.h"
 #include "app/foundation/seeding.h"
 #include "app/identity/logic.h"
+#include "app/json/logic_request.h"
 #include "app/store/domains/logic_proof_records.h"
 #include "app/store/record_readers.h"
 #include "core/json/codec_value.h"
@@ -92,14 +95,48 @@ Result<void> validate_pending_proofs(MathDocumentState& input, const MathDocumen
   return {};
 }
 
-Result<void> dispatch_logic_command(std::string_view name, const MathDocumentState& state, const LogicRequest& request,
-                      Document& document, MathDocumentChange& change) {
-  if (name == "create_logic_proof") return create_logic_argument(state, request, document, change);
-  if (name == "accept_math_items") return accept_logic_review(state, request, document, change);
-  if (name == "edit_logic_proof") return edit_logic_proof(state, request, document, change);
-  if (name == "set_math_context") return set_logic_item_context(state, request, document, change);
-  return std::unexpected(invalid_request_error("Edit the logical signature through the argument's review."));
-}
+// The logic commands, each read from its payload into the request its steps
+// take.
+struct CreateLogicProofCommand {
+  LogicRequest request;
+};
+struct AcceptLogicReviewCommand {
+  LogicRequest request;
+};
+struct EditLogicProofCommand {
+  LogicRequest request;
+};
+struct RemoveLogicProofCommand {
+  LogicRequest request;
+};
+struct SetLogicContextCommand {
+  LogicRequest request;
+};
+using LogicCommand = std::variant<CreateLogicProofCommand, AcceptLogicReviewCommand, EditLogicProofCommand,
+                                  RemoveLogicProofCommand, SetLogicContextCommand>;
+
+constexpr CommandRecordRow<LogicCommand> kLogicCommandRows[] = {
+    {"create_logic_proof",
+     [](const DocumentCommand& command) -> LogicCommand {
+       return CreateLogicProofCommand{read_logic_request(command.payload)};
+     }},
+    {"accept_math_items",
+     [](const DocumentCommand& command) -> LogicCommand {
+       return AcceptLogicReviewCommand{read_logic_request(command.payload)};
+     }},
+    {"edit_logic_proof",
+     [](const DocumentCommand& command) -> LogicCommand {
+       return EditLogicProofCommand{read_logic_request(command.payload)};
+     }},
+    {"remove_logic_proof",
+     [](const DocumentCommand& command) -> LogicCommand {
+       return RemoveLogicProofCommand{read_logic_request(command.payload)};
+     }},
+    {"set_math_context",
+     [](const DocumentCommand& command) -> LogicCommand {
+       return SetLogicContextCommand{read_logic_request(command.payload)};
+     }},
+};
 
 }  // namespace
 
@@ -116,21 +153,40 @@ Result<MathDocumentChange> edit_logic_document(std::string_view name, const Docu
   document.parent_id = change.base_document_id;
   document.id = new_uuid_text();
 
-  const LogicRequest request = read_logic_request(command.payload);
-  if (name == "remove_logic_proof") {
-    if (auto removed = remove_logic_proof(input, request, document); !removed) {
-      return std::unexpected(std::move(removed.error()));
-    }
+  const std::optional<LogicCommand> read = read_command_record<LogicCommand>(kLogicCommandRows, name, command);
+  if (!read) return std::unexpected(invalid_request_error("Edit the logical signature through the argument's review."));
+  // A removal leaves the document smaller and writes no proof version, so
+  // it is held to no limit and validates nothing.
+  const auto checked = [&](Result<void> applied) -> Result<MathDocumentChange> {
+    if (!applied) return std::unexpected(std::move(applied.error()));
+    if (auto limits = check_document_limits(document); !limits) return std::unexpected(std::move(limits.error()));
+    if (auto valid = validate_pending_proofs(input, change); !valid) return std::unexpected(std::move(valid.error()));
     change.document = std::move(document);
-    return change;
-  }
-  if (auto applied = dispatch_logic_command(name, input, request, document, change); !applied) {
-    return std::unexpected(std::move(applied.error()));
-  }
-  if (auto limits = check_document_limits(document); !limits) return std::unexpected(std::move(limits.error()));
-  if (auto valid = validate_pending_proofs(input, change); !valid) return std::unexpected(std::move(valid.error()));
-  change.document = std::move(document);
-  return change;
+    return std::move(change);
+  };
+  return std::visit(
+      CommandArms{
+          [&](const RemoveLogicProofCommand& remove) -> Result<MathDocumentChange> {
+            if (auto removed = remove_logic_proof(input, remove.request, document); !removed) {
+              return std::unexpected(std::move(removed.error()));
+            }
+            change.document = std::move(document);
+            return std::move(change);
+          },
+          [&](const CreateLogicProofCommand& create) {
+            return checked(create_logic_argument(input, create.request, document, change));
+          },
+          [&](const AcceptLogicReviewCommand& accept) {
+            return checked(accept_logic_review(input, accept.request, document, change));
+          },
+          [&](const EditLogicProofCommand& edit) {
+            return checked(edit_logic_proof(input, edit.request, document, change));
+          },
+          [&](const SetLogicContextCommand& set) {
+            return checked(set_logic_item_context(input, set.request, document, change));
+          },
+      },
+      *read);
 }
 
 }  // namespace kelvra::app

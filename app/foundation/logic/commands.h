@@ -21,9 +21,10 @@ namespace kelvra::app {
 // command is checked against the current document first (stale_document
 // "The document changed. Review its current version." when the payload's
 // `baseDocumentId` is not its id, or not null without one) and works on a
-// new document version whose parent is that document. Then by name:
-// create_logic_proof, accept_math_items, edit_logic_proof,
-// remove_logic_proof and set_math_context; any other name is
+// new document version whose parent is that document. Then the command
+// read once, by its name, into the record its steps take: create_logic_proof,
+// accept_math_items, edit_logic_proof, remove_logic_proof and
+// set_math_context; any other name is
 // invalid_request "Edit the logical signature through the argument's
 // review.". Except for a removal, the new document may hold at most 100
 // items and 100 working lines (document_limit) and every proof version the

@@ -13,6 +13,7 @@
 #include "app/exact_inputs/request_inputs.h"
 #include "app/finite_items/probability_inputs.h"
 #include "app/finite_items/probability_item.h"
+#include "app/foundation/command_records.h"
 #include "app/foundation/item_refs.h"
 #include "app/foundation/probability/operations.h"
 #include "app/foundation/probability/review.h"
@@ -59,11 +60,10 @@ Result<void> accept_probability(const MathDocumentState& state, const ReviewRequ
       collect_probability_item_sources, edit, edit.change.probability_contexts);
 }
 
-Result<void> set_probability_inputs(const MathDocumentState& state, const ReviewRequest& payload,
+Result<void> set_probability_inputs(const MathDocumentState& state, const ItemRequest& request,
                                     ProbabilityDocumentEdit& edit) {
   if (auto given = give_linked_local_values(
-          state, payload.as_item_request, find_item_probability_context, &InputBinding::input_id,
-          read_probability_value_text,
+          state, request, find_item_probability_context, &InputBinding::input_id, read_probability_value_text,
           LocalValuesWording{&ItemRequest::inputs, "Use the current Probability item and its captured inputs.",
                              "Supply explicit local probability values."},
           edit.document, edit.change, edit.change.probability_contexts);
@@ -71,7 +71,7 @@ Result<void> set_probability_inputs(const MathDocumentState& state, const Review
     return given;
   }
   // The new values must still make a usable model.
-  auto found = find_document_item(state, payload.as_item_request);
+  auto found = find_document_item(state, request);
   if (!found) return std::unexpected(std::move(found.error()));
   auto specification = read_probability_item_specification(**found);
   if (!specification) return std::unexpected(std::move(specification.error()));
@@ -85,11 +85,11 @@ Result<void> set_probability_inputs(const MathDocumentState& state, const Review
   return {};
 }
 
-Result<void> branch_probability(const MathDocumentState& state, const ReviewRequest& payload,
+Result<void> branch_probability(const MathDocumentState& state, const ItemRequest& request,
                                 ProbabilityDocumentEdit& edit) {
-  return branch_linked_item(state, payload.as_item_request, find_item_probability_context,
-                            "Branch the current Probability item.", kDefaultProbabilityBranchTitle, edit.document,
-                            edit.change, &MathDocumentChange::probability_contexts);
+  return branch_linked_item(state, request, find_item_probability_context, "Branch the current Probability item.",
+                            kDefaultProbabilityBranchTitle, edit.document, edit.change,
+                            &MathDocumentChange::probability_contexts);
 }
 
 // The first stored run with the request's `runId`, made on this item version
@@ -127,7 +127,7 @@ Result<json> keep_probability_run(const MathDocumentState& state, const ItemRequ
                               core::json_object_of("kind", "trials", "run", *run));
 }
 
-Result<void> append_probability_working_step(const MathDocumentState& state, const ReviewRequest& payload,
+Result<void> append_probability_working_step(const MathDocumentState& state, const ItemRequest& request,
                                              ProbabilityDocumentEdit& edit) {
   // A step keeps a stored trial run, or else an operation's answer.
   const auto evidence = [](const MathDocumentState& at, const ItemRequest& request,
@@ -136,23 +136,69 @@ Result<void> append_probability_working_step(const MathDocumentState& state, con
     return run_probability_operation(at, request, budget);
   };
   return append_linked_working_step(
-      state, payload.as_item_request, evidence, find_item_probability_context,
+      state, request, evidence, find_item_probability_context,
       [](json stamped) { return check_response_size(std::move(stamped), kProbabilityResultLimitMessage); },
       "probabilityResult", &Step::probability, edit.document, edit.change);
 }
 
-constexpr std::array kProbabilityCommands{
-    MathDocumentEditCommand{"accept_probability", accept_probability},
-    MathDocumentEditCommand{"set_probability_inputs", set_probability_inputs},
-    MathDocumentEditCommand{"branch_probability", branch_probability},
-    MathDocumentEditCommand{"append_working_step", append_probability_working_step},
+// The probability commands, each read from its payload into the record its steps
+// take: an acceptance its review's request, the others their item's.
+struct AcceptProbabilityCommand {
+  ReviewRequest review;
+};
+struct SetProbabilityInputsCommand {
+  ItemRequest request;
+};
+struct BranchProbabilityCommand {
+  ItemRequest request;
+};
+struct ProbabilityWorkingStepCommand {
+  ItemRequest request;
+};
+using ProbabilityCommand = std::variant<AcceptProbabilityCommand, SetProbabilityInputsCommand, BranchProbabilityCommand,
+                                        ProbabilityWorkingStepCommand>;
+
+constexpr CommandRecordRow<ProbabilityCommand> kProbabilityCommandRows[] = {
+    {"accept_probability",
+     [](const DocumentCommand& command) -> ProbabilityCommand {
+       return AcceptProbabilityCommand{read_review_request(command.payload)};
+     }},
+    {"set_probability_inputs",
+     [](const DocumentCommand& command) -> ProbabilityCommand {
+       return SetProbabilityInputsCommand{read_item_request(command.payload)};
+     }},
+    {"branch_probability",
+     [](const DocumentCommand& command) -> ProbabilityCommand {
+       return BranchProbabilityCommand{read_item_request(command.payload)};
+     }},
+    {"append_working_step",
+     [](const DocumentCommand& command) -> ProbabilityCommand {
+       return ProbabilityWorkingStepCommand{read_item_request(command.payload)};
+     }},
 };
 
 }  // namespace
 
-Result<MathDocumentChange> apply_probability_command(std::string_view name, const ReviewRequest& payload,
+Result<MathDocumentChange> apply_probability_command(std::string_view name, const DocumentCommand& command,
                                                      const MathDocumentState& state) {
-  return apply_math_document_edit(state, name, payload, kProbabilityCommands, "Unknown probability edit.");
+  const std::optional<ProbabilityCommand> read =
+      read_command_record<ProbabilityCommand>(kProbabilityCommandRows, name, command);
+  auto opened = open_math_document_edit_at(state, command.base_document_id);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  if (!read) return std::unexpected(invalid_request_error("Unknown probability edit."));
+  ProbabilityDocumentEdit& edit = *opened;
+  const Result<void> applied = std::visit(
+      CommandArms{
+          [&](const AcceptProbabilityCommand& accept) { return accept_probability(state, accept.review, edit); },
+          [&](const SetProbabilityInputsCommand& set) { return set_probability_inputs(state, set.request, edit); },
+          [&](const BranchProbabilityCommand& branch) { return branch_probability(state, branch.request, edit); },
+          [&](const ProbabilityWorkingStepCommand& step) {
+            return append_probability_working_step(state, step.request, edit);
+          },
+      },
+      *read);
+  if (!applied) return std::unexpected(std::move(applied.error()));
+  return close_math_document_edit(state, std::move(edit));
 }
 
 }  // namespace kelvra::app

@@ -22,7 +22,7 @@ using testing::ProbabilityItemsBuilder;
 
 Result<MathDocumentChange> apply_probability(ProbabilityItemsBuilder& notebook, std::string_view name,
                                              json payload) {
-  return apply_probability_command(name, read_review_payload({{"payload", std::move(payload)}}), notebook.workspace());
+  return apply_probability_command(name, json{{"payload", std::move(payload)}}, notebook.workspace());
 }
 
 // An accepted proposal of "Weighted outcomes" with its inputs typed.

@@ -9,6 +9,7 @@
 
 #include "app/document/ids.h"
 #include "app/document/limits.h"
+#include "app/foundation/command_records.h"
 #include "app/foundation/family_routes.h"
 #include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
@@ -103,11 +104,111 @@ Item next_item_version(const Item& item, const std::string& context_version_id) 
 // (the index of the context version a definition added, or none).
 struct Edit {
   const MathDocumentState& state;
-  const json& payload;
   MathDocumentChange& change;
   Document& document;
   std::vector<std::optional<std::size_t>> slots;
 };
+
+// ---- the commands, read once ----------------------------------------------
+
+// Each command of the family, read from its payload into what its steps
+// take; members a step judges by their JSON are kept as given, so each is
+// still refused at its own step and in its own words.
+struct PrepareMathItemsCommand {};
+struct AcceptMathItemsCommand {
+  // "choices" as given, null when left out.
+  json choices;
+};
+struct SetMathContextCommand {
+  ItemNaming item;
+  // The context's inputs the payload gives; a context change takes no text
+  // and no mode from them.
+  ContextInputs inputs;
+};
+struct RemoveMathItemCommand {
+  ItemNaming item;
+};
+struct ReorderMathItemsCommand {
+  // "itemIds" as given, null when left out.
+  json item_ids;
+};
+struct ScalarWorkingStepCommand {
+  ItemNaming item;
+  // As given, null when left out: "conclusion", "relation", "answer" and
+  // "interval".
+  json conclusion;
+  json relation;
+  json answer;
+  json interval;
+  // "rule" when given at all, null too.
+  std::optional<json> rule;
+  // "explanation" when it is text.
+  std::optional<std::string> explanation;
+};
+struct RemoveWorkingStepCommand {
+  // "stepId" when it is text.
+  std::optional<std::string> step_id;
+};
+using ScalarCommand = std::variant<PrepareMathItemsCommand, AcceptMathItemsCommand, SetMathContextCommand,
+                                   RemoveMathItemCommand, ReorderMathItemsCommand, ScalarWorkingStepCommand,
+                                   RemoveWorkingStepCommand>;
+
+std::optional<std::string> text_member_of(const json& payload, std::string_view key) {
+  const std::string* text = core::json_text_member(payload, key);
+  return text != nullptr ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+constexpr CommandRecordRow<ScalarCommand> kScalarCommandRows[] = {
+    {"prepare_math_items", [](const DocumentCommand&) -> ScalarCommand { return PrepareMathItemsCommand{}; }},
+    {"accept_math_items",
+     [](const DocumentCommand& command) -> ScalarCommand {
+       return AcceptMathItemsCommand{core::json_member_or_null(command.payload, "choices")};
+     }},
+    {"set_math_context",
+     [](const DocumentCommand& command) -> ScalarCommand {
+       ContextInputs inputs = core::read_json_record_or_empty<ContextInputs>(command.payload);
+       inputs.text.reset();
+       inputs.mode.reset();
+       return SetMathContextCommand{read_item_naming(command.payload), std::move(inputs)};
+     }},
+    {"remove_math_item",
+     [](const DocumentCommand& command) -> ScalarCommand {
+       return RemoveMathItemCommand{read_item_naming(command.payload)};
+     }},
+    {"reorder_math_items",
+     [](const DocumentCommand& command) -> ScalarCommand {
+       return ReorderMathItemsCommand{core::json_member_or_null(command.payload, "itemIds")};
+     }},
+    {"append_working_step",
+     [](const DocumentCommand& command) -> ScalarCommand {
+       const json& payload = command.payload;
+       const json* rule = core::json_member(payload, "rule");
+       return ScalarWorkingStepCommand{read_item_naming(payload),
+                                       core::json_member_or_null(payload, "conclusion"),
+                                       core::json_member_or_null(payload, "relation"),
+                                       core::json_member_or_null(payload, "answer"),
+                                       core::json_member_or_null(payload, "interval"),
+                                       rule != nullptr ? std::optional<json>(*rule) : std::nullopt,
+                                       text_member_of(payload, "explanation")};
+     }},
+    {"remove_working_step",
+     [](const DocumentCommand& command) -> ScalarCommand {
+       return RemoveWorkingStepCommand{text_member_of(command.payload, "stepId")};
+     }},
+};
+
+// The item a command names that a member of an active group changes only
+// through its group: a context change, a removal and a working step; none
+// for any other command.
+const ItemNaming* item_changed_through_group(const ScalarCommand& command) {
+  return std::visit(CommandArms{
+                        [](const SetMathContextCommand& set) -> const ItemNaming* { return &set.item; },
+                        [](const RemoveMathItemCommand& remove) -> const ItemNaming* { return &remove.item; },
+                        [](const ScalarWorkingStepCommand& step) -> const ItemNaming* { return &step.item; },
+                        [](const auto&) -> const ItemNaming* { return nullptr; },
+                    },
+                    command);
+}
 
 // ---- accepting a review ---------------------------------------------------
 
@@ -307,10 +408,6 @@ Result<void> accept_review(Edit& edit, const json& choices) {
   return {};
 }
 
-Result<void> accept_math_items(Edit& edit) {
-  return accept_review(edit, core::json_member_or_null(edit.payload, "choices"));
-}
-
 // ---- document edits -------------------------------------------------------
 
 Result<void> check_assumptions(const MathDocumentState& state, const Item& item, const Context& context) {
@@ -330,8 +427,8 @@ Result<void> check_assumptions(const MathDocumentState& state, const Item& item,
   return {};
 }
 
-Result<void> set_math_context(Edit& edit) {
-  auto found = find_document_item(edit.state, read_item_naming(edit.payload));
+Result<void> set_math_context(Edit& edit, const SetMathContextCommand& command) {
+  auto found = find_document_item(edit.state, command.item);
   if (!found) return std::unexpected(std::move(found.error()));
   const Item& item = **found;
   auto old_context = find_item_context(edit.state, item);
@@ -340,10 +437,7 @@ Result<void> set_math_context(Edit& edit) {
   if (!meaning) return std::unexpected(std::move(meaning.error()));
 
   ContextInputs inputs = context_inputs_of(**old_context);
-  ContextInputs changed = core::read_json_record_or_empty<ContextInputs>(edit.payload);
-  changed.text.reset();
-  changed.mode.reset();
-  lay_context_inputs_over(inputs, changed);
+  lay_context_inputs_over(inputs, command.inputs);
   auto context = read_context_inputs(edit.state.notebook_id, item.scope_id,
                                      scalar_reading_in_context(*meaning, **old_context), inputs);
   if (!context) return std::unexpected(std::move(context.error()));
@@ -359,15 +453,15 @@ Result<void> set_math_context(Edit& edit) {
   return {};
 }
 
-Result<void> remove_math_item(Edit& edit) {
-  auto found = find_document_item(edit.state, read_item_naming(edit.payload));
+Result<void> remove_math_item(Edit& edit, const RemoveMathItemCommand& command) {
+  auto found = find_document_item(edit.state, command.item);
   if (!found) return std::unexpected(std::move(found.error()));
   remove_entries_of(edit.document.items, (*found)->item_id);
   return {};
 }
 
-Result<void> reorder_math_items(Edit& edit) {
-  const json& ids = core::json_member_or_null(edit.payload, "itemIds");
+Result<void> reorder_math_items(Edit& edit, const ReorderMathItemsCommand& command) {
+  const json& ids = command.item_ids;
   if (!ids.is_array() || !std::ranges::all_of(ids, &json::is_string)) return std::unexpected(invalid_data_error());
   if (ids.size() != edit.document.items.size()) {
     return std::unexpected(invalid_request_error("Include every active item exactly once."));
@@ -392,8 +486,8 @@ Result<void> reorder_math_items(Edit& edit) {
 // The conclusion as the check reads it: the front end's shown texts are
 // dropped, and an expression's shown text is rewritten from its meaning so
 // that what is stored always matches what was checked.
-Result<json> working_step_conclusion(const json& payload) {
-  json conclusion = core::json_member_or_null(payload, "conclusion");
+Result<json> working_step_conclusion(const json& given) {
+  json conclusion = given;
   if (!conclusion.is_object()) return conclusion;
   conclusion.erase("authoredText");
   conclusion.erase("notation");
@@ -483,20 +577,20 @@ Result<std::string> record_working_step(Edit& edit, const Item& item, const Cont
   return result_id;
 }
 
-Result<void> append_working_step(Edit& edit) {
-  auto found = find_document_item(edit.state, read_item_naming(edit.payload));
+Result<void> append_working_step(Edit& edit, const ScalarWorkingStepCommand& command) {
+  auto found = find_document_item(edit.state, command.item);
   if (!found) return std::unexpected(std::move(found.error()));
   const Item& item = **found;
   auto context = find_item_context(edit.state, item);
   if (!context) return std::unexpected(std::move(context.error()));
-  auto conclusion = working_step_conclusion(edit.payload);
+  auto conclusion = working_step_conclusion(command.conclusion);
   if (!conclusion) return std::unexpected(std::move(conclusion.error()));
 
   json arguments = {{"conclusion", *conclusion},
-                    {"relation", core::json_member_or_null(edit.payload, "relation")},
-                    {"rule", core::json_member_or_null(edit.payload, "rule")},
-                    {"answer", core::json_member_or_null(edit.payload, "answer")},
-                    {"interval", core::json_member_or_null(edit.payload, "interval")}};
+                    {"relation", command.relation},
+                    {"rule", command.rule ? *command.rule : json(nullptr)},
+                    {"answer", command.answer},
+                    {"interval", command.interval}};
   auto record = run_operation_in_notation(
       edit.state,
       scalar_operation_request_of(core::write_json_value(item_ref_of_version(item)), "check_identity",
@@ -507,20 +601,17 @@ Result<void> append_working_step(Edit& edit) {
   json result = write_operation_record(*record);
 
   StepWording wording;
-  const std::string* relation = core::json_text_member(edit.payload, "relation");
-  wording.relation = relation != nullptr ? *relation : "equivalent";
-  if (const json* rule = core::json_member(edit.payload, "rule")) wording.rule = *rule;
-  if (const std::string* explanation = core::json_text_member(edit.payload, "explanation")) {
-    wording.explanation = *explanation;
-  }
+  wording.relation = command.relation.is_string() ? command.relation.get<std::string>() : "equivalent";
+  if (command.rule) wording.rule = *command.rule;
+  wording.explanation = command.explanation;
   auto recorded =
       record_working_step(edit, item, **context, std::move(*conclusion), std::move(result), std::move(wording));
   if (!recorded) return std::unexpected(std::move(recorded.error()));
   return {};
 }
 
-Result<void> remove_working_step(Edit& edit) {
-  auto step_id = require_text_field(edit.payload, "stepId");
+Result<void> remove_working_step(Edit& edit, const RemoveWorkingStepCommand& command) {
+  auto step_id = require_text_member(command.step_id, "stepId");
   if (!step_id) return std::unexpected(std::move(step_id.error()));
   std::vector<std::string>& step_ids = edit.document.working_step_ids;
   if (std::ranges::find(step_ids, *step_id) == step_ids.end()) {
@@ -537,18 +628,6 @@ Result<void> remove_working_step(Edit& edit) {
   return {};
 }
 
-using Command = Result<void> (*)(Edit&);
-
-Command command_named(std::string_view name) {
-  if (name == "accept_math_items") return accept_math_items;
-  if (name == "set_math_context") return set_math_context;
-  if (name == "remove_math_item") return remove_math_item;
-  if (name == "reorder_math_items") return reorder_math_items;
-  if (name == "append_working_step") return append_working_step;
-  if (name == "remove_working_step") return remove_working_step;
-  return nullptr;
-}
-
 AppError changed_document_error() {
   return new_app_error("stale_document", "The document changed; reopen the review.");
 }
@@ -562,7 +641,7 @@ std::optional<std::string> document_id_of_state(const MathDocumentState& state) 
 // the change it answers, or its refusal, or document_limit when the new
 // version holds more items or steps than the state takes.
 template <typename Body>
-Result<MathDocumentChange> edit_document(const MathDocumentState& state, const json& payload, Body&& body) {
+Result<MathDocumentChange> edit_document(const MathDocumentState& state, Body&& body) {
   MathDocumentChange change;
   change.base_document_id = document_id_of_state(state);
   auto current = ensure_math_document(state, change);
@@ -571,7 +650,7 @@ Result<MathDocumentChange> edit_document(const MathDocumentState& state, const j
   document.id = new_uuid_text();
   document.parent_id = change.base_document_id;
 
-  Edit edit{state, payload, change, document, {}};
+  Edit edit{state, change, document, {}};
   if (auto done = body(edit); !done) return std::unexpected(std::move(done.error()));
 
   if (document.items.size() > state.items_max || document.working_step_ids.size() > state.working_steps_max) {
@@ -594,13 +673,14 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
       present_not_null(payload, "system")) {
     return apply_family_command(DocumentFamily::connected, name, command, state);
   }
+  const std::optional<ScalarCommand> read = read_command_record<ScalarCommand>(kScalarCommandRows, name, command);
   // A member of an active group shares its group's context, and leaves the
   // document or takes a working step through its group.
-  if (name == "set_math_context" || name == "remove_math_item" || name == "append_working_step") {
-    auto item = find_document_item(state, read_item_naming(payload));
+  if (const ItemNaming* named = read ? item_changed_through_group(*read) : nullptr) {
+    auto item = find_document_item(state, *named);
     const std::optional<ScopeRef> group = item ? active_scope_of(state, **item) : std::nullopt;
     if (group) {
-      if (name == "set_math_context") {
+      if (std::holds_alternative<SetMathContextCommand>(*read)) {
         return std::unexpected(invalid_request_error("Change this item's shared algebra context."));
       }
       DocumentCommand in_group = command;
@@ -608,7 +688,8 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
       return apply_family_command(DocumentFamily::connected, name, in_group, state);
     }
   }
-  if (name == "accept_math_items" && replaces_group_member(state, core::json_member(payload, "choices"))) {
+  const auto* accepting = read ? std::get_if<AcceptMathItemsCommand>(&*read) : nullptr;
+  if (accepting != nullptr && replaces_group_member(state, &accepting->choices)) {
     return std::unexpected(invalid_request_error("Review this replacement in its connected group."));
   }
   // Logic documents are edited by their own foundation; the router sends
@@ -619,15 +700,35 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
   }
 
   if (!names_current_document(state, command.base_document_id)) return std::unexpected(changed_document_error());
-  if (name == "prepare_math_items") {
-    MathDocumentChange change;
-    change.base_document_id = document_id_of_state(state);
-    change.review_batch = state.batch;
-    return change;
-  }
-  const Command edit_command = command_named(name);
-  if (edit_command == nullptr) return std::unexpected(invalid_request_error("Unknown mathematical edit."));
-  return edit_document(state, payload, edit_command);
+  if (!read) return std::unexpected(invalid_request_error("Unknown mathematical edit."));
+  return std::visit(
+      CommandArms{
+          [&](const PrepareMathItemsCommand&) -> Result<MathDocumentChange> {
+            MathDocumentChange change;
+            change.base_document_id = document_id_of_state(state);
+            change.review_batch = state.batch;
+            return change;
+          },
+          [&](const AcceptMathItemsCommand& accept) {
+            return edit_document(state, [&](Edit& edit) { return accept_review(edit, accept.choices); });
+          },
+          [&](const SetMathContextCommand& set) {
+            return edit_document(state, [&](Edit& edit) { return set_math_context(edit, set); });
+          },
+          [&](const RemoveMathItemCommand& remove) {
+            return edit_document(state, [&](Edit& edit) { return remove_math_item(edit, remove); });
+          },
+          [&](const ReorderMathItemsCommand& reorder) {
+            return edit_document(state, [&](Edit& edit) { return reorder_math_items(edit, reorder); });
+          },
+          [&](const ScalarWorkingStepCommand& step) {
+            return edit_document(state, [&](Edit& edit) { return append_working_step(edit, step); });
+          },
+          [&](const RemoveWorkingStepCommand& remove) {
+            return edit_document(state, [&](Edit& edit) { return remove_working_step(edit, remove); });
+          },
+      },
+      *read);
 }
 
 Result<TextStepChange> append_text_working_step(const TextWorkingStep& step, const ItemReviewInput& input) {
@@ -657,7 +758,7 @@ Result<TextStepChange> append_text_working_step(const TextWorkingStep& step, con
   if (!names_current_document(state, base)) return std::unexpected(changed_document_error());
   TextStepChange recorded;
   auto change = follow_scalar_change(DocumentFamily::scalar, state,
-                                     edit_document(state, json(), [&](Edit& edit) -> Result<void> {
+                                     edit_document(state, [&](Edit& edit) -> Result<void> {
                                        if (!found) return std::unexpected(std::move(found.error()));
                                        const Item& item = **found;
                                        auto context = find_item_context(state, item);
@@ -705,7 +806,7 @@ Result<MathDocumentChange> accept_review_meaning(const std::optional<std::string
   }
   const core::JsonGiven<std::string> base{.null = !base_document_id, .value = base_document_id};
   if (!names_current_document(state, base)) return std::unexpected(changed_document_error());
-  return follow_scalar_change(DocumentFamily::scalar, state, edit_document(state, json(), [&](Edit& edit) {
+  return follow_scalar_change(DocumentFamily::scalar, state, edit_document(state, [&](Edit& edit) {
                                 return accept_review(edit, choices);
                               }));
 }

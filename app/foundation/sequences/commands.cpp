@@ -9,6 +9,7 @@
 
 #include "app/document/ids.h"
 #include "app/exact_inputs/request_inputs.h"
+#include "app/foundation/command_records.h"
 #include "app/foundation/family_routes.h"
 #include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
@@ -19,6 +20,8 @@
 #include "app/group_links/linked_inputs.h"
 #include "app/group_links/references.h"
 #include "app/json/document_command.h"
+#include "app/json/item_request.h"
+#include "app/json/sequences_review_request.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/sequences/sequence_latex.h"
@@ -30,13 +33,10 @@ namespace {
 
 using nlohmann::json;
 
-// What every command works on: the state, its payload read as an item's
-// request and as a sequence's review, the change being prepared and the new
-// document version it ends with.
+// What every command works on: the state, the change being prepared and the
+// new document version it ends with.
 struct SequenceEdit {
   const MathDocumentState& state;
-  const ItemRequest& request;
-  const SequenceReviewRequest& review;
   MathDocumentChange& change;
   Document& document;
 };
@@ -64,16 +64,16 @@ Result<std::vector<json>> sequence_draft_sources(const MathDocumentState& state,
   return sources;
 }
 
-Result<void> accept_sequence(SequenceEdit& edit) {
-  if (!edit.review.mapping_confirmed.value_or(false)) {
+Result<void> accept_sequence(SequenceEdit& edit, const SequenceReviewRequest& review) {
+  if (!review.mapping_confirmed.value_or(false)) {
     return std::unexpected(invalid_request_error("Confirm the sequence's indices, initial values and bindings."));
   }
-  auto review = sequences_review_item(edit.state, edit.review);
-  if (!review) return std::unexpected(std::move(review.error()));
-  auto replaced_found = find_given_item(edit.state, edit.review.replace_item);
+  auto reviewed = sequences_review_item(edit.state, review);
+  if (!reviewed) return std::unexpected(std::move(reviewed.error()));
+  auto replaced_found = find_given_item(edit.state, review.replace_item);
   if (!replaced_found) return std::unexpected(std::move(replaced_found.error()));
   const Item* replaced = *replaced_found;
-  auto function_found = find_given_item(edit.state, edit.review.source_function);
+  auto function_found = find_given_item(edit.state, review.source_function);
   if (!function_found) return std::unexpected(std::move(function_found.error()));
   const Item* function = *function_found;
 
@@ -82,16 +82,16 @@ Result<void> accept_sequence(SequenceEdit& edit) {
     sources = replaced->sources;
   } else if (function != nullptr) {
     sources = function->sources;
-  } else if (edit.review.from_draft.value_or(false)) {
-    auto drafted = sequence_draft_sources(edit.state, edit.review.base_draft_id);
+  } else if (review.from_draft.value_or(false)) {
+    auto drafted = sequence_draft_sources(edit.state, review.base_draft_id);
     if (!drafted) return std::unexpected(std::move(drafted.error()));
     sources = std::move(*drafted);
   } else {
-    DraftVersion draft{new_uuid_text(), edit.state.notebook_id, std::nullopt, review->text, input_origin::Typed{}};
+    DraftVersion draft{new_uuid_text(), edit.state.notebook_id, std::nullopt, reviewed->text, input_origin::Typed{}};
     sources.push_back(json{{"draftVersionId", draft.id}, {"kind", "typed"}});
     edit.change.draft_versions.push_back(std::move(draft));
   }
-  if (const auto& conversion = review->specification.conversion) {
+  if (const auto& conversion = reviewed->specification.conversion) {
     edit.change.evidence.push_back(json{{"conversion", *conversion},
                                         {"id", core::json_member_or_null(*conversion, "domainCheckEvidenceId")},
                                         {"kind", "sequenceFunctionDomainCheck"},
@@ -105,12 +105,12 @@ Result<void> accept_sequence(SequenceEdit& edit) {
   item.item_id = replaced != nullptr ? replaced->item_id : new_uuid_text();
   if (replaced != nullptr) item.parent_version_id = replaced->id;
   item.authored_text =
-      review->text.empty() ? core::sequences_definition_latex(review->specification) : review->text;
+      reviewed->text.empty() ? core::sequences_definition_latex(reviewed->specification) : reviewed->text;
   item.sources = std::move(sources);
-  item.scope_id = review->context.scope_id;
+  item.scope_id = reviewed->context.scope_id;
   item.meaning = json{{"family", sequence_family_value()},
-                      {"payload", core::wire_write_sequence_specification_value(review->specification)}};
-  item.context_version_id = review->context.id;
+                      {"payload", core::wire_write_sequence_specification_value(reviewed->specification)}};
+  item.context_version_id = reviewed->context.id;
 
   if (replaced != nullptr) {
     std::erase_if(edit.document.items, [&](const ItemRef& listed) { return listed.item_id == item.item_id; });
@@ -121,15 +121,15 @@ Result<void> accept_sequence(SequenceEdit& edit) {
   edit.document.items.push_back(item_ref_of_version(item));
   edit.change.selected_item_id = item.item_id;
   edit.change.items.push_back(std::move(item));
-  edit.change.sequence_contexts.push_back(std::move(review->context));
+  edit.change.sequence_contexts.push_back(std::move(reviewed->context));
   return {};
 }
 
-Result<void> set_sequence_parameters(SequenceEdit& edit) {
-  auto found = find_document_item(edit.state, edit.request);
+Result<void> set_sequence_parameters(SequenceEdit& edit, const ItemRequest& request) {
+  auto found = find_document_item(edit.state, request);
   if (!found) return std::unexpected(std::move(found.error()));
   const Item& current = **found;
-  const auto& seen_context = edit.request.context_id;
+  const auto& seen_context = request.context_id;
   if (!refs_contain(current, edit.document.items) || !seen_context || !seen_context->value ||
       *seen_context->value != current.context_version_id.value_or("")) {
     return std::unexpected(new_app_error("stale_item", "Use the current sequence and its captured parameters."));
@@ -137,7 +137,7 @@ Result<void> set_sequence_parameters(SequenceEdit& edit) {
   auto recorded = find_sequence_item_context(edit.state, current);
   if (!recorded) return std::unexpected(std::move(recorded.error()));
   SequenceContext context = **recorded;
-  const std::optional<json>& values = edit.request.values;
+  const std::optional<json>& values = request.values;
   if (!values || !values->is_object()) {
     return std::unexpected(invalid_request_error("Supply explicit local parameter values."));
   }
@@ -173,9 +173,9 @@ Result<void> set_sequence_parameters(SequenceEdit& edit) {
 // Branches the context's group with the connected group command and rebinds
 // every parameter bound into it to the branched symbol of the same name.
 // The group's edit becomes the command's, its document the working one.
-Result<void> branch_sequence_group(SequenceEdit& edit, SequenceContext& context) {
+Result<void> branch_sequence_group(SequenceEdit& edit, const ItemRequest& request, SequenceContext& context) {
   const ScopeRef linked = *context.scalar_scope;
-  const std::optional<std::string>& title = edit.request.title;
+  const std::optional<std::string>& title = request.title;
   const DocumentCommand branch =
       document_command_of_payload({{"baseDocumentId", sequence_current_document_id(edit.state)},
                                    {"scope", core::write_json_value(linked)},
@@ -215,15 +215,15 @@ Result<void> branch_sequence_group(SequenceEdit& edit, SequenceContext& context)
   return {};
 }
 
-Result<void> branch_sequence(SequenceEdit& edit) {
-  auto found = find_document_item(edit.state, edit.request);
+Result<void> branch_sequence(SequenceEdit& edit, const ItemRequest& request) {
+  auto found = find_document_item(edit.state, request);
   if (!found) return std::unexpected(std::move(found.error()));
   auto recorded = find_sequence_item_context(edit.state, **found);
   if (!recorded) return std::unexpected(std::move(recorded.error()));
   Item item = **found;
   SequenceContext context = **recorded;
   if (context.scalar_scope) {
-    if (auto branched = branch_sequence_group(edit, context); !branched) {
+    if (auto branched = branch_sequence_group(edit, request, context); !branched) {
       return std::unexpected(std::move(branched.error()));
     }
   }
@@ -241,11 +241,10 @@ Result<void> branch_sequence(SequenceEdit& edit) {
 
 // The result of one sequence operation kept as a working step, its answer
 // as the step's evidence, measured whole as the store writes it.
-Result<void> append_sequence_working_step(SequenceEdit& edit) {
+Result<void> append_sequence_working_step(SequenceEdit& edit, const ItemRequest& request) {
   if (edit.document.working_step_ids.size() >= edit.state.working_steps_max) {
     return std::unexpected(invalid_request_error("Keep at most 100 active Working steps."));
   }
-  const ItemRequest& request = edit.request;
   auto found = find_document_item(edit.state, request);
   if (!found) return std::unexpected(std::move(found.error()));
   core::ComputationBudget budget = core::start_computation_budget();
@@ -268,11 +267,48 @@ Result<void> append_sequence_working_step(SequenceEdit& edit) {
   return {};
 }
 
+// The sequence commands, each read from its payload into the record its
+// steps take.
+struct AcceptSequenceCommand {
+  SequenceReviewRequest review;
+};
+struct SetSequenceParametersCommand {
+  ItemRequest request;
+};
+struct BranchSequenceCommand {
+  ItemRequest request;
+};
+struct SequenceWorkingStepCommand {
+  ItemRequest request;
+};
+using SequencesCommand = std::variant<AcceptSequenceCommand, SetSequenceParametersCommand, BranchSequenceCommand,
+                                      SequenceWorkingStepCommand>;
+
+constexpr CommandRecordRow<SequencesCommand> kSequenceCommandRows[] = {
+    {"accept_sequence",
+     [](const DocumentCommand& command) -> SequencesCommand {
+       return AcceptSequenceCommand{read_sequence_review_request(command.payload)};
+     }},
+    {"set_sequence_parameters",
+     [](const DocumentCommand& command) -> SequencesCommand {
+       return SetSequenceParametersCommand{read_item_request(command.payload)};
+     }},
+    {"branch_sequence",
+     [](const DocumentCommand& command) -> SequencesCommand {
+       return BranchSequenceCommand{read_item_request(command.payload)};
+     }},
+    {"append_working_step",
+     [](const DocumentCommand& command) -> SequencesCommand {
+       return SequenceWorkingStepCommand{read_item_request(command.payload)};
+     }},
+};
+
 }  // namespace
 
 Result<MathDocumentChange> sequences_apply_item_command(std::string_view name, const DocumentCommand& command,
                                                         const MathDocumentState& state) {
-  const json& payload = command.payload;
+  const std::optional<SequencesCommand> read =
+      read_command_record<SequencesCommand>(kSequenceCommandRows, name, command);
   if (!base_names_current_document(state, command.base_document_id)) {
     return std::unexpected(new_app_error("stale_document", "Review the current document before applying this change."));
   }
@@ -284,19 +320,16 @@ Result<MathDocumentChange> sequences_apply_item_command(std::string_view name, c
   document.id = new_uuid_text();
   document.parent_id = change.base_document_id;
 
-  const ItemRequest request = read_item_request(payload);
-  const SequenceReviewRequest review = read_sequence_review_request(payload);
-  SequenceEdit edit{state, request, review, change, document};
-  Result<void> done = std::unexpected(invalid_request_error("Unknown sequence edit."));
-  if (name == "accept_sequence") {
-    done = accept_sequence(edit);
-  } else if (name == "set_sequence_parameters") {
-    done = set_sequence_parameters(edit);
-  } else if (name == "branch_sequence") {
-    done = branch_sequence(edit);
-  } else if (name == "append_working_step") {
-    done = append_sequence_working_step(edit);
-  }
+  if (!read) return std::unexpected(invalid_request_error("Unknown sequence edit."));
+  SequenceEdit edit{state, change, document};
+  const Result<void> done = std::visit(
+      CommandArms{
+          [&](const AcceptSequenceCommand& accept) { return accept_sequence(edit, accept.review); },
+          [&](const SetSequenceParametersCommand& set) { return set_sequence_parameters(edit, set.request); },
+          [&](const BranchSequenceCommand& branch) { return branch_sequence(edit, branch.request); },
+          [&](const SequenceWorkingStepCommand& step) { return append_sequence_working_step(edit, step.request); },
+      },
+      *read);
   if (!done) return std::unexpected(std::move(done.error()));
   change.document = std::move(document);
   return change;

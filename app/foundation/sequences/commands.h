@@ -19,8 +19,9 @@ namespace kelvra::app {
 // The title of a branched group when the payload gives none.
 inline constexpr std::string_view kSequenceBranchTitle = "Sequence branch";
 
-// accept_sequence, set_sequence_parameters or branch_sequence on the
-// command's payload. Every command first requires the payload's
+// accept_sequence, set_sequence_parameters, branch_sequence or
+// append_working_step on the command's payload, read once, by the command's
+// name, into the record its steps take. Every command first requires the payload's
 // `baseDocumentId` (null when absent) to name the current document (null:
 // none), else stale_document "Review the current document before applying
 // this change.", then works on a new version of the document; any other
