@@ -9,9 +9,10 @@
 // spoken parts of the next answer, opens a sheet on the desk that is there
 // again after a reload, types on that sheet a wrong line that Kelvra lights
 // there while she offers the lesson of the slip the student's page shows,
-// ends the talk while a turn is on its way (the turn is kept in it), reads
-// it again and forgets it.
-import { places, recordShownTexts, runWalk, shownAt, step, typePage, until } from './harness.mjs';
+// ends the talk while a turn is on its way (the turn is kept in it, and the
+// focus comes back to the field of the next line, not to the lesson tab
+// drawing beside it), reads it again and forgets it.
+import { focusOn, places, recordShownTexts, runWalk, shownAt, step, typePage, until } from './harness.mjs';
 import { ServiceFake, signInByMail } from './service_fake.mjs';
 
 const STUDENT = 'dora@example.com';
@@ -122,6 +123,11 @@ async function walkLive({ page, folders, restart }) {
     const waitingEnd = page.locator('button[aria-disabled="true"]', { hasText: 'End the talk' });
     await until('the end waiting for the turn', async () => (await waitingEnd.count()) === 1 || 'not waiting');
     releaseTurn();
+
+    step('once ended, the focus is where the next line is written, and the lesson drawing beside it leaves it there');
+    await page.frameLocator('iframe[title="Lesson"]').getByRole('heading', { level: 1 }).waitFor();
+    await until('the end done', async () => (await waitingEnd.count()) === 0 || 'still waiting');
+    await focusOn(page, 'the line to Kelvra', 'TEXTAREA Write to Kelvra');
 
     step('the talk is listed, read again and forgotten');
     // The reload began a second session: the newest comes first.

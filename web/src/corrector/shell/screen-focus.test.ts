@@ -160,4 +160,32 @@ describe('the focus across moves', () => {
     expect(document.activeElement?.textContent).toBe('Moving a term');
     expect(document.activeElement?.tagName).toBe('H1');
   });
+
+  it('in a frame beside the person, leaves the focus alone until the person goes into the frame', () => {
+    // The live desk: the field where the next line is written, and a tab
+    // whose screen settles (its place read again, its heading drawn late).
+    const field = document.createElement('textarea');
+    const frame = document.createElement('iframe');
+    document.body.append(field, frame);
+    const inside = frame.contentDocument!;
+    const main = inside.createElement('main');
+    inside.body.append(main);
+    const memory = new FocusMemory(() => main);
+    field.focus();
+
+    main.innerHTML = '<p>Opening…</p>';
+    memory.moved(at('licao', 0), at('licao', 0));
+    main.innerHTML = '<h1>The same to both sides</h1><button>Next</button>';
+    memory.settle();
+    expect(inside.activeElement).toBe(inside.body);
+    expect(document.activeElement).toBe(field);
+
+    // The person went into the tab and moved it: its heading takes the focus.
+    const next = main.querySelector('button')!;
+    next.focus();
+    memory.press(next);
+    main.innerHTML = '<h1>Moving a term</h1>';
+    memory.moved(at('licao', 0), at('licao', 1));
+    expect(inside.activeElement?.textContent).toBe('Moving a term');
+  });
 });

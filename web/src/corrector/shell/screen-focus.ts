@@ -54,6 +54,16 @@ interface Pending {
   meanwhile?: HTMLElement;
 }
 
+// A screen shown in a frame of another page (a tab of the live desk) moves
+// the focus only while its frame holds it, that is once the person went
+// into it: a tab that loads or settles beside the person's work must not
+// pull the focus away from the field they are using.
+function mayMoveFocus(scope: Element): boolean {
+  const own = scope.ownerDocument;
+  const view = own.defaultView;
+  return view === null || view.parent === view || own.hasFocus();
+}
+
 export class FocusMemory {
   // What was pressed to leave each depth of the history.
   private readonly left = new Map<number, Pressed>();
@@ -67,12 +77,17 @@ export class FocusMemory {
 
   constructor(private readonly scope: () => Element | null) {}
 
+  // The document the screens are drawn in.
+  private page(): Document {
+    return this.scope()?.ownerDocument ?? document;
+  }
+
   // A press (a click, a key) about to act; a later press also ends a wait
   // for the screen to be drawn.
   press(target: EventTarget | null): void {
     const scope = this.scope();
     this.pressed = scope ? describe(scope, target) : null;
-    this.before = document.activeElement;
+    this.before = this.page().activeElement;
     this.pending = null;
     this.placed = null;
   }
@@ -88,8 +103,9 @@ export class FocusMemory {
   // same depth is the screen's own address changing: its focus stays, while
   // there is one.
   moved(from: Place, to: Place): void {
-    const focused = document.activeElement;
-    if (from.depth === to.depth && from.screen === to.screen && focused !== null && focused !== document.body) return;
+    const page = this.page();
+    const focused = page.activeElement;
+    if (from.depth === to.depth && from.screen === to.screen && focused !== null && focused !== page.body) return;
     if (to.depth > from.depth && this.pressed) this.left.set(from.depth, this.pressed);
     const back = to.depth < from.depth ? (this.left.get(to.depth) ?? null) : null;
     for (const depth of [...this.left.keys()]) if (depth >= to.depth) this.left.delete(depth);
@@ -101,10 +117,15 @@ export class FocusMemory {
   // move still waits for its screen.
   settle(): boolean {
     const scope = this.scope();
+    if (scope && !mayMoveFocus(scope)) {
+      this.pending = null;
+      this.placed = null;
+      return false;
+    }
     const pending = this.pending;
     if (scope && !pending && this.placed && !this.placed.isConnected) {
-      const active = document.activeElement;
-      if (active === null || active === document.body) {
+      const active = scope.ownerDocument.activeElement;
+      if (active === null || active === scope.ownerDocument.body) {
         const heading = focusableHeading(scope);
         if (heading) {
           heading.focus({ preventScroll: true });
@@ -114,8 +135,8 @@ export class FocusMemory {
       return false;
     }
     if (!scope || !pending) return false;
-    const active = document.activeElement;
-    const taken = active !== null && active !== document.body && active !== pending.before && active !== pending.meanwhile && scope.contains(active);
+    const active = scope.ownerDocument.activeElement;
+    const taken = active !== null && active !== scope.ownerDocument.body && active !== pending.before && active !== pending.meanwhile && scope.contains(active);
     if (taken) {
       this.pending = null;
       return false;
@@ -135,7 +156,7 @@ export class FocusMemory {
     target.focus({ preventScroll: true });
     // The screen left may still stand, hidden, while the new one loads: its
     // heading takes no focus, and the move waits for the new screen's.
-    if (document.activeElement !== target) return true;
+    if (scope.ownerDocument.activeElement !== target) return true;
     this.placed = target;
     if (later) {
       pending.meanwhile = target;
