@@ -10,7 +10,7 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { drawnJpeg, introAlreadySeen, pagesListed, places, ProgramFolders, runWalk, step, STEP_TIMEOUT_MS, stopProgram, typePage, until } from './harness.mjs';
+import { drawnJpeg, focusOn, introAlreadySeen, pagesListed, places, ProgramFolders, runWalk, step, STEP_TIMEOUT_MS, stopProgram, typePage, until } from './harness.mjs';
 
 // The members of a ZIP archive, read by Python's own reader, which checks
 // every member's CRC-32 on the way.
@@ -92,11 +92,26 @@ async function makeKeepAndRestoreACopy({ page, folders, address }) {
     return (sizes.length === 2 && sizes.every((size) => /^\d+(,\d)? [KM]B$/.test(size))) || `sizes ${JSON.stringify(sizes)}`;
   });
 
-  step('"Save in…" without the photographs lands the copy in the download folder');
+  step('"Save in…" without the photographs: "Stop" has the focus while the copy is made, which lands in the download folder');
   const name = `Kelvra-copy-${copyDay()}.kelvra`;
   await sheet.getByText('Without the photographs').click();
+  // The copy is held back until "Stop" has the focus, so the walk sees the
+  // focus follow it, whatever the machine's speed.
+  let releaseCopy = () => {};
+  const copyHeld = new Promise((resolve) => (releaseCopy = resolve));
+  await page.route(
+    '**/ipc/copy_make',
+    async (route) => {
+      await copyHeld;
+      await route.continue();
+    },
+    { times: 1 },
+  );
   await sheet.getByRole('button', { name: 'Save in…' }).click();
+  await focusOn(page, '"Stop" while the copy is made', 'BUTTON Stop');
+  releaseCopy();
   await card.getByText('Saved. You can restore it whenever you like.').waitFor();
+  await focusOn(page, 'the card\'s button once the sheet is closed', 'BUTTON Save a copy');
   await until('the saved copy', async () => existsSync(join(folders.downloads, name)) || 'absent');
   const names = readdirSync(folders.downloads);
   if (JSON.stringify(names) !== JSON.stringify([name])) throw new Error(`Downloads holds ${JSON.stringify(names)}`);

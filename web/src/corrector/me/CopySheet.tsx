@@ -1,7 +1,7 @@
 // The sheet that makes a copy: the two choices with their sizes, then making,
 // handing the file to the shell's save dialog and recording that it was kept.
 // While the copy is made the choice is fixed and the sheet cannot be closed.
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { newUuid } from '../../bridge/ids';
 import { localDay } from '../../bridge/local-day';
@@ -34,6 +34,18 @@ export function CopySheet({ open, sizes, onClose, onKept, now = () => new Date()
   const [stage, setStage] = useState<Stage>({ kind: 'choosing', problem: null });
   const stopped = useRef<string | null>(null);
   const busy = stage.kind !== 'choosing';
+  // "Stop" takes the place of the pressed "Save in…" while the copy is made,
+  // and "Save in…" comes back when it ends: the focus goes with them, rather
+  // than staying on the sheet itself. A copy kept closes the sheet, which
+  // gives the focus back to what opened it.
+  const stopButton = useRef<HTMLButtonElement>(null);
+  const saveButton = useRef<HTMLButtonElement>(null);
+  const started = useRef(false);
+  useEffect(() => {
+    if (!open) started.current = false;
+    else if (stage.kind === 'making') stopButton.current?.focus();
+    else if (stage.kind === 'choosing' && started.current) saveButton.current?.focus();
+  }, [stage.kind, open]);
 
   const close = () => {
     if (busy) return;
@@ -44,6 +56,7 @@ export function CopySheet({ open, sizes, onClose, onKept, now = () => new Date()
   const make = async () => {
     const id = newUuid();
     stopped.current = null;
+    started.current = true;
     setStage({ kind: 'making', id });
     let made;
     try {
@@ -105,7 +118,7 @@ export function CopySheet({ open, sizes, onClose, onKept, now = () => new Date()
               {w.making}
             </span>
             {stage.kind === 'making' ? (
-              <Button variant="secondary" onClick={stop}>
+              <Button ref={stopButton} variant="secondary" onClick={stop}>
                 {w.stop}
               </Button>
             ) : null}
@@ -115,7 +128,9 @@ export function CopySheet({ open, sizes, onClose, onKept, now = () => new Date()
             <Button variant="secondary" onClick={close}>
               {w.cancel}
             </Button>
-            <Button onClick={() => void make()}>{w.saveIn}</Button>
+            <Button ref={saveButton} onClick={() => void make()}>
+              {w.saveIn}
+            </Button>
           </>
         )
       }

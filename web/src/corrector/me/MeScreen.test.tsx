@@ -116,6 +116,32 @@ describe('the copy sheet', () => {
     expect(commands.callsOf('copy_hand')).toEqual([]);
   });
 
+  it('gives the focus to "Stop" while the copy is made, keeps it in the sheet while it is handed, and back to "Save in…" once it ends', async () => {
+    let made: (value: unknown) => void = () => {};
+    let handed: (value: unknown) => void = () => {};
+    const replies = [() => new Promise((resolve) => (made = resolve)), () => new Promise((resolve) => (made = resolve))];
+    await openMe({ copy_make: replies, copy_hand: () => new Promise((resolve) => (handed = resolve)), copy_cancel: { ok: true } }, true);
+    const save = sheetButton('Save in…');
+    save.focus();
+    await click(save);
+    expect(document.activeElement).toBe(sheetButton('Stop'));
+
+    // Made: "Stop" goes while the shell's save dialog is open.
+    await act(async () => made(MADE));
+    expect(sheet()!.textContent).toContain('Making the copy…');
+    expect(sheet()!.contains(document.activeElement)).toBe(true);
+    // Closed without saving: the sheet is choosing again.
+    await act(async () => handed({ kept: false }));
+    expect(document.activeElement).toBe(sheetButton('Save in…'));
+
+    // Stopped: "Save in…" again.
+    await click(sheetButton('Save in…'));
+    expect(document.activeElement).toBe(sheetButton('Stop'));
+    await click(sheetButton('Stop'));
+    await act(async () => made(new CommandFailure('copy_canceled', 'The copy was called off.')));
+    expect(document.activeElement).toBe(sheetButton('Save in…'));
+  });
+
   it.each([
     ['making fails', { copy_make: new CommandFailure('copy_error') }, "I couldn't make the copy. Nothing was changed. Try again.", 0],
     ['making answers nothing usable', { copy_make: { ok: true } }, "I couldn't make the copy. Nothing was changed. Try again.", 0],
