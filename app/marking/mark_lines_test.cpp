@@ -182,7 +182,8 @@ TEST(MarkLines, AMarkingWhoseCallerHasGoneAnswersTheCancelAndKeepsNothing) {
     bool waits;  // both computation permits are held while it is stopped
   } cases[] = {{"a short run", short_lines, false},
                {"a long run", long_lines, false},
-               {"a long run waiting for a permit", long_lines, true}};
+               {"a long run waiting for a permit", long_lines, true},
+               {"a short run waiting for the lane for short work", short_lines, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const json args = {{"lines", c.lines}, {"notation", "en"}};
@@ -197,16 +198,26 @@ TEST(MarkLines, AMarkingWhoseCallerHasGoneAnswersTheCancelAndKeepsNothing) {
       first.reset();
       second.reset();
     }
+    // A short run waits in the lane for short work while both permits are
+    // held, so the lane is held too.
+    const bool short_run = &c.lines == &short_lines;
+    std::vector<Permit> lane;
+    while (c.waits && short_run) {
+      auto held = test.service->short_work_permits->try_acquire();
+      if (!held) break;
+      lane.push_back(std::move(*held));
+    }
+    AsyncSemaphore& waited_on = short_run ? *test.service->short_work_permits : *test.service->computation_permits;
     const core::CancelFlag stop = core::make_cancel_flag();
     if (!c.waits) stop->store(true);
     std::future<CommandAnswer> pending = boost::asio::co_spawn(
         test.run_time.tasks(), run_service_command(test.service, "mark_lines", args, stop), boost::asio::use_future);
     if (c.waits) {
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (test.service->computation_permits->waiting() == 0 && std::chrono::steady_clock::now() < until) {
+      while (waited_on.waiting() == 0 && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-      ASSERT_EQ(test.service->computation_permits->waiting(), 1u);
+      ASSERT_EQ(waited_on.waiting(), 1u);
       stop->store(true);
     }
     ASSERT_EQ(pending.wait_for(std::chrono::seconds(60)), std::future_status::ready);
@@ -215,6 +226,7 @@ TEST(MarkLines, AMarkingWhoseCallerHasGoneAnswersTheCancelAndKeepsNothing) {
     EXPECT_EQ(judged_prefixes_kept(), prefixes);
     first.reset();
     second.reset();
+    lane.clear();
     auto whole = test.run("mark_lines", args);
     ASSERT_TRUE(whole) << whole.error().message;
     ASSERT_EQ((*whole)["lines"].size(), c.lines.size());

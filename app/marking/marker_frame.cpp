@@ -22,11 +22,12 @@ enum class RunLength { Long, Short };
 // computation permit and that lane, where only short work queues.
 Task<Result<Permit>> enter_frame(const MarkerLanes& lanes, RunLength length = RunLength::Long) {
   std::expected<Permit, PermitWaitEnd> permit = std::unexpected(PermitWaitEnd::Closed);
+  std::function<bool()> stopped;
+  if (lanes.stop) stopped = [stop = lanes.stop] { return stop->load(std::memory_order_acquire); };
   if (length == RunLength::Short) {
-    permit = co_await wait_for_short_work_permit(lanes.computation_permits, lanes.short_work_permits, std::nullopt);
+    permit = co_await wait_for_short_work_permit(lanes.computation_permits, lanes.short_work_permits, std::nullopt,
+                                                 core::steady_budget_clock(), std::move(stopped));
   } else {
-    std::function<bool()> stopped;
-    if (lanes.stop) stopped = [stop = lanes.stop] { return stop->load(std::memory_order_acquire); };
     permit = co_await wait_for_computation_permit(lanes.computation_permits, std::move(stopped), std::nullopt);
   }
   if (!permit && permit.error() == PermitWaitEnd::Canceled) co_return std::unexpected(calculation_canceled_error());

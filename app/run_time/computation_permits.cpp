@@ -56,9 +56,11 @@ Task<std::expected<Permit, PermitWaitEnd>> wait_for_computation_permit(
 
 Task<std::expected<Permit, PermitWaitEnd>> wait_for_short_work_permit(
     std::shared_ptr<AsyncSemaphore> computation, std::shared_ptr<AsyncSemaphore> short_lane,
-    std::optional<std::chrono::steady_clock::time_point> deadline, const core::BudgetClock& clock) {
+    std::optional<std::chrono::steady_clock::time_point> deadline, const core::BudgetClock& clock,
+    std::function<bool()> canceled) {
   if (auto free = computation->try_acquire()) co_return std::move(*free);
-  co_return co_await wait_in_queue(std::move(short_lane), std::move(computation), nullptr, deadline, clock);
+  co_return co_await wait_in_queue(std::move(short_lane), std::move(computation), std::move(canceled), deadline,
+                                   clock);
 }
 
 }  // namespace kelvra::app

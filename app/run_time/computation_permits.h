@@ -44,12 +44,12 @@ Task<std::expected<Permit, PermitWaitEnd>> wait_for_computation_permit(
 // Waits for a permit of short work: one of `computation` whenever one is
 // free at a tick (after any waiter queued there), else its place in the
 // queue of `short_lane` granted, by the deadline (none: as long as it
-// takes), read on `clock`. The place in the short lane's queue is kept
-// across ticks, and a permit it was granted while a computation permit won
-// returns to it.
+// takes), read on `clock`, or until `canceled` (when given) answers true at
+// a tick. The place in the short lane's queue is kept across ticks, and a
+// permit it was granted while a computation permit won returns to it.
 Task<std::expected<Permit, PermitWaitEnd>> wait_for_short_work_permit(
     std::shared_ptr<AsyncSemaphore> computation, std::shared_ptr<AsyncSemaphore> short_lane,
     std::optional<std::chrono::steady_clock::time_point> deadline,
-    const core::BudgetClock& clock = core::steady_budget_clock());
+    const core::BudgetClock& clock = core::steady_budget_clock(), std::function<bool()> canceled = nullptr);
 
 }  // namespace kelvra::app
