@@ -30,8 +30,8 @@ enum class DocumentFamily {
 
 // One command that edits the math document: its name, and the family it
 // goes to by that name alone. A command without one is sent by what it
-// names (a geometry command, a logic proof, a working step's item) or to
-// the scalar family, which hands a group's on.
+// names (a context or an acceptance of a logic formula, a working step's
+// item) or to the scalar family, which hands a group's on.
 struct DocumentCommandRow {
   std::string_view name;
   std::optional<DocumentFamily> family = std::nullopt;
@@ -63,19 +63,19 @@ inline constexpr std::array kDocumentCommandRows{
     DocumentCommandRow{"accept_sequence", DocumentFamily::sequences},
     DocumentCommandRow{"branch_sequence", DocumentFamily::sequences},
     DocumentCommandRow{"set_sequence_parameters", DocumentFamily::sequences},
-    DocumentCommandRow{"accept_geometry_construction"},
-    DocumentCommandRow{"branch_geometry_construction"},
-    DocumentCommandRow{"set_geometry_inputs"},
-    DocumentCommandRow{"remove_geometry_object"},
+    DocumentCommandRow{"accept_geometry_construction", DocumentFamily::geometry},
+    DocumentCommandRow{"branch_geometry_construction", DocumentFamily::geometry},
+    DocumentCommandRow{"set_geometry_inputs", DocumentFamily::geometry},
+    DocumentCommandRow{"remove_geometry_object", DocumentFamily::geometry},
     DocumentCommandRow{"accept_function_specification", DocumentFamily::geometry},
     DocumentCommandRow{"accept_algebra_scope"},
     DocumentCommandRow{"branch_algebra_scope"},
     DocumentCommandRow{"accept_algebra_system"},
     DocumentCommandRow{"remove_algebra_system"},
     DocumentCommandRow{"set_algebra_context"},
-    DocumentCommandRow{"create_logic_proof"},
-    DocumentCommandRow{"edit_logic_proof"},
-    DocumentCommandRow{"remove_logic_proof"},
+    DocumentCommandRow{"create_logic_proof", DocumentFamily::logic},
+    DocumentCommandRow{"edit_logic_proof", DocumentFamily::logic},
+    DocumentCommandRow{"remove_logic_proof", DocumentFamily::logic},
 };
 
 inline constexpr std::size_t kDocumentCommandCount = kDocumentCommandRows.size();

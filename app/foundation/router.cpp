@@ -162,7 +162,6 @@ DocumentFamily math_document_family(std::string_view name, const DocumentCommand
   if (const DocumentCommandRow* row = find_document_command_row(name); row != nullptr && row->family) {
     return *row->family;
   }
-  if (name.find("geometry_") != std::string_view::npos) return DocumentFamily::geometry;
   if (is_logic_document_command(name, command.family ? &*command.family : nullptr)) return DocumentFamily::logic;
   if (name == "append_working_step") {
     return working_step_family_of(command.profile, command.names_construction, read_item_naming(command.payload),

@@ -19,11 +19,10 @@
 namespace kelvra::app {
 
 // The family that applies the command. Most commands go by the family
-// their row of kDocumentCommandRows names; a working
-// step goes by the payload's profile and the family of the item it names
-// (looked up only when a test needs it); a proof command, and a context or
-// an acceptance whose payload names the family "logic-v1", is logic;
-// whatever no family claims is scalar.
+// their row of kDocumentCommandRows names; a context or an acceptance whose
+// payload names the family "logic-v1" is logic; a working step goes by the
+// payload's profile and the family of the item it names (looked up only
+// when a test needs it); whatever no family claims is scalar.
 DocumentFamily math_document_family(std::string_view name, const DocumentCommand& command,
                                     const MathDocumentState& state);
 
