@@ -1,3 +1,6 @@
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -27,7 +30,7 @@
 #include "app/commands/tool_runs.h"
 #include "app/commands/tutor_requests.h"
 #include "app/foundation/logic/profile.h"
-#include "app/foundation/router.h"
+#include "app/document/document_commands.h"
 #include "app/group_links/references.h"
 
 namespace kelvra::app {
@@ -58,12 +61,12 @@ constexpr RunnerCommand stoppable_command(std::string_view name) {
   return RunnerCommand{name, &unstopped_arm<Stoppable>, Stoppable};
 }
 
-// The whole name table, and the one list of the commands that exist: the
-// desktop serves a name exactly when `find_command_arm` finds its arm. Later
-// parts of the application give their names an arm here; until then a name
-// without an arm is answered as unknown. A name goes on the notebook edit
-// path only with the applier's branch for it; without one it is not served.
-constexpr RunnerCommand kRunnerCommands[] = {
+// The rows of every command but those that edit the math document, whose
+// rows are made from kDocumentCommandRows below. Later parts of the
+// application give their names an arm here; until then a name without an
+// arm is answered as unknown. A name goes on the notebook edit path only
+// with the applier's branch for it; without one it is not served.
+constexpr RunnerCommand kOwnCommands[] = {
     // Notebook edit path.
     {"create_notebook", notebook_edit_path},
     {"rename_notebook", notebook_edit_path},
@@ -107,14 +110,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     // Whole-notebook state and running operations.
     {"export_notebook", export_notebook_arm},
     {"cancel_math_operation", cancel_math_operation_arm},
-    // Math items.
-    {"prepare_math_items", item_edit_path},
-    {"accept_math_items", item_edit_path},
-    {"set_math_context", item_edit_path},
-    {"append_working_step", item_edit_path},
-    {"remove_math_item", item_edit_path},
-    {"remove_working_step", item_edit_path},
-    {"reorder_math_items", item_edit_path},
+    // Math items (their edits are the document commands' rows).
     {"list_math_items", math_records_arm},
     {"list_working_steps", math_records_arm},
     {"read_working_step", math_records_arm},
@@ -143,36 +139,6 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"read_page_marking", read_page_marking_arm},
     {"list_page_markings", list_page_markings_arm},
     {"voice_clip", voice_clip_arm},
-    // Domain workspaces: reviewed item edits.
-    {"accept_data", item_edit_path},
-    {"branch_data", item_edit_path},
-    {"edit_data_rows", item_edit_path},
-    {"append_data_import", item_edit_path},
-    {"accept_probability", item_edit_path},
-    {"branch_probability", item_edit_path},
-    {"set_probability_inputs", item_edit_path},
-    {"accept_counting", item_edit_path},
-    {"branch_counting", item_edit_path},
-    {"set_counting_parameters", item_edit_path},
-    {"accept_integer", item_edit_path},
-    {"branch_integer", item_edit_path},
-    {"set_integer_values", item_edit_path},
-    {"accept_sequence", item_edit_path},
-    {"branch_sequence", item_edit_path},
-    {"set_sequence_parameters", item_edit_path},
-    {"accept_geometry_construction", item_edit_path},
-    {"branch_geometry_construction", item_edit_path},
-    {"set_geometry_inputs", item_edit_path},
-    {"remove_geometry_object", item_edit_path},
-    {"accept_function_specification", item_edit_path},
-    {"accept_algebra_scope", item_edit_path},
-    {"branch_algebra_scope", item_edit_path},
-    {"accept_algebra_system", item_edit_path},
-    {"remove_algebra_system", item_edit_path},
-    {"set_algebra_context", item_edit_path},
-    {"create_logic_proof", item_edit_path},
-    {"edit_logic_proof", item_edit_path},
-    {"remove_logic_proof", item_edit_path},
     // Domain workspaces: reviews on a computation permit.
     stoppable_command<review_probability_arm>("review_probability"),
     {"prepare_probability_copy", prepare_probability_copy_arm},
@@ -284,26 +250,29 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"account_carry_answer", account_carry_answer_arm},
 };
 
-// Whether `name` is a row of the table with `arm`.
-consteval bool has_row(std::string_view name, CommandArm arm) {
-  for (const RunnerCommand& command : kRunnerCommands) {
-    if (command.name == name) return command.arm == arm;
-  }
-  return false;
-}
+// The whole name table, and the one list of the commands that exist: the
+// desktop serves a name exactly when `find_command_arm` finds its arm. A
+// command that edits the math document is its row of kDocumentCommandRows
+// (app/document/document_commands.h), served on the item edit path, which
+// the router sends to its family and the store commits from the same row.
+constexpr auto kRunnerCommands = [] {
+  std::array<RunnerCommand, std::size(kOwnCommands) + kDocumentCommandRows.size()> commands{};
+  std::size_t next = 0;
+  for (const RunnerCommand& command : kOwnCommands) commands[next++] = command;
+  for (const DocumentCommandRow& row : kDocumentCommandRows) commands[next++] = {row.name, &item_edit_path};
+  return commands;
+}();
 
-consteval bool every_named_route_is_an_item_edit() {
-  for (const NamedRoute& route : kRoutesByName) {
-    if (!has_row(route.name, &item_edit_path)) return false;
+// Whether the rows written here leave the document commands to their
+// table: a row here of the same name would shadow the one made from it.
+consteval bool own_rows_leave_the_document_commands_to_their_table() {
+  for (const RunnerCommand& command : kOwnCommands) {
+    if (find_document_command_row(command.name) != nullptr) return false;
   }
   return true;
 }
-
-// A command the router sends to its family by name is applied on the item
-// edit path: a name added to the router's table and not here, or here on
-// another arm, fails the build.
-static_assert(every_named_route_is_an_item_edit(),
-              "every name of kRoutesByName needs its row in kRunnerCommands, on item_edit_path");
+static_assert(own_rows_leave_the_document_commands_to_their_table(),
+              "a command that edits the math document is a row of kDocumentCommandRows, not of kOwnCommands");
 
 }  // namespace
 

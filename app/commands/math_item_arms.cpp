@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/commands/connected_arms.h"
+#include "app/document/document_commands.h"
 #include "app/foundation/counting/workspace.h"
 #include "app/foundation/integers/state.h"
 #include "app/foundation/logic/logic_contexts.h"
@@ -56,7 +57,8 @@ using nlohmann::json;
 // Logical edits are prepared without a computation permit: they are short
 // and must not wait behind long algebra.
 bool is_logic_edit(std::string_view name, const DocumentCommand& command) {
-  if (name.size() >= 11 && name.ends_with("logic_proof")) return true;
+  const DocumentCommandRow* row = find_document_command_row(name);
+  if (row != nullptr && row->family == DocumentFamily::logic) return true;
   return command.family == kLogicFamilyId;
 }
 

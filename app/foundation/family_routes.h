@@ -17,6 +17,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/document_commands.h"
 #include "app/document/item_review_input.h"
 #include "app/document/math_document_change.h"
 #include "app/document/math_document_state.h"
@@ -26,20 +27,6 @@
 #include "core/budget.h"
 
 namespace kelvra::app {
-
-enum class DocumentFamily {
-  data,
-  integers,
-  probability,
-  counting,
-  sequences,
-  geometry,
-  logic,
-  scalar,
-  // Connected algebra groups: never chosen by name, their commands reach
-  // them through the scalar family, which hands them on.
-  connected,
-};
 
 // Applies one command of the family (its payload read from the notebook
 // command envelope where the command arrived) to the loaded state: the

@@ -159,10 +159,9 @@ Result<MathDocumentChange> follow_scalar_change(DocumentFamily family, const Mat
 
 DocumentFamily math_document_family(std::string_view name, const DocumentCommand& command,
                                     const MathDocumentState& state) {
-  for (const NamedRoute& route : kRoutesByName) {
-    if (route.name == name) return route.family;
+  if (const DocumentCommandRow* row = find_document_command_row(name); row != nullptr && row->family) {
+    return *row->family;
   }
-  if (name.find("geometry_") != std::string_view::npos) return DocumentFamily::geometry;
   if (is_logic_document_command(name, command.family ? &*command.family : nullptr)) return DocumentFamily::logic;
   if (name == "append_working_step") {
     return working_step_family_of(command.profile, command.names_construction, read_item_naming(command.payload),

@@ -4,7 +4,6 @@
 // one family: this decides which, runs it and checks what it proposes
 // against the links the other families keep.
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,39 +18,11 @@
 
 namespace kelvra::app {
 
-// The document commands that go to one family by their name alone. Each is
-// also a row of the command table on the item edit path: the table holds
-// itself to this one when it is compiled.
-struct NamedRoute {
-  std::string_view name;
-  DocumentFamily family;
-};
-
-inline constexpr std::array kRoutesByName{
-    NamedRoute{"accept_data", DocumentFamily::data},
-    NamedRoute{"branch_data", DocumentFamily::data},
-    NamedRoute{"edit_data_rows", DocumentFamily::data},
-    NamedRoute{"append_data_import", DocumentFamily::data},
-    NamedRoute{"accept_integer", DocumentFamily::integers},
-    NamedRoute{"branch_integer", DocumentFamily::integers},
-    NamedRoute{"set_integer_values", DocumentFamily::integers},
-    NamedRoute{"accept_probability", DocumentFamily::probability},
-    NamedRoute{"branch_probability", DocumentFamily::probability},
-    NamedRoute{"set_probability_inputs", DocumentFamily::probability},
-    NamedRoute{"accept_counting", DocumentFamily::counting},
-    NamedRoute{"branch_counting", DocumentFamily::counting},
-    NamedRoute{"set_counting_parameters", DocumentFamily::counting},
-    NamedRoute{"accept_sequence", DocumentFamily::sequences},
-    NamedRoute{"branch_sequence", DocumentFamily::sequences},
-    NamedRoute{"set_sequence_parameters", DocumentFamily::sequences},
-    NamedRoute{"accept_function_specification", DocumentFamily::geometry},
-};
-
-// The family that applies the command. Most commands go by name; a working
-// step goes by the payload's profile and the family of the item it names
-// (looked up only when a test needs it); a proof command, and a context or
-// an acceptance whose payload names the family "logic-v1", is logic;
-// whatever no family claims is scalar.
+// The family that applies the command. Most commands go by the family
+// their row of kDocumentCommandRows names; a context or an acceptance whose
+// payload names the family "logic-v1" is logic; a working step goes by the
+// payload's profile and the family of the item it names (looked up only
+// when a test needs it); whatever no family claims is scalar.
 DocumentFamily math_document_family(std::string_view name, const DocumentCommand& command,
                                     const MathDocumentState& state);
 

@@ -134,10 +134,11 @@ TEST(RouteMathDocumentCommand, EveryNameSentByNameIsACommandOfItsFamily) {
   };
   ItemReviewInput review;
   review.state = router_state(json{{"id", "scalar-v1"}, {"version", 1}});
-  for (const NamedRoute& route : kRoutesByName) {
-    auto change = route_math_document_command(route.name, json{{"payload", {{"baseDocumentId", nullptr}}}}, review);
+  for (const DocumentCommandRow& row : kDocumentCommandRows) {
+    if (!row.family) continue;
+    auto change = route_math_document_command(row.name, json{{"payload", {{"baseDocumentId", nullptr}}}}, review);
     if (!change) {
-      EXPECT_FALSE(unapplied.contains(change.error().message)) << route.name << ": " << change.error().message;
+      EXPECT_FALSE(unapplied.contains(change.error().message)) << row.name << ": " << change.error().message;
     }
   }
 }

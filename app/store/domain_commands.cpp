@@ -1,8 +1,10 @@
 #include "app/store/domain_commands.h"
 
 #include <array>
+#include <cstddef>
 #include <utility>
 
+#include "app/document/document_commands.h"
 #include "app/store/domains/data_imports.h"
 #include "app/store/document_change.h"
 #include "app/store/domains/probability.h"
@@ -52,49 +54,25 @@ Result<BranchOutcome> start_probability_trial_run(CommandFrame& frame, NotebookS
   return outcome;
 }
 
-constexpr std::array<CommandKind, 41> kDomainCommandKinds = {{
-    {"accept_data", &commit_prepared_change},
-    {"branch_data", &commit_prepared_change},
-    {"edit_data_rows", &commit_prepared_change},
-    {"append_data_import", &commit_prepared_change},
-    {"accept_algebra_scope", &commit_prepared_change},
-    {"branch_algebra_scope", &commit_prepared_change},
-    {"set_algebra_context", &commit_prepared_change},
-    {"accept_algebra_system", &commit_prepared_change},
-    {"remove_algebra_system", &commit_prepared_change},
-    {"accept_function_specification", &commit_prepared_change},
-    {"accept_geometry_construction", &commit_prepared_change},
-    {"remove_geometry_object", &commit_prepared_change},
-    {"set_geometry_inputs", &commit_prepared_change},
-    {"branch_geometry_construction", &commit_prepared_change},
-    {"accept_probability", &commit_prepared_change},
-    {"set_probability_inputs", &commit_prepared_change},
-    {"branch_probability", &commit_prepared_change},
-    {"accept_counting", &commit_prepared_change},
-    {"set_counting_parameters", &commit_prepared_change},
-    {"branch_counting", &commit_prepared_change},
-    {"accept_integer", &commit_prepared_change},
-    {"set_integer_values", &commit_prepared_change},
-    {"branch_integer", &commit_prepared_change},
-    {"accept_sequence", &commit_prepared_change},
-    {"set_sequence_parameters", &commit_prepared_change},
-    {"branch_sequence", &commit_prepared_change},
-    {"prepare_math_items", &commit_prepared_change},
-    {"accept_math_items", &commit_prepared_change},
-    {"set_math_context", &commit_prepared_change},
-    {"remove_math_item", &commit_prepared_change},
-    {"reorder_math_items", &commit_prepared_change},
-    {"append_working_step", &commit_prepared_change},
-    {"remove_working_step", &commit_prepared_change},
-    {"create_logic_proof", &commit_prepared_change},
-    {"edit_logic_proof", &commit_prepared_change},
-    {"remove_logic_proof", &commit_prepared_change},
+// The branches the store keeps for kinds of its own: staging an upload and
+// starting trials.
+constexpr std::array<CommandKind, 5> kOwnKinds = {{
     {"begin_data_import", &read_payload_then<read_data_import_request, stage_data_import>},
     {"write_data_import_chunk", &read_payload_then<read_data_import_request, stage_data_import>},
     {"finish_data_import", &read_payload_then<read_data_import_request, stage_data_import>},
     {"discard_data_import", &read_payload_then<read_data_import_request, stage_data_import>},
     {"start_probability_trials", &read_payload_then<read_probability_run_start, start_probability_trial_run>},
 }};
+
+// Every command that edits the math document commits the change it
+// prepared: its branch is made from its row, so no name is spelt here.
+constexpr auto kDomainCommandKinds = [] {
+  std::array<CommandKind, kDocumentCommandRows.size() + kOwnKinds.size()> kinds{};
+  std::size_t next = 0;
+  for (const DocumentCommandRow& row : kDocumentCommandRows) kinds[next++] = {row.name, &commit_prepared_change};
+  for (const CommandKind& kind : kOwnKinds) kinds[next++] = kind;
+  return kinds;
+}();
 
 }  // namespace
 

@@ -8,12 +8,12 @@
 
 namespace kelvra::app {
 
-// The seven math-item kinds (prepare_math_items, accept_math_items,
-// set_math_context, remove_math_item, reorder_math_items,
-// append_working_step, remove_working_step), which commit the prepared
-// document change, and the four data-upload staging kinds
+// The kinds of every command that edits the math document (a row of
+// kDocumentCommandRows, app/document/document_commands.h), which commit the
+// prepared document change; the four data-upload staging kinds
 // (begin_data_import, write_data_import_chunk, finish_data_import,
-// discard_data_import), which never raise the revision.
+// discard_data_import), which never raise the revision; and the start of a
+// probability trial run.
 CommandKinds domain_command_kinds();
 
 // Commits the document change the command's service path prepared, as one
