@@ -86,30 +86,21 @@ const std::array<CommandKinds (*)(), 8>& command_kind_groups() {
   return groups;
 }
 
-std::optional<CommandBranch> find_branch(std::string_view command) {
+// The row of a kind in its group's table (which lives as long as the
+// program), or none.
+const CommandKind* find_kind(std::string_view command) {
   for (auto group : command_kind_groups()) {
     for (const CommandKind& kind : group()) {
-      if (kind.name == command) return kind.branch;
+      if (kind.name == command) return &kind;
     }
   }
-  return std::nullopt;
+  return nullptr;
 }
 
-// The kinds that edit the single polynomial revision; a notebook that has a
-// math document edits its items through their own review instead.
-constexpr std::array<std::string_view, 5> kSingleRevisionKinds = {
-    "accept_expression", "set_parameter", "set_domain", "set_evaluation_argument", "restore_revision"};
-
-// View kinds always report the math view, whether or not they raised the
-// revision, so the workspace shows what was saved.
-constexpr std::array<std::string_view, 13> kMathViewKinds = {
-    "set_math_view",       "set_data_view",      "set_probability_view", "set_logic_view",
-    "set_integer_view",    "set_counting_view",  "set_sequence_view",    "set_algebra_view",
-    "set_geometry_view",   "begin_data_import",  "write_data_import_chunk", "finish_data_import",
-    "discard_data_import"};
-
-bool is_one_of(std::string_view command, std::span<const std::string_view> names) {
-  return std::find(names.begin(), names.end(), command) != names.end();
+// Whether the kind's row gives it `trait`.
+bool has_trait(std::string_view command, KindTrait trait) {
+  const CommandKind* kind = find_kind(command);
+  return kind != nullptr && kind->trait == trait;
 }
 
 // The stored revision as SQLite holds it, signed; a stored value the front
@@ -249,7 +240,8 @@ Result<nlohmann::json> build_changes(NotebookStore& store, const CommandFrame& f
   const std::string& command = frame.command;
   nlohmann::json changes = nlohmann::json::object();
 
-  if (frame.before.document_revision_id != after.document_revision_id || is_one_of(command, kMathViewKinds)) {
+  if (frame.before.document_revision_id != after.document_revision_id ||
+      has_trait(command, KindTrait::reports_math_view)) {
     auto view = store_read_math_view(connection, notebook_id);
     if (!view) return std::unexpected(std::move(view.error()));
     changes["mathDocument"] = std::move(*view).value_or(nullptr);
@@ -383,14 +375,16 @@ Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& 
   if (!editing_head) return std::unexpected(std::move(editing_head.error()));
   frame.editing_head = std::move(*editing_head);
 
-  auto branch = find_branch(frame.command);
-  if (branch && frame.before.document_revision_id && is_one_of(frame.command, kSingleRevisionKinds)) {
+  const CommandKind* kind = find_kind(frame.command);
+  if (kind != nullptr && frame.before.document_revision_id && kind->trait == KindTrait::edits_single_revision) {
     return std::unexpected(
         new_app_error("item_context_required", "Use the selected mathematical item's review and context controls."));
   }
-  if (!branch) return std::unexpected(new_app_error("unknown_command", "This notebook command is unavailable."));
+  if (kind == nullptr) {
+    return std::unexpected(new_app_error("unknown_command", "This notebook command is unavailable."));
+  }
 
-  auto outcome = (*branch)(frame, store);
+  auto outcome = kind->branch(frame, store);
   if (!outcome) return std::unexpected(std::move(outcome.error()));
 
   auto after = store_read_notebook_selection(connection, frame.notebook_id());
@@ -468,7 +462,7 @@ Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_
 }
 
 bool has_notebook_command_branch(std::string_view command) {
-  return command == kCreateNotebookKind || find_branch(command).has_value();
+  return command == kCreateNotebookKind || find_kind(command) != nullptr;
 }
 
 Result<nlohmann::json> apply_notebook_command_entry(NotebookStore& store, std::string_view command,

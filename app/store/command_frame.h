@@ -82,10 +82,18 @@ Result<BranchOutcome> read_payload_then(CommandFrame& frame, NotebookStore& stor
   return Apply(frame, store, Read(frame.payload()));
 }
 
+// What a kind asks of the applier beyond its branch, told by its own row
+// rather than by another list of names: whether its answer reports the math
+// view whether or not the revision rose (a saved view, a data upload's step,
+// so the workspace shows what was saved), and whether it edits the single
+// polynomial revision, which a notebook with a math document refuses.
+enum class KindTrait { none, reports_math_view, edits_single_revision };
+
 // The kinds one group of branches serves; the applier matches names exactly.
 struct CommandKind {
   std::string_view name;
   CommandBranch branch;
+  KindTrait trait = KindTrait::none;
 };
 using CommandKinds = std::span<const CommandKind>;
 

@@ -54,13 +54,17 @@ Result<BranchOutcome> start_probability_trial_run(CommandFrame& frame, NotebookS
   return outcome;
 }
 
-// The branches the store keeps for kinds of its own: staging an upload and
-// starting trials.
+// The branches the store keeps for kinds of its own: staging an upload (whose
+// answer reports the math view, as a saved view's does) and starting trials.
 constexpr std::array<CommandKind, 5> kOwnKinds = {{
-    {"begin_data_import", &read_payload_then<read_data_import_request, stage_data_import>},
-    {"write_data_import_chunk", &read_payload_then<read_data_import_request, stage_data_import>},
-    {"finish_data_import", &read_payload_then<read_data_import_request, stage_data_import>},
-    {"discard_data_import", &read_payload_then<read_data_import_request, stage_data_import>},
+    {"begin_data_import", &read_payload_then<read_data_import_request, stage_data_import>,
+     KindTrait::reports_math_view},
+    {"write_data_import_chunk", &read_payload_then<read_data_import_request, stage_data_import>,
+     KindTrait::reports_math_view},
+    {"finish_data_import", &read_payload_then<read_data_import_request, stage_data_import>,
+     KindTrait::reports_math_view},
+    {"discard_data_import", &read_payload_then<read_data_import_request, stage_data_import>,
+     KindTrait::reports_math_view},
     {"start_probability_trials", &read_payload_then<read_probability_run_start, start_probability_trial_run>},
 }};
 

@@ -282,11 +282,11 @@ Result<BranchOutcome> apply_guided_case_change(CommandFrame& frame, NotebookStor
 }
 
 constexpr std::array<CommandKind, 6> kMathRevisionKinds{{
-    {kAcceptExpression, &apply_math_revision_change},
-    {kSetParameter, &apply_math_revision_change},
-    {kSetDomain, &apply_math_revision_change},
-    {kSetEvaluationArgument, &apply_math_revision_change},
-    {kRestoreRevision, &apply_math_revision_change},
+    {kAcceptExpression, &apply_math_revision_change, KindTrait::edits_single_revision},
+    {kSetParameter, &apply_math_revision_change, KindTrait::edits_single_revision},
+    {kSetDomain, &apply_math_revision_change, KindTrait::edits_single_revision},
+    {kSetEvaluationArgument, &apply_math_revision_change, KindTrait::edits_single_revision},
+    {kRestoreRevision, &apply_math_revision_change, KindTrait::edits_single_revision},
     {kApplyGuidedCase, &read_payload_then<read_guide_case_request, apply_guided_case_change>},
 }};
 

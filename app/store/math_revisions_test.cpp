@@ -445,12 +445,22 @@ TEST(MathRevisionBranchTest, RestoreOfARevisionThatNoLongerAnalysesCarriesTheDia
 
 TEST(MathRevisionBranchTest, NotebookWithAMathDocumentRefusesTheFiveKinds) {
   MathNotebook book;
+  book.accept("p(x) = x");
+  const std::string accepted = book.current().id;
   ASSERT_TRUE(store_execute(book.connection(), "INSERT INTO math_document_heads VALUES(?1,'document-1')",
                             {book.notebook_id}));
-  auto refused = book.run("accept_expression", {{"expression", "p(x) = x"}});
-  ASSERT_FALSE(refused);
-  expect_error(refused.error(), "item_context_required",
-               "Use the selected mathematical item's review and context controls.");
+  const std::pair<const char*, json> kinds[] = {{"accept_expression", {{"expression", "p(x) = x"}}},
+                                                {"set_parameter", {{"parameter", rational("2")}}},
+                                                {"set_domain", {{"domain", "real"}}},
+                                                {"set_evaluation_argument", {{"value", nullptr}}},
+                                                {"restore_revision", {{"mathRevisionId", accepted}}}};
+  for (const auto& [kind, args] : kinds) {
+    SCOPED_TRACE(kind);
+    auto refused = book.run(kind, args);
+    ASSERT_FALSE(refused);
+    expect_error(refused.error(), "item_context_required",
+                 "Use the selected mathematical item's review and context controls.");
+  }
 }
 
 TEST(MathStateTest, ReadsTheRequestedRevisionAndItsOrigin) {

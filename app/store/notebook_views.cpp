@@ -68,15 +68,16 @@ constexpr CommandBranch kSaveInvestigationView =
 
 constexpr std::array kKinds = {
     CommandKind{"rename_notebook", &read_payload_then<read_notebook_creation_request, rename_notebook>},
-    CommandKind{"set_math_view", &save_view<&store_save_math_view, true>},
-    CommandKind{"set_logic_view", &save_view<&store_save_logic_view, true>},
-    CommandKind{"set_algebra_view", &save_view<&store_save_connected_view, true>},
-    CommandKind{"set_geometry_view", &save_view<&store_save_geometry_view, true>},
-    CommandKind{"set_sequence_view", kSaveInvestigationView<&store_save_sequence_view>},
-    CommandKind{"set_data_view", kSaveInvestigationView<&store_save_data_view>},
-    CommandKind{"set_probability_view", kSaveInvestigationView<&store_save_probability_view>},
-    CommandKind{"set_integer_view", kSaveInvestigationView<&store_save_integer_view>},
-    CommandKind{"set_counting_view", kSaveInvestigationView<&store_save_counting_view>},
+    CommandKind{"set_math_view", &save_view<&store_save_math_view, true>, KindTrait::reports_math_view},
+    CommandKind{"set_logic_view", &save_view<&store_save_logic_view, true>, KindTrait::reports_math_view},
+    CommandKind{"set_algebra_view", &save_view<&store_save_connected_view, true>, KindTrait::reports_math_view},
+    CommandKind{"set_geometry_view", &save_view<&store_save_geometry_view, true>, KindTrait::reports_math_view},
+    CommandKind{"set_sequence_view", kSaveInvestigationView<&store_save_sequence_view>, KindTrait::reports_math_view},
+    CommandKind{"set_data_view", kSaveInvestigationView<&store_save_data_view>, KindTrait::reports_math_view},
+    CommandKind{"set_probability_view", kSaveInvestigationView<&store_save_probability_view>,
+                KindTrait::reports_math_view},
+    CommandKind{"set_integer_view", kSaveInvestigationView<&store_save_integer_view>, KindTrait::reports_math_view},
+    CommandKind{"set_counting_view", kSaveInvestigationView<&store_save_counting_view>, KindTrait::reports_math_view},
 };
 
 }  // namespace
