@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/json/document_command.h"
+#include "app/json/item_request.h"
 
 namespace kelvra::app {
 
@@ -21,6 +22,20 @@ struct CommandRecordRow {
   std::string_view name;
   Command (*read)(const DocumentCommand& command);
 };
+
+// The reader of a row whose record is the payload read by `Read` (a record
+// reader of app/json, which never fails), as most rows are.
+template <typename Command, typename Record, auto Read>
+Command read_payload_into(const DocumentCommand& command) {
+  return Record{Read(command.payload)};
+}
+
+// The reader of a row whose record is the payload read as an item's request
+// (a reader of two forms, so it cannot be named as `Read` above).
+template <typename Command, typename Record>
+Command read_item_request_into(const DocumentCommand& command) {
+  return Record{read_item_request(command.payload)};
+}
 
 // The command `name` read by its row of `rows`; none when no row names it
 // (each family refuses that in its own words, at its own step).

@@ -61,8 +61,8 @@ struct Branched {
 Result<Branched> branch(const ConnectedGroupBuilder& builder, json payload) {
   payload.update(builder.request());
   Branched branched{{}, *builder.workspace.document};
-  auto done =
-      branch_connected_group(builder.workspace, read_connected_group_request(payload), branched.change, branched.document);
+  auto done = branch_connected_group(builder.workspace, read_connected_group_request(payload), branched.change,
+                                     branched.document);
   if (!done) return std::unexpected(done.error());
   return branched;
 }
@@ -145,7 +145,8 @@ TEST(ConnectedBranches, CopyEveryRecordUnderTheBranchsOwnIdentities) {
   EXPECT_EQ(system.unknowns, (std::vector<std::string>{prefix + "x", prefix + "y"}));
   EXPECT_EQ(branched->document.connected_scopes,
             (std::vector<ScopeRef>{{"S", "S@1"}, {group.scope_id, group.id}}));
-  EXPECT_EQ(branched->document.connected_systems, (std::vector<SystemRef>{{"T", "T@1"}, {system.system_id, system.id}}));
+  EXPECT_EQ(branched->document.connected_systems,
+            (std::vector<SystemRef>{{"T", "T@1"}, {system.system_id, system.id}}));
   EXPECT_EQ(branched->document.items.size(), 2 * builder.workspace.document->items.size() + 1);
   EXPECT_EQ(change.selected_item_id, group.members.front().item_id);
   EXPECT_EQ(change.connected_selection,

@@ -118,7 +118,8 @@ Result<void> run_set_connected_context(GroupEdit& edit) {
 
   const MathDocumentState proposed = add_proposed_connected_group(edit.workspace, edit.change, next, context);
   if (auto checked = check_group_context_relations(proposed, next, context); !checked) return checked;
-  if (auto graph = build_connected_group_graph(proposed, next); !graph) return std::unexpected(std::move(graph.error()));
+  if (auto graph = build_connected_group_graph(proposed, next); !graph)
+    return std::unexpected(std::move(graph.error()));
 
   for (const nlohmann::json& given : context.given_values) {
     const bool unchanged = std::ranges::any_of(
@@ -269,40 +270,24 @@ using ConnectedCommand =
                  ConnectedAcceptScopeCommand, ConnectedBranchScopeCommand, ConnectedAcceptSystemCommand,
                  ConnectedRemoveSystemCommand>;
 
+// Every group command is its group request, read from the payload.
+template <typename Record>
+constexpr auto kReadGroupCommand = &read_payload_into<ConnectedCommand, Record, read_connected_group_request>;
+
 constexpr CommandRecordRow<ConnectedCommand> kConnectedCommandRows[] = {
-    {"remove_math_item",
-     [](const DocumentCommand& command) -> ConnectedCommand {
-       return ConnectedRemoveItemCommand{read_connected_group_request(command.payload)};
-     }},
-    {"set_algebra_context",
-     [](const DocumentCommand& command) -> ConnectedCommand {
-       return ConnectedSetContextCommand{read_connected_group_request(command.payload)};
-     }},
-    {"append_working_step",
-     [](const DocumentCommand& command) -> ConnectedCommand {
-       return ConnectedWorkingStepCommand{read_connected_group_request(command.payload)};
-     }},
-    {"accept_algebra_scope",
-     [](const DocumentCommand& command) -> ConnectedCommand {
-       return ConnectedAcceptScopeCommand{read_connected_group_request(command.payload)};
-     }},
-    {"branch_algebra_scope",
-     [](const DocumentCommand& command) -> ConnectedCommand {
-       return ConnectedBranchScopeCommand{read_connected_group_request(command.payload)};
-     }},
-    {"accept_algebra_system",
-     [](const DocumentCommand& command) -> ConnectedCommand {
-       return ConnectedAcceptSystemCommand{read_connected_group_request(command.payload)};
-     }},
-    {"remove_algebra_system",
-     [](const DocumentCommand& command) -> ConnectedCommand {
-       return ConnectedRemoveSystemCommand{read_connected_group_request(command.payload)};
-     }},
+    {"remove_math_item", kReadGroupCommand<ConnectedRemoveItemCommand>},
+    {"set_algebra_context", kReadGroupCommand<ConnectedSetContextCommand>},
+    {"append_working_step", kReadGroupCommand<ConnectedWorkingStepCommand>},
+    {"accept_algebra_scope", kReadGroupCommand<ConnectedAcceptScopeCommand>},
+    {"branch_algebra_scope", kReadGroupCommand<ConnectedBranchScopeCommand>},
+    {"accept_algebra_system", kReadGroupCommand<ConnectedAcceptSystemCommand>},
+    {"remove_algebra_system", kReadGroupCommand<ConnectedRemoveSystemCommand>},
 };
 
 bool within_document_limits(const Document& document) {
   return document.items.size() <= kDocumentItemsMax && document.working_step_ids.size() <= kDocumentWorkingStepsMax &&
-         document.connected_scopes.size() <= kDocumentGroupsMax && document.connected_systems.size() <= kDocumentSystemsMax;
+         document.connected_scopes.size() <= kDocumentGroupsMax &&
+         document.connected_systems.size() <= kDocumentSystemsMax;
 }
 
 }  // namespace

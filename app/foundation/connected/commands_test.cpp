@@ -103,11 +103,13 @@ TEST(ConnectedGroupCommands, KeepTheNewDocumentWithinItsLimits) {
   };
   const auto groups = [](std::size_t count) {
     return [count](ConnectedGroupBuilder& g) {
-      for (std::size_t i = 1; i < count; ++i) g.workspace.document->connected_scopes.push_back(ScopeRef{"G" + std::to_string(i), "G@1"});
+      for (std::size_t i = 1; i < count; ++i)
+        g.workspace.document->connected_scopes.push_back(ScopeRef{"G" + std::to_string(i), "G@1"});
     };
   };
   const auto systems = [](ConnectedGroupBuilder& g) {
-    for (int i = 1; i < 8; ++i) g.workspace.document->connected_systems.push_back(SystemRef{"U" + std::to_string(i), "U@1"});
+    for (int i = 1; i < 8; ++i)
+      g.workspace.document->connected_systems.push_back(SystemRef{"U" + std::to_string(i), "U@1"});
   };
   const auto steps = [](ConnectedGroupBuilder& g) {
     for (int i = 0; i < 100; ++i) g.workspace.document->working_step_ids.push_back("step" + std::to_string(i));
@@ -314,7 +316,8 @@ TEST(ConnectedGroupCommands, AcceptAReviewedGroupOnlyOnceTheMappingIsConfirmed) 
   ASSERT_EQ(change->scopes.size(), 1u);
   const Scope& group = change->scopes.front();
   EXPECT_EQ(change->document->connected_scopes, (std::vector<ScopeRef>{{"S", "S@1"}, {group.scope_id, group.id}}));
-  EXPECT_EQ(change->connected_selection, (json{{"itemId", "plain"}, {"scopeId", group.scope_id}, {"systemId", nullptr}}));
+  EXPECT_EQ(change->connected_selection,
+            (json{{"itemId", "plain"}, {"scopeId", group.scope_id}, {"systemId", nullptr}}));
 }
 
 }  // namespace

@@ -194,7 +194,8 @@ json solve_saved_system(const ConnectedGroupBuilder& builder) {
   core::ComputationBudget budget = core::start_computation_budget();
   auto record = run_connected_operation(
       builder.workspace,
-      read_connected_operation_request(request_for(builder, operation("solve_system"), {{"system", kSystemT1}})), budget);
+      read_connected_operation_request(request_for(builder, operation("solve_system"), {{"system", kSystemT1}})),
+      budget);
   EXPECT_TRUE(record) << (record ? "" : record.error().message);
   return record ? (*record)["result"] : json();
 }

@@ -87,7 +87,8 @@ Result<const System*> find_current_connected_system(const MathDocumentState& wor
   return std::unexpected(invalid_request_error("Choose the current system version."));
 }
 
-Result<System> build_connected_system_version(const MathDocumentState& workspace, const ConnectedGroupRequest& request) {
+Result<System> build_connected_system_version(const MathDocumentState& workspace,
+                                              const ConnectedGroupRequest& request) {
   auto group = require_current_connected_group(workspace, request);
   if (!group) return std::unexpected(group.error());
   auto equation_refs = core::read_json_value<std::vector<ItemRef>>(request.equations);

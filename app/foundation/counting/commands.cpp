@@ -96,22 +96,10 @@ using CountingCommand = std::variant<AcceptCountingCommand, SetCountingParameter
                                      CountingWorkingStepCommand>;
 
 constexpr CommandRecordRow<CountingCommand> kCountingCommandRows[] = {
-    {"accept_counting",
-     [](const DocumentCommand& command) -> CountingCommand {
-       return AcceptCountingCommand{read_review_request(command.payload)};
-     }},
-    {"set_counting_parameters",
-     [](const DocumentCommand& command) -> CountingCommand {
-       return SetCountingParametersCommand{read_item_request(command.payload)};
-     }},
-    {"branch_counting",
-     [](const DocumentCommand& command) -> CountingCommand {
-       return BranchCountingCommand{read_item_request(command.payload)};
-     }},
-    {"append_working_step",
-     [](const DocumentCommand& command) -> CountingCommand {
-       return CountingWorkingStepCommand{read_item_request(command.payload)};
-     }},
+    {"accept_counting", &read_payload_into<CountingCommand, AcceptCountingCommand, read_review_request>},
+    {"set_counting_parameters", &read_item_request_into<CountingCommand, SetCountingParametersCommand>},
+    {"branch_counting", &read_item_request_into<CountingCommand, BranchCountingCommand>},
+    {"append_working_step", &read_item_request_into<CountingCommand, CountingWorkingStepCommand>},
 };
 
 }  // namespace

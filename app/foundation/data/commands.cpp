@@ -234,26 +234,11 @@ using DataCommand = std::variant<AcceptDataCommand, BranchDataCommand, EditDataR
                                  DataWorkingStepCommand>;
 
 constexpr CommandRecordRow<DataCommand> kDataCommandRows[] = {
-    {"accept_data",
-     [](const DocumentCommand& command) -> DataCommand {
-       return AcceptDataCommand{read_data_request(command.payload)};
-     }},
-    {"branch_data",
-     [](const DocumentCommand& command) -> DataCommand {
-       return BranchDataCommand{read_data_request(command.payload)};
-     }},
-    {"edit_data_rows",
-     [](const DocumentCommand& command) -> DataCommand {
-       return EditDataRowsCommand{read_data_request(command.payload)};
-     }},
-    {"append_data_import",
-     [](const DocumentCommand& command) -> DataCommand {
-       return AppendDataImportCommand{read_data_request(command.payload)};
-     }},
-    {"append_working_step",
-     [](const DocumentCommand& command) -> DataCommand {
-       return DataWorkingStepCommand{read_data_request(command.payload)};
-     }},
+    {"accept_data", &read_payload_into<DataCommand, AcceptDataCommand, read_data_request>},
+    {"branch_data", &read_payload_into<DataCommand, BranchDataCommand, read_data_request>},
+    {"edit_data_rows", &read_payload_into<DataCommand, EditDataRowsCommand, read_data_request>},
+    {"append_data_import", &read_payload_into<DataCommand, AppendDataImportCommand, read_data_request>},
+    {"append_working_step", &read_payload_into<DataCommand, DataWorkingStepCommand, read_data_request>},
 };
 
 }  // namespace

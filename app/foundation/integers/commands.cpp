@@ -92,22 +92,10 @@ using IntegersCommand =
     std::variant<AcceptIntegerCommand, SetIntegerValuesCommand, BranchIntegerCommand, IntegerWorkingStepCommand>;
 
 constexpr CommandRecordRow<IntegersCommand> kIntegerCommandRows[] = {
-    {"accept_integer",
-     [](const DocumentCommand& command) -> IntegersCommand {
-       return AcceptIntegerCommand{read_integer_review_request(command.payload)};
-     }},
-    {"set_integer_values",
-     [](const DocumentCommand& command) -> IntegersCommand {
-       return SetIntegerValuesCommand{read_item_request(command.payload)};
-     }},
-    {"branch_integer",
-     [](const DocumentCommand& command) -> IntegersCommand {
-       return BranchIntegerCommand{read_item_request(command.payload)};
-     }},
-    {"append_working_step",
-     [](const DocumentCommand& command) -> IntegersCommand {
-       return IntegerWorkingStepCommand{read_item_request(command.payload)};
-     }},
+    {"accept_integer", &read_payload_into<IntegersCommand, AcceptIntegerCommand, read_integer_review_request>},
+    {"set_integer_values", &read_item_request_into<IntegersCommand, SetIntegerValuesCommand>},
+    {"branch_integer", &read_item_request_into<IntegersCommand, BranchIntegerCommand>},
+    {"append_working_step", &read_item_request_into<IntegersCommand, IntegerWorkingStepCommand>},
 };
 
 }  // namespace

@@ -116,26 +116,11 @@ using LogicCommand = std::variant<CreateLogicProofCommand, AcceptLogicReviewComm
                                   RemoveLogicProofCommand, SetLogicContextCommand>;
 
 constexpr CommandRecordRow<LogicCommand> kLogicCommandRows[] = {
-    {"create_logic_proof",
-     [](const DocumentCommand& command) -> LogicCommand {
-       return CreateLogicProofCommand{read_logic_request(command.payload)};
-     }},
-    {"accept_math_items",
-     [](const DocumentCommand& command) -> LogicCommand {
-       return AcceptLogicReviewCommand{read_logic_request(command.payload)};
-     }},
-    {"edit_logic_proof",
-     [](const DocumentCommand& command) -> LogicCommand {
-       return EditLogicProofCommand{read_logic_request(command.payload)};
-     }},
-    {"remove_logic_proof",
-     [](const DocumentCommand& command) -> LogicCommand {
-       return RemoveLogicProofCommand{read_logic_request(command.payload)};
-     }},
-    {"set_math_context",
-     [](const DocumentCommand& command) -> LogicCommand {
-       return SetLogicContextCommand{read_logic_request(command.payload)};
-     }},
+    {"create_logic_proof", &read_payload_into<LogicCommand, CreateLogicProofCommand, read_logic_request>},
+    {"accept_math_items", &read_payload_into<LogicCommand, AcceptLogicReviewCommand, read_logic_request>},
+    {"edit_logic_proof", &read_payload_into<LogicCommand, EditLogicProofCommand, read_logic_request>},
+    {"remove_logic_proof", &read_payload_into<LogicCommand, RemoveLogicProofCommand, read_logic_request>},
+    {"set_math_context", &read_payload_into<LogicCommand, SetLogicContextCommand, read_logic_request>},
 };
 
 }  // namespace

@@ -159,22 +159,10 @@ using ProbabilityCommand = std::variant<AcceptProbabilityCommand, SetProbability
                                         ProbabilityWorkingStepCommand>;
 
 constexpr CommandRecordRow<ProbabilityCommand> kProbabilityCommandRows[] = {
-    {"accept_probability",
-     [](const DocumentCommand& command) -> ProbabilityCommand {
-       return AcceptProbabilityCommand{read_review_request(command.payload)};
-     }},
-    {"set_probability_inputs",
-     [](const DocumentCommand& command) -> ProbabilityCommand {
-       return SetProbabilityInputsCommand{read_item_request(command.payload)};
-     }},
-    {"branch_probability",
-     [](const DocumentCommand& command) -> ProbabilityCommand {
-       return BranchProbabilityCommand{read_item_request(command.payload)};
-     }},
-    {"append_working_step",
-     [](const DocumentCommand& command) -> ProbabilityCommand {
-       return ProbabilityWorkingStepCommand{read_item_request(command.payload)};
-     }},
+    {"accept_probability", &read_payload_into<ProbabilityCommand, AcceptProbabilityCommand, read_review_request>},
+    {"set_probability_inputs", &read_item_request_into<ProbabilityCommand, SetProbabilityInputsCommand>},
+    {"branch_probability", &read_item_request_into<ProbabilityCommand, BranchProbabilityCommand>},
+    {"append_working_step", &read_item_request_into<ProbabilityCommand, ProbabilityWorkingStepCommand>},
 };
 
 }  // namespace

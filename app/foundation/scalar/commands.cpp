@@ -48,7 +48,8 @@ std::optional<ScopeRef> active_scope_of(const MathDocumentState& state, const It
   const ItemRef ref = item_ref_of_version(item);
   for (const Scope& scope : state.scopes) {
     const ScopeRef scope_ref{scope.scope_id, scope.id};
-    if (std::ranges::find(state.document->connected_scopes, scope_ref) == state.document->connected_scopes.end()) continue;
+    if (std::ranges::find(state.document->connected_scopes, scope_ref) == state.document->connected_scopes.end())
+      continue;
     if (std::ranges::find(scope.members, ref) != scope.members.end()) return scope_ref;
   }
   return std::nullopt;
@@ -171,10 +172,7 @@ constexpr CommandRecordRow<ScalarCommand> kScalarCommandRows[] = {
        inputs.mode.reset();
        return SetMathContextCommand{read_item_naming(command.payload), std::move(inputs)};
      }},
-    {"remove_math_item",
-     [](const DocumentCommand& command) -> ScalarCommand {
-       return RemoveMathItemCommand{read_item_naming(command.payload)};
-     }},
+    {"remove_math_item", &read_payload_into<ScalarCommand, RemoveMathItemCommand, read_item_naming>},
     {"reorder_math_items",
      [](const DocumentCommand& command) -> ScalarCommand {
        return ReorderMathItemsCommand{core::json_member_or_null(command.payload, "itemIds")};

@@ -285,22 +285,10 @@ using SequencesCommand = std::variant<AcceptSequenceCommand, SetSequenceParamete
                                       SequenceWorkingStepCommand>;
 
 constexpr CommandRecordRow<SequencesCommand> kSequenceCommandRows[] = {
-    {"accept_sequence",
-     [](const DocumentCommand& command) -> SequencesCommand {
-       return AcceptSequenceCommand{read_sequence_review_request(command.payload)};
-     }},
-    {"set_sequence_parameters",
-     [](const DocumentCommand& command) -> SequencesCommand {
-       return SetSequenceParametersCommand{read_item_request(command.payload)};
-     }},
-    {"branch_sequence",
-     [](const DocumentCommand& command) -> SequencesCommand {
-       return BranchSequenceCommand{read_item_request(command.payload)};
-     }},
-    {"append_working_step",
-     [](const DocumentCommand& command) -> SequencesCommand {
-       return SequenceWorkingStepCommand{read_item_request(command.payload)};
-     }},
+    {"accept_sequence", &read_payload_into<SequencesCommand, AcceptSequenceCommand, read_sequence_review_request>},
+    {"set_sequence_parameters", &read_item_request_into<SequencesCommand, SetSequenceParametersCommand>},
+    {"branch_sequence", &read_item_request_into<SequencesCommand, BranchSequenceCommand>},
+    {"append_working_step", &read_item_request_into<SequencesCommand, SequenceWorkingStepCommand>},
 };
 
 }  // namespace
