@@ -112,11 +112,12 @@ std::function<void()> ipc_service_call_abandonment(RuntimeSlot slot, const nlohm
   const auto notebook = args->find("notebookId");
   const auto request = args->find("requestId");
   if (notebook == args->end() || request == args->end() || !notebook->is_string() || !request->is_string()) return {};
-  return [slot = std::move(slot), notebook_id = notebook->get<std::string>(), request_id = request->get<std::string>()] {
-    auto service = slot_service_handle(*slot);
-    if (!service) return;
-    (void)app::cancel_math_operation_command(**service, notebook_id, request_id);
-  };
+  return
+      [slot = std::move(slot), notebook_id = notebook->get<std::string>(), request_id = request->get<std::string>()] {
+        auto service = slot_service_handle(*slot);
+        if (!service) return;
+        (void)app::cancel_math_operation_command(**service, notebook_id, request_id);
+      };
 }
 
 std::function<void()> ipc_service_call_abandonment(RuntimeSlot slot, const nlohmann::json& payload,

@@ -28,7 +28,8 @@ Task<CommandAnswer> read_connected_group_arm(ServiceHandle service, std::string 
 
 Task<CommandAnswer> review_connected_group_arm(ServiceHandle service, std::string name, nlohmann::json args,
                                              core::CancelFlag stop) {
-  const ConnectedReviewKind kind = name == "review_algebra_scope" ? ConnectedReviewKind::group : ConnectedReviewKind::system;
+  const ConnectedReviewKind kind =
+      name == "review_algebra_scope" ? ConnectedReviewKind::group : ConnectedReviewKind::system;
   ReviewLoadRequest load = read_review_load_request(args);
   co_return co_await review_connected_group(std::move(service), kind, std::move(load),
                                           read_connected_group_request(std::move(args)), std::move(stop));

@@ -26,7 +26,8 @@ core::JsonBox load_connected_profile() {
   return std::move(*read);
 }
 
-Result<const Scope*> resolve_connected_group_ref(const MathDocumentState& workspace, const ConnectedGroupNaming& naming) {
+Result<const Scope*> resolve_connected_group_ref(const MathDocumentState& workspace,
+                                                 const ConnectedGroupNaming& naming) {
   ScopeRef reference;
   if (const nlohmann::json* scope = present_member(naming.scope)) {
     auto read = core::read_json_value<ScopeRef>(*scope);

@@ -36,7 +36,8 @@ core::JsonBox load_connected_profile();
 // version is not loaded, "Choose the exact algebra group version." when the
 // request names neither, "This algebra group version is unavailable." when
 // the group version is not loaded.
-Result<const Scope*> resolve_connected_group_ref(const MathDocumentState& workspace, const ConnectedGroupNaming& naming);
+Result<const Scope*> resolve_connected_group_ref(const MathDocumentState& workspace,
+                                                 const ConnectedGroupNaming& naming);
 
 // The context version of a group version: same id and same group.
 // invalid_request "The group context is unavailable." when none is loaded.

@@ -114,7 +114,8 @@ TEST(ConnectedReferences, ContextAndMembersMustBelongToTheGroupVersion) {
   ASSERT_TRUE(context);
   EXPECT_EQ((*context)->id, "S-context");
   builder.context().scope_id = "R";
-  EXPECT_EQ(find_connected_group_context(builder.workspace, group).error().message, "The group context is unavailable.");
+  EXPECT_EQ(find_connected_group_context(builder.workspace, group).error().message,
+            "The group context is unavailable.");
 
   EXPECT_EQ((*find_connected_group_member(builder.workspace, group, ConnectedGroupBuilder::ref("a")))->id, "a@1");
   struct Case {

@@ -103,7 +103,8 @@ ConnectedGroupRequest read_connected_group_request(nlohmann::json arguments) {
   const nlohmann::json& kept = request.as_received();
   static_cast<ConnectedOperationRequest&>(request) = read_connected_operation_request(kept);
   static_cast<GroupContextInputs&>(request) = core::read_json_record_or_empty<GroupContextInputs>(kept);
-  static_cast<ConnectedGroupCommandMembers&>(request) = core::read_json_record_or_empty<ConnectedGroupCommandMembers>(kept);
+  static_cast<ConnectedGroupCommandMembers&>(request) =
+      core::read_json_record_or_empty<ConnectedGroupCommandMembers>(kept);
   request.item_naming = read_item_naming(kept);
   return request;
 }

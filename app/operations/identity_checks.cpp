@@ -136,8 +136,8 @@ bool same_side_coefficients(const ScalarEvaluation& first, const ScalarEvaluatio
 // The stated rule, applied to the item, must give the conclusion side by
 // side. It runs after the relation check and may overwrite its outcome.
 Result<void> check_stated_rule(const Item& item, const Context& context, const ScalarEvaluation& evaluation,
-                               const ScalarEvaluation& conclusion, const IdentityArguments& arguments, OperationRecord& record,
-                               std::uint64_t& counter) {
+                               const ScalarEvaluation& conclusion, const IdentityArguments& arguments,
+                               OperationRecord& record, std::uint64_t& counter) {
   const std::optional<std::string>& rule_id = arguments.rule_id;
   if (!rule_id || !identity_text_among(kCheckedRuleIds, *rule_id)) {
     set_operation_diagnostic(record, "rule_unavailable", "This transformation rule has no registered checker.");

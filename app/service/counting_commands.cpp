@@ -12,9 +12,9 @@ namespace kelvra::app {
 
 Task<CommandAnswer> review_counting(ServiceHandle service, ReviewLoadRequest load, ReviewRequest proposal,
                                     core::CancelFlag stop) {
-  co_return co_await run_investigation_review(std::move(service), std::move(load),
-                                              investigation_proposal_review(std::move(proposal), review_counting_command),
-                                              std::move(stop));
+  co_return co_await run_investigation_review(
+      std::move(service), std::move(load), investigation_proposal_review(std::move(proposal), review_counting_command),
+      std::move(stop));
 }
 
 }  // namespace kelvra::app

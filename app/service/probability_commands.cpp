@@ -13,9 +13,9 @@ namespace kelvra::app {
 
 Task<CommandAnswer> review_probability(ServiceHandle service, ReviewLoadRequest load, ReviewRequest proposal,
                                        core::CancelFlag stop) {
-  co_return co_await run_investigation_review(std::move(service), std::move(load),
-                                              investigation_proposal_review(std::move(proposal), review_probability_command),
-                                              std::move(stop));
+  co_return co_await run_investigation_review(
+      std::move(service), std::move(load),
+      investigation_proposal_review(std::move(proposal), review_probability_command), std::move(stop));
 }
 
 Task<CommandAnswer> prepare_probability_copy(ServiceHandle service, ReviewLoadRequest load, ItemRequest proposal) {

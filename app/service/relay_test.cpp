@@ -107,8 +107,9 @@ TEST(RelayReplies, EveryReplyIsAValueOrOneRefusal) {
   };
   // A notebook as a mutation answers it, and a mutation with or without
   // its changes.
-  const json notebook = json::parse(R"({"id":"n1","title":"T","schemaVersion":16,"revision":2,)"
-                                    R"("currentMathRevisionId":null,"updatedAt":"2027-01-01T00:00:00Z","notation":"pt"})");
+  const json notebook =
+      json::parse(R"({"id":"n1","title":"T","schemaVersion":16,"revision":2,)"
+                  R"("currentMathRevisionId":null,"updatedAt":"2027-01-01T00:00:00Z","notation":"pt"})");
   const json whole = {{"kind", "notebookMutation"}, {"notebook", notebook}, {"changes", json::object()}};
   const auto mutation_reply = [&](json value) { return ok(200, json{{"ok", true}, {"value", value}}.dump()); };
   json without_changes = whole;

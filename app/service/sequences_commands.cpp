@@ -11,9 +11,9 @@ namespace kelvra::app {
 
 Task<CommandAnswer> review_sequence(ServiceHandle service, ReviewLoadRequest load, SequenceReviewRequest proposal,
                                     core::CancelFlag stop) {
-  co_return co_await run_investigation_review(std::move(service), std::move(load),
-                                              investigation_proposal_review(std::move(proposal), preview_sequence_review),
-                                              std::move(stop));
+  co_return co_await run_investigation_review(
+      std::move(service), std::move(load), investigation_proposal_review(std::move(proposal), preview_sequence_review),
+      std::move(stop));
 }
 
 }  // namespace kelvra::app

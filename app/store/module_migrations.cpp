@@ -468,10 +468,11 @@ Result<void> store_migrate_page_list_rows(StoreConnection& connection) {
 Result<void> run_module_migrations(StoreConnection& connection) {
   using Step = Result<void> (*)(StoreConnection&);
   static constexpr std::array<Step, 16> kSteps = {
-      store_migrate_page_tables,        store_migrate_guide_tables,    migrate_math_documents, store_migrate_logic_tables,
-      store_migrate_connected_tables,    store_migrate_geometry_tables, store_migrate_sequence_tables,      store_migrate_integer_tables,
-      store_migrate_counting_tables,   store_migrate_probability_tables, store_migrate_data_tables,       store_migrate_page_markings,
-      store_migrate_notation_column,    store_migrate_page_list,       store_migrate_reference_indexes,
+      store_migrate_page_tables,        store_migrate_guide_tables,     migrate_math_documents,
+      store_migrate_logic_tables,       store_migrate_connected_tables, store_migrate_geometry_tables,
+      store_migrate_sequence_tables,    store_migrate_integer_tables,   store_migrate_counting_tables,
+      store_migrate_probability_tables, store_migrate_data_tables,      store_migrate_page_markings,
+      store_migrate_notation_column,    store_migrate_page_list,        store_migrate_reference_indexes,
       store_migrate_page_list_rows,
   };
   for (Step step : kSteps) {

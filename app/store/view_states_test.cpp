@@ -239,7 +239,8 @@ TEST(ConnectedViewTest, MathViewRepairsTheSelectionInTheAnswerOnly) {
               parsed(R"({"branchOf":null,"contextVersionId":"context-v","members":[{"itemId":"a","versionId":"a-v"},)"
                      R"({"itemId":"b","versionId":"b-v"}],"ref":{"scopeId":"g","versionId":"g-v2"},"title":"Group"})"));
   }
-  auto empty = store_read_connected_math_view(db, fixture.notebook_id, testing::test_document(fixture.notebook_id, "d"));
+  auto empty =
+      store_read_connected_math_view(db, fixture.notebook_id, testing::test_document(fixture.notebook_id, "d"));
   ASSERT_TRUE(empty);
   EXPECT_EQ((*empty)["groups"], json::array());
   EXPECT_EQ((*empty)["systems"], json::array());

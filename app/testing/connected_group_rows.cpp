@@ -25,7 +25,8 @@ ItemRef ConnectedGroupRows::item(std::string item_id, std::string_view text, std
   return items_.back();
 }
 
-std::string ConnectedGroupRows::context(std::string id, std::vector<nlohmann::json> given_values, std::string scope_id) {
+std::string ConnectedGroupRows::context(std::string id, std::vector<nlohmann::json> given_values,
+                                        std::string scope_id) {
   Context context;
   context.id = std::move(id);
   context.notebook_id = notebook_id_;

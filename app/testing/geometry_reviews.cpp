@@ -7,8 +7,9 @@ namespace kelvra::app::testing {
 MathDocumentState& GeometryReviews::state() { return group.workspace; }
 
 nlohmann::json GeometryReviews::request(nlohmann::json keys) {
-  nlohmann::json payload = {{"baseDocumentId", state().document ? nlohmann::json(state().document->id) : nlohmann::json()},
-                            {"scopeRef", {{"scopeId", "S"}, {"versionId", state().document->connected_scopes.front().version_id}}}};
+  nlohmann::json payload = {
+      {"baseDocumentId", state().document ? nlohmann::json(state().document->id) : nlohmann::json()},
+      {"scopeRef", {{"scopeId", "S"}, {"versionId", state().document->connected_scopes.front().version_id}}}};
   for (auto& [key, value] : keys.items()) payload[key] = value;
   return payload;
 }

@@ -410,7 +410,9 @@ TEST(CountingTraversalTest, AScanCutShortAnswersItsBudgetsRefusal) {
       {"cancel", [](ComputationBudget& budget, test_support::ManualBudgetClock&) { budget.cancel_flag->store(true); },
        "canceled: The calculation was canceled."},
       {"candidate limit",
-       [](ComputationBudget& budget, test_support::ManualBudgetClock&) { budget.candidates = kBudgetCandidateLimit - 2; },
+       [](ComputationBudget& budget, test_support::ManualBudgetClock&) {
+         budget.candidates = kBudgetCandidateLimit - 2;
+       },
        "computation_limit: The predicate scan reached 100,000 candidates."},
       {"operation limit",
        [](ComputationBudget& budget, test_support::ManualBudgetClock&) {

@@ -330,9 +330,9 @@ void Connection::read_request_locked() {
   deadline_ = Clock::now() + host_.header_deadline();
   parser_.emplace();
   parser_->body_limit(kMaxRequestBodyBytes);
-  http::async_read_header(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
-    self->on_header(error);
-  });
+  http::async_read_header(
+      socket_, buffer_, *parser_,
+      [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_header(error); });
 }
 
 void Connection::on_header(beast::error_code error) {

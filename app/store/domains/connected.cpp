@@ -284,8 +284,9 @@ Result<std::vector<ItemRef>> question_requested_refs(StoreConnection& connection
 
 }  // namespace
 
-Result<ConnectedQuestionRecords> store_read_connected_question(StoreConnection& connection, std::string_view notebook_id,
-                                                           const ReviewLoadPayload& payload) {
+Result<ConnectedQuestionRecords> store_read_connected_question(StoreConnection& connection,
+                                                               std::string_view notebook_id,
+                                                               const ReviewLoadPayload& payload) {
   auto ref = question_group_ref(connection, notebook_id, payload);
   if (!ref) return std::unexpected(std::move(ref.error()));
   auto group = store_read_connected_scope(connection, kScopeTable, notebook_id, ref->version_id);

@@ -95,8 +95,9 @@ struct ConnectedQuestionRecords {
   std::vector<std::shared_ptr<const Item>> members;
   std::vector<ItemRef> requested;
 };
-Result<ConnectedQuestionRecords> store_read_connected_question(StoreConnection& connection, std::string_view notebook_id,
-                                                           const ReviewLoadPayload& payload);
+Result<ConnectedQuestionRecords> store_read_connected_question(StoreConnection& connection,
+                                                               std::string_view notebook_id,
+                                                               const ReviewLoadPayload& payload);
 
 // What a read of connected algebra is answered from, read in one go so the
 // answer is built after the store is let go.
