@@ -92,3 +92,33 @@ target_sources(kelvra_desktop PRIVATE
   "${kelvra_assets_dir}/embedded_assets.cpp"
   "${kelvra_assets_dir}/embedded_assets.S")
 target_link_libraries(kelvra_desktop PUBLIC PkgConfig::BROTLI_DEC)
+
+# The window's command names, listed from the front end's command map (the
+# one place the window names a command), and held against the commands the
+# program serves: the build fails on a name the window could send that
+# nothing serves, rather than a person meeting it as an unknown command.
+if(kelvra_web_package)
+  find_program(KELVRA_NODE node REQUIRED)
+  set(kelvra_command_map "${kelvra_web_dir}/src/bridge/command-map.ts")
+  set(kelvra_window_command_names "${CMAKE_BINARY_DIR}/window-command-names.json")
+  add_custom_command(
+    OUTPUT "${kelvra_window_command_names}"
+    COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/scripts/window_command_names.mjs" "${kelvra_command_map}"
+            "${kelvra_window_command_names}"
+    WORKING_DIRECTORY "${kelvra_web_dir}"
+    DEPENDS "${kelvra_command_map}" "${CMAKE_SOURCE_DIR}/scripts/window_command_names.mjs"
+    COMMENT "Listing the commands the window sends"
+    VERBATIM)
+  add_executable(kelvra_window_commands_check "${CMAKE_SOURCE_DIR}/desktop/tools/window_commands_check.cpp")
+  target_link_libraries(kelvra_window_commands_check PRIVATE kelvra_desktop)
+  set(kelvra_window_commands_stamp "${CMAKE_BINARY_DIR}/window-command-names.checked")
+  add_custom_command(
+    OUTPUT "${kelvra_window_commands_stamp}"
+    COMMAND "${CMAKE_COMMAND}" -E env ASAN_OPTIONS=detect_leaks=0
+            "$<TARGET_FILE:kelvra_window_commands_check>" "${kelvra_window_command_names}"
+    COMMAND "${CMAKE_COMMAND}" -E touch "${kelvra_window_commands_stamp}"
+    DEPENDS kelvra_window_commands_check "${kelvra_window_command_names}"
+    COMMENT "Holding the window's commands against the commands the program serves"
+    VERBATIM)
+  add_custom_target(kelvra_window_commands ALL DEPENDS "${kelvra_window_commands_stamp}")
+endif()

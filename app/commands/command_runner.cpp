@@ -1,5 +1,7 @@
 #include "app/commands/command_runner.h"
 
+#include <algorithm>
+#include <span>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -62,12 +64,9 @@ bool holds_no_notebook(NotebookService& service) {
 }  // namespace
 
 bool is_reading_command(std::string_view name) {
-  // Reports the window asks for as it opens, named otherwise: they change
-  // nothing, so the question about the device's pages does not hold them.
-  if (name == "copy_sizes" || name == "provider_status") return true;
-  if (name.size() < 5) return false;
-  const std::string_view prefix = name.substr(0, 5);
-  return prefix == "list_" || prefix == "read_" || prefix == "open_";
+  const std::span<const RunnerCommand> commands = runner_commands();
+  const auto row = std::ranges::find(commands, name, &RunnerCommand::name);
+  return row != commands.end() && row->reads;
 }
 
 Task<CommandAnswer> run_notebook_command(ServiceHandle service, std::string name, nlohmann::json args,

@@ -32,11 +32,13 @@ using StoppableArm = Task<CommandAnswer> (*)(ServiceHandle service, std::string 
 // One name the runner knows. A name whose arm belongs to a part of the
 // application that is not built yet has no arm and is answered as an
 // unknown name. A stoppable command's row names both its arms: the plain one
-// runs the stoppable one with nothing to stop it.
+// runs the stoppable one with nothing to stop it. A command that changes
+// nothing says so in its row (`reads`); every other one may write.
 struct RunnerCommand {
   std::string_view name;
   CommandArm arm;
   StoppableArm stoppable = nullptr;
+  bool reads = false;
 };
 
 // Every name of the runner, in one table; names are unique. The table and
@@ -51,7 +53,8 @@ CommandArm find_command_arm(std::string_view name);
 // The stoppable arm of a name, or none for a command that runs to its end.
 StoppableArm find_stoppable_arm(std::string_view name);
 
-// Reading commands are never held back by a carry-up and may be retried.
+// Whether the name's row says it changes nothing: such a command is never
+// held back by a carry-up and may be retried. A name with no row may write.
 bool is_reading_command(std::string_view name);
 
 // The one arm a name runs, with `stop` handed to a stoppable one.

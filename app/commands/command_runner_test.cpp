@@ -73,6 +73,10 @@ TEST(CommandRunnerTest, CommandKinds) {
       {"account_status", false, true}, {"account", false, false},          {"book_work", false, true},
       {"run_tool", false, true},
       {"copy_opened", false, true},    {"copy_open", false, false},        {"voice_clip", false, true},
+      // Only its row says a command reads: a name no row has may write,
+      // whatever it begins with, and a report asked as the window opens reads.
+      {"read_nothing_served", false, false}, {"list_unknown", false, false}, {"copy_sizes", true, false},
+      {"provider_status", true, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_reading_command(c.name), c.reading) << c.name;

@@ -35,7 +35,16 @@ enum class DocumentFamily {
 struct DocumentCommandRow {
   std::string_view name;
   std::optional<DocumentFamily> family = std::nullopt;
+  // A command that changes a geometry construction: the items of other
+  // domains that link a group must still find it in the document it
+  // prepared.
+  bool changes_construction = false;
 };
+
+// The row of a command that changes a construction.
+constexpr DocumentCommandRow construction_command(std::string_view name) {
+  return DocumentCommandRow{name, DocumentFamily::geometry, true};
+}
 
 inline constexpr std::array kDocumentCommandRows{
     // Math items.
@@ -63,10 +72,10 @@ inline constexpr std::array kDocumentCommandRows{
     DocumentCommandRow{"accept_sequence", DocumentFamily::sequences},
     DocumentCommandRow{"branch_sequence", DocumentFamily::sequences},
     DocumentCommandRow{"set_sequence_parameters", DocumentFamily::sequences},
-    DocumentCommandRow{"accept_geometry_construction", DocumentFamily::geometry},
-    DocumentCommandRow{"branch_geometry_construction", DocumentFamily::geometry},
-    DocumentCommandRow{"set_geometry_inputs", DocumentFamily::geometry},
-    DocumentCommandRow{"remove_geometry_object", DocumentFamily::geometry},
+    construction_command("accept_geometry_construction"),
+    construction_command("branch_geometry_construction"),
+    construction_command("set_geometry_inputs"),
+    construction_command("remove_geometry_object"),
     DocumentCommandRow{"accept_function_specification", DocumentFamily::geometry},
     DocumentCommandRow{"accept_algebra_scope"},
     DocumentCommandRow{"branch_algebra_scope"},

@@ -11,7 +11,9 @@
 namespace kelvra::app {
 
 bool is_logic_document_command(std::string_view name, const std::string* family) {
-  if (name.ends_with("logic_proof")) return true;
+  if (const DocumentCommandRow* row = find_document_command_row(name); row != nullptr && row->family) {
+    return *row->family == DocumentFamily::logic;
+  }
   if (name != "set_math_context" && name != "accept_math_items") return false;
   return family != nullptr && *family == kLogicFamilyId;
 }

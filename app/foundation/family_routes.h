@@ -99,7 +99,7 @@ Result<nlohmann::json> run_family_operation(DocumentFamily family, const MathDoc
                                             const ItemRequest& request, core::ComputationBudget& budget);
 
 // Whether the logic family serves the command (its edit, not the scalar
-// family's): every name ending in "logic_proof", and set_math_context and
+// family's): every command whose row names the logic family, and set_math_context and
 // accept_math_items whose payload's `family` (when it is text; null
 // otherwise) is "logic-v1".
 bool is_logic_document_command(std::string_view name, const std::string* family);

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "app/document/document_commands.h"
 #include "app/foundation/counting/links.h"
 #include "app/foundation/geometry/commands.h"
 #include "app/foundation/geometry/reads.h"
@@ -22,7 +23,8 @@ namespace kelvra::app {
 
 Result<void> check_geometry_change_dependents(std::string_view name, const MathDocumentState& state,
                                               const MathDocumentChange& change) {
-  if (name.find("geometry_") == std::string_view::npos) return {};
+  const DocumentCommandRow* row = find_document_command_row(name);
+  if (row == nullptr || !row->changes_construction) return {};
   using DependentCheck = Result<void> (*)(const MathDocumentState&, const MathDocumentChange&);
   static constexpr std::array<DependentCheck, 4> kDependentChecks = {
       require_sequence_groups_listed, require_integer_groups_listed, require_counting_groups_listed,

@@ -33,7 +33,7 @@ struct GeometryRequest {
 };
 Result<GeometryRequest> load_geometry_request(StoreConnection& connection, GeometryReviewRequest request);
 
-// A command that changes constructions ("geometry_" in its name) must
+// A command that changes constructions (its row's `changes_construction`) must
 // leave the sequence, integer, counting and probability items of its
 // prepared document the groups their contexts link: the first item whose
 // group the document no longer lists, in that order of domains, refuses the

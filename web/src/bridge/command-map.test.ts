@@ -1,10 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import names from './command-names.json';
+import { window_command_names } from '../../../scripts/window_command_names.mjs';
 import { COMMANDS, type Invoke } from './command-map';
 
 describe('the command map', () => {
-  it('holds exactly the names of the list the desktop holds against the commands it serves', () => {
-    expect(Object.keys(COMMANDS).sort()).toEqual([...names].sort());
+  it('is listed whole for the build, which holds its names against the commands the program serves', async () => {
+    const listed = await window_command_names(decodeURIComponent(new URL('./command-map.ts', import.meta.url).pathname));
+    expect(listed).toEqual(Object.keys(COMMANDS).sort());
+    expect(listed).toContain('startup_status');
   });
 
   it('types every call by its row', () => {

@@ -1,9 +1,9 @@
 // Every command the window sends, with the arguments it takes and the answer
 // it gets. The bridge's invoke is typed by this map, so a name the program
 // does not serve, or arguments or an answer of the wrong shape, fail to
-// compile. command-names.json lists the same names: the desktop's tests hold
-// that list against the commands the program serves, and this map's test
-// holds it against the map.
+// compile. This map is the one place the window names a command: the build
+// lists its names (scripts/window_command_names.mjs) and fails on one the
+// program does not serve.
 //
 // Arguments are the object the command reads. An edit of a notebook is sent
 // as its envelope (`Edit`), made by whoever sends it at the revision it last
