@@ -46,18 +46,13 @@ CopyReceiveArgs read_copy_receive_args(const json& args) {
   return read;
 }
 
-Task<CommandAnswer> run_copy_command(ServiceHandle service, std::string name, json args) {
-  if (name == "copy_sizes") co_return co_await copy_sizes(std::move(service));
-  if (name == "copy_make") co_return co_await copy_make(std::move(service), read_copy_make_args(args));
-  if (name == "copy_cancel") {
-    copy_cancel_by_id(read_copy_id_args(args).id);
-    co_return json{{"ok", true}};
-  }
-  if (name == "copy_kept") co_return co_await copy_kept(std::move(service), read_copy_kept_args(args));
-  if (name == "copy_receive") co_return co_await copy_receive(std::move(service), read_copy_receive_args(args));
-  if (name == "copy_read") co_return co_await copy_read(std::move(service), read_copy_id_args(args));
-  if (name == "copy_restore") co_return co_await copy_restore(std::move(service), read_copy_id_args(args));
-  co_return std::unexpected(unknown_command_error());
+Task<CommandAnswer> copy_sizes_arm(ServiceHandle service, std::string, json) {
+  co_return co_await copy_sizes(std::move(service));
+}
+
+Task<CommandAnswer> copy_cancel_arm(ServiceHandle, std::string, json args) {
+  copy_cancel_by_id(read_copy_id_args(args).id);
+  co_return json{{"ok", true}};
 }
 
 }  // namespace kelvra::app

@@ -1,13 +1,13 @@
 #pragma once
 
-// The runner's arm of the copy commands (app/service/copy_commands.h), with
+// The runner's arms of the copy commands (app/service/copy_commands.h), with
 // the readers of their arguments into their records: a text that is not one
 // is empty, an integer that is not one (or does not fit) is absent, and
 // photographs are in unless they are plainly false.
 
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <utility>
 
 #include "app/service/command_answer.h"
 #include "app/service/copy_commands.h"
@@ -20,8 +20,16 @@ CopyKeptArgs read_copy_kept_args(const nlohmann::json& args);
 CopyIdArgs read_copy_id_args(const nlohmann::json& args);
 CopyReceiveArgs read_copy_receive_args(const nlohmann::json& args);
 
-// Runs the copy command of that whole name; any other name is an unknown
-// command.
-Task<CommandAnswer> run_copy_command(ServiceHandle service, std::string name, nlohmann::json args);
+// The arm of a copy command whose step takes its arguments' record: the
+// record read, the step run.
+template <auto Read, auto Step>
+Task<CommandAnswer> copy_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return co_await Step(std::move(service), Read(args));
+}
+
+// copy_sizes, which reads no argument, and copy_cancel, which answers at
+// once.
+Task<CommandAnswer> copy_sizes_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> copy_cancel_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 }  // namespace kelvra::app

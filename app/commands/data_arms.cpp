@@ -26,31 +26,52 @@ namespace {
 
 using nlohmann::json;
 
-// The data reads of the store, by command name, once the notebook is found.
-Result<json> read_data_record(StoreConnection& connection, std::string_view name, const json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
-  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
-    return std::unexpected(std::move(notebook.error()));
-  }
-  if (name == "read_data_view") return store_read_data_view(connection, *notebook_id);
-  if (name == "read_data_import") return store_read_data_import(connection, read_data_import_read_arguments(args));
-  if (name == "read_data_original") return store_read_data_original(connection, read_data_original_arguments(args));
-  if (name == "read_data_cell_origin") {
-    auto input = store_load_data_item_review(connection, read_review_load_request(args));
-    if (!input) return std::unexpected(std::move(input.error()));
-    auto cell = read_data_cell_origin(*input, read_data_request(args));
-    if (!cell) return std::unexpected(std::move(cell.error()));
-    return core::wire_write_data_cell_value(*cell);
-  }
-  return std::unexpected(invalid_request_error("Unknown data read."));
+// One data read of the store, once the notebook is found.
+using DataRecordRead = Result<json> (*)(StoreConnection& connection, const std::string& notebook_id, const json& args);
+
+Task<CommandAnswer> read_data_record(ServiceHandle service, const json& args, DataRecordRead read) {
+  co_return with_store_reading(*service, [&](NotebookStore& store) -> Result<json> {
+    auto notebook_id = require_text_field(args, "notebookId");
+    if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+    if (auto notebook = store_read_notebook(store.connection, *notebook_id); !notebook) {
+      return std::unexpected(std::move(notebook.error()));
+    }
+    return read(store.connection, *notebook_id, args);
+  });
 }
 
 }  // namespace
 
-Task<CommandAnswer> read_data_record_arm(ServiceHandle service, std::string name, json args) {
-  co_return with_store_reading(*service,
-                               [&](NotebookStore& store) { return read_data_record(store.connection, name, args); });
+Task<CommandAnswer> read_data_view_arm(ServiceHandle service, std::string, json args) {
+  co_return co_await read_data_record(std::move(service), args,
+                                      [](StoreConnection& connection, const std::string& notebook_id, const json&) {
+                                        return store_read_data_view(connection, notebook_id);
+                                      });
+}
+
+Task<CommandAnswer> read_data_import_arm(ServiceHandle service, std::string, json args) {
+  co_return co_await read_data_record(
+      std::move(service), args, [](StoreConnection& connection, const std::string&, const json& args) {
+        return store_read_data_import(connection, read_data_import_read_arguments(args));
+      });
+}
+
+Task<CommandAnswer> read_data_original_arm(ServiceHandle service, std::string, json args) {
+  co_return co_await read_data_record(std::move(service), args,
+                                      [](StoreConnection& connection, const std::string&, const json& args) {
+                                        return store_read_data_original(connection, read_data_original_arguments(args));
+                                      });
+}
+
+Task<CommandAnswer> read_data_cell_origin_arm(ServiceHandle service, std::string, json args) {
+  co_return co_await read_data_record(
+      std::move(service), args, [](StoreConnection& connection, const std::string&, const json& args) -> Result<json> {
+        auto input = store_load_data_item_review(connection, read_review_load_request(args));
+        if (!input) return std::unexpected(std::move(input.error()));
+        auto cell = read_data_cell_origin(*input, read_data_request(args));
+        if (!cell) return std::unexpected(std::move(cell.error()));
+        return core::wire_write_data_cell_value(*cell);
+      });
 }
 
 Task<CommandAnswer> review_data_arm(ServiceHandle service, std::string, json args) {

@@ -20,10 +20,12 @@ Task<CommandAnswer> review_data_arm(ServiceHandle service, std::string name, nlo
 
 // read_data_view, read_data_import, read_data_original and
 // read_data_cell_origin: under the store lock, once `notebookId` names a
-// notebook ("This notebook is unavailable."), the store's read for the
-// command's name (a cell's origin from the item's captured rows, loaded
-// for it); another name is invalid_request "Unknown data read.".
-Task<CommandAnswer> read_data_record_arm(ServiceHandle service, std::string name, nlohmann::json args);
+// notebook ("This notebook is unavailable."), the store's read of each (a
+// cell's origin from the item's captured rows, loaded for it).
+Task<CommandAnswer> read_data_view_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> read_data_import_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> read_data_original_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> read_data_cell_origin_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 // prepare_trial_data and prepare_empirical_probability
 // (read_empirical_probability_request).

@@ -25,19 +25,24 @@ Task<CommandAnswer> save_logic_model_arm(ServiceHandle service, std::string, nlo
                                             read_domain_computation_request(std::move(args), kLogicModelMember.reads));
 }
 
-Task<CommandAnswer> logic_store_read_arm(ServiceHandle service, std::string command, nlohmann::json args) {
-  if (command == "list_logic_models") {
-    auto page = with_store_reading(
-        *service, [&](NotebookStore& store) { return store_list_logic_models(store.connection, read_logic_model_page_request(args)); });
-    if (!page) co_return std::unexpected(std::move(page.error()));
-    co_return logic_model_page_value(*page);
-  }
-  if (command == "read_logic_model") {
-    co_return with_store_reading(
-        *service, [&](NotebookStore& store) { return store_read_logic_model(store.connection, read_item_version_arguments(args)); });
-  }
-  auto records = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_read_logic_proof_records(store.connection, read_review_load_request(args)); });
+Task<CommandAnswer> list_logic_models_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  auto page = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_list_logic_models(store.connection, read_logic_model_page_request(args));
+  });
+  if (!page) co_return std::unexpected(std::move(page.error()));
+  co_return logic_model_page_value(*page);
+}
+
+Task<CommandAnswer> read_logic_model_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return with_store_reading(*service, [&](NotebookStore& store) {
+    return store_read_logic_model(store.connection, read_item_version_arguments(args));
+  });
+}
+
+Task<CommandAnswer> read_logic_proof_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  auto records = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_read_logic_proof_records(store.connection, read_review_load_request(args));
+  });
   if (!records) co_return std::unexpected(std::move(records.error()));
   co_return read_logic_proof(*records);
 }

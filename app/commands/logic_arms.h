@@ -20,8 +20,10 @@ namespace kelvra::app {
 Task<CommandAnswer> check_logic_proof_arm(ServiceHandle service, std::string name, nlohmann::json args);
 Task<CommandAnswer> save_logic_model_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
-// read_logic_proof, read_logic_model and list_logic_models: one read of
+// list_logic_models, read_logic_model and read_logic_proof: one read of
 // records under the store guard, then the answer built from them.
-Task<CommandAnswer> logic_store_read_arm(ServiceHandle service, std::string command, nlohmann::json args);
+Task<CommandAnswer> list_logic_models_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> read_logic_model_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> read_logic_proof_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 }  // namespace kelvra::app

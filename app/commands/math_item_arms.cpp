@@ -106,11 +106,15 @@ Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nloh
   co_return answer;
 }
 
-Task<CommandAnswer> math_records_arm(ServiceHandle service, std::string name, nlohmann::json args) {
+template <MathRecordsRead Read>
+Task<CommandAnswer> math_records_arm(ServiceHandle service, std::string, nlohmann::json args) {
   co_return with_store_reading(*service, [&](NotebookStore& store) {
-    return store_read_math_records(store.connection, name, read_math_records_request(args));
+    return store_read_math_records(store.connection, Read, read_math_records_request(args));
   });
 }
+template Task<CommandAnswer> math_records_arm<MathRecordsRead::list_items>(ServiceHandle, std::string, nlohmann::json);
+template Task<CommandAnswer> math_records_arm<MathRecordsRead::list_steps>(ServiceHandle, std::string, nlohmann::json);
+template Task<CommandAnswer> math_records_arm<MathRecordsRead::read_step>(ServiceHandle, std::string, nlohmann::json);
 
 Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, nlohmann::json args) {
   // The families are asked in one fixed order and the first that claims the
@@ -187,7 +191,7 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
     co_return read_logic_item_workspace(*records);
   }
   auto read = with_store_reading(*service, [&](NotebookStore& store) {
-    return store_read_math_records(store.connection, name, read_math_records_request(args));
+    return store_read_math_records(store.connection, MathRecordsRead::read_item, read_math_records_request(args));
   });
   if (!read) co_return std::unexpected(std::move(read.error()));
   auto answer = [read = std::move(*read)]() mutable { return scalar_item_read_answer(std::move(read)); };

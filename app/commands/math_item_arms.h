@@ -5,10 +5,10 @@
 // the read of one item, the review of proposed items and the run of a
 // registered operation on an item.
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "app/json/math_records_request.h"
 #include "app/service/command_answer.h"
 #include "app/service/notebook_service.h"
 
@@ -22,6 +22,7 @@ Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nloh
 
 // list_math_items, list_working_steps and read_working_step: the store's
 // read is the reply.
+template <MathRecordsRead Read>
 Task<CommandAnswer> math_records_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 // The item with what it can do now, computed under a permit.

@@ -39,6 +39,9 @@ struct DocumentCommandRow {
   // domains that link a group must still find it in the document it
   // prepared.
   bool changes_construction = false;
+  // A command that opens a review batch, which names the batch in its
+  // answer and is no action an undo takes back.
+  bool opens_review_batch = false;
 };
 
 // The row of a command that changes a construction.
@@ -48,7 +51,7 @@ constexpr DocumentCommandRow construction_command(std::string_view name) {
 
 inline constexpr std::array kDocumentCommandRows{
     // Math items.
-    DocumentCommandRow{"prepare_math_items"},
+    DocumentCommandRow{.name = "prepare_math_items", .opens_review_batch = true},
     DocumentCommandRow{"accept_math_items"},
     DocumentCommandRow{"set_math_context"},
     DocumentCommandRow{"append_working_step"},

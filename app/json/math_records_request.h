@@ -15,6 +15,10 @@
 
 namespace kelvra::app {
 
+// The reads themselves, one per command: read_math_item, list_math_items,
+// read_working_step and list_working_steps.
+enum class MathRecordsRead { read_item, list_items, read_step, list_steps };
+
 struct MathRecordsRequest {
   // "notebookId", "versionId" and "itemId": the item version an item read
   // names.

@@ -46,18 +46,20 @@ namespace {
 // that every other kind needs.
 constexpr std::string_view kCreateNotebookKind = "create_notebook";
 
+bool has_trait(std::string_view command, KindTrait trait);
+
 // The page kinds go to the page store with the photograph prepared before
 // the transaction. A removed page and a retaken one can leave math items
 // without the page versions they were read from, so after removing or
-// finishing the document's sources are reviewed whatever the page store
-// reports.
+// finishing (their rows' `reviews_sources`) the document's sources are
+// reviewed whatever the page store reports.
 Result<BranchOutcome> apply_page_command(CommandFrame& frame, NotebookStore& store) {
   const PreparedPageImage* image = frame.prepared.page_import ? &frame.prepared.page_import->image : nullptr;
   auto applied =
       store_apply_page_command(store.connection, frame.command, frame.notebook_id(),
                                read_page_command_payload(frame.command, frame.payload()), frame.new_revision, image);
   if (!applied) return std::unexpected(std::move(applied.error()));
-  if (frame.command == "remove_page" || frame.command == "finish_page_import") {
+  if (has_trait(frame.command, KindTrait::reviews_sources)) {
     if (auto reviewed = store_review_document_sources(store.connection, frame.notebook_id(), false); !reviewed) {
       return std::unexpected(std::move(reviewed.error()));
     }
@@ -68,14 +70,19 @@ Result<BranchOutcome> apply_page_command(CommandFrame& frame, NotebookStore& sto
   return outcome;
 }
 
-CommandKinds page_command_kinds() {
-  static const auto kinds = [] {
-    std::array<CommandKind, std::size(kPageCommandKindNames)> table{};
-    for (std::size_t i = 0; i < table.size(); ++i) table[i] = {kPageCommandKindNames[i], &apply_page_command};
-    return table;
-  }();
-  return kinds;
-}
+// The page kinds store_apply_page_command applies.
+constexpr CommandKind kPageKinds[] = {
+    {"finish_page_import", &apply_page_command, KindTrait::reviews_sources},
+    {"reorder_pages", &apply_page_command},
+    {"rotate_page", &apply_page_command},
+    {"remove_page", &apply_page_command, KindTrait::reviews_sources},
+    {"prepare_page_draft", &apply_page_command},
+    {"save_page_reading", &apply_page_command, KindTrait::reports_pages},
+    {"adopt_page_extraction", &apply_page_command, KindTrait::reports_pages},
+    {"save_page_review_state", &apply_page_command},
+};
+
+CommandKinds page_command_kinds() { return kPageKinds; }
 
 const std::array<CommandKinds (*)(), 8>& command_kind_groups() {
   static const std::array<CommandKinds (*)(), 8> groups = {
@@ -100,7 +107,7 @@ const CommandKind* find_kind(std::string_view command) {
 // Whether the kind's row gives it `trait`.
 bool has_trait(std::string_view command, KindTrait trait) {
   const CommandKind* kind = find_kind(command);
-  return kind != nullptr && kind->trait == trait;
+  return kind != nullptr && holds_trait(kind->trait, trait);
 }
 
 // The stored revision as SQLite holds it, signed; a stored value the front
@@ -246,7 +253,7 @@ Result<nlohmann::json> build_changes(NotebookStore& store, const CommandFrame& f
     if (!view) return std::unexpected(std::move(view.error()));
     changes["mathDocument"] = std::move(*view).value_or(nullptr);
   }
-  if (command == "prepare_math_items") {
+  if (has_trait(command, KindTrait::opens_review_batch)) {
     auto batch = store_query_row_if_any<std::string>(
         connection, "SELECT id FROM math_review_batches WHERE notebook_id=?1 ORDER BY rowid DESC LIMIT 1",
         {notebook_id});
@@ -256,14 +263,13 @@ Result<nlohmann::json> build_changes(NotebookStore& store, const CommandFrame& f
   // A page's reading head is no part of the selection; the front end takes
   // the new reading's id from the page state whether or not one was written.
   if (frame.before.page_collection_revision_id != after.page_collection_revision_id ||
-      frame.before.page_review_state_id != after.page_review_state_id || command == "save_page_reading" ||
-      command == "adopt_page_extraction") {
+      frame.before.page_review_state_id != after.page_review_state_id || has_trait(command, KindTrait::reports_pages)) {
     auto pages = store_read_pages_state(connection, notebook_id);
     if (!pages) return std::unexpected(std::move(pages.error()));
     changes["pages"] = std::move(*pages);
   }
   if (frame.before.source_revision_id != after.source_revision_id || !outcome.added_stroke_ids.empty() ||
-      command == "recognize_source") {
+      has_trait(command, KindTrait::reports_source)) {
     auto current = store_read_current_source(connection, notebook_id);
     if (!current) return std::unexpected(std::move(current.error()));
     auto source = source_change(connection, frame, *current, outcome);
@@ -279,8 +285,7 @@ Result<nlohmann::json> build_changes(NotebookStore& store, const CommandFrame& f
     if (!mathematics) return std::unexpected(std::move(mathematics.error()));
     changes["mathematics"] = std::move(*mathematics);
   }
-  if (frame.before.draft_version_id != after.draft_version_id || command == "recover_draft" ||
-      command == "save_expression_draft") {
+  if (frame.before.draft_version_id != after.draft_version_id || has_trait(command, KindTrait::reports_draft)) {
     auto draft = store_read_current_draft(connection, notebook_id);
     if (!draft) return std::unexpected(std::move(draft.error()));
     changes["draft"] = wire_write_draft_version_value(*draft);
@@ -290,7 +295,7 @@ Result<nlohmann::json> build_changes(NotebookStore& store, const CommandFrame& f
     // the one read before the branch.
     auto question = store_read_current_question(connection, notebook_id);
     if (!question) return std::unexpected(std::move(question.error()));
-    if (question->id != frame.question_draft.id || command == "save_question_draft") {
+    if (question->id != frame.question_draft.id || has_trait(command, KindTrait::reports_question_draft)) {
       changes["questionDraft"] = wire_write_question_draft_version_value(*question);
     }
   }
@@ -299,12 +304,12 @@ Result<nlohmann::json> build_changes(NotebookStore& store, const CommandFrame& f
     if (!editing) return std::unexpected(std::move(editing.error()));
     changes["editing"] = wire_write_editing_head_value(*editing);
   }
-  if (outcome.request_id && command != "recognize_source") {
+  if (outcome.request_id && !has_trait(command, KindTrait::leaves_messages_out)) {
     auto messages = request_messages(connection, *outcome.request_id);
     if (!messages) return std::unexpected(std::move(messages.error()));
     changes["messages"] = std::move(*messages);
   }
-  if (command == "set_guide_view") {
+  if (has_trait(command, KindTrait::reports_guide_view)) {
     auto position = store_read_guide_position(connection, notebook_id);
     if (!position) return std::unexpected(std::move(position.error()));
     changes["guideView"] = std::move(*position);
@@ -328,7 +333,7 @@ Result<nlohmann::json> build_answer(StoreConnection& connection, const CommandFr
   nlohmann::json admission = nlohmann::json::object();
   admission["admission"] = std::move(mutation);
   admission["requestId"] = *outcome.request_id;
-  if (frame.command == "start_guide" || frame.command == "retry_guide") admission["guideId"] = *outcome.request_id;
+  if (has_trait(frame.command, KindTrait::names_guide)) admission["guideId"] = *outcome.request_id;
   return admission;
 }
 
@@ -376,7 +381,8 @@ Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& 
   frame.editing_head = std::move(*editing_head);
 
   const CommandKind* kind = find_kind(frame.command);
-  if (kind != nullptr && frame.before.document_revision_id && kind->trait == KindTrait::edits_single_revision) {
+  if (kind != nullptr && frame.before.document_revision_id &&
+      holds_trait(kind->trait, KindTrait::edits_single_revision)) {
     return std::unexpected(
         new_app_error("item_context_required", "Use the selected mathematical item's review and context controls."));
   }

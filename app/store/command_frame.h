@@ -83,11 +83,48 @@ Result<BranchOutcome> read_payload_then(CommandFrame& frame, NotebookStore& stor
 }
 
 // What a kind asks of the applier beyond its branch, told by its own row
-// rather than by another list of names: whether its answer reports the math
-// view whether or not the revision rose (a saved view, a data upload's step,
-// so the workspace shows what was saved), and whether it edits the single
-// polynomial revision, which a notebook with a math document refuses.
-enum class KindTrait { none, reports_math_view, edits_single_revision };
+// rather than by another list of names; a row may give several, joined by
+// `|`.
+enum class KindTrait : unsigned {
+  none = 0,
+  // Its answer reports the math view whether or not the revision rose (a
+  // saved view, a data upload's step, so the workspace shows what was saved).
+  reports_math_view = 1U << 0,
+  // It edits the single polynomial revision, which a notebook with a math
+  // document refuses.
+  edits_single_revision = 1U << 1,
+  // Its answer reports, whether or not its branch changed them: the pages
+  // (a reading saved, an extraction adopted: the window takes the new ids
+  // from them), the current source (a recognition), the expression draft
+  // (saved or recovered), the question draft (saved), the guide's position
+  // (a guide's view set).
+  reports_pages = 1U << 2,
+  reports_source = 1U << 3,
+  reports_draft = 1U << 4,
+  reports_question_draft = 1U << 5,
+  reports_guide_view = 1U << 6,
+  // It opens a review batch: its answer names the batch, and it is no
+  // action an undo takes back.
+  opens_review_batch = 1U << 7,
+  // Its answer leaves out its request's messages, which the recognition
+  // itself answers.
+  leaves_messages_out = 1U << 8,
+  // Its admission names its request as the guide's id.
+  names_guide = 1U << 9,
+  // After its branch the document's sources are reviewed again: a page
+  // removed or retaken can leave items without the page versions they were
+  // read from.
+  reviews_sources = 1U << 10,
+};
+
+constexpr KindTrait operator|(KindTrait left, KindTrait right) {
+  return static_cast<KindTrait>(static_cast<unsigned>(left) | static_cast<unsigned>(right));
+}
+
+// Whether `traits` holds `trait`.
+constexpr bool holds_trait(KindTrait traits, KindTrait trait) {
+  return (static_cast<unsigned>(traits) & static_cast<unsigned>(trait)) != 0;
+}
 
 // The kinds one group of branches serves; the applier matches names exactly.
 struct CommandKind {

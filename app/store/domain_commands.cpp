@@ -27,7 +27,8 @@ Result<BranchOutcome> commit_prepared_change(CommandFrame& frame, NotebookStore&
   }
   BranchOutcome outcome;
   outcome.changed = true;
-  if (frame.command != "prepare_math_items") outcome.action_kind = frame.command;
+  const DocumentCommandRow* row = find_document_command_row(frame.command);
+  if (row == nullptr || !row->opens_review_batch) outcome.action_kind = frame.command;
   return outcome;
 }
 
@@ -73,7 +74,10 @@ constexpr std::array<CommandKind, 5> kOwnKinds = {{
 constexpr auto kDomainCommandKinds = [] {
   std::array<CommandKind, kDocumentCommandRows.size() + kOwnKinds.size()> kinds{};
   std::size_t next = 0;
-  for (const DocumentCommandRow& row : kDocumentCommandRows) kinds[next++] = {row.name, &commit_prepared_change};
+  for (const DocumentCommandRow& row : kDocumentCommandRows) {
+    kinds[next++] = {row.name, &commit_prepared_change,
+                     row.opens_review_batch ? KindTrait::opens_review_batch : KindTrait::none};
+  }
   for (const CommandKind& kind : kOwnKinds) kinds[next++] = kind;
   return kinds;
 }();

@@ -227,9 +227,11 @@ Result<BranchOutcome> clear_thought(CommandFrame& frame, NotebookStore& store) {
 }
 
 constexpr std::array<CommandKind, 4> kDraftKinds = {{
-    {"save_expression_draft", &read_payload_then<read_expression_draft_edit, save_expression_draft>},
-    {"recover_draft", &read_payload_then<read_expression_draft_edit, recover_draft>},
-    {"save_question_draft", &read_payload_then<read_question_draft_edit, save_question_draft>},
+    {"save_expression_draft", &read_payload_then<read_expression_draft_edit, save_expression_draft>,
+     KindTrait::reports_draft},
+    {"recover_draft", &read_payload_then<read_expression_draft_edit, recover_draft>, KindTrait::reports_draft},
+    {"save_question_draft", &read_payload_then<read_question_draft_edit, save_question_draft>,
+     KindTrait::reports_question_draft},
     {"clear_thought", &clear_thought},
 }};
 

@@ -228,16 +228,20 @@ bool connected_evidence_is_current(const std::optional<Document>& document, cons
   });
 }
 
-Result<nlohmann::json> store_read_math_records(StoreConnection& connection, std::string_view command_name,
+Result<nlohmann::json> store_read_math_records(StoreConnection& connection, MathRecordsRead read,
                                                const MathRecordsRequest& request) {
   auto notebook_id = require_text_member(request.ids.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  if (command_name == "read_math_item") return read_math_item_record(connection, *notebook_id, request.ids);
-  if (command_name == "list_math_items") return list_math_records(connection, *notebook_id, request, false);
-  if (command_name == "read_working_step") {
-    return read_working_step_record(connection, *notebook_id, request.step_id);
+  switch (read) {
+    case MathRecordsRead::read_item:
+      return read_math_item_record(connection, *notebook_id, request.ids);
+    case MathRecordsRead::list_items:
+      return list_math_records(connection, *notebook_id, request, false);
+    case MathRecordsRead::read_step:
+      return read_working_step_record(connection, *notebook_id, request.step_id);
+    case MathRecordsRead::list_steps:
+      return list_math_records(connection, *notebook_id, request, true);
   }
-  if (command_name == "list_working_steps") return list_math_records(connection, *notebook_id, request, true);
   return std::unexpected(invalid_request_error("Unknown mathematical read."));
 }
 

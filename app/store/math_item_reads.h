@@ -25,11 +25,9 @@ inline constexpr std::size_t kMathRecordsPageSize = 50;
 // pages of a document.
 inline constexpr std::size_t kMathRecordsCursorMax = 100;
 
-// Answers read_math_item, list_math_items, read_working_step and
-// list_working_steps from a read request (`notebookId` always; `versionId`,
-// `stepId` or `documentId`, and `cursor` for the listings). Any other name is
-// invalid_request "Unknown mathematical read.".
-Result<nlohmann::json> store_read_math_records(StoreConnection& connection, std::string_view command_name,
+// Answers one of the reads of math records (MathRecordsRead) from a read request (`notebookId` always;
+// `versionId`, `stepId` or `documentId`, and `cursor` for the listings).
+Result<nlohmann::json> store_read_math_records(StoreConnection& connection, MathRecordsRead read,
                                                const MathRecordsRequest& request);
 
 // Whether a step's algebra evidence was made against what the document still

@@ -21,15 +21,15 @@ using testing::insert_test_row;
 using testing::insert_test_step;
 using testing::TestNotebook;
 
-nlohmann::json read(TestNotebook& fixture, std::string_view command, nlohmann::json args) {
+nlohmann::json read(TestNotebook& fixture, MathRecordsRead command, nlohmann::json args) {
   args["notebookId"] = fixture.notebook_id;
   auto answer = store_read_math_records(fixture.connection(), command, read_math_records_request(args));
   EXPECT_TRUE(answer.has_value()) << (answer ? "" : answer.error().message);
   return answer ? *answer : nlohmann::json();
 }
 
-void expect_refused(TestNotebook& fixture, std::string_view command, const nlohmann::json& args,
-                    std::string_view code, std::string_view message) {
+void expect_refused(TestNotebook& fixture, MathRecordsRead command, const nlohmann::json& args, std::string_view code,
+                    std::string_view message) {
   auto answer = store_read_math_records(fixture.connection(), command, read_math_records_request(args));
   ASSERT_FALSE(answer.has_value());
   EXPECT_EQ(answer.error().code, code);
@@ -59,13 +59,14 @@ TEST(MathItemListing, PagesOfFiftyUpToTheThirdPage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cursor.dump());
-    const nlohmann::json page = read(fixture, "list_math_items", {{"documentId", "doc"}, {"cursor", c.cursor}});
+    const nlohmann::json page =
+        read(fixture, MathRecordsRead::list_items, {{"documentId", "doc"}, {"cursor", c.cursor}});
     EXPECT_EQ(page["documentId"], "doc");
     ASSERT_EQ(page["items"].size(), c.count);
     EXPECT_EQ(page["items"][0]["itemId"], c.first);
     EXPECT_EQ(page["nextCursor"], c.next);
   }
-  const nlohmann::json summary = read(fixture, "list_math_items", {{"documentId", "doc"}})["items"][0];
+  const nlohmann::json summary = read(fixture, MathRecordsRead::list_items, {{"documentId", "doc"}})["items"][0];
   EXPECT_EQ(summary, (nlohmann::json{{"itemId", "i0"},
                                      {"versionId", "i0-v"},
                                      {"authoredText", "x = 1"},
@@ -76,8 +77,8 @@ TEST(MathItemListing, PagesOfFiftyUpToTheThirdPage) {
                                      {"family", nullptr}}));
 
   nlohmann::json args = {{"notebookId", fixture.notebook_id}, {"documentId", "doc"}, {"cursor", 101}};
-  expect_refused(fixture, "list_math_items", args, "invalid_request", "Invalid metadata page.");
-  expect_refused(fixture, "list_working_steps", args, "invalid_request", "Invalid metadata page.");
+  expect_refused(fixture, MathRecordsRead::list_items, args, "invalid_request", "Invalid metadata page.");
+  expect_refused(fixture, MathRecordsRead::list_steps, args, "invalid_request", "Invalid metadata page.");
 }
 
 // Item "p" is a premise, "q" is concluded from it by step "s1", "r" rests
@@ -105,7 +106,7 @@ struct StepNotebook {
 
 TEST(WorkingStepListing, SummarisesConclusionsAndTestsPremisesAgainstTheListedVersion) {
   StepNotebook book;
-  const nlohmann::json page = read(book.fixture, "list_working_steps", {{"documentId", "doc-1"}});
+  const nlohmann::json page = read(book.fixture, MathRecordsRead::list_steps, {{"documentId", "doc-1"}});
   EXPECT_EQ(page["nextCursor"], nullptr);
   ASSERT_EQ(page["items"].size(), 3U);
   EXPECT_EQ(page["items"][0], (nlohmann::json{{"id", "s1"},
@@ -123,8 +124,8 @@ TEST(WorkingStepListing, SummarisesConclusionsAndTestsPremisesAgainstTheListedVe
   Document later = testing::test_document(book.fixture.notebook_id, "doc-2", {book.q, book.r});
   later.working_step_ids = book.document.working_step_ids;
   testing::insert_current_document(book.fixture.connection(), later);
-  const nlohmann::json earlier_page = read(book.fixture, "list_working_steps", {{"documentId", "doc-1"}});
-  const nlohmann::json later_page = read(book.fixture, "list_working_steps", {{"documentId", "doc-2"}});
+  const nlohmann::json earlier_page = read(book.fixture, MathRecordsRead::list_steps, {{"documentId", "doc-1"}});
+  const nlohmann::json later_page = read(book.fixture, MathRecordsRead::list_steps, {{"documentId", "doc-2"}});
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(earlier_page["items"][i]["premisesCurrent"], true) << i;
     EXPECT_EQ(later_page["items"][i]["premisesCurrent"], false) << i;
@@ -146,12 +147,12 @@ TEST(MathRecordReads, ItemAndStepAnswers) {
   with_context.context_version_id = "ctx-v";
   insert_test_row(db, "math_items", with_context.id, id, wire_write_item_json(with_context).value());
 
-  const nlohmann::json item = read(book.fixture, "read_math_item", {{"versionId", "r-v"}});
+  const nlohmann::json item = read(book.fixture, MathRecordsRead::read_item, {{"versionId", "r-v"}});
   EXPECT_EQ(item["item"]["id"], "r-v");
   EXPECT_EQ(item["context"], nullptr);
   EXPECT_EQ(item["assumptions"], nlohmann::json::array());
   EXPECT_EQ(item["dependenciesCurrent"], true);
-  const nlohmann::json unlisted = read(book.fixture, "read_math_item", {{"versionId", "r-v2"}});
+  const nlohmann::json unlisted = read(book.fixture, MathRecordsRead::read_item, {{"versionId", "r-v2"}});
   EXPECT_EQ(unlisted["context"]["id"], "ctx-v");
   ASSERT_EQ(unlisted["assumptions"].size(), 1U);
   EXPECT_EQ(unlisted["assumptions"][0]["id"], "p-v");
@@ -161,7 +162,7 @@ TEST(MathRecordReads, ItemAndStepAnswers) {
   step.id = "s-evidence";
   step.evidence_ids = {"e1"};
   insert_test_row(db, "math_steps", step.id, id, wire_write_step_json(step).value());
-  const nlohmann::json read_step = read(book.fixture, "read_working_step", {{"stepId", "s-evidence"}});
+  const nlohmann::json read_step = read(book.fixture, MathRecordsRead::read_step, {{"stepId", "s-evidence"}});
   EXPECT_EQ(read_step["step"]["id"], "s-evidence");
   EXPECT_EQ(read_step["evidence"], nlohmann::json::parse(R"([{"id":"e1","kind":"check"}])"));
   EXPECT_EQ(read_step["conclusion"]["authoredText"], "x = 2");  // the whole item
@@ -174,23 +175,23 @@ TEST(MathRecordReads, ItemAndStepAnswers) {
   step.evidence_ids = {};
   step.algebra = nlohmann::json{{"scope", {{"scopeId", "g"}, {"versionId", "g-v1"}}}};
   insert_test_row(db, "math_steps", step.id, id, wire_write_step_json(step).value());
-  EXPECT_EQ(read(book.fixture, "read_working_step", {{"stepId", "s-algebra"}})["premisesCurrent"], false);
+  EXPECT_EQ(read(book.fixture, MathRecordsRead::read_step, {{"stepId", "s-algebra"}})["premisesCurrent"], false);
 
   // Without a current document: no item stands, a step without premises does.
   ASSERT_TRUE(store_execute(db, "DELETE FROM math_document_heads WHERE notebook_id=?1", {id}));
-  EXPECT_EQ(read(book.fixture, "read_math_item", {{"versionId", "p-v"}})["dependenciesCurrent"], false);
-  EXPECT_EQ(read(book.fixture, "read_working_step", {{"stepId", "s1"}})["premisesCurrent"], false);
-  EXPECT_EQ(read(book.fixture, "read_working_step", {{"stepId", "s3"}})["premisesCurrent"], true);
+  EXPECT_EQ(read(book.fixture, MathRecordsRead::read_item, {{"versionId", "p-v"}})["dependenciesCurrent"], false);
+  EXPECT_EQ(read(book.fixture, MathRecordsRead::read_step, {{"stepId", "s1"}})["premisesCurrent"], false);
+  EXPECT_EQ(read(book.fixture, MathRecordsRead::read_step, {{"stepId", "s3"}})["premisesCurrent"], true);
 
   const nlohmann::json no_notebook = {{"versionId", "p-v"}};
-  expect_refused(book.fixture, "read_math_item", no_notebook, "invalid_request", "Missing notebookId.");
-  expect_refused(book.fixture, "read_math_item", {{"notebookId", id}}, "invalid_request", "Missing versionId.");
-  expect_refused(book.fixture, "read_working_step", {{"notebookId", id}}, "invalid_request", "Missing stepId.");
-  expect_refused(book.fixture, "list_math_items", {{"notebookId", id}}, "invalid_request", "Missing documentId.");
-  expect_refused(book.fixture, "read_math_item", {{"notebookId", id}, {"versionId", "nope"}}, "not_found",
+  expect_refused(book.fixture, MathRecordsRead::read_item, no_notebook, "invalid_request", "Missing notebookId.");
+  expect_refused(book.fixture, MathRecordsRead::read_item, {{"notebookId", id}}, "invalid_request",
+                 "Missing versionId.");
+  expect_refused(book.fixture, MathRecordsRead::read_step, {{"notebookId", id}}, "invalid_request", "Missing stepId.");
+  expect_refused(book.fixture, MathRecordsRead::list_items, {{"notebookId", id}}, "invalid_request",
+                 "Missing documentId.");
+  expect_refused(book.fixture, MathRecordsRead::read_item, {{"notebookId", id}, {"versionId", "nope"}}, "not_found",
                  "This record does not belong to the notebook.");
-  expect_refused(book.fixture, "read_math_items", {{"notebookId", id}}, "invalid_request",
-                 "Unknown mathematical read.");
 }
 
 TEST(MathRecordReads, AnItemIdBesideTheVersionMustNameItsItem) {
@@ -217,9 +218,9 @@ TEST(MathRecordReads, AnItemIdBesideTheVersionMustNameItsItem) {
     nlohmann::json args = {{"notebookId", book.fixture.notebook_id}, {"versionId", c.version_id}};
     if (c.item_id) args["itemId"] = *c.item_id;
     if (c.refusal == nullptr) {
-      EXPECT_EQ(read(book.fixture, "read_math_item", args)["item"]["id"], c.version_id);
+      EXPECT_EQ(read(book.fixture, MathRecordsRead::read_item, args)["item"]["id"], c.version_id);
     } else {
-      expect_refused(book.fixture, "read_math_item", args, "invalid_request", c.refusal);
+      expect_refused(book.fixture, MathRecordsRead::read_item, args, "invalid_request", c.refusal);
     }
   }
 }

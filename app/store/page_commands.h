@@ -42,13 +42,6 @@ struct PageCommandOutcome {
   std::optional<std::string> action_kind;
 };
 
-// The eight page kinds the applier hands to store_apply_page_command. The
-// last four (readings, the page view, page drafts) are in
-// page_reading_commands.h.
-inline constexpr std::string_view kPageCommandKindNames[] = {
-    "finish_page_import",    "reorder_pages",       "rotate_page",        "remove_page",
-    "prepare_page_draft",    "save_page_reading",   "adopt_page_extraction", "save_page_review_state"};
-
 // Applies one page command on the applier's connection, inside its open
 // transaction. `prepared_image` is the photograph of finish_page_import and
 // is ignored by every other kind. Any failure leaves written rows in the

@@ -521,10 +521,10 @@ Result<BranchOutcome> set_guide_view(CommandFrame& frame, NotebookStore& store, 
 constexpr std::array<CommandKind, 6> kRequestKinds = {{
     {"ask_tutor", &read_payload_then<read_tutor_request_payload, ask_tutor>},
     {"continue_tutor", &read_payload_then<read_tutor_request_payload, continue_tutor>},
-    {"start_guide", &read_payload_then<read_tutor_request_payload, start_guide>},
-    {"retry_guide", &read_payload_then<read_tutor_request_payload, retry_guide>},
-    {"recognize_source", &recognize_source},
-    {"set_guide_view", &read_payload_then<read_guide_case_request, set_guide_view>},
+    {"start_guide", &read_payload_then<read_tutor_request_payload, start_guide>, KindTrait::names_guide},
+    {"retry_guide", &read_payload_then<read_tutor_request_payload, retry_guide>, KindTrait::names_guide},
+    {"recognize_source", &recognize_source, KindTrait::reports_source | KindTrait::leaves_messages_out},
+    {"set_guide_view", &read_payload_then<read_guide_case_request, set_guide_view>, KindTrait::reports_guide_view},
 }};
 
 AppError request_unavailable_error() { return new_app_error("invalid_request", "This request is unavailable."); }
