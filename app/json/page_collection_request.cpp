@@ -17,12 +17,4 @@ PageCollectionEdit read_page_collection_edit(const nlohmann::json& payload) {
   };
 }
 
-PageCommandPayload read_page_command_payload(std::string_view kind, const nlohmann::json& payload) {
-  if (kind == "save_page_reading") return read_save_page_reading_arguments(payload);
-  if (kind == "adopt_page_extraction") return read_adopt_page_extraction_arguments(payload);
-  if (kind == "save_page_review_state") return read_save_page_review_state_arguments(payload);
-  if (kind == "prepare_page_draft") return read_prepare_page_draft_arguments(payload);
-  return read_page_collection_edit(payload);
-}
-
 }  // namespace kelvra::app

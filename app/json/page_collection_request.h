@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 
 #include <nlohmann/json_fwd.hpp>
@@ -37,12 +36,34 @@ struct PageCollectionEdit {
 // The record of `payload`; a payload that is not an object names nothing.
 PageCollectionEdit read_page_collection_edit(const nlohmann::json& payload);
 
-// The payload of one page command of the notebook, read by its kind:
-// save_page_reading, adopt_page_extraction, save_page_review_state and
-// prepare_page_draft into their own records, every other kind into the
-// collection's edit.
-using PageCommandPayload = std::variant<SavePageReadingArguments, AdoptPageExtractionArguments,
-                                        SavePageReviewStateArguments, PreparePageDraftArguments, PageCollectionEdit>;
-PageCommandPayload read_page_command_payload(std::string_view kind, const nlohmann::json& payload);
+// The four commands that change the collection, each its own record of the
+// same edit, so the store applies each by its record alone.
+struct FinishPageImportEdit {
+  PageCollectionEdit edit;
+};
+struct ReorderPagesEdit {
+  PageCollectionEdit edit;
+};
+struct RotatePageEdit {
+  PageCollectionEdit edit;
+};
+struct RemovePageEdit {
+  PageCollectionEdit edit;
+};
+
+// The payload of one page command of the notebook, as its row of the
+// store's page kinds reads it: save_page_reading, adopt_page_extraction,
+// save_page_review_state and prepare_page_draft into their own records, the
+// collection's commands into their edits.
+using PageCommandPayload =
+    std::variant<SavePageReadingArguments, AdoptPageExtractionArguments, SavePageReviewStateArguments,
+                 PreparePageDraftArguments, FinishPageImportEdit, ReorderPagesEdit, RotatePageEdit, RemovePageEdit>;
+
+// The reader of a page command's payload into its record: `Read`, a reader
+// of the record's own, or, for a collection's command, the edit it holds.
+template <typename Record, auto Read>
+PageCommandPayload read_page_command_payload(const nlohmann::json& payload) {
+  return Record{Read(payload)};
+}
 
 }  // namespace kelvra::app

@@ -53,11 +53,11 @@ bool has_trait(std::string_view command, KindTrait trait);
 // without the page versions they were read from, so after removing or
 // finishing (their rows' `reviews_sources`) the document's sources are
 // reviewed whatever the page store reports.
+template <PageCommandPayload (*Read)(const nlohmann::json&)>
 Result<BranchOutcome> apply_page_command(CommandFrame& frame, NotebookStore& store) {
   const PreparedPageImage* image = frame.prepared.page_import ? &frame.prepared.page_import->image : nullptr;
   auto applied =
-      store_apply_page_command(store.connection, frame.command, frame.notebook_id(),
-                               read_page_command_payload(frame.command, frame.payload()), frame.new_revision, image);
+      store_apply_page_command(store.connection, frame.notebook_id(), Read(frame.payload()), frame.new_revision, image);
   if (!applied) return std::unexpected(std::move(applied.error()));
   if (has_trait(frame.command, KindTrait::reviews_sources)) {
     if (auto reviewed = store_review_document_sources(store.connection, frame.notebook_id(), false); !reviewed) {
@@ -70,16 +70,26 @@ Result<BranchOutcome> apply_page_command(CommandFrame& frame, NotebookStore& sto
   return outcome;
 }
 
-// The page kinds store_apply_page_command applies.
+// The page kinds, each with the reader of its payload's record.
+template <typename Edit>
+constexpr auto kReadPageEdit = &read_page_command_payload<Edit, read_page_collection_edit>;
 constexpr CommandKind kPageKinds[] = {
-    {"finish_page_import", &apply_page_command, KindTrait::reviews_sources},
-    {"reorder_pages", &apply_page_command},
-    {"rotate_page", &apply_page_command},
-    {"remove_page", &apply_page_command, KindTrait::reviews_sources},
-    {"prepare_page_draft", &apply_page_command},
-    {"save_page_reading", &apply_page_command, KindTrait::reports_pages},
-    {"adopt_page_extraction", &apply_page_command, KindTrait::reports_pages},
-    {"save_page_review_state", &apply_page_command},
+    {"finish_page_import", &apply_page_command<kReadPageEdit<FinishPageImportEdit>>, KindTrait::reviews_sources},
+    {"reorder_pages", &apply_page_command<kReadPageEdit<ReorderPagesEdit>>},
+    {"rotate_page", &apply_page_command<kReadPageEdit<RotatePageEdit>>},
+    {"remove_page", &apply_page_command<kReadPageEdit<RemovePageEdit>>, KindTrait::reviews_sources},
+    {"prepare_page_draft",
+     &apply_page_command<&read_page_command_payload<PreparePageDraftArguments, read_prepare_page_draft_arguments>>},
+    {"save_page_reading",
+     &apply_page_command<&read_page_command_payload<SavePageReadingArguments, read_save_page_reading_arguments>>,
+     KindTrait::reports_pages},
+    {"adopt_page_extraction",
+     &apply_page_command<
+         &read_page_command_payload<AdoptPageExtractionArguments, read_adopt_page_extraction_arguments>>,
+     KindTrait::reports_pages},
+    {"save_page_review_state",
+     &apply_page_command<
+         &read_page_command_payload<SavePageReviewStateArguments, read_save_page_review_state_arguments>>},
 };
 
 CommandKinds page_command_kinds() { return kPageKinds; }

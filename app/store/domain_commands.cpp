@@ -34,9 +34,9 @@ Result<BranchOutcome> commit_prepared_change(CommandFrame& frame, NotebookStore&
 
 // Staging an upload changes no state the notebook revision or undo covers:
 // the receipt alone makes a repeated command answer the same.
+template <DataImportStep Step>
 Result<BranchOutcome> stage_data_import(CommandFrame& frame, NotebookStore& store, const DataImportRequest& request) {
-  if (auto applied = store_apply_data_import_command(store.connection, frame.notebook_id(), frame.command, request);
-      !applied) {
+  if (auto applied = store_apply_data_import_command(store.connection, frame.notebook_id(), Step, request); !applied) {
     return std::unexpected(std::move(applied.error()));
   }
   return BranchOutcome{};
@@ -58,13 +58,14 @@ Result<BranchOutcome> start_probability_trial_run(CommandFrame& frame, NotebookS
 // The branches the store keeps for kinds of its own: staging an upload (whose
 // answer reports the math view, as a saved view's does) and starting trials.
 constexpr std::array<CommandKind, 5> kOwnKinds = {{
-    {"begin_data_import", &read_payload_then<read_data_import_request, stage_data_import>,
+    {"begin_data_import", &read_payload_then<read_data_import_request, stage_data_import<DataImportStep::begin>>,
      KindTrait::reports_math_view},
-    {"write_data_import_chunk", &read_payload_then<read_data_import_request, stage_data_import>,
+    {"write_data_import_chunk",
+     &read_payload_then<read_data_import_request, stage_data_import<DataImportStep::write_chunk>>,
      KindTrait::reports_math_view},
-    {"finish_data_import", &read_payload_then<read_data_import_request, stage_data_import>,
+    {"finish_data_import", &read_payload_then<read_data_import_request, stage_data_import<DataImportStep::finish>>,
      KindTrait::reports_math_view},
-    {"discard_data_import", &read_payload_then<read_data_import_request, stage_data_import>,
+    {"discard_data_import", &read_payload_then<read_data_import_request, stage_data_import<DataImportStep::discard>>,
      KindTrait::reports_math_view},
     {"start_probability_trials", &read_payload_then<read_probability_run_start, start_probability_trial_run>},
 }};

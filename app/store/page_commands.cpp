@@ -294,9 +294,8 @@ Result<PageCommandOutcome> finish_page_import(StoreConnection& connection, std::
 
 }  // namespace
 
-Result<PageCommandOutcome> store_apply_page_command(StoreConnection& connection, std::string_view kind,
-                                                    std::string_view notebook_id, const PageCommandPayload& payload,
-                                                    std::int64_t new_revision,
+Result<PageCommandOutcome> store_apply_page_command(StoreConnection& connection, std::string_view notebook_id,
+                                                    const PageCommandPayload& payload, std::int64_t new_revision,
                                                     const PreparedPageImage* prepared_image) {
   auto collection = store_read_page_collection(connection, notebook_id);
   if (!collection) return std::unexpected(std::move(collection.error()));
@@ -313,14 +312,16 @@ Result<PageCommandOutcome> store_apply_page_command(StoreConnection& connection,
     return store_prepare_page_draft(connection, notebook_id, *draft, *collection, new_revision);
   }
   std::vector<PageEntry> entries = std::move(collection->entries);
-  const PageCollectionEdit& edit = std::get<PageCollectionEdit>(payload);
-  if (kind == "finish_page_import") {
-    return finish_page_import(connection, notebook_id, edit, new_revision, std::move(entries), prepared_image);
+  if (const auto* finish = std::get_if<FinishPageImportEdit>(&payload)) {
+    return finish_page_import(connection, notebook_id, finish->edit, new_revision, std::move(entries), prepared_image);
   }
-  if (kind == "reorder_pages") return reorder_pages(connection, notebook_id, edit, new_revision, entries);
-  if (kind == "rotate_page") return rotate_page(connection, notebook_id, edit, new_revision, std::move(entries));
-  if (kind == "remove_page") return remove_page(connection, notebook_id, edit, new_revision, std::move(entries));
-  return std::unexpected(new_app_error("invalid_request", "Unknown page change."));
+  if (const auto* reorder = std::get_if<ReorderPagesEdit>(&payload)) {
+    return reorder_pages(connection, notebook_id, reorder->edit, new_revision, entries);
+  }
+  if (const auto* rotate = std::get_if<RotatePageEdit>(&payload)) {
+    return rotate_page(connection, notebook_id, rotate->edit, new_revision, std::move(entries));
+  }
+  return remove_page(connection, notebook_id, std::get<RemovePageEdit>(payload).edit, new_revision, std::move(entries));
 }
 
 // ---------------------------------------------------------------------------

@@ -46,9 +46,9 @@ struct PageCommandOutcome {
 // transaction. `prepared_image` is the photograph of finish_page_import and
 // is ignored by every other kind. Any failure leaves written rows in the
 // transaction; the applier rolls it back.
-Result<PageCommandOutcome> store_apply_page_command(StoreConnection& connection, std::string_view kind,
-                                                    std::string_view notebook_id, const PageCommandPayload& payload,
-                                                    std::int64_t new_revision, const PreparedPageImage* prepared_image);
+Result<PageCommandOutcome> store_apply_page_command(StoreConnection& connection, std::string_view notebook_id,
+                                                    const PageCommandPayload& payload, std::int64_t new_revision,
+                                                    const PreparedPageImage* prepared_image);
 
 // ---------------------------------------------------------------------------
 // Lookups over the entries of a collection, in collection order. Page ids

@@ -404,13 +404,19 @@ Result<DataImportArguments> read_data_import_arguments(const DataImportRequest& 
 }
 
 Result<void> store_apply_data_import_command(StoreConnection& connection, std::string_view notebook_id,
-                                             std::string_view command, const DataImportRequest& request) {
+                                             DataImportStep step, const DataImportRequest& request) {
   auto args = read_data_import_arguments(request);
   if (!args) return std::unexpected(std::move(args.error()));
-  if (command == "begin_data_import") return begin_import(connection, notebook_id, *args);
-  if (command == "write_data_import_chunk") return write_chunk(connection, notebook_id, *args);
-  if (command == "finish_data_import") return finish_import(connection, notebook_id, *args);
-  if (command == "discard_data_import") return discard_import(connection, notebook_id, args->import_id);
+  switch (step) {
+    case DataImportStep::begin:
+      return begin_import(connection, notebook_id, *args);
+    case DataImportStep::write_chunk:
+      return write_chunk(connection, notebook_id, *args);
+    case DataImportStep::finish:
+      return finish_import(connection, notebook_id, *args);
+    case DataImportStep::discard:
+      return discard_import(connection, notebook_id, args->import_id);
+  }
   return std::unexpected(invalid_request_error("Unknown import command."));
 }
 

@@ -48,11 +48,14 @@ struct DataImportArguments {
 // identifier) is required of every command.
 Result<DataImportArguments> read_data_import_arguments(const DataImportRequest& request);
 
-// One staging command (begin_data_import, write_data_import_chunk,
-// finish_data_import, discard_data_import) with its payload, inside the
-// caller's transaction. Never touches the notebook revision.
+// The staging commands, one step each: begin_data_import,
+// write_data_import_chunk, finish_data_import, discard_data_import.
+enum class DataImportStep { begin, write_chunk, finish, discard };
+
+// One staging step with its command's payload, inside the caller's
+// transaction. Never touches the notebook revision.
 Result<void> store_apply_data_import_command(StoreConnection& connection, std::string_view notebook_id,
-                                             std::string_view command, const DataImportRequest& request);
+                                             DataImportStep step, const DataImportRequest& request);
 
 // The bytes of one stored file, in offset order; a sealed file must still
 // give its recorded size and digest, and its bytes, once checked, are kept

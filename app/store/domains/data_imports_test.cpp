@@ -26,20 +26,20 @@ constexpr std::string_view kEmptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae4
 constexpr std::string_view kOneTwoThreeDigest = "039058c6f2c0cb492c533b0a4d14ef77cc0f78abccced5287d84a1a2011cfb81";
 
 struct ImportBook {
-  Result<void> run(std::string_view command, nlohmann::json payload) {
+  Result<void> run(DataImportStep command, nlohmann::json payload) {
     return store_apply_data_import_command(fixture.connection(), fixture.notebook_id, command,
                                            read_data_import_request(payload));
   }
   Result<void> begin(const std::string& id, nlohmann::json byte_length, nlohmann::json name = "table.csv") {
-    return run("begin_data_import", {{"importId", id}, {"byteLength", std::move(byte_length)}, {"name", name}});
+    return run(DataImportStep::begin, {{"importId", id}, {"byteLength", std::move(byte_length)}, {"name", name}});
   }
   Result<void> chunk(const std::string& id, nlohmann::json offset, nlohmann::json bytes) {
-    return run("write_data_import_chunk", {{"importId", id}, {"offset", std::move(offset)}, {"bytes", bytes}});
+    return run(DataImportStep::write_chunk, {{"importId", id}, {"offset", std::move(offset)}, {"bytes", bytes}});
   }
   Result<void> finish(const std::string& id, std::optional<std::string> digest = std::nullopt) {
     nlohmann::json payload = {{"importId", id}};
     if (digest) payload["sha256"] = *digest;
-    return run("finish_data_import", payload);
+    return run(DataImportStep::finish, payload);
   }
   nlohmann::json record(std::string_view table, std::string_view id) {
     return store_read_record_json(fixture.connection(), table, fixture.notebook_id, id).value();
@@ -185,13 +185,13 @@ TEST(DataImports, DiscardIsRefusedWhileADatasetRetainsTheOriginal) {
   ASSERT_TRUE(book.chunk("imp", 0, {1}));
   ASSERT_TRUE(store_execute(book.fixture.connection(), "INSERT INTO data_versions VALUES('v1',?1,?2)",
                             {book.fixture.notebook_id, R"({"sources":["imp","a_c","ABCD"]})"}));
-  expect_refused(book.run("discard_data_import", {{"importId", "imp"}}), "invalid_request",
+  expect_refused(book.run(DataImportStep::discard, {{"importId", "imp"}}), "invalid_request",
                  "The original is retained by a dataset.", "retained");
   // Only the whole quoted id retains: not another id that "_" or letter
   // case would match, nor one the id begins.
   for (const std::string id : {"a_c", "abc", "ABC"}) {
     ASSERT_TRUE(book.begin(id, 1)) << id;
-    const auto discarded = book.run("discard_data_import", {{"importId", id}});
+    const auto discarded = book.run(DataImportStep::discard, {{"importId", id}});
     if (id == "a_c") {
       expect_refused(discarded, "invalid_request", "The original is retained by a dataset.", id);
     } else {
@@ -200,8 +200,8 @@ TEST(DataImports, DiscardIsRefusedWhileADatasetRetainsTheOriginal) {
   }
   ASSERT_TRUE(store_execute(book.fixture.connection(), "DELETE FROM data_versions"));
 
-  ASSERT_TRUE(book.run("discard_data_import", {{"importId", "imp"}}));
-  ASSERT_TRUE(book.run("discard_data_import", {{"importId", "imp"}}));
+  ASSERT_TRUE(book.run(DataImportStep::discard, {{"importId", "imp"}}));
+  ASSERT_TRUE(book.run(DataImportStep::discard, {{"importId", "imp"}}));
   EXPECT_EQ(book.record("data_imports", "imp")["status"], "discarded");
   EXPECT_EQ(book.record("data_assets", "imp")["status"], "staging");
   EXPECT_EQ(store_query_value<std::int64_t>(book.fixture.connection(), "SELECT count(*) FROM data_asset_chunks")
@@ -214,12 +214,9 @@ TEST(DataImports, DiscardIsRefusedWhileADatasetRetainsTheOriginal) {
 
 TEST(DataImports, CommonChecksAndAssemblyRefuseDamagedRecords) {
   ImportBook book;
-  expect_refused(book.run("begin_data_import", {{"byteLength", 1}}), "invalid_request", "Missing importId.",
-                 "no id");
-  expect_refused(book.run("begin_data_import", {{"importId", "a:b"}, {"byteLength", 1}}), "invalid_request",
+  expect_refused(book.run(DataImportStep::begin, {{"byteLength", 1}}), "invalid_request", "Missing importId.", "no id");
+  expect_refused(book.run(DataImportStep::begin, {{"importId", "a:b"}, {"byteLength", 1}}), "invalid_request",
                  "The record identifier is invalid.", "bad id");
-  expect_refused(book.run("rename_data_import", {{"importId", "imp"}}), "invalid_request",
-                 "Unknown import command.", "unknown command");
 
   ASSERT_TRUE(book.begin("imp", 3));
   ASSERT_TRUE(book.chunk("imp", 0, {1, 2}));

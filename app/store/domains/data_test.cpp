@@ -273,15 +273,15 @@ TEST(DataStore, PayloadReferencesItemsInOrderAndTheNamedImport) {
   ASSERT_TRUE(book.commit(book.writes()));
   book.store_items();
   const std::string& notebook = book.notebook();
-  auto run_import = [&](std::string_view command, const json& payload) {
+  auto run_import = [&](DataImportStep command, const json& payload) {
     ASSERT_TRUE(store_apply_data_import_command(book.db(), notebook, command, read_data_import_request(payload)))
-        << command;
+        << static_cast<int>(command);
   };
-  run_import("begin_data_import", {{"importId", "imp"}, {"byteLength", 3}, {"name", "t.csv"}});
-  run_import("write_data_import_chunk", {{"importId", "imp"}, {"offset", 0}, {"bytes", {97, 10, 49}}});
-  run_import("finish_data_import", {{"importId", "imp"}});
-  run_import("begin_data_import", {{"importId", "gone"}, {"byteLength", 1}});
-  run_import("discard_data_import", {{"importId", "gone"}});
+  run_import(DataImportStep::begin, {{"importId", "imp"}, {"byteLength", 3}, {"name", "t.csv"}});
+  run_import(DataImportStep::write_chunk, {{"importId", "imp"}, {"offset", 0}, {"bytes", {97, 10, 49}}});
+  run_import(DataImportStep::finish, {{"importId", "imp"}});
+  run_import(DataImportStep::begin, {{"importId", "gone"}, {"byteLength", 1}});
+  run_import(DataImportStep::discard, {{"importId", "gone"}});
 
   const json d = DataDocumentBuilder::ref_value("d");
   const json e = DataDocumentBuilder::ref_value("e");
