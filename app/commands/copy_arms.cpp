@@ -46,6 +46,16 @@ CopyReceiveArgs read_copy_receive_args(const json& args) {
   return read;
 }
 
+template <auto Read, auto Step>
+Task<CommandAnswer> copy_arm(ServiceHandle service, std::string, json args) {
+  co_return co_await Step(std::move(service), Read(args));
+}
+template Task<CommandAnswer> copy_arm<&read_copy_make_args, &copy_make>(ServiceHandle, std::string, json);
+template Task<CommandAnswer> copy_arm<&read_copy_kept_args, &copy_kept>(ServiceHandle, std::string, json);
+template Task<CommandAnswer> copy_arm<&read_copy_receive_args, &copy_receive>(ServiceHandle, std::string, json);
+template Task<CommandAnswer> copy_arm<&read_copy_id_args, &copy_read>(ServiceHandle, std::string, json);
+template Task<CommandAnswer> copy_arm<&read_copy_id_args, &copy_restore>(ServiceHandle, std::string, json);
+
 Task<CommandAnswer> copy_sizes_arm(ServiceHandle service, std::string, json) {
   co_return co_await copy_sizes(std::move(service));
 }

@@ -7,7 +7,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 #include <string>
-#include <utility>
 
 #include "app/service/command_answer.h"
 #include "app/service/copy_commands.h"
@@ -21,11 +20,10 @@ CopyIdArgs read_copy_id_args(const nlohmann::json& args);
 CopyReceiveArgs read_copy_receive_args(const nlohmann::json& args);
 
 // The arm of a copy command whose step takes its arguments' record: the
-// record read, the step run.
+// record read, the step run (made in copy_arms.cpp for copy_make,
+// copy_kept, copy_receive, copy_read and copy_restore).
 template <auto Read, auto Step>
-Task<CommandAnswer> copy_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await Step(std::move(service), Read(args));
-}
+Task<CommandAnswer> copy_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 // copy_sizes, which reads no argument, and copy_cancel, which answers at
 // once.
