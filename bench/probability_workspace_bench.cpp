@@ -47,6 +47,7 @@
 #include "app/finite_items/probability_item.h"
 #include "app/foundation/probability/operations.h"
 #include "app/group_links/linked_inputs.h"
+#include "app/identity/probability.h"
 #include "app/json/item_request.h"
 #include "app/testing/probability_items.h"
 #include "app/testing/probability_trial_runs.h"
@@ -205,7 +206,7 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
   core::ComputationBudget engine_budget = core::start_computation_budget();
   auto answer = run_probability_operation(workspace, read_item_request(request), engine_budget);
   if (!answer) return state.SkipWithError(answer.error().message.c_str());
-  const json result = answer->at("result");
+  const json result = *answer->result;
   const ProbabilityContext& context = notebook.context("w");
   // The share of each step, in milliseconds, summed over the repetitions.
   double values_ms = 0, inputs_ms = 0, fingerprint_ms = 0, measure_ms = 0;
@@ -224,9 +225,12 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
     json copied = result;
     const ItemRequest answered = read_item_request(request);
     const auto measure_start = Clock::now();
-    auto measured = check_response_size(write_linked_operation_answer(answered, std::move(*inputs), "probability_law",
-                                                                      probability_profile_value(), std::move(copied)),
-                                        kProbabilityResultLimitMessage);
+    auto measured = check_operation_answer_size(ItemOperationAnswer{.request = answered,
+                                                                    .inputs = {.value = std::move(*inputs), .text = {}},
+                                                                    .operation = "probability_law",
+                                                                    .profile_id = kFiniteProbabilityProfileId,
+                                                                    .result = std::move(copied)},
+                                                kProbabilityResultLimitMessage);
     const auto end = Clock::now();
     values_ms += std::chrono::duration<double, std::milli>(valued - start).count();
     inputs_ms += std::chrono::duration<double, std::milli>(captured - valued).count();

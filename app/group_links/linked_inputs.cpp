@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "app/document/limits.h"
+#include "app/exact_inputs/request_inputs.h"
 #include "app/group_links/references.h"
 #include "app/json/connected_json.h"
 #include "app/json/errors_json.h"
 #include "app/store/record_readers.h"
 #include "core/json/codec.h"
+#include "core/json/format.h"
 #include "core/json/json_pointer.h"
 #include "core/json/member.h"
+#include "core/json/parse.h"
 
 namespace kelvra::app {
 
@@ -142,7 +145,7 @@ Result<nlohmann::json> select_linked_operation_value(const MathDocumentState& wo
   if (path != nullptr && path->size() > kSelectedResultPathMaxBytes) {
     return std::unexpected(invalid_request_error("The selected result path is too long."));
   }
-  nlohmann::json& result = (*answer)["result"];
+  nlohmann::json& result = *answer->result;
   const nlohmann::json* found = core::json_pointer_find(result, path != nullptr ? *path : std::string());
   if (found == nullptr) return std::unexpected(invalid_request_error("Choose a value within the selected result."));
   nlohmann::json selected = *found;
@@ -184,14 +187,13 @@ Result<void> check_requested_context_id(const ItemRequest& request, std::string_
   return {};
 }
 
-nlohmann::json write_linked_operation_answer(const ItemRequest& request, nlohmann::json inputs,
-                                             std::string operation, nlohmann::json profile, nlohmann::json result) {
-  nlohmann::json answer = nlohmann::json::object();
-  answer["arguments"] = request.as_received();
-  answer["inputs"] = std::move(inputs);
-  answer["operation"] = std::move(operation);
-  answer["profile"] = std::move(profile);
-  answer["result"] = std::move(result);
+Result<ItemOperationAnswer> check_operation_answer_size(ItemOperationAnswer answer,
+                                                        std::string_view limit_message) {
+  const auto size = item_operation_answer_text_size(answer, core::kJsonMaxDepth);
+  if (!size) return std::unexpected(invalid_data_error());
+  if (auto within = check_response_text_size(*size, limit_message); !within) {
+    return std::unexpected(std::move(within.error()));
+  }
   return answer;
 }
 
@@ -218,12 +220,22 @@ Result<void> add_branched_item(Item item, const std::string& context_id, const s
   return {};
 }
 
-LinkedResultEvidence linked_result_evidence(nlohmann::json answer, const std::string& notebook_id) {
-  answer["id"] = new_uuid_text();
-  answer["notebookId"] = notebook_id;
-  nlohmann::json stamped = answer;
-  stamped["createdAt"] = std::string(kStampedTimeBytes, '0');
-  return LinkedResultEvidence{std::move(answer), std::move(stamped)};
+LinkedResultEvidence linked_result_evidence(ItemOperationAnswer answer, const std::string& notebook_id) {
+  nlohmann::json evidence = write_item_operation_answer(std::move(answer));
+  evidence["id"] = new_uuid_text();
+  evidence["notebookId"] = notebook_id;
+  // The stamp adds one member, "createdAt": a text of the stored length.
+  std::optional<std::size_t> stamped = core::json_value_text_size_within_depth(evidence, core::kJsonMaxDepth);
+  if (stamped) {
+    *stamped += 1 + core::json_string_size("createdAt") + 1 +
+                core::json_string_size(std::string(kStampedTimeBytes, '0'));
+  }
+  return LinkedResultEvidence{std::move(evidence), stamped};
+}
+
+Result<void> check_linked_evidence_size(const LinkedResultEvidence& evidence, std::string_view limit_message) {
+  if (!evidence.stamped_text_size) return std::unexpected(invalid_data_error());
+  return check_response_text_size(*evidence.stamped_text_size, limit_message);
 }
 
 Step linked_result_step(const ItemRequest& request, const Item& item, const std::string& context_id,

@@ -251,7 +251,7 @@ Result<void> append_sequence_working_step(SequenceEdit& edit, const ItemRequest&
   auto answered = run_sequence_operation(edit.state, request, budget);
   if (!answered) return std::unexpected(std::move(answered.error()));
   LinkedResultEvidence kept = linked_result_evidence(std::move(*answered), edit.state.notebook_id);
-  if (auto measured = check_response_size(std::move(*kept.stamped), kSequenceResultLimitMessage); !measured) {
+  if (auto measured = check_linked_evidence_size(kept, kSequenceResultLimitMessage); !measured) {
     return std::unexpected(std::move(measured.error()));
   }
   json evidence = std::move(*kept.evidence);
