@@ -207,6 +207,7 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
   auto answer = run_probability_operation(workspace, read_item_request(request), engine_budget);
   if (!answer) return state.SkipWithError(answer.error().message.c_str());
   const json result = *answer->result;
+  const json written = write_item_operation_answer(*answer);
   const ProbabilityContext& context = notebook.context("w");
   // The share of each step, in milliseconds, summed over the repetitions.
   double values_ms = 0, inputs_ms = 0, fingerprint_ms = 0, measure_ms = 0;
@@ -240,7 +241,7 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
     // which the operation moves in; it is not timed.
     state.SetIterationTime(std::chrono::duration<double>((printed - start) + (end - measure_start)).count());
     if (!measured) return state.SkipWithError(measured.error().message.c_str());
-    label_with_digest(state, *measured);
+    label_with_digest(state, write_item_operation_answer(std::move(*measured)));
     benchmark::DoNotOptimize(measured);
   }
   const double calls = static_cast<double>(state.iterations());
@@ -248,7 +249,7 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
   state.counters["captured_context_ms"] = inputs_ms / calls;
   state.counters["fingerprint_ms"] = fingerprint_ms / calls;
   state.counters["measure_ms"] = measure_ms / calls;
-  state.counters["answer_bytes"] = static_cast<double>(core::print_json_value(*answer).size());
+  state.counters["answer_bytes"] = static_cast<double>(core::print_json_value(written).size());
   state.counters["linked_inputs"] = static_cast<double>(kLinkedInputs);
   auto specification = core::wire_read_probability_specification_value((*notebook.item("w").meaning)->at("payload"));
   state.counters["specification_bytes"] =
@@ -256,7 +257,7 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
 
   if (const char* path = std::getenv("KELVRA_PROBABILITY_VIEW_OBJECTS"); path != nullptr) {
     json view = {{"context", wire_write_probability_context_value(context)}, {"request", request}, {"version", 1}};
-    std::ofstream(path) << core::print_json_value(json{{"answer", *answer}, {"view", std::move(view)}});
+    std::ofstream(path) << core::print_json_value(json{{"answer", written}, {"view", std::move(view)}});
   }
 }
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms);
