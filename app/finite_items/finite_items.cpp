@@ -86,8 +86,10 @@ Result<ItemOperationAnswer> run_finite_item_operation(
   } else {
     inputs = std::unexpected(std::move(loaded.error()));
   }
+  // Read through the box's const side: inputs shared with those kept for
+  // the connection are not copied.
   const nlohmann::json* captured_context = nullptr;
-  if (inputs && inputs->value->is_object()) {
+  if (inputs && std::as_const(inputs->value)->is_object()) {
     const nlohmann::json& value = *std::as_const(inputs->value);
     if (const auto found = value.find("context"); found != value.end()) captured_context = &*found;
   }
