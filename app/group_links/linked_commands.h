@@ -198,15 +198,14 @@ Result<void> append_linked_working_step(const MathDocumentState& state, const It
   if (auto measured = check_linked_evidence_size(kept, limit_message); !measured) {
     return std::unexpected(std::move(measured.error()));
   }
-  nlohmann::json evidence = std::move(*kept.evidence);
   auto context = find_context(state, **found);
   if (!context) return std::unexpected(std::move(context.error()));
 
-  Step step = linked_result_step(request, **found, (*context)->id, evidence, std::move(relation));
-  step.*family_evidence = linked_result_family_evidence(request, evidence);
+  Step step = linked_result_step(request, **found, (*context)->id, kept, std::move(relation));
+  step.*family_evidence = linked_result_family_evidence(request, kept);
   document.working_step_ids.push_back(step.id);
   change.steps.push_back(std::move(step));
-  change.evidence.push_back(std::move(evidence));
+  change.evidence.push_back(write_linked_result_evidence(std::move(kept)));
   return {};
 }
 

@@ -221,44 +221,48 @@ Result<void> add_branched_item(Item item, const std::string& context_id, const s
 }
 
 LinkedResultEvidence linked_result_evidence(ItemOperationAnswer answer, const std::string& notebook_id) {
-  nlohmann::json evidence = write_item_operation_answer(std::move(answer));
-  evidence["id"] = new_uuid_text();
-  evidence["notebookId"] = notebook_id;
-  // The stamp adds one member, "createdAt": a text of the stored length.
-  std::optional<std::size_t> stamped = core::json_value_text_size_within_depth(evidence, core::kJsonMaxDepth);
-  if (stamped) {
-    *stamped += 1 + core::json_string_size("createdAt") + 1 +
-                core::json_string_size(std::string(kStampedTimeBytes, '0'));
-  }
-  return LinkedResultEvidence{std::move(evidence), stamped};
+  return LinkedResultEvidence{.answer = std::move(answer), .id = new_uuid_text(), .notebook_id = notebook_id};
 }
 
 Result<void> check_linked_evidence_size(const LinkedResultEvidence& evidence, std::string_view limit_message) {
-  if (!evidence.stamped_text_size) return std::unexpected(invalid_data_error());
-  return check_response_text_size(*evidence.stamped_text_size, limit_message);
+  const std::optional<std::size_t> answer = item_operation_answer_text_size(evidence.answer, core::kJsonMaxDepth);
+  if (!answer) return std::unexpected(invalid_data_error());
+  // Three members more, each after a comma: the two the evidence adds, and
+  // the creation time the store stamps.
+  const std::pair<std::string_view, std::string> added[] = {{"id", evidence.id},
+                                                             {"notebookId", evidence.notebook_id},
+                                                             {"createdAt", std::string(kStampedTimeBytes, '0')}};
+  std::size_t size = *answer;
+  for (const auto& [key, text] : added) size += 1 + core::json_string_size(key) + 1 + core::json_string_size(text);
+  return check_response_text_size(size, limit_message);
+}
+
+nlohmann::json write_linked_result_evidence(LinkedResultEvidence evidence) {
+  nlohmann::json written = write_item_operation_answer(std::move(evidence.answer));
+  written["id"] = std::move(evidence.id);
+  written["notebookId"] = std::move(evidence.notebook_id);
+  return written;
 }
 
 Step linked_result_step(const ItemRequest& request, const Item& item, const std::string& context_id,
-                        const nlohmann::json& evidence, std::string relation) {
-  const std::string* notebook_id = core::json_text_member(evidence, "notebookId");
-  const std::string* evidence_id = core::json_text_member(evidence, "id");
+                        const LinkedResultEvidence& evidence, std::string relation) {
   Step step;
   step.id = new_uuid_text();
-  step.notebook_id = notebook_id != nullptr ? *notebook_id : std::string();
+  step.notebook_id = evidence.notebook_id;
   step.premises = {ItemRef{item.item_id, item.id}};
-  step.conclusion = core::json_object_of("kind", "result", "value", core::json_member_or_null(evidence, "result"));
+  step.conclusion = core::json_object_of("kind", "result", "value", *std::as_const(evidence.answer.result));
   step.context_version_id = context_id;
   step.relation = std::move(relation);
   step.rule = core::json_object_of("id", request.operation ? nlohmann::json(*request.operation) : nlohmann::json(),
                                    "version", 1);
   if (request.explanation) step.explanation = *request.explanation;
-  if (evidence_id != nullptr) step.evidence_ids = {*evidence_id};
+  step.evidence_ids = {evidence.id};
   return step;
 }
 
-nlohmann::json linked_result_family_evidence(const ItemRequest& request, const nlohmann::json& evidence) {
+nlohmann::json linked_result_family_evidence(const ItemRequest& request, const LinkedResultEvidence& evidence) {
   return core::json_object_of("arguments", request.as_received(), "inputs",
-                              core::json_member_or_null(evidence, "inputs"));
+                              *std::as_const(evidence.answer.inputs.value));
 }
 
 }  // namespace kelvra::app

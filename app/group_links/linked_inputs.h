@@ -207,20 +207,22 @@ Result<void> add_branched_item(Item item, const std::string& context_id, const s
 // ("2026-01-31T12:00:00.000Z"), counted when a step's evidence is measured.
 inline constexpr std::size_t kStampedTimeBytes = 24;
 
-// The evidence of one operation answer kept in Working: the answer written
-// with a fresh `id` and the notebook's id, and the length of its compact
-// text once the store stamps it with a creation time of the stored length,
-// which is what its size is measured on (none when it nests deeper than a
-// text is written).
+// The evidence of one operation answer kept in Working: the answer with a
+// fresh `id` and the notebook's id.
 struct LinkedResultEvidence {
-  core::JsonBox evidence;
-  std::optional<std::size_t> stamped_text_size;
+  ItemOperationAnswer answer;
+  std::string id;
+  std::string notebook_id;
 };
 LinkedResultEvidence linked_result_evidence(ItemOperationAnswer answer, const std::string& notebook_id);
-// Nothing when that stamped evidence is within kAnswerBytesMax bytes;
-// result_limit with `limit_message` beyond; invalid_data when it nests too
-// deep to be written.
+// Nothing when that evidence, stamped by the store with a creation time of
+// the stored length, is within kAnswerBytesMax bytes as compact text
+// (measured without writing it); result_limit with `limit_message` beyond;
+// invalid_data when it nests too deep to be written.
 Result<void> check_linked_evidence_size(const LinkedResultEvidence& evidence, std::string_view limit_message);
+// The evidence as it is stored: the answer's object with `id` and
+// `notebookId`.
+nlohmann::json write_linked_result_evidence(LinkedResultEvidence evidence);
 
 // The working step keeping that evidence on the item: premises the item,
 // conclusion {kind "result", value: the answer's result}, the context's id,
@@ -228,8 +230,8 @@ Result<void> check_linked_evidence_size(const LinkedResultEvidence& evidence, st
 // 1}, the request's explanation, and the evidence's id. The family adds its
 // own evidence member ({arguments, inputs}).
 Step linked_result_step(const ItemRequest& request, const Item& item, const std::string& context_id,
-                        const nlohmann::json& evidence, std::string relation);
+                        const LinkedResultEvidence& evidence, std::string relation);
 // That family evidence member: {arguments: the request as received, inputs:
-// the evidence's inputs}.
-nlohmann::json linked_result_family_evidence(const ItemRequest& request, const nlohmann::json& evidence);
+// the answer's inputs}.
+nlohmann::json linked_result_family_evidence(const ItemRequest& request, const LinkedResultEvidence& evidence);
 }  // namespace kelvra::app
