@@ -33,6 +33,7 @@
 #include "app/store/notebook_store.h"
 #include "app/testing/counting_items.h"
 #include "app/testing/service_fixture.h"
+#include "app/testing/written_answers.h"
 #include "bench/percentiles.h"
 #include "bench/workspace_notebook.h"
 #include "core/counting/entry.h"
@@ -172,7 +173,7 @@ void BM_counting_outcomes_foundation_share_32_group_members__goal_2ms(benchmark:
 
     start = Clock::now();
     core::ComputationBudget budget = core::start_computation_budget();
-    auto answer = run_counting_operation(loaded->state, loaded->request, budget);
+    auto answer = testing::written_answer(run_counting_operation(loaded->state, loaded->request, budget));
     const double operation = seconds_since(start);
     if (!answer) return state.SkipWithError(answer.error().message.c_str());
     if (!holds_the_page(*answer)) return state.SkipWithError("the page lost rows");

@@ -42,6 +42,7 @@
 #include "app/testing/probability_items.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/stored_data_documents.h"
+#include "app/testing/written_answers.h"
 #include "bench/data_table_t.h"
 #include "bench/percentiles.h"
 #include "core/data/cells.h"
@@ -183,7 +184,8 @@ void time_foundation_comparison(benchmark::State& state, const DataDocumentBuild
   for (auto _ : state) {
     core::ComputationBudget budget = core::start_computation_budget();
     const auto start = ComparisonBenchClock::now();
-    auto answer = run_data_operation_written(notebook.state, read_data_request(request), budget);
+    auto answer =
+        testing::written_answer(run_data_operation_written(notebook.state, read_data_request(request), budget));
     const double took = comparison_bench_seconds_since(start);
     if (!answer) return state.SkipWithError(answer.error().message.c_str());
     if (answer->at("result").at("totalBins") != kComparisonBenchValues) {

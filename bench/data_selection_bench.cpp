@@ -24,6 +24,7 @@
 #include "app/foundation/data/operations.h"
 #include "app/foundation/data/question_context.h"
 #include "app/testing/data_documents.h"
+#include "app/testing/written_answers.h"
 #include "bench/percentiles.h"
 #include "core/data/testing/data_fixtures.h"
 
@@ -89,7 +90,7 @@ void BM_histogram_bar_membership_listing_200_rows__goal_20ms(benchmark::State& s
       {"datasetVersionId", "d-version"}, {"arguments", membership_bench_histogram()}, {"resultPath", "/bins/0"}};
   time_data_foundation_call(state, [&](const MathDocumentState& workspace) -> Result<json> {
     core::ComputationBudget budget = core::start_computation_budget();
-    auto listed = run_data_operation(workspace, read_data_request(request), budget);
+    auto listed = testing::written_answer(run_data_operation(workspace, read_data_request(request), budget));
     if (listed && listed->at("result").at("rows").size() != 200) {
       return std::unexpected(invalid_request_error("the bar did not list 200 rows"));
     }

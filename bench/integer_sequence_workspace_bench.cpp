@@ -44,6 +44,7 @@
 #include "app/testing/number_items.h"
 #include "app/testing/operation_documents.h"
 #include "app/testing/service_fixture.h"
+#include "app/testing/written_answers.h"
 #include "bench/percentiles.h"
 #include "bench/workspace_notebook.h"
 
@@ -174,6 +175,13 @@ using AnswerCheck = bool (*)(const json&);
 
 bool holds_the_window(const json& answer) { return result_rows(answer) == kWindowRows; }
 
+// An operation with its answer written as its reply writes it.
+template <auto Run>
+Result<json> written_operation(const MathDocumentState& workspace, const ItemRequest& request,
+                               core::ComputationBudget& budget) {
+  return testing::written_answer(Run(workspace, request, budget));
+}
+
 // The same command's work in its parts, each reported in milliseconds: the
 // review input loaded under the store lock, the foundation's answer (engine
 // and snapshot) and the snapshot alone; the engine's share is the answer
@@ -223,7 +231,7 @@ void BM_integer_divisors_256_rows_linked_first_call(benchmark::State& state) {
 void BM_integer_divisors_256_rows_linked_split(benchmark::State& state) {
   NumberNotebook notebook(divisors_builder());
   split_operation(state, notebook, operation_request(notebook, "integer-number-theory-v1", "d", divisors_fields()),
-                  run_integer_operation, load_integer_item_context, holds_the_window);
+                  written_operation<run_integer_operation>, load_integer_item_context, holds_the_window);
 }
 
 void BM_sequence_terms_256_rows_from_3800_linked__goal_7ms(benchmark::State& state) {
@@ -241,7 +249,7 @@ void BM_sequence_terms_256_rows_from_3800_linked_first_call(benchmark::State& st
 void BM_sequence_terms_256_rows_from_3800_linked_split(benchmark::State& state) {
   NumberNotebook notebook(terms_builder());
   split_operation(state, notebook, operation_request(notebook, "rational-sequences-v1", "w", terms_fields()),
-                  run_sequence_operation, load_sequence_item_context, holds_the_window);
+                  written_operation<run_sequence_operation>, load_sequence_item_context, holds_the_window);
 }
 
 // An integer item of sixteen inputs n_1 ... n_16, bound to the group's

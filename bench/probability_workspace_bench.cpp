@@ -47,6 +47,7 @@
 #include "app/finite_items/probability_item.h"
 #include "app/foundation/probability/operations.h"
 #include "app/group_links/linked_inputs.h"
+#include "app/identity/probability.h"
 #include "app/json/item_request.h"
 #include "app/testing/probability_items.h"
 #include "app/testing/probability_trial_runs.h"
@@ -205,7 +206,8 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
   core::ComputationBudget engine_budget = core::start_computation_budget();
   auto answer = run_probability_operation(workspace, read_item_request(request), engine_budget);
   if (!answer) return state.SkipWithError(answer.error().message.c_str());
-  const json result = answer->at("result");
+  const json result = *answer->result;
+  const json written = write_item_operation_answer(*answer);
   const ProbabilityContext& context = notebook.context("w");
   // The share of each step, in milliseconds, summed over the repetitions.
   double values_ms = 0, inputs_ms = 0, fingerprint_ms = 0, measure_ms = 0;
@@ -224,9 +226,12 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
     json copied = result;
     const ItemRequest answered = read_item_request(request);
     const auto measure_start = Clock::now();
-    auto measured = check_response_size(write_linked_operation_answer(answered, std::move(*inputs), "probability_law",
-                                                                      probability_profile_value(), std::move(copied)),
-                                        kProbabilityResultLimitMessage);
+    auto measured = check_operation_answer_size(ItemOperationAnswer{.request = answered,
+                                                                    .inputs = {.value = std::move(*inputs), .text = {}},
+                                                                    .operation = "probability_law",
+                                                                    .profile_id = kFiniteProbabilityProfileId,
+                                                                    .result = std::move(copied)},
+                                                kProbabilityResultLimitMessage);
     const auto end = Clock::now();
     values_ms += std::chrono::duration<double, std::milli>(valued - start).count();
     inputs_ms += std::chrono::duration<double, std::milli>(captured - valued).count();
@@ -236,7 +241,7 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
     // which the operation moves in; it is not timed.
     state.SetIterationTime(std::chrono::duration<double>((printed - start) + (end - measure_start)).count());
     if (!measured) return state.SkipWithError(measured.error().message.c_str());
-    label_with_digest(state, *measured);
+    label_with_digest(state, write_item_operation_answer(std::move(*measured)));
     benchmark::DoNotOptimize(measured);
   }
   const double calls = static_cast<double>(state.iterations());
@@ -244,7 +249,7 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
   state.counters["captured_context_ms"] = inputs_ms / calls;
   state.counters["fingerprint_ms"] = fingerprint_ms / calls;
   state.counters["measure_ms"] = measure_ms / calls;
-  state.counters["answer_bytes"] = static_cast<double>(core::print_json_value(*answer).size());
+  state.counters["answer_bytes"] = static_cast<double>(core::print_json_value(written).size());
   state.counters["linked_inputs"] = static_cast<double>(kLinkedInputs);
   auto specification = core::wire_read_probability_specification_value((*notebook.item("w").meaning)->at("payload"));
   state.counters["specification_bytes"] =
@@ -252,7 +257,7 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
 
   if (const char* path = std::getenv("KELVRA_PROBABILITY_VIEW_OBJECTS"); path != nullptr) {
     json view = {{"context", wire_write_probability_context_value(context)}, {"request", request}, {"version", 1}};
-    std::ofstream(path) << core::print_json_value(json{{"answer", *answer}, {"view", std::move(view)}});
+    std::ofstream(path) << core::print_json_value(json{{"answer", written}, {"view", std::move(view)}});
   }
 }
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms);

@@ -53,7 +53,8 @@ constexpr const char* kFortyDigitsA = "3141592653589793238462643383279502884197"
 constexpr const char* kFortyDigitsB = "2718281828459045235360287471352662497757";
 
 // An item operation over the arguments as sent, read into its domain's record.
-using ItemOperation = Result<json> (*)(const MathDocumentState&, const json&, core::ComputationBudget&);
+using ItemOperation = Result<ItemOperationAnswer> (*)(const MathDocumentState&, const json&,
+                                                      core::ComputationBudget&);
 
 // What the service computes for a request: the operation over the arguments
 // as sent, or, for a domain whose service road keeps the request's inputs
@@ -156,7 +157,8 @@ void time_operation(benchmark::State& state, void (*make)(OperationNotebook&), S
     start = Clock::now();
     core::ComputationBudget budget = core::start_computation_budget();
     auto direct = operation.on_inputs != nullptr
-                      ? operation.on_inputs(loaded->state, loaded->request, *inputs, budget)
+                      ? operation.on_inputs(loaded->state, loaded->request,
+                                            InvestigationInputs{.value = *inputs, .text = {}}, budget)
                       : operation.operation(loaded->state, loaded->request.as_received(), budget);
     const double computed = seconds_since(start);
     if (!direct) return state.SkipWithError(direct.error().message.c_str());

@@ -1,4 +1,5 @@
 #include <array>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -25,12 +26,23 @@
 #include "app/foundation/sequences/commands.h"
 #include "app/foundation/sequences/links.h"
 #include "app/foundation/sequences/sequence_items.h"
+#include "app/json/item_operation_answer.h"
 #include "app/json/review_request.h"
 #include "app/service/geometry_commands.h"
 
 namespace kelvra::app {
 
 namespace {
+
+// An operation other families copy a value out of, its answer written as the
+// reply it is: a copy's path names a place in that reply.
+template <auto Run>
+Result<nlohmann::json> written_family_operation(const MathDocumentState& state, const ItemRequest& request,
+                                                core::ComputationBudget& budget) {
+  auto answer = Run(state, request, budget);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return write_item_operation_answer(std::move(*answer));
+}
 
 // The families' own appliers take the state as a copy they may change.
 Result<MathDocumentChange> apply_connected_group_route(std::string_view name, const DocumentCommand& command,
@@ -59,7 +71,9 @@ constexpr std::array kFamilyRoutes{
     // A data command reads the staged upload it names, so it is applied on
     // the whole review input; a probability model estimated from data is
     // proposed again from the captured column.
-    FamilyRoute{DocumentFamily::data, nullptr, nullptr, item_record_then<run_data_operation, &ItemRequest::data>,
+    FamilyRoute{DocumentFamily::data, nullptr, nullptr,
+                written_family_operation<item_record_then<run_data_operation, &ItemRequest::data, MathDocumentState,
+                                                          core::ComputationBudget&>>,
                 review_data_item, item_record_then<build_empirical_model, &ItemRequest::data>,
                 read_item_request_with_data},
     FamilyRoute{DocumentFamily::scalar, apply_scalar_document_command, nullptr},
@@ -79,17 +93,18 @@ constexpr std::array kFamilyRoutes{
     // every scalar change of their group; other families copy values out of
     // their operations.
     FamilyRoute{DocumentFamily::integers, integers_apply_item_command, follow_integer_group_change,
-                run_integer_operation},
+                written_family_operation<run_integer_operation>},
     // A sequence item's parameters may take the letters of one group version.
     FamilyRoute{DocumentFamily::sequences, sequences_apply_item_command, follow_sequence_group_change,
-                run_sequence_operation},
+                written_family_operation<run_sequence_operation>},
     // A counting item's parameters may take the symbols of one group
     // version; its links are checked after the sequence and integer ones.
-    FamilyRoute{DocumentFamily::counting, apply_counting_command, check_counting_shared_links, run_counting_operation},
+    FamilyRoute{DocumentFamily::counting, apply_counting_command, check_counting_shared_links,
+                written_family_operation<run_counting_operation>},
     // A probability item's inputs may take the symbols of one group version;
     // its links are checked after the counting ones.
     FamilyRoute{DocumentFamily::probability, apply_probability_command, check_probability_shared_links,
-                run_probability_operation},
+                written_family_operation<run_probability_operation>},
 };
 
 }  // namespace

@@ -37,8 +37,15 @@ Result<nlohmann::json> check_response_size(nlohmann::json value, std::string_vie
   // deep is refused as invalid whatever its length.
   const auto size = core::json_value_text_size_within_depth(value, core::kJsonMaxDepth);
   if (!size) return std::unexpected(invalid_data_error());
-  if (*size > kAnswerBytesMax) return std::unexpected(new_app_error("result_limit", limit_message));
+  if (auto within = check_response_text_size(*size, limit_message); !within) {
+    return std::unexpected(std::move(within.error()));
+  }
   return value;
+}
+
+Result<void> check_response_text_size(std::size_t size, std::string_view limit_message) {
+  if (size > kAnswerBytesMax) return std::unexpected(new_app_error("result_limit", limit_message));
+  return {};
 }
 
 bool reference_listed(const ItemRef& reference, const std::vector<ItemRef>& listed) {

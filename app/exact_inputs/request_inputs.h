@@ -34,6 +34,9 @@ inline constexpr std::size_t kAnswerBytesMax = kRecordMaxBytes;
 // to ask for instead); invalid_data when it cannot be written.
 Result<nlohmann::json> check_response_size(
     nlohmann::json value, std::string_view limit_message = "This result exceeds the 256 KiB response limit.");
+// The same check of an answer whose compact text is known to take `size`
+// bytes.
+Result<void> check_response_text_size(std::size_t size, std::string_view limit_message);
 
 // Whether some listed reference has both texts equal, byte for byte, to the
 // given one's.

@@ -57,10 +57,9 @@ Result<nlohmann::json> write_finite_item_workspace(
 }
 
 template <typename FamilyContext, typename Specification, typename Values>
-Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& workspace, const ItemRequest& request,
-                                                 core::ComputationBudget& budget,
-                                                 const FiniteItemFamily<FamilyContext, Specification, Values>& family,
-                                                 std::optional<nlohmann::json> captured) {
+Result<ItemOperationAnswer> run_finite_item_operation(
+    const MathDocumentState& workspace, const ItemRequest& request, core::ComputationBudget& budget,
+    const FiniteItemFamily<FamilyContext, Specification, Values>& family, std::optional<InvestigationInputs> captured) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   if ((*item)->interpretation_diagnostic && !item_marked_group_removed(**item)) {
@@ -79,11 +78,20 @@ Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& worksp
   if (!operation) return std::unexpected(std::move(operation.error()));
   // The captured context holds the written context the fingerprint reads:
   // it is made once, here, and its refusal still comes after the engine's.
-  Result<nlohmann::json> inputs =
-      captured ? Result<nlohmann::json>(std::move(*captured)) : family.load_captured_context(workspace, request);
+  Result<InvestigationInputs> inputs = std::unexpected(invalid_data_error());
+  if (captured) {
+    inputs = std::move(*captured);
+  } else if (auto loaded = family.load_captured_context(workspace, request)) {
+    inputs = InvestigationInputs{.value = std::move(*loaded), .text = {}};
+  } else {
+    inputs = std::unexpected(std::move(loaded.error()));
+  }
+  // Read through the box's const side: inputs shared with those kept for
+  // the connection are not copied.
   const nlohmann::json* captured_context = nullptr;
-  if (inputs && inputs->is_object()) {
-    if (const auto found = inputs->find("context"); found != inputs->end()) captured_context = &*found;
+  if (inputs && std::as_const(inputs->value)->is_object()) {
+    const nlohmann::json& value = *std::as_const(inputs->value);
+    if (const auto found = value.find("context"); found != value.end()) captured_context = &*found;
   }
   const nlohmann::json written_fallback =
       captured_context == nullptr ? family.write_context(**context) : nlohmann::json();
@@ -113,9 +121,12 @@ Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& worksp
     }
   }
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return check_response_size(write_linked_operation_answer(request, std::move(*inputs),
-                                                           std::move(*operation), family.profile(), std::move(*result)),
-                             family.limit_message);
+  return check_operation_answer_size(ItemOperationAnswer{.request = request,
+                                                         .inputs = std::move(*inputs),
+                                                         .operation = std::move(*operation),
+                                                         .profile_id = family.profile_id,
+                                                         .result = std::move(*result)},
+                                     family.limit_message);
 }
 
 // The two families of finite items.
@@ -125,12 +136,12 @@ template Result<nlohmann::json> write_finite_item_workspace(
 template Result<nlohmann::json> write_finite_item_workspace(
     const MathDocumentState&, const ItemRequest&,
     const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification, core::ProbabilityInputs>&);
-template Result<nlohmann::json> run_finite_item_operation(
+template Result<ItemOperationAnswer> run_finite_item_operation(
     const MathDocumentState&, const ItemRequest&, core::ComputationBudget&,
-    const FiniteItemFamily<CountingContext, core::CountingSpecification>&, std::optional<nlohmann::json>);
-template Result<nlohmann::json> run_finite_item_operation(
+    const FiniteItemFamily<CountingContext, core::CountingSpecification>&, std::optional<InvestigationInputs>);
+template Result<ItemOperationAnswer> run_finite_item_operation(
     const MathDocumentState&, const ItemRequest&, core::ComputationBudget&,
     const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification, core::ProbabilityInputs>&,
-    std::optional<nlohmann::json>);
+    std::optional<InvestigationInputs>);
 
 }  // namespace kelvra::app

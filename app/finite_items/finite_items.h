@@ -18,6 +18,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/item_operation_answer.h"
 #include "app/json/item_request.h"
 #include "core/budget.h"
 #include "core/errors.h"
@@ -39,7 +40,8 @@ struct FiniteItemFamily {
   nlohmann::json (*write_context)(const FamilyContext&);
   nlohmann::json (*write_specification)(const Specification&);
   nlohmann::json (*available_views)();
-  const nlohmann::json& (*profile)();
+  // The family's profile id, which an operation's answer names.
+  std::string_view profile_id;
   // The fingerprint of the view a request pages through, given the
   // context as write_context writes it.
   Result<std::string> (*fingerprint)(const Item&, const nlohmann::json& written_context, std::string_view operation,
@@ -67,9 +69,9 @@ Result<nlohmann::json> write_finite_item_workspace(
     const FiniteItemFamily<FamilyContext, Specification, Values>& family);
 
 
-// One operation on the request's item, answered as {arguments (the request
-// as received), inputs (the captured context), operation, profile,
-// result}; a `nextCursor` object of the result carries the view's
+// One operation on the request's item, answered as its record (the request,
+// its inputs, the captured context, the operation, the family's profile and
+// the engine's result); a `nextCursor` object of the result carries the view's
 // fingerprint. Refusals in order: the item lookup; the item's
 // interpretation diagnostic unless it is missing_dependency; the
 // specification; the context; the input values' profile check; the
@@ -79,11 +81,12 @@ Result<nlohmann::json> write_finite_item_workspace(
 // failures with their code and message; the budget checked once more unless
 // the result is partial; the captured context; result_limit past 262,144
 // bytes. `captured`, when given, is the request's captured context as
-// `load_captured_context` answered it, made already by the caller.
+// `load_captured_context` answered it (with its text), made already by the
+// caller.
 template <typename FamilyContext, typename Specification, typename Values>
-Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& workspace, const ItemRequest& request,
-                                                 core::ComputationBudget& budget,
-                                                 const FiniteItemFamily<FamilyContext, Specification, Values>& family,
-                                                 std::optional<nlohmann::json> captured = std::nullopt);
+Result<ItemOperationAnswer> run_finite_item_operation(
+    const MathDocumentState& workspace, const ItemRequest& request, core::ComputationBudget& budget,
+    const FiniteItemFamily<FamilyContext, Specification, Values>& family,
+    std::optional<InvestigationInputs> captured = std::nullopt);
 
 }  // namespace kelvra::app

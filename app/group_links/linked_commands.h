@@ -178,11 +178,12 @@ Result<void> branch_linked_item(const MathDocumentState& state, const ItemReques
 // request as received, inputs: the answer's inputs}, joins the change and the
 // document's steps. Refusals in order: "Keep at most 100 active Working
 // steps." when the document holds as many; the item's lookup; the
-// operation's; `measure`'s of the evidence stamped as stored; the context's
+// operation's; result_limit with `limit_message` when the evidence stamped
+// as stored passes kAnswerBytesMax bytes; the context's
 // lookup.
-template <typename Run, typename FindContext, typename Measure>
+template <typename Run, typename FindContext>
 Result<void> append_linked_working_step(const MathDocumentState& state, const ItemRequest& request, Run run,
-                                        FindContext find_context, Measure measure, std::string relation,
+                                        FindContext find_context, std::string_view limit_message, std::string relation,
                                         std::optional<core::JsonBox> Step::*family_evidence, Document& document,
                                         MathDocumentChange& change) {
   if (document.working_step_ids.size() >= kDocumentWorkingStepsMax) {
@@ -191,21 +192,20 @@ Result<void> append_linked_working_step(const MathDocumentState& state, const It
   auto found = find_document_item(state, request);
   if (!found) return std::unexpected(std::move(found.error()));
   core::ComputationBudget budget = core::start_computation_budget();
-  Result<nlohmann::json> answered = run(state, request, budget);
+  Result<ItemOperationAnswer> answered = run(state, request, budget);
   if (!answered) return std::unexpected(std::move(answered.error()));
   LinkedResultEvidence kept = linked_result_evidence(std::move(*answered), state.notebook_id);
-  if (Result<nlohmann::json> measured = measure(std::move(*kept.stamped)); !measured) {
+  if (auto measured = check_linked_evidence_size(kept, limit_message); !measured) {
     return std::unexpected(std::move(measured.error()));
   }
-  nlohmann::json evidence = std::move(*kept.evidence);
   auto context = find_context(state, **found);
   if (!context) return std::unexpected(std::move(context.error()));
 
-  Step step = linked_result_step(request, **found, (*context)->id, evidence, std::move(relation));
-  step.*family_evidence = linked_result_family_evidence(request, evidence);
+  Step step = linked_result_step(request, **found, (*context)->id, kept, std::move(relation));
+  step.*family_evidence = linked_result_family_evidence(request, kept);
   document.working_step_ids.push_back(step.id);
   change.steps.push_back(std::move(step));
-  change.evidence.push_back(std::move(evidence));
+  change.evidence.push_back(write_linked_result_evidence(std::move(kept)));
   return {};
 }
 

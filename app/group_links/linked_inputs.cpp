@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "app/document/limits.h"
+#include "app/exact_inputs/request_inputs.h"
 #include "app/group_links/references.h"
 #include "app/json/connected_json.h"
 #include "app/json/errors_json.h"
 #include "app/store/record_readers.h"
 #include "core/json/codec.h"
+#include "core/json/format.h"
 #include "core/json/json_pointer.h"
 #include "core/json/member.h"
+#include "core/json/parse.h"
 
 namespace kelvra::app {
 
@@ -142,7 +145,7 @@ Result<nlohmann::json> select_linked_operation_value(const MathDocumentState& wo
   if (path != nullptr && path->size() > kSelectedResultPathMaxBytes) {
     return std::unexpected(invalid_request_error("The selected result path is too long."));
   }
-  nlohmann::json& result = (*answer)["result"];
+  nlohmann::json& result = *answer->result;
   const nlohmann::json* found = core::json_pointer_find(result, path != nullptr ? *path : std::string());
   if (found == nullptr) return std::unexpected(invalid_request_error("Choose a value within the selected result."));
   nlohmann::json selected = *found;
@@ -184,14 +187,13 @@ Result<void> check_requested_context_id(const ItemRequest& request, std::string_
   return {};
 }
 
-nlohmann::json write_linked_operation_answer(const ItemRequest& request, nlohmann::json inputs,
-                                             std::string operation, nlohmann::json profile, nlohmann::json result) {
-  nlohmann::json answer = nlohmann::json::object();
-  answer["arguments"] = request.as_received();
-  answer["inputs"] = std::move(inputs);
-  answer["operation"] = std::move(operation);
-  answer["profile"] = std::move(profile);
-  answer["result"] = std::move(result);
+Result<ItemOperationAnswer> check_operation_answer_size(ItemOperationAnswer answer,
+                                                        std::string_view limit_message) {
+  const auto size = item_operation_answer_text_size(answer, core::kJsonMaxDepth);
+  if (!size) return std::unexpected(invalid_data_error());
+  if (auto within = check_response_text_size(*size, limit_message); !within) {
+    return std::unexpected(std::move(within.error()));
+  }
   return answer;
 }
 
@@ -218,35 +220,49 @@ Result<void> add_branched_item(Item item, const std::string& context_id, const s
   return {};
 }
 
-LinkedResultEvidence linked_result_evidence(nlohmann::json answer, const std::string& notebook_id) {
-  answer["id"] = new_uuid_text();
-  answer["notebookId"] = notebook_id;
-  nlohmann::json stamped = answer;
-  stamped["createdAt"] = std::string(kStampedTimeBytes, '0');
-  return LinkedResultEvidence{std::move(answer), std::move(stamped)};
+LinkedResultEvidence linked_result_evidence(ItemOperationAnswer answer, const std::string& notebook_id) {
+  return LinkedResultEvidence{.answer = std::move(answer), .id = new_uuid_text(), .notebook_id = notebook_id};
+}
+
+Result<void> check_linked_evidence_size(const LinkedResultEvidence& evidence, std::string_view limit_message) {
+  const std::optional<std::size_t> answer = item_operation_answer_text_size(evidence.answer, core::kJsonMaxDepth);
+  if (!answer) return std::unexpected(invalid_data_error());
+  // Three members more, each after a comma: the two the evidence adds, and
+  // the creation time the store stamps.
+  const std::pair<std::string_view, std::string> added[] = {{"id", evidence.id},
+                                                             {"notebookId", evidence.notebook_id},
+                                                             {"createdAt", std::string(kStampedTimeBytes, '0')}};
+  std::size_t size = *answer;
+  for (const auto& [key, text] : added) size += 1 + core::json_string_size(key) + 1 + core::json_string_size(text);
+  return check_response_text_size(size, limit_message);
+}
+
+nlohmann::json write_linked_result_evidence(LinkedResultEvidence evidence) {
+  nlohmann::json written = write_item_operation_answer(std::move(evidence.answer));
+  written["id"] = std::move(evidence.id);
+  written["notebookId"] = std::move(evidence.notebook_id);
+  return written;
 }
 
 Step linked_result_step(const ItemRequest& request, const Item& item, const std::string& context_id,
-                        const nlohmann::json& evidence, std::string relation) {
-  const std::string* notebook_id = core::json_text_member(evidence, "notebookId");
-  const std::string* evidence_id = core::json_text_member(evidence, "id");
+                        const LinkedResultEvidence& evidence, std::string relation) {
   Step step;
   step.id = new_uuid_text();
-  step.notebook_id = notebook_id != nullptr ? *notebook_id : std::string();
+  step.notebook_id = evidence.notebook_id;
   step.premises = {ItemRef{item.item_id, item.id}};
-  step.conclusion = core::json_object_of("kind", "result", "value", core::json_member_or_null(evidence, "result"));
+  step.conclusion = core::json_object_of("kind", "result", "value", *std::as_const(evidence.answer.result));
   step.context_version_id = context_id;
   step.relation = std::move(relation);
   step.rule = core::json_object_of("id", request.operation ? nlohmann::json(*request.operation) : nlohmann::json(),
                                    "version", 1);
   if (request.explanation) step.explanation = *request.explanation;
-  if (evidence_id != nullptr) step.evidence_ids = {*evidence_id};
+  step.evidence_ids = {evidence.id};
   return step;
 }
 
-nlohmann::json linked_result_family_evidence(const ItemRequest& request, const nlohmann::json& evidence) {
+nlohmann::json linked_result_family_evidence(const ItemRequest& request, const LinkedResultEvidence& evidence) {
   return core::json_object_of("arguments", request.as_received(), "inputs",
-                              core::json_member_or_null(evidence, "inputs"));
+                              *std::as_const(evidence.answer.inputs.value));
 }
 
 }  // namespace kelvra::app

@@ -20,6 +20,7 @@
 #include "app/document/item_family_ids.h"
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/item_operation_answer.h"
 #include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
@@ -143,11 +144,12 @@ MathDocumentState captured_snapshot_workspace(const std::string& notebook_id, co
 // from this immutable item." otherwise.
 Result<void> check_requested_context_id(const ItemRequest& request, std::string_view context_id);
 
-// The answer of one operation on such an item (keys sorted): {arguments
-// (the request as received), inputs (its snapshot), operation, profile,
-// result}.
-nlohmann::json write_linked_operation_answer(const ItemRequest& request, nlohmann::json inputs,
-                                             std::string operation, nlohmann::json profile, nlohmann::json result);
+// The answer itself when its compact JSON text is at most kAnswerBytesMax
+// bytes (measured without writing it); result_limit with `limit_message`
+// beyond (each workspace words what to ask for instead); invalid_data when
+// it nests too deep to be written.
+Result<ItemOperationAnswer> check_operation_answer_size(ItemOperationAnswer answer,
+                                                        std::string_view limit_message);
 
 // Whether an operation's result is a partial one, stopped at a limit (its
 // `status`, or its `total`'s, is "partial"): what it found is then the
@@ -159,9 +161,9 @@ bool linked_result_is_partial(const nlohmann::json& result);
 inline constexpr std::size_t kSelectedResultPathMaxBytes = 512;
 
 // One operation of an item's family, as a selection runs it again.
-using LinkedOperationRunner = Result<nlohmann::json> (*)(const MathDocumentState& workspace,
-                                                         const ItemRequest& request,
-                                                         core::ComputationBudget& budget);
+using LinkedOperationRunner = Result<ItemOperationAnswer> (*)(const MathDocumentState& workspace,
+                                                              const ItemRequest& request,
+                                                              core::ComputationBudget& budget);
 
 // How one family's question context names what a selection picks: the
 // interpretation state it reports, the selection kind and id member of a
@@ -206,13 +208,21 @@ Result<void> add_branched_item(Item item, const std::string& context_id, const s
 inline constexpr std::size_t kStampedTimeBytes = 24;
 
 // The evidence of one operation answer kept in Working: the answer with a
-// fresh `id` and the notebook's id, and the same stamped with a creation
-// time of the stored length, which is what its size is measured on.
+// fresh `id` and the notebook's id.
 struct LinkedResultEvidence {
-  core::JsonBox evidence;
-  core::JsonBox stamped;
+  ItemOperationAnswer answer;
+  std::string id;
+  std::string notebook_id;
 };
-LinkedResultEvidence linked_result_evidence(nlohmann::json answer, const std::string& notebook_id);
+LinkedResultEvidence linked_result_evidence(ItemOperationAnswer answer, const std::string& notebook_id);
+// Nothing when that evidence, stamped by the store with a creation time of
+// the stored length, is within kAnswerBytesMax bytes as compact text
+// (measured without writing it); result_limit with `limit_message` beyond;
+// invalid_data when it nests too deep to be written.
+Result<void> check_linked_evidence_size(const LinkedResultEvidence& evidence, std::string_view limit_message);
+// The evidence as it is stored: the answer's object with `id` and
+// `notebookId`.
+nlohmann::json write_linked_result_evidence(LinkedResultEvidence evidence);
 
 // The working step keeping that evidence on the item: premises the item,
 // conclusion {kind "result", value: the answer's result}, the context's id,
@@ -220,8 +230,8 @@ LinkedResultEvidence linked_result_evidence(nlohmann::json answer, const std::st
 // 1}, the request's explanation, and the evidence's id. The family adds its
 // own evidence member ({arguments, inputs}).
 Step linked_result_step(const ItemRequest& request, const Item& item, const std::string& context_id,
-                        const nlohmann::json& evidence, std::string relation);
+                        const LinkedResultEvidence& evidence, std::string relation);
 // That family evidence member: {arguments: the request as received, inputs:
-// the evidence's inputs}.
-nlohmann::json linked_result_family_evidence(const ItemRequest& request, const nlohmann::json& evidence);
+// the answer's inputs}.
+nlohmann::json linked_result_family_evidence(const ItemRequest& request, const LinkedResultEvidence& evidence);
 }  // namespace kelvra::app

@@ -120,12 +120,12 @@ GuideStep evaluate_captured_item_step(const CapturedItemStepRoad& road, const St
     core::ComputationBudget budget = core::start_part_budget(computation.budget);
     auto answer = road.run(*workspace, request, budget);
     if (!answer) return std::unexpected(std::move(answer.error()));
-    const nlohmann::json& result = core::json_member_or_null(*answer, "result");
+    const nlohmann::json& result = *std::as_const(answer->result);
     MathCard card;
     card.label = (*found)->label;
     card.latex = captured_result_latex(result);
     card.status = road.card_status(result);
-    card.evidence = std::move(*answer);
+    card.evidence = write_item_operation_answer(std::move(*answer));
     return card;
   };
   for (const std::string& case_id : proposal.operation.case_ids) {

@@ -25,6 +25,7 @@
 #include "app/errors.h"
 #include "app/guides/guide_family.h"
 #include "app/json/guide_json.h"
+#include "app/json/item_operation_answer.h"
 #include "app/json/item_request.h"
 #include "core/budget.h"
 #include "core/errors.h"
@@ -41,8 +42,8 @@ struct CapturedItemStepRoad {
   // The workspace rebuilt from one case's snapshot.
   Result<MathDocumentState> (*read_snapshot)(const nlohmann::json& snapshot);
   // One operation on the rebuilt workspace.
-  Result<nlohmann::json> (*run)(const MathDocumentState& workspace, const ItemRequest& request,
-                                core::ComputationBudget& budget);
+  Result<ItemOperationAnswer> (*run)(const MathDocumentState& workspace, const ItemRequest& request,
+                                     core::ComputationBudget& budget);
   // "passed", "refuted" or "unavailable" for the answer's `result` object
   // (null when the answer has none).
   std::string (*card_status)(const nlohmann::json& result);

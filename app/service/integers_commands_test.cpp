@@ -8,6 +8,7 @@
 #include "app/json/review_load_request.h"
 #include "app/service/investigation_computation.h"
 #include "app/testing/service_fixture.h"
+#include "app/testing/written_answers.h"
 #include "core/json/format.h"
 
 namespace kelvra::app::integers_commands_test {
@@ -183,7 +184,7 @@ TEST(IntegerWorkspaceCommands, AFreshReplyIsTheTextOfTheOperationsValue) {
                                              read_review_load_request(request));
     ASSERT_TRUE(loaded) << loaded.error().message;
     core::ComputationBudget budget = core::start_computation_budget();
-    auto value = run_integer_operation(loaded->state, loaded->request, budget);
+    auto value = testing::written_answer(run_integer_operation(loaded->state, loaded->request, budget));
     ASSERT_TRUE(sent) << sent.error().message;
     ASSERT_TRUE(value) << value.error().message;
     auto sent_text = core::print_json_reply(*sent);

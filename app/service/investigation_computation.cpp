@@ -36,38 +36,42 @@ json kept_reply_members(const json& reply, bool without_inputs) {
   return kept;
 }
 
-// The reply with each member written once as its text (a prepared text,
-// which the reply writer copies as it is): the answer and the kept reply
-// share that one writing, and a kept reply is answered without a tree.
-// `inputs_text`, when given, is the text of the reply's inputs, written
-// already and taken as it is. None for a reply that is not an object or has
-// a member whose text cannot be written (not UTF-8): that reply is answered
-// and kept as the tree it is, and refused where it is written, as it always
-// was.
-std::optional<json> written_reply(const json& reply, const std::string* inputs_text) {
-  if (!reply.is_object()) return std::nullopt;
+// The answer written as its reply, each member once as its text (a
+// prepared text, which the reply writer copies as it is): the answer and the
+// kept reply share that one writing, and a kept reply is answered without a
+// tree. `inputs_text`, when given, is the text of the answer's inputs,
+// written already and taken as it is. None for an answer with a member whose
+// text cannot be written (not UTF-8): that answer is answered and kept as
+// the tree it writes, and refused where it is written, as it always was.
+std::optional<json> written_reply(const ItemOperationAnswer& answer, const std::string* inputs_text) {
   json written = json::object();
   auto& members = written.get_ref<json::object_t&>();
-  for (const auto& [key, member] : reply.get_ref<const json::object_t&>()) {
-    if (inputs_text != nullptr && key == "inputs") {
-      members.emplace_hint(members.end(), key, core::prepared_json_text(*inputs_text));
-      continue;
-    }
+  const auto add = [&](std::string_view key, const json& member) {
     // A member the operation wrote as its text already is taken as it is.
     if (core::prepared_json_text_of(member)) {
       members.emplace_hint(members.end(), key, member);
-      continue;
+      return true;
     }
     auto text = core::print_json_reply(member);
-    if (!text) return std::nullopt;
+    if (!text) return false;
     members.emplace_hint(members.end(), key, core::prepared_json_text(*text));
+    return true;
+  };
+  if (!add("arguments", item_operation_arguments(answer))) return std::nullopt;
+  if (inputs_text != nullptr) {
+    members.emplace_hint(members.end(), "inputs", core::prepared_json_text(*inputs_text));
+  } else if (!add("inputs", *answer.inputs.value)) {
+    return std::nullopt;
+  }
+  if ((answer.operation && !add("operation", json(*answer.operation))) ||
+      !add("profile", item_operation_profile_value(answer.profile_id)) || !add("result", *answer.result)) {
+    return std::nullopt;
   }
   return written;
 }
 
-bool reply_is_partial(const json& reply) {
-  const json* result = core::json_member(reply, "result");
-  const std::string* status = result != nullptr ? core::json_text_member(*result, "status") : nullptr;
+bool answer_is_partial(const ItemOperationAnswer& answer) {
+  const std::string* status = core::json_text_member(*answer.result, "status");
   return status != nullptr && *status == "partial";
 }
 
@@ -260,30 +264,42 @@ Result<json> compute_investigation(const InvestigationDomain& domain, const Math
                                    const InvestigationInputs* kept_inputs, InvestigationStart start) {
   const bool on_inputs = domain.operation_on_inputs != nullptr;
   const bool kept_without_inputs = on_inputs && !domain.kept_reply_holds_inputs;
-  json inputs = start.made_inputs ? std::move(*start.made_inputs) : *kept_inputs->value;
-  auto reply = on_inputs ? domain.operation_on_inputs(state, request, std::move(inputs), budget)
-                         : domain.operation(state, request, budget);
-  // The inputs the operation did not take, made for the fingerprint alone.
-  if (!on_inputs) free_on_blocking_pool(blocking, std::move(inputs));
-  if (!reply) return reply;
+  Result<ItemOperationAnswer> answer = std::unexpected(invalid_data_error());
+  if (on_inputs) {
+    // Inputs kept with the connection are shared, not copied; made ones are
+    // handed over with their text.
+    InvestigationInputs inputs =
+        start.made_inputs ? InvestigationInputs{.value = std::move(*start.made_inputs),
+                                                .text = std::move(start.made_inputs_text).value_or(std::string())}
+                          : *kept_inputs;
+    answer = domain.operation_on_inputs(state, request, std::move(inputs), budget);
+  } else {
+    answer = domain.operation(state, request, budget);
+    // The inputs the operation did not take, made for the fingerprint alone.
+    if (start.made_inputs) free_on_blocking_pool(blocking, std::move(*start.made_inputs));
+  }
+  if (!answer) return std::unexpected(std::move(answer.error()));
   const bool kept = start.key.size() <= kInvestigationFingerprintMaxBytes &&
-                    !(domain.recompute_partial && reply_is_partial(*reply));
-  // The reply's inputs are the ones the operation took, whose text is known.
-  auto written = written_reply(*reply, kept_without_inputs ? written_inputs_text(kept_inputs, start) : nullptr);
+                    !(domain.recompute_partial && answer_is_partial(*answer));
+  // The answer's inputs are the ones the operation took, whose text is known.
+  const std::string* inputs_text =
+      kept_without_inputs && !answer->inputs.text.empty() ? &answer->inputs.text : nullptr;
+  auto written = written_reply(*answer, inputs_text);
   if (!written) {
+    json reply = write_item_operation_answer(std::move(*answer));
     if (kept) {
-      json kept_reply = reply->is_object() ? kept_reply_members(*reply, kept_without_inputs) : *reply;
-      if (json left = keep_computation_reply(cache, start.key, std::move(kept_reply)); !left.is_null()) {
+      if (json left = keep_computation_reply(cache, start.key, kept_reply_members(reply, kept_without_inputs));
+          !left.is_null()) {
         free_on_blocking_pool(blocking, std::move(left));
       }
     }
     return reply;
   }
-  // Written once, the tree is done with; it is freed in one job with the
+  // Written once, the answer is done with; it is freed in one job with the
   // reply the cache let go.
   json left =
       kept ? keep_computation_reply(cache, start.key, kept_reply_members(*written, kept_without_inputs)) : json();
-  free_on_blocking_pool(blocking, std::pair<json, json>(std::move(*reply), std::move(left)));
+  free_on_blocking_pool(blocking, std::pair<ItemOperationAnswer, json>(std::move(*answer), std::move(left)));
   return std::move(*written);
 }
 

@@ -21,6 +21,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/domain_computation_request.h"
+#include "app/json/item_operation_answer.h"
 #include "app/json/item_ref.h"
 #include "app/json/item_request.h"
 #include "app/json/review_load_request.h"
@@ -29,7 +30,6 @@
 #include "app/service/notebook_service.h"
 #include "app/store/domains/investigation_contexts.h"
 #include "core/budget.h"
-#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -41,18 +41,14 @@ inline constexpr int kInvestigationAnswerVersion = 1;
 inline constexpr std::size_t kInvestigationFingerprintMaxBytes = kRecordMaxBytes;
 
 using InvestigationContextStep = Result<nlohmann::json> (*)(const MathDocumentState&, const ItemRequest&);
-using InvestigationOperation = Result<nlohmann::json> (*)(const MathDocumentState&, const ItemRequest&,
-                                                          core::ComputationBudget&);
-// The operation given what the context step answered for the request, which
-// it answers as its reply's `inputs` instead of making it again.
-using InvestigationOperationOnInputs = Result<nlohmann::json> (*)(const MathDocumentState&, const ItemRequest&,
-                                                                  nlohmann::json inputs, core::ComputationBudget&);
-// A request's inputs (what the context step answers for it) with their
-// text as dump() writes it, which the fingerprint takes.
-struct InvestigationInputs {
-  core::JsonBox value;
-  std::string text;
-};
+using InvestigationOperation = Result<ItemOperationAnswer> (*)(const MathDocumentState&, const ItemRequest&,
+                                                               core::ComputationBudget&);
+// The operation given what the context step answered for the request, with
+// its text, which it answers as its answer's `inputs` instead of making them
+// again.
+using InvestigationOperationOnInputs = Result<ItemOperationAnswer> (*)(const MathDocumentState&, const ItemRequest&,
+                                                                       InvestigationInputs inputs,
+                                                                       core::ComputationBudget&);
 // The inputs with their text; none when a text of them is not UTF-8.
 std::optional<InvestigationInputs> investigation_inputs_of(nlohmann::json value);
 

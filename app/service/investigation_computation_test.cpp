@@ -40,26 +40,32 @@ Result<json> label_context(const MathDocumentState&, const ItemRequest&) {
   return json{{"context", {{"id", "c-1"}, {"bindings", {{{"value", "1/3"}}}}}}};
 }
 
-Result<json> label_operation(const MathDocumentState&, const ItemRequest& request, core::ComputationBudget&) {
+Result<ItemOperationAnswer> label_operation(const MathDocumentState&, const ItemRequest& request,
+                                            core::ComputationBudget&) {
   ++operation_runs;
   const json& label = request.as_received()["label"];
-  return json{{"arguments", request.as_received()},
-              {"operation", "label"},
-              {"result", {{"label", label == "bad" ? json("\xff") : label}, {"weight", 0.1}, {"rows", {1, -2}}}}};
+  return ItemOperationAnswer{
+      .request = request,
+      .inputs = {},
+      .operation = "label",
+      .profile_id = "label-v1",
+      .result = json{{"label", label == "bad" ? json("\xff") : label}, {"weight", 0.1}, {"rows", {1, -2}}}};
 }
 
-Result<json> label_operation_on_inputs(const MathDocumentState& state, const ItemRequest& request, json inputs,
-                                       core::ComputationBudget& budget) {
+Result<ItemOperationAnswer> label_operation_on_inputs(const MathDocumentState& state, const ItemRequest& request,
+                                                      InvestigationInputs inputs, core::ComputationBudget& budget) {
   auto reply = label_operation(state, request, budget);
-  (*reply)["inputs"] = std::move(inputs);
+  reply->inputs = std::move(inputs);
   return reply;
 }
 
 // The same operation adding to the inputs it takes, as a data comparison
 // adds its model's.
-Result<json> label_operation_adding_to_inputs(const MathDocumentState& state, const ItemRequest& request, json inputs,
-                                              core::ComputationBudget& budget) {
-  inputs["model"] = "m-1";
+Result<ItemOperationAnswer> label_operation_adding_to_inputs(const MathDocumentState& state,
+                                                             const ItemRequest& request, InvestigationInputs inputs,
+                                                             core::ComputationBudget& budget) {
+  (*inputs.value)["model"] = "m-1";
+  inputs.text.clear();
   return label_operation_on_inputs(state, request, std::move(inputs), budget);
 }
 
@@ -118,10 +124,10 @@ TEST(InvestigationBody, AnswersAndKeepsTheReplyWrittenOnce) {
       const ItemRequest request = read_item_request(arguments(request_id));
       const int runs = operation_runs;
       auto reply = row.domain->operation_on_inputs != nullptr
-                       ? row.domain->operation_on_inputs({}, request, kept_inputs->value, budget)
+                       ? row.domain->operation_on_inputs({}, request, *kept_inputs, budget)
                        : label_operation({}, request, budget);
       operation_runs = runs;
-      return *reply;
+      return write_item_operation_answer(std::move(*reply));
     };
 
     auto first = ask("r-1");

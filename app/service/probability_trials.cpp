@@ -98,16 +98,16 @@ struct AppliedTrialStart {
 
 }  // namespace
 
-Result<json> check_probability_law_for_trials(const MathDocumentState& state, const ProbabilityRunStart& start) {
+Result<void> check_probability_law_for_trials(const MathDocumentState& state, const ProbabilityRunStart& start) {
   const json request = core::json_object_of("contextId", start.context_id, "count", 0, "given",
                                             core::json_member_or_null(start.recipe, "given"), "item",
                                             start.item.value_or(nullptr), "operation", "probability_law");
   core::ComputationBudget budget = core::start_computation_budget();
   auto reply = run_probability_operation(state, read_item_request(request), budget);
-  if (!reply) return reply;
-  const json& result = core::json_member_or_null(*reply, "result");
+  if (!reply) return std::unexpected(std::move(reply.error()));
+  const json& result = *std::as_const(reply->result);
   const std::string* status = core::json_text_member(result, "status");
-  if (status != nullptr && *status == "exact") return reply;
+  if (status != nullptr && *status == "exact") return {};
   const std::string* message =
       core::json_text_member(core::json_member_or_null(result, "diagnostic"), "message");
   return std::unexpected(new_app_error(

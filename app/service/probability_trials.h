@@ -30,12 +30,11 @@ namespace kelvra::app {
 Task<CommandAnswer> start_probability_trials(ServiceHandle service, ProbabilityTrialsStart command);
 
 // The law of the item the trial payload names, under the recipe's `given`,
-// must be exact: the law operation's reply, else probability_unavailable
-// with the reply's diagnostic message ("Complete the probability law before
-// running trials." without one). Runs with a budget of its own, which no
-// cancel reaches.
-Result<nlohmann::json> check_probability_law_for_trials(const MathDocumentState& state,
-                                                        const ProbabilityRunStart& start);
+// must be exact: nothing then, else the law operation's refusal, or
+// probability_unavailable with its result's diagnostic message ("Complete
+// the probability law before running trials." without one). Runs with a
+// budget of its own, which no cancel reaches.
+Result<void> check_probability_law_for_trials(const MathDocumentState& state, const ProbabilityRunStart& start);
 
 // The blocking body of a run: the item the payload names, its specification
 // and input values, and the payload's `recipe` drawn under `budget`, the

@@ -74,8 +74,7 @@ Result<void> append_counting_working_step(const MathDocumentState& state, const 
                                           CountingDocumentEdit& edit) {
   return append_linked_working_step(
       state, request, run_counting_operation, find_item_counting_context,
-      [](json stamped) { return check_response_size(std::move(stamped), kCountingResultLimitMessage); },
-      "countingResult", &Step::counting, edit.document, edit.change);
+      kCountingResultLimitMessage, "countingResult", &Step::counting, edit.document, edit.change);
 }
 
 // The counting commands, each read from its payload into the record its steps

@@ -9,6 +9,7 @@
 #include "app/exact_inputs/value_expressions.h"
 #include "app/finite_items/counting_item.h"
 #include "app/finite_items/counting_parameters.h"
+#include "app/identity/counting.h"
 #include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
 #include "core/counting/entry.h"
@@ -69,7 +70,7 @@ const FiniteItemFamily<CountingContext, core::CountingSpecification>& counting_i
         return std::move(*core::wire_write_counting_specification_value(specification));
       },
       .available_views = [] { return nlohmann::json::array({"model", "outcomes", "reasoning", "working", "connections"}); },
-      .profile = counting_profile_value,
+      .profile_id = kFiniteCountingProfileId,
       .fingerprint = counting_view_fingerprint,
       .evaluate =
           [](const core::CountingSpecification& specification, const nlohmann::json& values,
@@ -85,14 +86,14 @@ const FiniteItemFamily<CountingContext, core::CountingSpecification>& counting_i
   return family;
 }
 
-Result<nlohmann::json> run_counting_operation(const MathDocumentState& workspace, const ItemRequest& request,
-                                              core::ComputationBudget& budget) {
+Result<ItemOperationAnswer> run_counting_operation(const MathDocumentState& workspace, const ItemRequest& request,
+                                                   core::ComputationBudget& budget) {
   return run_finite_item_operation(workspace, request, budget, counting_item_family());
 }
 
-Result<nlohmann::json> run_counting_operation_on_inputs(const MathDocumentState& workspace,
-                                                        const ItemRequest& request, nlohmann::json inputs,
-                                                        core::ComputationBudget& budget) {
+Result<ItemOperationAnswer> run_counting_operation_on_inputs(const MathDocumentState& workspace,
+                                                             const ItemRequest& request, InvestigationInputs inputs,
+                                                             core::ComputationBudget& budget) {
   return run_finite_item_operation(workspace, request, budget, counting_item_family(), std::move(inputs));
 }
 

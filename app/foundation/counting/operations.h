@@ -40,9 +40,9 @@ Result<std::string> counting_view_fingerprint(const Item& item, const nlohmann::
 // finite model.
 const FiniteItemFamily<CountingContext, core::CountingSpecification>& counting_item_family();
 
-// One counting operation on the request's item, answered as the sorted-key
-// object {arguments (the request as received), inputs (the captured
-// context), operation, profile, result}; a `nextCursor` object of the result
+// One counting operation on the request's item, answered as its record (the
+// request, its inputs: the captured context, the operation, the counting
+// profile and the engine's result); a `nextCursor` object of the result
 // carries the view's `fingerprint`. A `cursor` (null: none) must carry that
 // fingerprint, and its `offset` (null when it has none) replaces the
 // request's. Refusals in order: the item lookup; the item's interpretation
@@ -55,13 +55,14 @@ const FiniteItemFamily<CountingContext, core::CountingSpecification>& counting_i
 // their code and message; the budget checked once more unless the result or
 // its total is partial; the captured context; result_limit past 262,144
 // bytes.
-Result<nlohmann::json> run_counting_operation(const MathDocumentState& workspace, const ItemRequest& request,
-                                              core::ComputationBudget& budget);
+Result<ItemOperationAnswer> run_counting_operation(const MathDocumentState& workspace, const ItemRequest& request,
+                                                   core::ComputationBudget& budget);
 // The same operation given the request's captured context, as
-// load_counting_item_context answered it, which the answer then holds.
-Result<nlohmann::json> run_counting_operation_on_inputs(const MathDocumentState& workspace,
-                                                        const ItemRequest& request, nlohmann::json inputs,
-                                                        core::ComputationBudget& budget);
+// load_counting_item_context answered it (with its text), which the answer
+// then holds.
+Result<ItemOperationAnswer> run_counting_operation_on_inputs(const MathDocumentState& workspace,
+                                                             const ItemRequest& request, InvestigationInputs inputs,
+                                                             core::ComputationBudget& budget);
 
 // Whether the request's work is small before it starts: the count of an item
 // whose specification reads and has no condition, so that the engine counts

@@ -10,6 +10,7 @@
 #include "app/finite_items/counting_item.h"
 #include "app/testing/counting_items.h"
 #include "app/testing/number_items.h"
+#include "app/testing/written_answers.h"
 
 namespace kelvra::app {
 namespace {
@@ -20,7 +21,7 @@ using testing::CountingItemsBuilder;
 
 Result<json> run(CountingItemsBuilder& notebook, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return run_counting_operation(notebook.workspace(), read_item_request(request), budget);
+  return testing::written_answer(run_counting_operation(notebook.workspace(), read_item_request(request), budget));
 }
 
 std::string refusal_of(const Result<json>& answer) {
@@ -160,7 +161,8 @@ TEST(CountingOperation, ACancelSeenAfterACompleteResultFailsTheCall) {
   auto seen = std::make_shared<int>(0);
   core::ComputationBudget late = core::start_computation_budget();
   late.outside_cancel_hook = [seen, last = *checks] { return ++*seen == last; };
-  EXPECT_EQ(refusal_of(run_counting_operation(notebook.workspace(), read_item_request(request), late)),
+  EXPECT_EQ(refusal_of(testing::written_answer(run_counting_operation(notebook.workspace(), read_item_request(request),
+                                                                      late))),
             "canceled: The calculation was canceled.");
 }
 
@@ -176,7 +178,7 @@ TEST(CountingOperation, AGuideReRunsItInTheCapturedContextAlone) {
   core::ComputationBudget budget = core::start_computation_budget();
   auto again = run_counting_operation(*captured, read_item_request(request), budget);
   ASSERT_TRUE(again) << again.error().message;
-  EXPECT_EQ(again->at("result"), answer->at("result"));
+  EXPECT_EQ(again->result, answer->at("result"));
 }
 
 TEST(CountingOperation, AnAnswerMayFillTheLimitExactly) {

@@ -200,12 +200,13 @@ Result<void> append_data_working_step(const ItemReviewInput& input, const DataRe
   core::ComputationBudget budget = core::start_computation_budget();
   auto answer = run_data_operation(state, request, budget);
   if (!answer) return std::unexpected(std::move(answer.error()));
-  json evidence = std::move(*linked_result_evidence(std::move(*answer), state.notebook_id).evidence);
+  LinkedResultEvidence kept = linked_result_evidence(std::move(*answer), state.notebook_id);
   auto context = find_item_data_context(state, **found);
   if (!context) return std::unexpected(std::move(context.error()));
   Step step =
-      linked_result_step(read_item_request(request.operation_json), **found, (*context)->id, evidence, "dataAnalysis");
+      linked_result_step(read_item_request(request.operation_json), **found, (*context)->id, kept, "dataAnalysis");
   step.rule = core::json_object_of("operation", core::json_text_or_null(request.operation), "version", 1);
+  json evidence = write_linked_result_evidence(std::move(kept));
   step.data = evidence;
   edit.document.working_step_ids.push_back(step.id);
   edit.change.steps.push_back(std::move(step));

@@ -676,12 +676,12 @@ TEST(DataModelComparisonOperation, AnswersWithTheModelsCapturedContext) {
   core::ComputationBudget budget = core::start_computation_budget();
   auto answer = run_data_operation(notebook.state, read_data_request(request), budget);
   ASSERT_TRUE(answer) << answer.error().message;
-  EXPECT_EQ(answer->at("operation"), "data_model_comparison");
-  EXPECT_EQ(answer->at("result"), *compare(notebook, request));
+  EXPECT_EQ(answer->operation, "data_model_comparison");
+  EXPECT_EQ(answer->result, *compare(notebook, request));
   json expected_inputs = *build_captured_data_context(notebook.state, read_data_request(request));
   expected_inputs["model"] =
       *load_probability_item_context(notebook.state, read_item_request({{"item", ProbabilityItemsBuilder::ref("w")}}));
-  EXPECT_EQ(answer->at("inputs"), expected_inputs);
+  EXPECT_EQ(answer->inputs.value, expected_inputs);
 
   json claimed = DataDocumentBuilder::request("d", "check_data_claim");
   json arguments = request;
@@ -690,8 +690,8 @@ TEST(DataModelComparisonOperation, AnswersWithTheModelsCapturedContext) {
                       {"path", "/bins/1/count"}, {"value", "1"}};
   auto claim_answer = run_data_operation(notebook.state, read_data_request(claimed), budget);
   ASSERT_TRUE(claim_answer) << claim_answer.error().message;
-  EXPECT_EQ(claim_answer->at("result").at("status"), "checked");
-  EXPECT_FALSE(claim_answer->at("inputs").contains("model"));
+  EXPECT_EQ(claim_answer->result->at("status"), "checked");
+  EXPECT_FALSE(claim_answer->inputs.value->contains("model"));
 
   // A model item of another family has no probability context.
   json lost_model = request;

@@ -78,7 +78,7 @@ Result<std::vector<json>> collect_empirical_bins(const MathDocumentState& worksp
     core::ComputationBudget budget = core::start_computation_budget();
     auto answer = run_data_operation(workspace, read_data_request(std::move(page)), budget);
     if (!answer) return std::unexpected(std::move(answer.error()));
-    const json& result = core::json_member_or_null(*answer, "result");
+    const json& result = *answer->result;
     const auto total = core::json_as_unsigned(core::json_member_or_null(result, "totalBins"));
     if (total && *total > kEmpiricalModelValueLimit) {
       return std::unexpected(invalid_request_error("An empirical model supports at most 256 complete values."));

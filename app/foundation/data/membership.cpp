@@ -148,7 +148,7 @@ Result<json> data_membership_recipe(const MathDocumentState& workspace, const Da
   }
   auto answer = run_data_operation(workspace, analysis, budget);
   if (!answer) return std::unexpected(std::move(answer.error()));
-  const json& result = core::json_member_or_null(*answer, "result");
+  const json& result = *answer->result;
   auto path = require_text_field(membership, "resultPath");
   if (!path) return std::unexpected(std::move(path.error()));
   const json* element = core::json_pointer_find(result, *path);

@@ -10,6 +10,7 @@
 #include "app/foundation/data/operations.h"
 #include "app/testing/data_documents.h"
 #include "app/testing/probability_items.h"
+#include "app/testing/written_answers.h"
 #include "core/data/testing/data_fixtures.h"
 
 namespace kelvra::app {
@@ -41,7 +42,7 @@ json membership_listing(const json& arguments, const std::string& path,
 
 Result<json> run_listing(const DataDocumentBuilder& notebook, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return run_data_operation(notebook.state, read_data_request(request), budget);
+  return testing::written_answer(run_data_operation(notebook.state, read_data_request(request), budget));
 }
 
 // The ids of the rows a membership listing lists, "d:row:" left out.
@@ -71,13 +72,9 @@ TEST(DataMembership, ListsTheRowsBehindOneElementOfEachAnalysis) {
   own_filter["recipe"] = {{"filter", numeric_term("le", "3")}};
   const DataDocumentBuilder notebook = membership_notebook();
   core::ComputationBudget budget = core::start_computation_budget();
-  const json summary_result = run_data_operation(notebook.state, read_data_request([&] {
-                                                   json request = summary;
-                                                   request["item"] = DataDocumentBuilder::ref_value("d");
-                                                   return request;
-                                                 }()),
-                                                 budget)
-                                  ->at("result");
+  json summary_request = summary;
+  summary_request["item"] = DataDocumentBuilder::ref_value("d");
+  const json summary_result = *run_data_operation(notebook.state, read_data_request(summary_request), budget)->result;
   std::vector<std::string> q1_rows;
   for (const json& id : summary_result.at("quantileEvidence").at("q1").at("rowIds")) {
     const std::string row = id.get<std::string>().substr(6);

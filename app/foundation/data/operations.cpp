@@ -13,6 +13,7 @@
 #include "app/foundation/data/versions.h"
 #include "app/foundation/data/views.h"
 #include "app/foundation/request_readers.h"
+#include "app/identity/data.h"
 #include "app/json/command_arguments.h"
 #include "core/data/analysis.h"
 #include "core/json/format.h"
@@ -39,9 +40,9 @@ bool names_captured_id(const std::optional<core::JsonGiven<std::string>>& named,
 
 // run_data_operation, its answer's inputs given when the request's were
 // made for it, written here otherwise.
-Result<nlohmann::json> run_data_operation_with(const MathDocumentState& workspace, const DataRequest& request,
-                                               core::ComputationBudget& budget,
-                                               std::optional<nlohmann::json> captured) {
+Result<ItemOperationAnswer> run_data_operation_with(const MathDocumentState& workspace, const DataRequest& request,
+                                                    core::ComputationBudget& budget,
+                                                    std::optional<InvestigationInputs> captured) {
   auto item = find_document_item(workspace, request.naming);
   if (!item) return std::unexpected(std::move(item.error()));
   if ((*item)->interpretation_diagnostic) return std::unexpected(*(*item)->interpretation_diagnostic);
@@ -105,30 +106,35 @@ Result<nlohmann::json> run_data_operation_with(const MathDocumentState& workspac
   }
   if (!result) return std::unexpected(std::move(result.error()));
 
-  nlohmann::json inputs =
-      captured ? std::move(*captured) : write_captured_data_context(workspace, **item, **context, **version);
+  InvestigationInputs inputs =
+      captured ? std::move(*captured)
+               : InvestigationInputs{.value = write_captured_data_context(workspace, **item, **context, **version),
+                                     .text = {}};
   if (model_comparison) {
+    // The model's context joins the inputs, whose text no longer says them.
+    inputs.text.clear();
+    nlohmann::json& value = *inputs.value;
     const nlohmann::json& model_item = core::json_member_or_null(run.model, "item");
     if (const auto kept = workspace.kept_model_inputs.find(core::print_json_value(model_item));
         kept != workspace.kept_model_inputs.end()) {
-      inputs["model"] = core::prepared_json_text(*kept->second);
+      value["model"] = core::prepared_json_text(*kept->second);
     } else {
       auto model_inputs = load_probability_item_context_written(
           workspace, read_item_request(core::json_object_of("item", model_item)));
       if (!model_inputs) return std::unexpected(std::move(model_inputs.error()));
-      inputs["model"] = std::move(*model_inputs);
+      value["model"] = std::move(*model_inputs);
     }
   }
-  nlohmann::json answer = {{"arguments", narrowed ? std::move(narrowed->operation_json) : request.operation_json},
-                           {"inputs", std::move(inputs)},
-                           {"operation", *operation},
-                           {"profile", data_profile_value()},
-                           {"result", result_text_size ? nlohmann::json() : std::move(*result)}};
-  std::size_t text_size = core::json_value_text_size_up_to(answer, kDataOperationAnswerMaxBytes);
+  ItemOperationAnswer answer{.request = narrowed ? std::move(*narrowed) : request,
+                             .inputs = std::move(inputs),
+                             .operation = *operation,
+                             .profile_id = kFiniteDataProfileId,
+                             .result = result_text_size ? core::JsonBox() : core::JsonBox(std::move(*result))};
+  std::size_t text_size = item_operation_answer_text_size_up_to(answer, kDataOperationAnswerMaxBytes);
   if (result_text_size && text_size <= kDataOperationAnswerMaxBytes) {
     // Measured with the result null, whose four bytes its counted text takes.
     text_size = text_size - 4 + *result_text_size;
-    answer["result"] = std::move(*result);
+    answer.result = std::move(*result);
   }
   if (text_size > kDataOperationAnswerMaxBytes) {
     return std::unexpected(new_app_error("result_limit", "Use a smaller result window within 256 KiB."));
@@ -138,22 +144,27 @@ Result<nlohmann::json> run_data_operation_with(const MathDocumentState& workspac
 
 }  // namespace
 
-Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const DataRequest& request,
-                                          core::ComputationBudget& budget) {
+Result<ItemOperationAnswer> run_data_operation(const MathDocumentState& workspace, const DataRequest& request,
+                                               core::ComputationBudget& budget) {
   auto answer = run_data_operation_with(workspace, request, budget, std::nullopt);
   if (!answer || request.operation != "data_model_comparison") return answer;
-  auto read = core::parse_prepared_json_texts(std::move(*answer));
-  if (!read) return std::unexpected(invalid_data_error());
-  return std::move(*read);
+  // A comparison's prepared texts stand in its inputs and its result.
+  for (core::JsonBox* member : {&answer->inputs.value, &answer->result}) {
+    auto read = core::parse_prepared_json_texts(std::move(**member));
+    if (!read) return std::unexpected(invalid_data_error());
+    *member = std::move(*read);
+  }
+  return answer;
 }
 
-Result<nlohmann::json> run_data_operation_written(const MathDocumentState& workspace, const DataRequest& request,
-                                                  core::ComputationBudget& budget) {
+Result<ItemOperationAnswer> run_data_operation_written(const MathDocumentState& workspace, const DataRequest& request,
+                                                       core::ComputationBudget& budget) {
   return run_data_operation_with(workspace, request, budget, std::nullopt);
 }
 
-Result<nlohmann::json> run_data_operation_on_inputs(const MathDocumentState& workspace, const DataRequest& request,
-                                                    nlohmann::json inputs, core::ComputationBudget& budget) {
+Result<ItemOperationAnswer> run_data_operation_on_inputs(const MathDocumentState& workspace,
+                                                         const DataRequest& request, InvestigationInputs inputs,
+                                                         core::ComputationBudget& budget) {
   return run_data_operation_with(workspace, request, budget, std::move(inputs));
 }
 

@@ -14,6 +14,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/data_request.h"
+#include "app/json/item_operation_answer.h"
 #include "app/json/item_request.h"
 #include "core/budget.h"
 
@@ -24,9 +25,9 @@ namespace kelvra::app {
 inline constexpr std::size_t kDataOperationAnswerMaxBytes = kRecordMaxBytes;
 
 // Runs the request's `operation` on its item's captured rows and answers
-// {arguments (the request as run), inputs (the captured context, with the
+// its record: the request as run, its inputs (the captured context, with the
 // probability model's captured context under `model` for
-// "data_model_comparison"), operation, profile, result}. In order: the item
+// "data_model_comparison"), the operation, the data profile and the result. In order: the item
 // lookup, the item's stored diagnostic, the captured context, the
 // specification, a `contextId` other than the context's (invalid_request
 // "Choose the captured context."), a `datasetVersionId` other than its
@@ -44,20 +45,21 @@ inline constexpr std::size_t kDataOperationAnswerMaxBytes = kRecordMaxBytes;
 // size.
 // A comparison's answer comes as values all through, for a caller inside
 // the program that reads its members.
-Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const DataRequest& request,
-                                          core::ComputationBudget& budget);
+Result<ItemOperationAnswer> run_data_operation(const MathDocumentState& workspace, const DataRequest& request,
+                                               core::ComputationBudget& budget);
 
 // The same answer for the reply writer: a comparison's largest members come
 // as the prepared texts compare_data_with_model writes, which the reply
 // copies as they are.
-Result<nlohmann::json> run_data_operation_written(const MathDocumentState& workspace, const DataRequest& request,
-                                                  core::ComputationBudget& budget);
+Result<ItemOperationAnswer> run_data_operation_written(const MathDocumentState& workspace, const DataRequest& request,
+                                                       core::ComputationBudget& budget);
 
 // run_data_operation_written given the request's captured context as
 // build_captured_data_context made it, which its answer takes as its
 // `inputs` (the model's context added) instead of writing it again.
-Result<nlohmann::json> run_data_operation_on_inputs(const MathDocumentState& workspace, const DataRequest& request,
-                                                    nlohmann::json inputs, core::ComputationBudget& budget);
+Result<ItemOperationAnswer> run_data_operation_on_inputs(const MathDocumentState& workspace,
+                                                         const DataRequest& request, InvestigationInputs inputs,
+                                                         core::ComputationBudget& budget);
 
 // The most captured rows of a summary that is computed where its request is
 // held, not handed to a blocking thread: a summary sorts its values once, and

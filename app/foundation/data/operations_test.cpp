@@ -10,6 +10,7 @@
 
 #include "app/foundation/data/views.h"
 #include "app/testing/data_documents.h"
+#include "app/testing/written_answers.h"
 #include "core/json/format.h"
 
 namespace kelvra::app {
@@ -21,7 +22,7 @@ using testing::DataDocumentBuilder;
 
 Result<json> run_captured_data_operation(const DataDocumentBuilder& notebook, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return run_data_operation(notebook.state, read_data_request(request), budget);
+  return testing::written_answer(run_data_operation(notebook.state, read_data_request(request), budget));
 }
 
 json height_summary_request() {

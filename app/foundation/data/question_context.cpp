@@ -48,7 +48,7 @@ Result<json> build_data_question_context(const MathDocumentState& workspace, con
   core::ComputationBudget analysis_budget = core::start_computation_budget();
   auto answer = run_data_operation(workspace, read_data_request(analysis), analysis_budget);
   if (!answer) return std::unexpected(std::move(answer.error()));
-  const json& result = core::json_member_or_null(*answer, "result");
+  const json& result = *answer->result;
 
   const std::string* given_path = selection ? core::json_text_member(*selection, "resultPath") : nullptr;
   const std::string path = given_path != nullptr ? *given_path : std::string();
@@ -84,7 +84,7 @@ Result<json> build_data_question_context(const MathDocumentState& workspace, con
                            question_member_copy(analysis, "recipe"), "counts", question_member_copy(result, "counts"),
                            "convention", question_member_copy(result, "convention"), "unitLabel",
                            question_member_copy(result, "unitLabel")),
-      "rowExcerpt", core::json_member_or_null(core::json_member_or_null(*excerpt, "result"), "rows"));
+      "rowExcerpt", core::json_member_or_null(*excerpt->result, "rows"));
   if (core::json_value_text_size_up_to(described, kDataQuestionContextMaxBytes) > kDataQuestionContextMaxBytes) {
     return std::unexpected(invalid_request_error("Choose a smaller aggregate or row selection for the Companion."));
   }

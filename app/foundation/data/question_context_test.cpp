@@ -43,7 +43,7 @@ TEST(DataQuestionContext, WithoutASelectionDescribesTheQualityOfTheFirstRows) {
     core::ComputationBudget budget = core::start_computation_budget();
     json quality = DataDocumentBuilder::request("d", "data_quality");
     EXPECT_EQ(context->at("selectedResult"),
-              run_data_operation(notebook.state, read_data_request(quality), budget)->at("result"));
+              *run_data_operation(notebook.state, read_data_request(quality), budget)->result);
     EXPECT_EQ(context->at("selection"), selection ? *selection : json());
     EXPECT_EQ(context->at("analysis"), (json{{"operation", "data_quality"}, {"recipe", nullptr},
                                              {"counts", context->at("selectedResult").at("counts")},

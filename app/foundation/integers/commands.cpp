@@ -70,7 +70,7 @@ Result<void> append_integer_working_step(const MathDocumentState& workspace, con
                                          IntegerDocumentEdit& edit) {
   return append_linked_working_step(
       workspace, payload, run_integer_operation, find_integer_item_context,
-      [](json stamped) { return check_response_size(std::move(stamped), kIntegerResultLimitMessage); }, "integerResult",
+      kIntegerResultLimitMessage, "integerResult",
       &Step::integer, edit.document, edit.change);
 }
 

@@ -48,8 +48,12 @@ Result<json> run_copied_calculation(const MathDocumentState& workspace, const It
   if (is_scalar_family_v3(source)) return by_route(DocumentFamily::geometry);
   if (copied_source_is_connected(source)) return by_route(DocumentFamily::connected);
   core::ComputationBudget budget = core::start_computation_budget();
-  if (item_has_family_id(source, kIntegerFamilyId))
-    return run_integer_operation(workspace, read_item_request(arguments), budget);
+  if (item_has_family_id(source, kIntegerFamilyId)) {
+    // The path names a place in the answer as it is sent.
+    auto answer = run_integer_operation(workspace, read_item_request(arguments), budget);
+    if (!answer) return std::unexpected(std::move(answer.error()));
+    return write_item_operation_answer(std::move(*answer));
+  }
   auto record = run_operation_in_notation(workspace, read_scalar_operation_request(arguments));
   if (!record) return std::unexpected(std::move(record.error()));
   return write_operation_record(*record);

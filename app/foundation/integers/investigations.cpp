@@ -137,10 +137,10 @@ namespace {
 
 // The operation, with the request's captured context when the caller has
 // made it already, its result in the form asked for.
-Result<nlohmann::json> run_integer_operation_with(const MathDocumentState& workspace, const ItemRequest& request,
-                                                  core::ComputationBudget& budget,
-                                                  std::optional<nlohmann::json> captured,
-                                                  core::IntegerRecordForm form) {
+Result<ItemOperationAnswer> run_integer_operation_with(const MathDocumentState& workspace,
+                                                       const ItemRequest& request, core::ComputationBudget& budget,
+                                                       std::optional<InvestigationInputs> captured,
+                                                       core::IntegerRecordForm form) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   if ((*item)->interpretation_diagnostic && !item_marked_group_removed(**item)) {
@@ -163,24 +163,29 @@ Result<nlohmann::json> run_integer_operation_with(const MathDocumentState& works
   if (auto checked = core::check_computation_budget(budget, 0); !checked) {
     return std::unexpected(math_error_to_app_error(checked.error()));
   }
-  auto inputs = captured ? Result<nlohmann::json>(std::move(*captured)) : load_integer_item_context(workspace, request);
-  if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return check_response_size(
-      write_linked_operation_answer(request, std::move(*inputs), std::move(*operation),
-                                    integer_profile_value(), std::move(*result)),
-      kIntegerResultLimitMessage);
+  if (!captured) {
+    auto inputs = load_integer_item_context(workspace, request);
+    if (!inputs) return std::unexpected(std::move(inputs.error()));
+    captured.emplace(InvestigationInputs{.value = std::move(*inputs), .text = {}});
+  }
+  return check_operation_answer_size(ItemOperationAnswer{.request = request,
+                                                         .inputs = std::move(*captured),
+                                                         .operation = std::move(*operation),
+                                                         .profile_id = kIntegerNumberTheoryProfileId,
+                                                         .result = std::move(*result)},
+                                     kIntegerResultLimitMessage);
 }
 
 }  // namespace
 
-Result<nlohmann::json> run_integer_operation(const MathDocumentState& workspace, const ItemRequest& request,
-                                             core::ComputationBudget& budget) {
+Result<ItemOperationAnswer> run_integer_operation(const MathDocumentState& workspace, const ItemRequest& request,
+                                                  core::ComputationBudget& budget) {
   return run_integer_operation_with(workspace, request, budget, std::nullopt, core::IntegerRecordForm::Value);
 }
 
-Result<nlohmann::json> run_integer_operation_on_inputs(const MathDocumentState& workspace,
-                                                       const ItemRequest& request, nlohmann::json inputs,
-                                                       core::ComputationBudget& budget) {
+Result<ItemOperationAnswer> run_integer_operation_on_inputs(const MathDocumentState& workspace,
+                                                            const ItemRequest& request, InvestigationInputs inputs,
+                                                            core::ComputationBudget& budget) {
   return run_integer_operation_with(workspace, request, budget, std::move(inputs),
                                     core::IntegerRecordForm::PrintedText);
 }

@@ -16,6 +16,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/integers_json.h"
+#include "app/json/item_operation_answer.h"
 #include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
 #include "core/budget.h"
@@ -79,8 +80,9 @@ Result<IntegerInputValues> resolve_integer_input_values(const MathDocumentState&
 // refusals first, then the linked group's.
 Result<nlohmann::json> load_integer_item_context(const MathDocumentState& workspace, const ItemRequest& request);
 
-// One integer operation on the request's item, answered as {arguments (the
-// request as received), inputs (the snapshot), operation, profile, result}.
+// One integer operation on the request's item, answered as its record: the
+// request, its inputs (the snapshot), the operation, the integer profile and
+// the engine's result.
 // Refusals in order: the item lookup; the item's interpretation diagnostic
 // unless it is missing_dependency (a removed group still computes); the
 // investigation; the context; the profile; a `contextId` that is present and
@@ -89,16 +91,16 @@ Result<nlohmann::json> load_integer_item_context(const MathDocumentState& worksp
 // failures with its code and message; the budget checked once more; the
 // snapshot; result_limit "The integer result exceeds 256 KiB. Choose a
 // smaller window." when the answer's compact text passes 262,144 bytes.
-Result<nlohmann::json> run_integer_operation(const MathDocumentState& workspace, const ItemRequest& request,
-                                             core::ComputationBudget& budget);
+Result<ItemOperationAnswer> run_integer_operation(const MathDocumentState& workspace, const ItemRequest& request,
+                                                  core::ComputationBudget& budget);
 // The same operation given the request's captured context, as
-// load_integer_item_context answered it, which the answer then holds, for
-// the service, which writes the answer on: the result is its printed text
-// (core::IntegerRecordForm::PrintedText), the same bytes written, unless it
-// is partial.
-Result<nlohmann::json> run_integer_operation_on_inputs(const MathDocumentState& workspace,
-                                                       const ItemRequest& request, nlohmann::json inputs,
-                                                       core::ComputationBudget& budget);
+// load_integer_item_context answered it (with its text), which the answer
+// then holds, for the service, which writes the answer on: the result is its
+// printed text (core::IntegerRecordForm::PrintedText), the same bytes
+// written, unless it is partial.
+Result<ItemOperationAnswer> run_integer_operation_on_inputs(const MathDocumentState& workspace,
+                                                            const ItemRequest& request, InvestigationInputs inputs,
+                                                            core::ComputationBudget& budget);
 
 // The longest typed value of an input of a Euclid run that is computed where
 // its request is held, not handed to a blocking thread: a 256-bit value

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/testing/number_items.h"
+#include "app/testing/written_answers.h"
 
 namespace kelvra::app {
 namespace {
@@ -19,7 +20,7 @@ using testing::NumberItemsBuilder;
 
 Result<nlohmann::json> run(NumberItemsBuilder& notebook, const nlohmann::json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return run_integer_operation(notebook.workspace(), read_item_request(request), budget);
+  return testing::written_answer(run_integer_operation(notebook.workspace(), read_item_request(request), budget));
 }
 
 nlohmann::json divisibility(const std::string& item_id) {

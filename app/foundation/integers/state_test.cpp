@@ -185,7 +185,7 @@ TEST(IntegerSelectionContext, SelectsAValueInARerunOperation) {
     json request = c.arguments;
     request["item"] = integer_state_request()["item"];
     core::ComputationBudget budget = core::start_computation_budget();
-    const json result = (*run_integer_operation(notebook.workspace(), read_item_request(request), budget))["result"];
+    const json result = *run_integer_operation(notebook.workspace(), read_item_request(request), budget)->result;
     EXPECT_EQ((*context)["operationResult"], result) << c.label;
     EXPECT_EQ((*context)["selectedResult"], c.expected.is_null() ? result : c.expected) << c.label;
     EXPECT_EQ((*context)["selection"], selection) << c.label;
@@ -243,7 +243,7 @@ TEST(CapturedIntegerContext, RebuildsTheWorkspaceTheSnapshotNames) {
   auto original = run_integer_operation(notebook.workspace(), read_item_request(division), budget);
   ASSERT_TRUE(original) << original.error().message;
 
-  auto captured = read_captured_integer_context((*original)["inputs"]);
+  auto captured = read_captured_integer_context(original->inputs.value);
   ASSERT_TRUE(captured) << captured.error().message;
   EXPECT_FALSE(captured->document);
   EXPECT_FALSE(captured->batch);
@@ -256,13 +256,13 @@ TEST(CapturedIntegerContext, RebuildsTheWorkspaceTheSnapshotNames) {
   core::ComputationBudget again = core::start_computation_budget();
   auto rerun = run_integer_operation(*captured, read_item_request(division), again);
   ASSERT_TRUE(rerun) << rerun.error().message;
-  EXPECT_EQ((*rerun)["result"], (*original)["result"]);
+  EXPECT_EQ(rerun->result, original->result);
   auto state = read_integer_item_state(*captured, read_item_request(integer_state_request()));
   ASSERT_TRUE(state) << state.error().message;
   EXPECT_EQ((*state)["dependenciesCurrent"], false);
   EXPECT_EQ((*state)["values"]["n:x"]["value"], "-7");
 
-  json no_group = (*original)["inputs"];
+  json no_group = original->inputs.value;
   no_group["scope"] = nullptr;
   no_group.erase("scalarContext");
   no_group.erase("sourceRevisionId");
@@ -271,7 +271,7 @@ TEST(CapturedIntegerContext, RebuildsTheWorkspaceTheSnapshotNames) {
   EXPECT_TRUE(alone->scopes.empty());
   EXPECT_EQ(alone->source_revision_id, "");
   for (const char* key : {"members", "item", "context"}) {
-    json broken = (*original)["inputs"];
+    json broken = original->inputs.value;
     broken[key] = nullptr;
     EXPECT_EQ(read_captured_integer_context(broken).error(), invalid_data_error()) << key;
   }

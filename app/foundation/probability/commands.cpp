@@ -21,6 +21,7 @@
 #include "app/foundation/request_readers.h"
 #include "app/foundation/seeding.h"
 #include "app/group_links/linked_commands.h"
+#include "app/identity/probability.h"
 #include "core/budget.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
@@ -109,10 +110,10 @@ const json* find_kept_probability_run(const MathDocumentState& state, const Item
   return kept == state.probability_runs.end() ? nullptr : &**kept;
 }
 
-// The evidence of a finished trial run kept in Working: {arguments (the
-// request as received), inputs (the item's captured context), profile,
-// result {kind "trials", run: the stored run}}.
-Result<json> keep_probability_run(const MathDocumentState& state, const ItemRequest& request) {
+// The evidence of a finished trial run kept in Working: the request, its
+// inputs (the item's captured context), no operation, the probability
+// profile and the result {kind "trials", run: the stored run}.
+Result<ItemOperationAnswer> keep_probability_run(const MathDocumentState& state, const ItemRequest& request) {
   auto found = find_document_item(state, request);
   if (!found) return std::unexpected(std::move(found.error()));
   const json* run = find_kept_probability_run(state, request, **found);
@@ -122,23 +123,24 @@ Result<json> keep_probability_run(const MathDocumentState& state, const ItemRequ
   }
   auto captured = load_probability_item_context(state, request);
   if (!captured) return std::unexpected(std::move(captured.error()));
-  return core::json_object_of("arguments", request.as_received(), "inputs", std::move(*captured), "profile",
-                              probability_profile_value(), "result",
-                              core::json_object_of("kind", "trials", "run", *run));
+  return ItemOperationAnswer{.request = request,
+                             .inputs = {.value = std::move(*captured), .text = {}},
+                             .operation = std::nullopt,
+                             .profile_id = kFiniteProbabilityProfileId,
+                             .result = core::json_object_of("kind", "trials", "run", *run)};
 }
 
 Result<void> append_probability_working_step(const MathDocumentState& state, const ItemRequest& request,
                                              ProbabilityDocumentEdit& edit) {
   // A step keeps a stored trial run, or else an operation's answer.
   const auto evidence = [](const MathDocumentState& at, const ItemRequest& request,
-                           core::ComputationBudget& budget) -> Result<json> {
+                           core::ComputationBudget& budget) -> Result<ItemOperationAnswer> {
     if (request.operation == kKeepProbabilityRunOperation) return keep_probability_run(at, request);
     return run_probability_operation(at, request, budget);
   };
   return append_linked_working_step(
       state, request, evidence, find_item_probability_context,
-      [](json stamped) { return check_response_size(std::move(stamped), kProbabilityResultLimitMessage); },
-      "probabilityResult", &Step::probability, edit.document, edit.change);
+      kProbabilityResultLimitMessage, "probabilityResult", &Step::probability, edit.document, edit.change);
 }
 
 // The probability commands, each read from its payload into the record its steps

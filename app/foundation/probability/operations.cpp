@@ -10,6 +10,7 @@
 
 #include "app/finite_items/probability_inputs.h"
 #include "app/finite_items/probability_item.h"
+#include "app/identity/probability.h"
 #include "core/json/format.h"
 #include "core/json/parse.h"
 #include "core/probability/entry.h"
@@ -73,7 +74,7 @@ probability_item_family() {
             return nlohmann::json::array(
                 {"model", "space", "events", "distribution", "trials", "working", "connections"});
           },
-      .profile = probability_profile_value,
+      .profile_id = kFiniteProbabilityProfileId,
       // The view is the context and the request; the item and operation are
       // members of the request.
       .fingerprint = [](const Item&, const nlohmann::json& written_context, std::string_view,
@@ -94,14 +95,14 @@ probability_item_family() {
   return family;
 }
 
-Result<nlohmann::json> run_probability_operation(const MathDocumentState& workspace, const ItemRequest& request,
-                                                 core::ComputationBudget& budget) {
+Result<ItemOperationAnswer> run_probability_operation(const MathDocumentState& workspace, const ItemRequest& request,
+                                                      core::ComputationBudget& budget) {
   return run_finite_item_operation(workspace, request, budget, probability_item_family());
 }
 
-Result<nlohmann::json> run_probability_operation_on_inputs(const MathDocumentState& workspace,
-                                                           const ItemRequest& request, nlohmann::json inputs,
-                                                           core::ComputationBudget& budget) {
+Result<ItemOperationAnswer> run_probability_operation_on_inputs(const MathDocumentState& workspace,
+                                                                const ItemRequest& request, InvestigationInputs inputs,
+                                                                core::ComputationBudget& budget) {
   return run_finite_item_operation(workspace, request, budget, probability_item_family(), std::move(inputs));
 }
 

@@ -39,9 +39,9 @@ Result<std::string> probability_view_fingerprint(const nlohmann::json& written_c
 const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification, core::ProbabilityInputs>&
 probability_item_family();
 
-// One probability operation on the request's item, answered as the
-// sorted-key object {arguments (the request as received), inputs (the
-// captured context), operation, profile, result}; a `nextCursor` object of
+// One probability operation on the request's item, answered as its record
+// (the request, its inputs: the captured context, the operation, the
+// probability profile and the engine's result); a `nextCursor` object of
 // the result carries the view's `fingerprint`. A `cursor` (null: none) must
 // carry that fingerprint, and its `offset` (null when it has none) replaces
 // the request's. Refusals in order: the item lookup; the item's
@@ -54,12 +54,14 @@ probability_item_family();
 // view."); the engine's failures with their code and message; the budget
 // checked once more unless the result or its total is partial; the
 // captured context; result_limit past 262,144 bytes.
-Result<nlohmann::json> run_probability_operation(const MathDocumentState& workspace, const ItemRequest& request,
-                                                 core::ComputationBudget& budget);
+Result<ItemOperationAnswer> run_probability_operation(const MathDocumentState& workspace,
+                                                      const ItemRequest& request, core::ComputationBudget& budget);
 // The same operation given the request's captured context, as
-// load_probability_item_context answered it, which the answer then holds.
-Result<nlohmann::json> run_probability_operation_on_inputs(const MathDocumentState& workspace,
-                                                           const ItemRequest& request, nlohmann::json inputs,
-                                                           core::ComputationBudget& budget);
+// load_probability_item_context answered it (with its text), which the
+// answer then holds.
+Result<ItemOperationAnswer> run_probability_operation_on_inputs(const MathDocumentState& workspace,
+                                                                const ItemRequest& request,
+                                                                InvestigationInputs inputs,
+                                                                core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

@@ -10,6 +10,7 @@
 #include "app/finite_items/probability_item.h"
 #include "app/testing/number_items.h"
 #include "app/testing/probability_items.h"
+#include "app/testing/written_answers.h"
 #include "core/json/format.h"
 #include "core/text/sha256.h"
 
@@ -21,7 +22,7 @@ using testing::ProbabilityItemsBuilder;
 
 Result<json> run_probability(ProbabilityItemsBuilder& notebook, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return run_probability_operation(notebook.workspace(), read_item_request(request), budget);
+  return testing::written_answer(run_probability_operation(notebook.workspace(), read_item_request(request), budget));
 }
 
 // The law of "Weighted outcomes", one outcome a page.
@@ -164,7 +165,7 @@ TEST(ProbabilityOperation, ACancelAfterTheEngineFailsACompleteResultAndKeepsAPar
   // Two candidates left: the scan stops after two outcomes.
   auto partial = cancelled_at_the_end(core::kBudgetCandidateLimit - 2);
   ASSERT_TRUE(partial) << partial.error().message;
-  EXPECT_EQ(partial->at("result").at("status"), "partial");
+  EXPECT_EQ(partial->result->at("status"), "partial");
 }
 
 TEST(ProbabilityOperation, AGuideReRunsItInTheCapturedContextAlone) {
@@ -178,7 +179,7 @@ TEST(ProbabilityOperation, AGuideReRunsItInTheCapturedContextAlone) {
   core::ComputationBudget budget = core::start_computation_budget();
   auto again = run_probability_operation(*captured, read_item_request(law_page()), budget);
   ASSERT_TRUE(again) << again.error().message;
-  EXPECT_EQ(again->at("result"), answer->at("result"));
+  EXPECT_EQ(again->result, answer->at("result"));
 }
 
 TEST(ProbabilityOperation, AnAnswerMayFillTheLimitExactly) {

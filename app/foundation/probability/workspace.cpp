@@ -56,7 +56,7 @@ Result<nlohmann::json> probability_model_results(const MathDocumentState& worksp
     }
     auto answer = run_probability_operation(workspace, same_item_request(request, std::move(operation)), budget);
     if (!answer) return std::unexpected(std::move(answer.error()));
-    results.push_back(std::move(*answer));
+    results.push_back(write_item_operation_answer(std::move(*answer)));
   }
   return results;
 }

@@ -251,19 +251,17 @@ Result<void> append_sequence_working_step(SequenceEdit& edit, const ItemRequest&
   auto answered = run_sequence_operation(edit.state, request, budget);
   if (!answered) return std::unexpected(std::move(answered.error()));
   LinkedResultEvidence kept = linked_result_evidence(std::move(*answered), edit.state.notebook_id);
-  if (auto measured = check_response_size(std::move(*kept.stamped), kSequenceResultLimitMessage); !measured) {
+  if (auto measured = check_linked_evidence_size(kept, kSequenceResultLimitMessage); !measured) {
     return std::unexpected(std::move(measured.error()));
   }
-  json evidence = std::move(*kept.evidence);
   auto context = find_sequence_item_context(edit.state, **found);
   if (!context) return std::unexpected(std::move(context.error()));
 
-  Step step = linked_result_step(request, **found, (*context)->id, evidence, "sequenceResult");
-  step.sequence =
-      core::json_object_of("arguments", request.as_received(), "inputs", core::json_member_or_null(evidence, "inputs"));
+  Step step = linked_result_step(request, **found, (*context)->id, kept, "sequenceResult");
+  step.sequence = linked_result_family_evidence(request, kept);
   edit.document.working_step_ids.push_back(step.id);
   edit.change.steps.push_back(std::move(step));
-  edit.change.evidence.push_back(std::move(evidence));
+  edit.change.evidence.push_back(write_linked_result_evidence(std::move(kept)));
   return {};
 }
 

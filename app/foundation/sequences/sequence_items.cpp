@@ -91,8 +91,8 @@ Result<nlohmann::json> load_sequence_item_context(const MathDocumentState& works
                                       (*context)->scalar_scope, sequence_profile_value());
 }
 
-Result<nlohmann::json> run_sequence_operation(const MathDocumentState& workspace, const ItemRequest& request,
-                                              core::ComputationBudget& budget) {
+Result<ItemOperationAnswer> run_sequence_operation(const MathDocumentState& workspace, const ItemRequest& request,
+                                                   core::ComputationBudget& budget) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   if ((*item)->interpretation_diagnostic) return std::unexpected(*(*item)->interpretation_diagnostic);
@@ -115,10 +115,12 @@ Result<nlohmann::json> run_sequence_operation(const MathDocumentState& workspace
   }
   auto inputs = load_sequence_item_context(workspace, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return check_response_size(
-      write_linked_operation_answer(request, std::move(*inputs), std::move(*operation),
-                                    sequence_profile_value(), std::move(*result)),
-      kSequenceResultLimitMessage);
+  return check_operation_answer_size(ItemOperationAnswer{.request = request,
+                                                         .inputs = {.value = std::move(*inputs), .text = {}},
+                                                         .operation = std::move(*operation),
+                                                         .profile_id = kRationalSequencesProfileId,
+                                                         .result = std::move(*result)},
+                                     kSequenceResultLimitMessage);
 }
 
 }  // namespace kelvra::app

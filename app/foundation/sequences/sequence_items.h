@@ -13,6 +13,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/item_operation_answer.h"
 #include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
 #include "app/json/sequences_json.h"
@@ -57,8 +58,9 @@ Result<core::ParameterValues> resolve_sequence_parameter_values(const MathDocume
 // refusals first, then the linked group's.
 Result<nlohmann::json> load_sequence_item_context(const MathDocumentState& workspace, const ItemRequest& request);
 
-// One sequence operation on the request's item, answered as {arguments (the
-// request as received), inputs (the snapshot), operation, profile, result}.
+// One sequence operation on the request's item, answered as its record: the
+// request, its inputs (the snapshot), the operation, the sequence profile and
+// the engine's result.
 // Refusals in order: the item lookup; any interpretation diagnostic of the
 // item; the definition; the context; the parameter values; "Missing
 // operation."; the engine's failures ("check_sequence_formula" goes to the
@@ -68,7 +70,7 @@ Result<nlohmann::json> load_sequence_item_context(const MathDocumentState& works
 // bytes.
 inline constexpr std::string_view kSequenceResultLimitMessage =
     "The sequence result exceeds 256 KiB. Choose a smaller window.";
-Result<nlohmann::json> run_sequence_operation(const MathDocumentState& workspace, const ItemRequest& request,
-                                              core::ComputationBudget& budget);
+Result<ItemOperationAnswer> run_sequence_operation(const MathDocumentState& workspace, const ItemRequest& request,
+                                                   core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

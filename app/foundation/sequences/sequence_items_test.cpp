@@ -11,6 +11,7 @@
 
 #include "app/foundation/item_families.h"
 #include "app/testing/number_items.h"
+#include "app/testing/written_answers.h"
 
 namespace kelvra::app {
 namespace {
@@ -20,7 +21,7 @@ using testing::NumberItemsBuilder;
 
 Result<json> run(NumberItemsBuilder& notebook, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return run_sequence_operation(notebook.workspace(), read_item_request(request), budget);
+  return testing::written_answer(run_sequence_operation(notebook.workspace(), read_item_request(request), budget));
 }
 
 json term_request(std::int64_t index) {

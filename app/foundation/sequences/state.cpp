@@ -122,7 +122,7 @@ Result<nlohmann::json> read_sequence_selection_context(const MathDocumentState& 
   core::ComputationBudget budget = core::start_computation_budget();
   auto ran = run_sequence_operation(workspace, read_item_request(*operation), budget);
   answer["selectedResult"] =
-      ran ? core::json_member_or_null(*ran, "result")
+      ran ? std::move(*ran->result)
           : core::json_object_of("status", "unavailable", "diagnostic", wire_write_app_error_value(ran.error()));
   return answer;
 }

@@ -247,7 +247,7 @@ TEST(CapturedSequenceContext, RebuildsTheWorkspaceTheSnapshotNames) {
   auto original = run_sequence_operation(notebook.workspace(), read_item_request(term), budget);
   ASSERT_TRUE(original) << original.error().message;
 
-  auto captured = read_captured_sequence_context((*original)["inputs"]);
+  auto captured = read_captured_sequence_context(original->inputs.value);
   ASSERT_TRUE(captured) << captured.error().message;
   EXPECT_FALSE(captured->document);
   EXPECT_EQ(captured->items.size(), 17U);
@@ -263,12 +263,12 @@ TEST(CapturedSequenceContext, RebuildsTheWorkspaceTheSnapshotNames) {
   core::ComputationBudget again = core::start_computation_budget();
   auto rerun = run_sequence_operation(*captured, read_item_request(term), again);
   ASSERT_TRUE(rerun) << rerun.error().message;
-  EXPECT_EQ((*rerun)["result"], (*original)["result"]);
+  EXPECT_EQ(rerun->result, original->result);
   auto state = read_sequence_item_state(*captured, read_item_request(sequence_state_request()));
   ASSERT_TRUE(state) << state.error().message;
   EXPECT_EQ((*state)["dependenciesCurrent"], false);
 
-  json no_group = (*original)["inputs"];
+  json no_group = original->inputs.value;
   no_group["scope"] = nullptr;
   no_group["scalarContext"] = nullptr;
   no_group.erase("sourceRevisionId");
@@ -293,7 +293,7 @@ TEST(CapturedSequenceContext, RebuildsTheWorkspaceTheSnapshotNames) {
       {"a scalar context that is no context", "scalarContext", json::array()},
   };
   for (const auto& c : broken) {
-    json snapshot = (*original)["inputs"];
+    json snapshot = original->inputs.value;
     if (c.value.is_discarded()) {
       snapshot.erase(c.key);
     } else {
