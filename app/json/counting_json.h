@@ -12,6 +12,10 @@
 //     text, read as a nonnegative integer by the counting foundation.
 //
 // So `copiedFrom` is the first key of a context and the last of a binding.
+//
+//   CountingReviewAnswer: authoredText, baseDocumentId (null without a
+//     document), baseDraftId, context, notation, specification, values; an
+//     answer, written only.
 
 #include <cstddef>
 #include <optional>
@@ -21,6 +25,7 @@
 
 #include "app/json/integers_json.h"
 #include "app/json/question_context_json.h"
+#include "core/counting/specification.h"
 #include "core/json/codec.h"
 #include "core/json/json_box.h"
 
@@ -50,10 +55,25 @@ struct CountingContext {
   friend bool operator==(const CountingContext&, const CountingContext&) = default;
 };
 
+// The review of a proposed counting item shown before it is accepted: what
+// accepting it would store, the document and draft it was made on, and the
+// values its parameters would take.
+struct CountingReviewAnswer {
+  std::string authored_text;
+  std::optional<std::string> base_document_id;
+  std::string base_draft_id;
+  CountingContext context;
+  std::string notation;  // the specification's name in LaTeX
+  core::CountingSpecification specification;
+  core::JsonBox values;  // parameter id -> its value record, as the engine takes them
+};
+
 const core::JsonRecord<CountingInputBinding>& json_record(core::JsonType<CountingInputBinding>);
 const core::JsonRecord<CountingContext>& json_record(core::JsonType<CountingContext>);
+const core::JsonRecord<CountingReviewAnswer>& json_record(core::JsonType<CountingReviewAnswer>);
 
 nlohmann::json wire_write_counting_context_value(const CountingContext& context);
+nlohmann::json wire_write_counting_review_answer_value(const CountingReviewAnswer& answer);
 
 // The stored texts; they fail only past the nesting limit.
 core::JsonResult<std::string> wire_write_counting_context_json(const CountingContext& context);

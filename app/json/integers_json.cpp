@@ -58,6 +58,17 @@ const core::JsonRecord<IntegerSpecification>& json_record(core::JsonType<Integer
   return record;
 }
 
+const core::JsonRecord<IntegerReviewAnswer>& json_record(core::JsonType<IntegerReviewAnswer>) {
+  using A = IntegerReviewAnswer;
+  static const core::JsonRecord<A> record(
+      "IntegerReviewAnswer", JsonUnknownKeys::Refuse,
+      {json_field<&A::authored_text>("authoredText"), json_field<&A::base_document_id>("baseDocumentId"),
+       json_field<&A::base_draft_id>("baseDraftId"), json_field<&A::context>("context"),
+       json_field<&A::notation>("notation"), json_field<&A::specification>("specification"),
+       json_field<&A::values>("values")});
+  return record;
+}
+
 nlohmann::json wire_write_integer_context_value(const IntegerContext& context) {
   return core::write_json_value(context);
 }
@@ -68,6 +79,10 @@ nlohmann::json wire_write_binding_value(const ValueBinding& binding) { return co
 
 nlohmann::json wire_write_integer_specification_value(const IntegerSpecification& specification) {
   return core::write_json_value(specification);
+}
+
+nlohmann::json wire_write_integer_review_answer_value(const IntegerReviewAnswer& answer) {
+  return core::write_json_value(answer);
 }
 
 core::JsonResult<std::string> wire_write_integer_context_json(const IntegerContext& context) {

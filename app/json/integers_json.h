@@ -13,6 +13,9 @@
 //     (sequences_json.h).
 //   IntegerSpecification (failures call it "Specification"): kind, name,
 //     inputs, each a NamedInput {id, name}; unknown keys refused.
+//   IntegerReviewAnswer: authoredText, baseDocumentId (null without a
+//     document), baseDraftId, context, notation, specification, values; an
+//     answer, written only.
 
 #include <cstddef>
 #include <optional>
@@ -84,16 +87,31 @@ struct IntegerSpecification {
   friend bool operator==(const IntegerSpecification&, const IntegerSpecification&) = default;
 };
 
+// The review of a proposed integer item shown before it is accepted: what
+// accepting it would store, the document and draft it was made on, and the
+// values its inputs would take.
+struct IntegerReviewAnswer {
+  std::string authored_text;
+  std::optional<std::string> base_document_id;
+  std::string base_draft_id;
+  IntegerContext context;
+  std::string notation;
+  IntegerSpecification specification;
+  core::JsonBox values;  // input id -> its value record, as the engine takes them
+};
+
 const core::JsonTaggedFamily<ValueBinding>& json_tagged(core::JsonType<ValueBinding>);
 const core::JsonRecord<InputBinding>& json_record(core::JsonType<InputBinding>);
 const core::JsonRecord<IntegerContext>& json_record(core::JsonType<IntegerContext>);
 const core::JsonRecord<NamedInput>& json_record(core::JsonType<NamedInput>);
 const core::JsonRecord<IntegerSpecification>& json_record(core::JsonType<IntegerSpecification>);
+const core::JsonRecord<IntegerReviewAnswer>& json_record(core::JsonType<IntegerReviewAnswer>);
 
 nlohmann::json wire_write_integer_context_value(const IntegerContext& context);
 nlohmann::json wire_write_input_binding_value(const InputBinding& binding);
 nlohmann::json wire_write_binding_value(const ValueBinding& binding);
 nlohmann::json wire_write_integer_specification_value(const IntegerSpecification& specification);
+nlohmann::json wire_write_integer_review_answer_value(const IntegerReviewAnswer& answer);
 
 // The stored texts; they fail only past the nesting limit.
 core::JsonResult<std::string> wire_write_integer_context_json(const IntegerContext& context);

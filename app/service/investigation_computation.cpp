@@ -8,7 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/counting_json.h"
+#include "app/json/integers_json.h"
 #include "app/json/integers_review_request.h"
+#include "app/json/probability_context_json.h"
 #include "app/json/review_load_request.h"
 #include "app/json/review_request.h"
 #include "app/json/sequences_review_request.h"
@@ -371,14 +374,38 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
   };
 }
 
+namespace {
+
+// A proposal that reads an item names the one the loader found.
+template <typename Proposal>
+void name_found_item(Proposal& proposal, const std::optional<ItemRef>& named) {
+  if constexpr (requires { proposal.name_item(*named); }) {
+    if (named) proposal.name_item(*named);
+  }
+}
+
+}  // namespace
+
+template <typename Proposal, typename Answer>
+InvestigationProposalReview investigation_proposal_review(
+    Proposal proposal, Result<Answer> (*review)(const MathDocumentState&, const Proposal&),
+    json (*write)(const Answer&)) {
+  return [proposal = std::move(proposal), review, write](const MathDocumentState& state,
+                                                         const std::optional<ItemRef>& named) mutable
+         -> CommandAnswer {
+    name_found_item(proposal, named);
+    auto answer = review(state, proposal);
+    if (!answer) return std::unexpected(std::move(answer.error()));
+    return write(*answer);
+  };
+}
+
 template <typename Proposal>
 InvestigationProposalReview investigation_proposal_review(
     Proposal proposal, Result<json> (*review)(const MathDocumentState&, const Proposal&)) {
   return [proposal = std::move(proposal), review](const MathDocumentState& state,
                                                   const std::optional<ItemRef>& named) mutable {
-    if constexpr (requires { proposal.name_item(*named); }) {
-      if (named) proposal.name_item(*named);
-    }
+    name_found_item(proposal, named);
     return review(state, proposal);
   };
 }
@@ -388,9 +415,16 @@ template InvestigationProposalReview investigation_proposal_review(
 template InvestigationProposalReview investigation_proposal_review(
     ReviewRequest, Result<json> (*)(const MathDocumentState&, const ReviewRequest&));
 template InvestigationProposalReview investigation_proposal_review(
-    IntegerReviewRequest, Result<json> (*)(const MathDocumentState&, const IntegerReviewRequest&));
-template InvestigationProposalReview investigation_proposal_review(
     SequenceReviewRequest, Result<json> (*)(const MathDocumentState&, const SequenceReviewRequest&));
+template InvestigationProposalReview investigation_proposal_review(
+    IntegerReviewRequest, Result<IntegerReviewAnswer> (*)(const MathDocumentState&, const IntegerReviewRequest&),
+    json (*)(const IntegerReviewAnswer&));
+template InvestigationProposalReview investigation_proposal_review(
+    ReviewRequest, Result<CountingReviewAnswer> (*)(const MathDocumentState&, const ReviewRequest&),
+    json (*)(const CountingReviewAnswer&));
+template InvestigationProposalReview investigation_proposal_review(
+    ReviewRequest, Result<ProbabilityReviewAnswer> (*)(const MathDocumentState&, const ReviewRequest&),
+    json (*)(const ProbabilityReviewAnswer&));
 
 Task<CommandAnswer> run_investigation_review(ServiceHandle service, ReviewLoadRequest load,
                                              InvestigationProposalReview review, core::CancelFlag stop) {
