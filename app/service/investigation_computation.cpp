@@ -415,13 +415,14 @@ template InvestigationProposalReview investigation_proposal_review(
 template InvestigationProposalReview investigation_proposal_review(
     ReviewRequest, Result<json> (*)(const MathDocumentState&, const ReviewRequest&));
 template InvestigationProposalReview investigation_proposal_review(
-    SequenceReviewRequest, Result<json> (*)(const MathDocumentState&, const SequenceReviewRequest&));
-template InvestigationProposalReview investigation_proposal_review(
     IntegerReviewRequest, Result<IntegerReviewAnswer> (*)(const MathDocumentState&, const IntegerReviewRequest&),
     json (*)(const IntegerReviewAnswer&));
 template InvestigationProposalReview investigation_proposal_review(
     ReviewRequest, Result<CountingReviewAnswer> (*)(const MathDocumentState&, const ReviewRequest&),
     json (*)(const CountingReviewAnswer&));
+template InvestigationProposalReview investigation_proposal_review(
+    SequenceReviewRequest, Result<SequenceReviewAnswer> (*)(const MathDocumentState&, const SequenceReviewRequest&),
+    json (*)(const SequenceReviewAnswer&));
 template InvestigationProposalReview investigation_proposal_review(
     ReviewRequest, Result<ProbabilityReviewAnswer> (*)(const MathDocumentState&, const ReviewRequest&),
     json (*)(const ProbabilityReviewAnswer&));
