@@ -34,13 +34,8 @@ const core::JsonRecord<CountingContext>& json_record(core::JsonType<CountingCont
 }
 
 const core::JsonRecord<CountingReviewAnswer>& json_record(core::JsonType<CountingReviewAnswer>) {
-  using A = CountingReviewAnswer;
-  static const core::JsonRecord<A> record(
-      "CountingReviewAnswer", JsonUnknownKeys::Refuse,
-      {json_field<&A::authored_text>("authoredText"), json_field<&A::base_document_id>("baseDocumentId"),
-       json_field<&A::base_draft_id>("baseDraftId"), json_field<&A::context>("context"),
-       json_field<&A::notation>("notation"), json_field<&A::specification>("specification"),
-       json_field<&A::values>("values")});
+  static const core::JsonRecord<CountingReviewAnswer> record =
+      item_review_answer_record<CountingReviewAnswer>("CountingReviewAnswer");
   return record;
 }
 

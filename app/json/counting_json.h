@@ -13,9 +13,7 @@
 //
 // So `copiedFrom` is the first key of a context and the last of a binding.
 //
-//   CountingReviewAnswer: authoredText, baseDocumentId (null without a
-//     document), baseDraftId, context, notation, specification, values; an
-//     answer, written only.
+//   CountingReviewAnswer: the review answer of item_answers.h.
 
 #include <cstddef>
 #include <optional>
@@ -24,6 +22,7 @@
 #include <vector>
 
 #include "app/json/integers_json.h"
+#include "app/json/item_answers.h"
 #include "app/json/question_context_json.h"
 #include "core/counting/specification.h"
 #include "core/json/codec.h"
@@ -55,18 +54,9 @@ struct CountingContext {
   friend bool operator==(const CountingContext&, const CountingContext&) = default;
 };
 
-// The review of a proposed counting item shown before it is accepted: what
-// accepting it would store, the document and draft it was made on, and the
-// values its parameters would take.
-struct CountingReviewAnswer {
-  std::string authored_text;
-  std::optional<std::string> base_document_id;
-  std::string base_draft_id;
-  CountingContext context;
-  std::string notation;  // the specification's name in LaTeX
-  core::CountingSpecification specification;
-  core::JsonBox values;  // parameter id -> its value record, as the engine takes them
-};
+// The review of a proposed counting item shown before it is accepted, its
+// notation the specification's name in LaTeX.
+using CountingReviewAnswer = ItemReviewAnswer<CountingContext, core::CountingSpecification>;
 
 const core::JsonRecord<CountingInputBinding>& json_record(core::JsonType<CountingInputBinding>);
 const core::JsonRecord<CountingContext>& json_record(core::JsonType<CountingContext>);

@@ -59,13 +59,8 @@ const core::JsonRecord<IntegerSpecification>& json_record(core::JsonType<Integer
 }
 
 const core::JsonRecord<IntegerReviewAnswer>& json_record(core::JsonType<IntegerReviewAnswer>) {
-  using A = IntegerReviewAnswer;
-  static const core::JsonRecord<A> record(
-      "IntegerReviewAnswer", JsonUnknownKeys::Refuse,
-      {json_field<&A::authored_text>("authoredText"), json_field<&A::base_document_id>("baseDocumentId"),
-       json_field<&A::base_draft_id>("baseDraftId"), json_field<&A::context>("context"),
-       json_field<&A::notation>("notation"), json_field<&A::specification>("specification"),
-       json_field<&A::values>("values")});
+  static const core::JsonRecord<IntegerReviewAnswer> record =
+      item_review_answer_record<IntegerReviewAnswer>("IntegerReviewAnswer");
   return record;
 }
 

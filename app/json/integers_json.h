@@ -13,9 +13,7 @@
 //     (sequences_json.h).
 //   IntegerSpecification (failures call it "Specification"): kind, name,
 //     inputs, each a NamedInput {id, name}; unknown keys refused.
-//   IntegerReviewAnswer: authoredText, baseDocumentId (null without a
-//     document), baseDraftId, context, notation, specification, values; an
-//     answer, written only.
+//   IntegerReviewAnswer: the review answer of item_answers.h.
 
 #include <cstddef>
 #include <optional>
@@ -24,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/json/item_answers.h"
 #include "app/json/question_context_json.h"
 #include "core/json/codec.h"
 #include "core/json/json_box.h"
@@ -87,18 +86,8 @@ struct IntegerSpecification {
   friend bool operator==(const IntegerSpecification&, const IntegerSpecification&) = default;
 };
 
-// The review of a proposed integer item shown before it is accepted: what
-// accepting it would store, the document and draft it was made on, and the
-// values its inputs would take.
-struct IntegerReviewAnswer {
-  std::string authored_text;
-  std::optional<std::string> base_document_id;
-  std::string base_draft_id;
-  IntegerContext context;
-  std::string notation;
-  IntegerSpecification specification;
-  core::JsonBox values;  // input id -> its value record, as the engine takes them
-};
+// The review of a proposed integer item shown before it is accepted.
+using IntegerReviewAnswer = ItemReviewAnswer<IntegerContext, IntegerSpecification>;
 
 const core::JsonTaggedFamily<ValueBinding>& json_tagged(core::JsonType<ValueBinding>);
 const core::JsonRecord<InputBinding>& json_record(core::JsonType<InputBinding>);

@@ -4,7 +4,6 @@
 
 #include "core/json/argument_codecs.h"
 #include "core/json/codec.h"
-#include "core/json/codec_value.h"
 #include "core/wire/sequences_json.h"
 
 namespace kelvra::app {
@@ -60,21 +59,6 @@ const core::JsonRecord<SequenceReviewRequest>& json_record(core::JsonType<Sequen
 
 SequenceReviewRequest read_sequence_review_request(const nlohmann::json& arguments) {
   return core::read_json_record_or_empty<SequenceReviewRequest>(arguments);
-}
-
-const core::JsonRecord<SequenceReviewAnswer>& json_record(core::JsonType<SequenceReviewAnswer>) {
-  using A = SequenceReviewAnswer;
-  static const core::JsonRecord<A> record(
-      "SequenceReviewAnswer", core::JsonUnknownKeys::Refuse,
-      {json_field<&A::authored_text>("authoredText"), json_field<&A::base_document_id>("baseDocumentId"),
-       json_field<&A::base_draft_id>("baseDraftId"), json_field<&A::context>("context"),
-       json_field<&A::notation>("notation"), json_field<&A::preview>("preview"),
-       json_field<&A::specification>("specification"), json_field<&A::totality>("totality")});
-  return record;
-}
-
-nlohmann::json wire_write_sequence_review_answer_value(const SequenceReviewAnswer& answer) {
-  return core::write_json_value(answer);
 }
 
 }  // namespace kelvra::app

@@ -4,9 +4,6 @@
 // it, read once at the command's edge. Reading never fails: a member given
 // in a form the review refuses is kept as given, so the review refuses it
 // at its own step and the refusals keep their order (sequences_review_item).
-// And the review's answer, written only: {authoredText, baseDocumentId (null
-// without a document), baseDraftId, context, notation, preview,
-// specification, totality}.
 
 #include <cstdint>
 #include <optional>
@@ -18,10 +15,8 @@
 #include "app/json/item_ref.h"
 #include "app/json/question_context_json.h"
 #include "core/json/argument_codecs.h"
-#include "app/json/sequences_json.h"
 #include "core/json/json_box.h"
 #include "core/sequences/sequence_specification.h"
-#include "core/sequences/totality.h"
 
 namespace kelvra::app {
 
@@ -64,29 +59,10 @@ struct SequenceReviewRequest {
   std::optional<std::string> base_draft_id;
 };
 
-// The review of a proposed sequence item shown before it is accepted: what
-// accepting it would store, the document and draft it was made on, its first
-// terms and whether every term has a value.
-struct SequenceReviewAnswer {
-  std::string authored_text;
-  std::optional<std::string> base_document_id;
-  std::string base_draft_id;
-  SequenceContext context;
-  std::string notation;  // the definition in LaTeX
-  // The engine's "sequence_terms" of the first terms, or {diagnostic} when
-  // they are not computed.
-  core::JsonBox preview;
-  core::SequenceSpecification specification;
-  core::SequenceTotality totality;
-};
-
 const core::JsonRecord<SequenceParameterEntry>& json_record(core::JsonType<SequenceParameterEntry>);
 const core::JsonRecord<SequenceReviewRequest>& json_record(core::JsonType<SequenceReviewRequest>);
-const core::JsonRecord<SequenceReviewAnswer>& json_record(core::JsonType<SequenceReviewAnswer>);
 
 // The record of `arguments`; arguments that are not an object name nothing.
 SequenceReviewRequest read_sequence_review_request(const nlohmann::json& arguments);
-
-nlohmann::json wire_write_sequence_review_answer_value(const SequenceReviewAnswer& answer);
 
 }  // namespace kelvra::app

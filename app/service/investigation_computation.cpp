@@ -14,6 +14,7 @@
 #include "app/json/probability_context_json.h"
 #include "app/json/review_load_request.h"
 #include "app/json/review_request.h"
+#include "app/json/sequences_item_json.h"
 #include "app/json/sequences_review_request.h"
 #include "app/service/computation.h"
 #include "app/service/service_helpers.h"
@@ -427,6 +428,19 @@ template InvestigationProposalReview investigation_proposal_review(
     ReviewRequest, Result<ProbabilityReviewAnswer> (*)(const MathDocumentState&, const ReviewRequest&),
     json (*)(const ProbabilityReviewAnswer&));
 
+template <typename Answer>
+InvestigationReview investigation_item_read(Result<Answer> (*read)(const MathDocumentState&, const ItemRequest&),
+                                            json (*write)(const Answer&)) {
+  return [read, write](const MathDocumentState& state, const ItemRequest& item) -> CommandAnswer {
+    auto answer = read(state, item);
+    if (!answer) return std::unexpected(std::move(answer.error()));
+    return write(*answer);
+  };
+}
+
+template InvestigationReview investigation_item_read(
+    Result<SequenceItemState> (*)(const MathDocumentState&, const ItemRequest&), json (*)(const SequenceItemState&));
+
 Task<CommandAnswer> run_investigation_review(ServiceHandle service, ReviewLoadRequest load,
                                              InvestigationProposalReview review, core::CancelFlag stop) {
   if (stop && stop->load(std::memory_order_acquire)) co_return std::unexpected(calculation_canceled_error());
@@ -451,7 +465,7 @@ Task<CommandAnswer> read_investigation_item(ServiceHandle service, ItemReadReque
                                     : std::ranges::find(loaded->state.items, *version_id, &Item::id);
   if (recorded == loaded->state.items.end()) co_return std::unexpected(invalid_request_error(missing));
   ItemRequest item = named(ItemRef{recorded->item_id, recorded->id});
-  auto answer = [read, state = std::move(loaded->state), item = std::move(item)]() -> CommandAnswer {
+  auto answer = [read = std::move(read), state = std::move(loaded->state), item = std::move(item)]() -> CommandAnswer {
     return read(state, item);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));

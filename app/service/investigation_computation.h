@@ -192,8 +192,15 @@ template <typename Proposal>
 InvestigationProposalReview investigation_proposal_review(
     Proposal proposal, Result<nlohmann::json> (*review)(const MathDocumentState&, const Proposal&));
 
-// A read of an item of the family on its loaded review input.
-using InvestigationReview = Result<nlohmann::json> (*)(const MathDocumentState&, const ItemRequest& item);
+// A read of an item of the family on its loaded review input, answering the
+// command's answer: a read that answers its family's record has it written
+// there, by investigation_item_read.
+using InvestigationReview = std::function<CommandAnswer(const MathDocumentState&, const ItemRequest& item)>;
+// The read answering `read`'s record as `write` writes it. Made in the
+// source beside this header for each family's record.
+template <typename Answer>
+InvestigationReview investigation_item_read(Result<Answer> (*read)(const MathDocumentState&, const ItemRequest&),
+                                            nlohmann::json (*write)(const Answer&));
 
 // The request `read` takes, naming the version found: an item's request, or
 // one with the record of its own the family reads.

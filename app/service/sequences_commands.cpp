@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/foundation/sequences/review.h"
-#include "app/json/sequences_review_request.h"
+#include "app/json/sequences_item_json.h"
 #include "app/service/investigation_computation.h"
 
 namespace kelvra::app {

@@ -13,6 +13,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/sequences_item_json.h"
 #include "app/json/sequences_json.h"
 #include "app/json/sequences_review_request.h"
 #include "core/sequences/sequence_specification.h"
