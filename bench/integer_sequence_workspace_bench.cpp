@@ -415,8 +415,10 @@ void BM_read_sequence_item_scanning_4096_terms_split(benchmark::State& state) {
   const json request = {{"notebookId", notebook.id}, {"itemId", "t"}, {"versionId", "t@1"}};
   split_operation(
       state, notebook, request,
-      [](const MathDocumentState& workspace, const ItemRequest& read, core::ComputationBudget&) {
-        return read_sequence_item_state(workspace, read);
+      [](const MathDocumentState& workspace, const ItemRequest& read, core::ComputationBudget&) -> Result<json> {
+        auto state = read_sequence_item_state(workspace, read);
+        if (!state) return std::unexpected(std::move(state.error()));
+        return wire_write_sequence_item_state_value(*state);
       },
       load_sequence_item_context, scanned_every_term);
 }

@@ -26,6 +26,7 @@
 #include "app/json/math_records_request.h"
 #include "app/json/review_load_request.h"
 #include "app/json/scalar_operation_request.h"
+#include "app/json/sequences_item_json.h"
 #include "app/operations/registered_operations.h"
 #include "app/service/computation.h"
 #include "app/service/data_computation.h"
@@ -160,7 +161,8 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   if (!sequence) co_return std::unexpected(std::move(sequence.error()));
   if (*sequence) {
     co_return co_await read_investigation_item(std::move(service), read_item_read_request(std::move(args)),
-                                               read_sequence_item_state,
+                                               investigation_item_read(read_sequence_item_state,
+                                                                       wire_write_sequence_item_state_value),
                                                "Choose a recorded sequence.");
   }
   // A function item is read as the functions workspace reads it.

@@ -97,7 +97,7 @@ Result<std::string> resolve_counting_source_value(const MathDocumentState& state
 
 Result<std::vector<json>> collect_counting_item_sources(const MathDocumentState& state, const ReviewRequest& request,
                                                         const Item* replaced, MathDocumentChange& change) {
-  const bool derived = request.source_value || request.source_model || request.guide_case;
+  const bool derived = request.source_value || request.source_model || request.from_guide_case;
   return collect_accepted_item_sources(state, request, replaced, derived, change);
 }
 

@@ -57,12 +57,12 @@ core::JsonBox copied_value_record(const nlohmann::json& source_value, const std:
   return core::write_json_box(CopiedValueRecord{source_value, value});
 }
 
-Result<core::JsonBox> check_reviewed_base_document(const MathDocumentState& state, const ReviewRequest& request) {
-  core::JsonBox current = state.document ? core::write_json_box(state.document->id) : core::JsonBox(nullptr);
-  if (request.base_document_id && !(*request.base_document_id == current)) {
+Result<std::optional<std::string>> check_reviewed_base_document(const MathDocumentState& state,
+                                                                const ReviewRequest& request) {
+  if (!names_current_document(state, request.base_document_id)) {
     return std::unexpected(new_app_error("stale_document", "Review the current notebook."));
   }
-  return current;
+  return state.document ? std::optional<std::string>(state.document->id) : std::nullopt;
 }
 
 }  // namespace kelvra::app

@@ -248,10 +248,11 @@ Result<FamilyContext> build_reviewed_context(const MathDocumentState& state, con
   return context;
 }
 
-// The current document's id as a review answers it (null without one),
+// The current document's id as a review answers it (none without one),
 // after the check of the review command's `baseDocumentId`: when present
-// (null included) it must be that value, else stale_document "Review the
-// current notebook.".
-Result<core::JsonBox> check_reviewed_base_document(const MathDocumentState& state, const ReviewRequest& request);
+// (null included) it must be that id, or null without one, else
+// stale_document "Review the current notebook.".
+Result<std::optional<std::string>> check_reviewed_base_document(const MathDocumentState& state,
+                                                                const ReviewRequest& request);
 
 }  // namespace kelvra::app

@@ -1,5 +1,6 @@
 #include "app/json/counting_json.h"
 
+#include "core/counting/specification_json.h"
 #include "core/json/codec_value.h"
 #include "core/json/name_match.h"
 
@@ -32,8 +33,18 @@ const core::JsonRecord<CountingContext>& json_record(core::JsonType<CountingCont
   return record;
 }
 
+const core::JsonRecord<CountingReviewAnswer>& json_record(core::JsonType<CountingReviewAnswer>) {
+  static const core::JsonRecord<CountingReviewAnswer> record =
+      item_review_answer_record<CountingReviewAnswer>("CountingReviewAnswer");
+  return record;
+}
+
 nlohmann::json wire_write_counting_context_value(const CountingContext& context) {
   return core::write_json_value(context);
+}
+
+nlohmann::json wire_write_counting_review_answer_value(const CountingReviewAnswer& answer) {
+  return core::write_json_value(answer);
 }
 
 core::JsonResult<std::string> wire_write_counting_context_json(const CountingContext& context) {

@@ -12,6 +12,8 @@
 //     text, read as a nonnegative integer by the counting foundation.
 //
 // So `copiedFrom` is the first key of a context and the last of a binding.
+//
+//   CountingReviewAnswer: the review answer of item_answers.h.
 
 #include <cstddef>
 #include <optional>
@@ -20,7 +22,9 @@
 #include <vector>
 
 #include "app/json/integers_json.h"
+#include "app/json/item_answers.h"
 #include "app/json/question_context_json.h"
+#include "core/counting/specification.h"
 #include "core/json/codec.h"
 #include "core/json/json_box.h"
 
@@ -50,10 +54,16 @@ struct CountingContext {
   friend bool operator==(const CountingContext&, const CountingContext&) = default;
 };
 
+// The review of a proposed counting item shown before it is accepted, its
+// notation the specification's name in LaTeX.
+using CountingReviewAnswer = ItemReviewAnswer<CountingContext, core::CountingSpecification>;
+
 const core::JsonRecord<CountingInputBinding>& json_record(core::JsonType<CountingInputBinding>);
 const core::JsonRecord<CountingContext>& json_record(core::JsonType<CountingContext>);
+const core::JsonRecord<CountingReviewAnswer>& json_record(core::JsonType<CountingReviewAnswer>);
 
 nlohmann::json wire_write_counting_context_value(const CountingContext& context);
+nlohmann::json wire_write_counting_review_answer_value(const CountingReviewAnswer& answer);
 
 // The stored texts; they fail only past the nesting limit.
 core::JsonResult<std::string> wire_write_counting_context_json(const CountingContext& context);

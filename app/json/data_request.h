@@ -70,10 +70,10 @@ class DataRequest {
   std::optional<core::JsonGiven<std::string>> context_id;
   // "runId" when text.
   std::optional<std::string> run_id;
-  // "importId" and "baseDocumentId" as given (null when absent): answers
-  // echo them, and a document's id is compared with the value itself.
+  // "importId" as given (null when absent): the review answers it.
   core::JsonBox import_id;
-  core::JsonBox base_document_id;
+  // "baseDocumentId" when given at all, with its text when it is one.
+  std::optional<core::JsonGiven<std::string>> base_document_id;
   // "baseDraftId" when text.
   std::optional<std::string> base_draft_id;
   // "fromDraft" and "mappingConfirmed" given as true.

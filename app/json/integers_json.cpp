@@ -58,6 +58,12 @@ const core::JsonRecord<IntegerSpecification>& json_record(core::JsonType<Integer
   return record;
 }
 
+const core::JsonRecord<IntegerReviewAnswer>& json_record(core::JsonType<IntegerReviewAnswer>) {
+  static const core::JsonRecord<IntegerReviewAnswer> record =
+      item_review_answer_record<IntegerReviewAnswer>("IntegerReviewAnswer");
+  return record;
+}
+
 nlohmann::json wire_write_integer_context_value(const IntegerContext& context) {
   return core::write_json_value(context);
 }
@@ -68,6 +74,10 @@ nlohmann::json wire_write_binding_value(const ValueBinding& binding) { return co
 
 nlohmann::json wire_write_integer_specification_value(const IntegerSpecification& specification) {
   return core::write_json_value(specification);
+}
+
+nlohmann::json wire_write_integer_review_answer_value(const IntegerReviewAnswer& answer) {
+  return core::write_json_value(answer);
 }
 
 core::JsonResult<std::string> wire_write_integer_context_json(const IntegerContext& context) {

@@ -13,6 +13,7 @@
 //     (sequences_json.h).
 //   IntegerSpecification (failures call it "Specification"): kind, name,
 //     inputs, each a NamedInput {id, name}; unknown keys refused.
+//   IntegerReviewAnswer: the review answer of item_answers.h.
 
 #include <cstddef>
 #include <optional>
@@ -21,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/json/item_answers.h"
 #include "app/json/question_context_json.h"
 #include "core/json/codec.h"
 #include "core/json/json_box.h"
@@ -84,16 +86,21 @@ struct IntegerSpecification {
   friend bool operator==(const IntegerSpecification&, const IntegerSpecification&) = default;
 };
 
+// The review of a proposed integer item shown before it is accepted.
+using IntegerReviewAnswer = ItemReviewAnswer<IntegerContext, IntegerSpecification>;
+
 const core::JsonTaggedFamily<ValueBinding>& json_tagged(core::JsonType<ValueBinding>);
 const core::JsonRecord<InputBinding>& json_record(core::JsonType<InputBinding>);
 const core::JsonRecord<IntegerContext>& json_record(core::JsonType<IntegerContext>);
 const core::JsonRecord<NamedInput>& json_record(core::JsonType<NamedInput>);
 const core::JsonRecord<IntegerSpecification>& json_record(core::JsonType<IntegerSpecification>);
+const core::JsonRecord<IntegerReviewAnswer>& json_record(core::JsonType<IntegerReviewAnswer>);
 
 nlohmann::json wire_write_integer_context_value(const IntegerContext& context);
 nlohmann::json wire_write_input_binding_value(const InputBinding& binding);
 nlohmann::json wire_write_binding_value(const ValueBinding& binding);
 nlohmann::json wire_write_integer_specification_value(const IntegerSpecification& specification);
+nlohmann::json wire_write_integer_review_answer_value(const IntegerReviewAnswer& answer);
 
 // The stored texts; they fail only past the nesting limit.
 core::JsonResult<std::string> wire_write_integer_context_json(const IntegerContext& context);

@@ -39,6 +39,33 @@ TEST(IntegersJson, IntegerContextWriters) {
             R"({"inputs":[{"id":"n","name":"n"}],"kind":"integerInvestigation","name":"divisors"})");
 }
 
+// A review answer writes every member, its document null when there is none,
+// in the sorted order of the reply.
+TEST(IntegersJson, AReviewAnswerWritesEveryMemberWithADocumentOrNull) {
+  const IntegerContext context{"c2", "nb", "sc", std::nullopt, kIntegerProfile, std::nullopt, {}};
+  const IntegerSpecification specification{"integerInvestigation", "Numbers", {NamedInput{"a", "a"}}};
+  const struct {
+    std::optional<std::string> document;
+    nlohmann::json values;
+    const char* written;
+  } cases[] = {
+      {"d1", {{"a", {{"status", "exact"}, {"value", "12"}}}},
+       R"({"authoredText":"a = 12","baseDocumentId":"d1","baseDraftId":"draft","context":{"bindings":[],"id":"c2",)"
+       R"("notebookId":"nb","parentId":null,"profile":{"id":"integer-claims-v1","version":1},"scalarScope":null,)"
+       R"("scopeId":"sc"},"notation":"a=12","specification":{"inputs":[{"id":"a","name":"a"}],)"
+       R"("kind":"integerInvestigation","name":"Numbers"},"values":{"a":{"status":"exact","value":"12"}}})"},
+      {std::nullopt, nlohmann::json::object(),
+       R"({"authoredText":"a = 12","baseDocumentId":null,"baseDraftId":"draft","context":{"bindings":[],"id":"c2",)"
+       R"("notebookId":"nb","parentId":null,"profile":{"id":"integer-claims-v1","version":1},"scalarScope":null,)"
+       R"("scopeId":"sc"},"notation":"a=12","specification":{"inputs":[{"id":"a","name":"a"}],)"
+       R"("kind":"integerInvestigation","name":"Numbers"},"values":{}})"},
+  };
+  for (const auto& c : cases) {
+    const IntegerReviewAnswer answer{"a = 12", c.document, "draft", context, "a=12", specification, c.values};
+    EXPECT_EQ(core::print_json_value(wire_write_integer_review_answer_value(answer)), c.written);
+  }
+}
+
 TEST(IntegersJson, ReadingContextsAndBindings) {
   const std::string head = R"("id":"c","notebookId":"nb","scopeId":"sc",)";
   const std::string written = R"(={"id":"c","notebookId":"nb","scopeId":"sc","parentId":null,)";

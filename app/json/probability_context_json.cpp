@@ -1,7 +1,9 @@
 #include "app/json/probability_context_json.h"
 
 #include "core/json/codec_value.h"
+#include "core/json/member.h"
 #include "core/json/name_match.h"
+#include "core/probability/specification_json.h"
 
 namespace kelvra::app {
 
@@ -23,6 +25,15 @@ const core::JsonRecord<ProbabilityContext>& json_record(core::JsonType<Probabili
 
 nlohmann::json wire_write_probability_context_value(const ProbabilityContext& context) {
   return core::write_json_value(context);
+}
+
+nlohmann::json wire_write_probability_review_answer_value(const ProbabilityReviewAnswer& answer) {
+  const ReviewedProbabilityItem& review = answer.review;
+  return core::json_object_of(
+      "authoredText", review.authored_text, "baseDocumentId", core::json_text_or_null(answer.base_document_id),
+      "baseDraftId", answer.base_draft_id, "context", wire_write_probability_context_value(review.context),
+      "lawPreview", *answer.law_preview, "notation", answer.notation, "specification",
+      core::wire_write_probability_specification_value(review.specification), "values", *review.values);
 }
 
 core::JsonResult<std::string> wire_write_probability_context_json(const ProbabilityContext& context) {

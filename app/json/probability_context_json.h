@@ -12,6 +12,10 @@
 //     absent). Unknown keys refused.
 //
 // So `copiedFrom` is the first key of a context and the last of a binding.
+//
+//   ProbabilityReviewAnswer: authoredText, baseDocumentId (null without a
+//     document), baseDraftId, context, lawPreview, notation, specification,
+//     values; an answer, written only.
 
 #include <cstddef>
 #include <optional>
@@ -25,6 +29,7 @@
 #include "app/json/question_context_json.h"
 #include "core/json/codec.h"
 #include "core/json/json_box.h"
+#include "core/probability/specification.h"
 
 namespace kelvra::app {
 
@@ -41,9 +46,29 @@ struct ProbabilityContext {
   friend bool operator==(const ProbabilityContext&, const ProbabilityContext&) = default;
 };
 
+// What a review of a proposed probability item answers and an accepted
+// proposal stores.
+struct ReviewedProbabilityItem {
+  core::ProbabilitySpecification specification;
+  ProbabilityContext context;  // a new version: fresh id, the replaced context as parent
+  std::string authored_text;   // the payload's `text` when a text, else empty
+  core::JsonBox values;        // the input statuses of `context` the model was checked with
+};
+
+// The review shown before it is accepted: the reviewed item, the document
+// and draft it was made on, and the first page of its law.
+struct ProbabilityReviewAnswer {
+  ReviewedProbabilityItem review;
+  std::optional<std::string> base_document_id;
+  std::string base_draft_id;
+  core::JsonBox law_preview;  // the engine's "probability_law" page
+  std::string notation;       // the specification's name in LaTeX
+};
+
 const core::JsonRecord<ProbabilityContext>& json_record(core::JsonType<ProbabilityContext>);
 
 nlohmann::json wire_write_probability_context_value(const ProbabilityContext& context);
+nlohmann::json wire_write_probability_review_answer_value(const ProbabilityReviewAnswer& answer);
 
 // The stored text; it fails only past the nesting limit.
 core::JsonResult<std::string> wire_write_probability_context_json(const ProbabilityContext& context);

@@ -18,7 +18,7 @@ using core::json_field;
 // its road judges it, never refused here. A member that counts only when
 // given and not null reads null as none.
 struct ReviewRequestMembers {
-  std::optional<nlohmann::json> base_document_id;
+  std::optional<core::JsonGiven<std::string>> base_document_id;
   std::optional<nlohmann::json> replace_item;
   std::optional<nlohmann::json> scope_ref;
   std::optional<nlohmann::json> bindings;
@@ -41,7 +41,8 @@ const core::JsonRecord<ReviewRequestMembers>& json_record(core::JsonType<ReviewR
   using Flag = core::JsonIfReadsCodec<bool>;
   static const core::JsonRecord<ReviewRequestMembers> record(
       "ReviewRequest", core::JsonUnknownKeys::Skip,
-      {json_field<&ReviewRequestMembers::base_document_id, Given>("baseDocumentId", core::kJsonDefaulted),
+      {json_field<&ReviewRequestMembers::base_document_id, core::JsonGivenCodec<std::string>>("baseDocumentId",
+                                                                                          core::kJsonDefaulted),
        json_field<&ReviewRequestMembers::replace_item>("replaceItem", core::kJsonDefaulted),
        json_field<&ReviewRequestMembers::scope_ref>("scopeRef", core::kJsonDefaulted),
        json_field<&ReviewRequestMembers::bindings, Given>("bindings", core::kJsonDefaulted),
@@ -85,7 +86,7 @@ ReviewRequest read_review_request(nlohmann::json arguments) {
   request.source_value = std::move(members->source_value);
   request.source_model = std::move(members->source_model);
   request.source_data = std::move(members->source_data);
-  request.guide_case = std::move(members->guide_case);
+  request.from_guide_case = members->guide_case.has_value();
   request.text = std::move(members->text);
   request.mapping_confirmed = members->mapping_confirmed.value_or(false);
   request.distinct_labels_confirmed = members->distinct_labels_confirmed.value_or(false);

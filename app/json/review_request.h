@@ -21,14 +21,16 @@
 
 #include "app/json/item_request.h"
 #include "app/json/question_context_json.h"
+#include "core/json/argument_codecs.h"
 #include "core/json/json_box.h"
 
 namespace kelvra::app {
 
 class ReviewRequest {
  public:
-  // "baseDocumentId" when it is given at all, as given (null included).
-  std::optional<core::JsonBox> base_document_id;
+  // "baseDocumentId" when it is given at all: null, or its text when it is
+  // text.
+  std::optional<core::JsonGiven<std::string>> base_document_id;
   // "replaceItem" when it counts (given and not null): the request whose
   // item it is, which names no version unless it reads as an item reference.
   std::optional<ItemRequest> replace_item;
@@ -44,9 +46,9 @@ class ReviewRequest {
   std::optional<core::JsonBox> source_value;
   std::optional<core::JsonBox> source_model;
   std::optional<core::JsonBox> source_data;
-  // "guideCase" when it counts, as sent: a case of a guide the item is
-  // captured from.
-  std::optional<core::JsonBox> guide_case;
+  // Whether "guideCase" counts (given and not null): the item is captured
+  // from a case of a guide, which the store finds from the arguments as sent.
+  bool from_guide_case = false;
   // "text" when it is text.
   std::optional<std::string> text;
   // "mappingConfirmed", "distinctLabelsConfirmed" and "fromDraft": a flag

@@ -26,7 +26,8 @@ TEST(ReviewRequest, KeepsWhatEachRoadJudges) {
                                                    {"mappingConfirmed", true},
                                                    {"distinctLabelsConfirmed", "true"},
                                                    {"fromDraft", 1}});
-  EXPECT_EQ(given.base_document_id, json(nullptr));
+  ASSERT_TRUE(given.base_document_id);
+  EXPECT_TRUE(given.base_document_id->null);
   ASSERT_TRUE(given.replace_item);
   EXPECT_EQ(given.replace_item->item, (ItemRef{"i", "v"}));
   EXPECT_EQ(given.shared_group, std::optional<std::optional<ScopeRef>>(ScopeRef{"S", "S@1"}));

@@ -4,6 +4,7 @@
 
 #include "core/json/argument_codecs.h"
 #include "core/json/codec.h"
+#include "core/wire/sequences_json.h"
 
 namespace kelvra::app {
 
@@ -43,8 +44,8 @@ const core::JsonRecord<SequenceReviewRequest>& json_record(core::JsonType<Sequen
        json_field<&SequenceReviewRequest::replace_item, Reference>("replaceItem", kJsonDefaulted),
        json_field<&SequenceReviewRequest::source_function, Reference>("sourceFunction", kJsonDefaulted),
        json_field<&SequenceReviewRequest::scope_ref, JsonGivenCodec<ScopeRef>>("scopeRef", kJsonDefaulted),
-       json_field<&SequenceReviewRequest::specification, JsonIfReadsCodec<core::JsonBox>>("specification",
-                                                                                           kJsonDefaulted),
+       json_field<&SequenceReviewRequest::specification, JsonGivenCodec<core::SequenceSpecification>>(
+           "specification", kJsonDefaulted),
        json_field<&SequenceReviewRequest::parameters, Entries>("parameters", kJsonDefaulted),
        json_field<&SequenceReviewRequest::base_document_id, JsonGivenCodec<std::string>>("baseDocumentId",
                                                                                          kJsonDefaulted),

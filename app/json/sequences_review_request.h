@@ -16,6 +16,7 @@
 #include "app/json/question_context_json.h"
 #include "core/json/argument_codecs.h"
 #include "core/json/json_box.h"
+#include "core/sequences/sequence_specification.h"
 
 namespace kelvra::app {
 
@@ -44,9 +45,9 @@ struct SequenceReviewRequest {
   std::optional<core::JsonGiven<ItemRef>> replace_item;
   std::optional<core::JsonGiven<ItemRef>> source_function;
   std::optional<core::JsonGiven<ScopeRef>> scope_ref;
-  // "specification" as given, null included, for the specification's own
-  // reader.
-  std::optional<core::JsonBox> specification;
+  // "specification" when it is given at all, null included, with the
+  // definition when it reads as one.
+  std::optional<core::JsonGiven<core::SequenceSpecification>> specification;
   // "parameters", its value a list of entries when it is an array.
   std::optional<core::JsonGiven<std::vector<SequenceParameterEntry>>> parameters;
   std::optional<core::JsonGiven<std::string>> base_document_id;

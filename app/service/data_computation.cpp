@@ -113,7 +113,8 @@ const DomainComputationMember kDataOperationMember = data_operation_member();
 
 Task<CommandAnswer> read_data_item(ServiceHandle service, ItemReadRequest request) {
   co_return co_await read_investigation_item(
-      std::move(service), std::move(request), item_record_then<read_data_item_view, &ItemRequest::data>,
+      std::move(service), std::move(request),
+      item_record_then<read_data_item_view, &ItemRequest::data, MathDocumentState>,
       "Choose a Data item.", load_data_request, &item_request_naming_with_data);
 }
 

@@ -8,9 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/counting_json.h"
+#include "app/json/integers_json.h"
 #include "app/json/integers_review_request.h"
+#include "app/json/probability_context_json.h"
 #include "app/json/review_load_request.h"
 #include "app/json/review_request.h"
+#include "app/json/sequences_item_json.h"
 #include "app/json/sequences_review_request.h"
 #include "app/service/computation.h"
 #include "app/service/service_helpers.h"
@@ -387,14 +391,38 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
   };
 }
 
+namespace {
+
+// A proposal that reads an item names the one the loader found.
+template <typename Proposal>
+void name_found_item(Proposal& proposal, const std::optional<ItemRef>& named) {
+  if constexpr (requires { proposal.name_item(*named); }) {
+    if (named) proposal.name_item(*named);
+  }
+}
+
+}  // namespace
+
+template <typename Proposal, typename Answer>
+InvestigationProposalReview investigation_proposal_review(
+    Proposal proposal, Result<Answer> (*review)(const MathDocumentState&, const Proposal&),
+    json (*write)(const Answer&)) {
+  return [proposal = std::move(proposal), review, write](const MathDocumentState& state,
+                                                         const std::optional<ItemRef>& named) mutable
+         -> CommandAnswer {
+    name_found_item(proposal, named);
+    auto answer = review(state, proposal);
+    if (!answer) return std::unexpected(std::move(answer.error()));
+    return write(*answer);
+  };
+}
+
 template <typename Proposal>
 InvestigationProposalReview investigation_proposal_review(
     Proposal proposal, Result<json> (*review)(const MathDocumentState&, const Proposal&)) {
   return [proposal = std::move(proposal), review](const MathDocumentState& state,
                                                   const std::optional<ItemRef>& named) mutable {
-    if constexpr (requires { proposal.name_item(*named); }) {
-      if (named) proposal.name_item(*named);
-    }
+    name_found_item(proposal, named);
     return review(state, proposal);
   };
 }
@@ -404,9 +432,30 @@ template InvestigationProposalReview investigation_proposal_review(
 template InvestigationProposalReview investigation_proposal_review(
     ReviewRequest, Result<json> (*)(const MathDocumentState&, const ReviewRequest&));
 template InvestigationProposalReview investigation_proposal_review(
-    IntegerReviewRequest, Result<json> (*)(const MathDocumentState&, const IntegerReviewRequest&));
+    IntegerReviewRequest, Result<IntegerReviewAnswer> (*)(const MathDocumentState&, const IntegerReviewRequest&),
+    json (*)(const IntegerReviewAnswer&));
 template InvestigationProposalReview investigation_proposal_review(
-    SequenceReviewRequest, Result<json> (*)(const MathDocumentState&, const SequenceReviewRequest&));
+    ReviewRequest, Result<CountingReviewAnswer> (*)(const MathDocumentState&, const ReviewRequest&),
+    json (*)(const CountingReviewAnswer&));
+template InvestigationProposalReview investigation_proposal_review(
+    SequenceReviewRequest, Result<SequenceReviewAnswer> (*)(const MathDocumentState&, const SequenceReviewRequest&),
+    json (*)(const SequenceReviewAnswer&));
+template InvestigationProposalReview investigation_proposal_review(
+    ReviewRequest, Result<ProbabilityReviewAnswer> (*)(const MathDocumentState&, const ReviewRequest&),
+    json (*)(const ProbabilityReviewAnswer&));
+
+template <typename Answer>
+InvestigationReview investigation_item_read(Result<Answer> (*read)(const MathDocumentState&, const ItemRequest&),
+                                            json (*write)(const Answer&)) {
+  return [read, write](const MathDocumentState& state, const ItemRequest& item) -> CommandAnswer {
+    auto answer = read(state, item);
+    if (!answer) return std::unexpected(std::move(answer.error()));
+    return write(*answer);
+  };
+}
+
+template InvestigationReview investigation_item_read(
+    Result<SequenceItemState> (*)(const MathDocumentState&, const ItemRequest&), json (*)(const SequenceItemState&));
 
 Task<CommandAnswer> run_investigation_review(ServiceHandle service, ReviewLoadRequest load,
                                              InvestigationProposalReview review, core::CancelFlag stop) {
@@ -432,7 +481,7 @@ Task<CommandAnswer> read_investigation_item(ServiceHandle service, ItemReadReque
                                     : std::ranges::find(loaded->state.items, *version_id, &Item::id);
   if (recorded == loaded->state.items.end()) co_return std::unexpected(invalid_request_error(missing));
   ItemRequest item = named(ItemRef{recorded->item_id, recorded->id});
-  auto answer = [read, state = std::move(loaded->state), item = std::move(item)]() -> CommandAnswer {
+  auto answer = [read = std::move(read), state = std::move(loaded->state), item = std::move(item)]() -> CommandAnswer {
     return read(state, item);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));

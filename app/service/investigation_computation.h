@@ -164,25 +164,39 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
 // (an item named by `versionId` named by `item`), then `review` runs on a
 // blocking worker under a permit taken without waiting on the proposal
 // (read where the command arrives, investigation_proposal_of), which names
-// the item the loader found when it found one; nothing is stored.
+// the item the loader found when it found one; nothing is stored. It
+// answers the command's answer: the review's record written once, there.
 using InvestigationProposalReview =
-    std::function<Result<nlohmann::json>(const MathDocumentState&, const std::optional<ItemRef>& named)>;
+    std::function<CommandAnswer(const MathDocumentState&, const std::optional<ItemRef>& named)>;
 // A raised `stop` ends the review: its budgets share it (the loaded
 // state's `stop`), and a review it reached answers `canceled`.
 Task<CommandAnswer> run_investigation_review(ServiceHandle service, ReviewLoadRequest load,
                                              InvestigationProposalReview review, core::CancelFlag stop = nullptr);
 
 // The review of a proposal read where the command arrives: a proposal that
-// reads an item names the one the loader found. Made in the source beside
-// this header for each family's proposal record (an item's request, a
-// review request, an integer and a sequence review), so that the files
-// naming a review need not read the library's definitions.
+// reads an item names the one the loader found. The review answers its
+// family's record, which `write` writes as the answer. Made in the source
+// beside this header for each family's proposal and answer records (an
+// item's request, a review request, an integer and a sequence review), so
+// that the files naming a review need not read the library's definitions.
+template <typename Proposal, typename Answer>
+InvestigationProposalReview investigation_proposal_review(
+    Proposal proposal, Result<Answer> (*review)(const MathDocumentState&, const Proposal&),
+    nlohmann::json (*write)(const Answer&));
+// The same for a review that answers its JSON already.
 template <typename Proposal>
 InvestigationProposalReview investigation_proposal_review(
     Proposal proposal, Result<nlohmann::json> (*review)(const MathDocumentState&, const Proposal&));
 
-// A read of an item of the family on its loaded review input.
-using InvestigationReview = Result<nlohmann::json> (*)(const MathDocumentState&, const ItemRequest& item);
+// A read of an item of the family on its loaded review input, answering the
+// command's answer: a read that answers its family's record has it written
+// there, by investigation_item_read.
+using InvestigationReview = std::function<CommandAnswer(const MathDocumentState&, const ItemRequest& item)>;
+// The read answering `read`'s record as `write` writes it. Made in the
+// source beside this header for each family's record.
+template <typename Answer>
+InvestigationReview investigation_item_read(Result<Answer> (*read)(const MathDocumentState&, const ItemRequest&),
+                                            nlohmann::json (*write)(const Answer&));
 
 // The request `read` takes, naming the version found: an item's request, or
 // one with the record of its own the family reads.

@@ -114,7 +114,7 @@ Result<ReviewedCountingItem> review_counting_item(const MathDocumentState& state
   return review;
 }
 
-Result<json> review_counting_command(const MathDocumentState& state, const ReviewRequest& request) {
+Result<CountingReviewAnswer> review_counting_command(const MathDocumentState& state, const ReviewRequest& request) {
   auto current_document = check_reviewed_base_document(state, request);
   if (!current_document) return std::unexpected(std::move(current_document.error()));
   auto review = review_counting_item(state, request);
@@ -122,12 +122,14 @@ Result<json> review_counting_command(const MathDocumentState& state, const Revie
   core::ComputationBudget budget = core::start_cancelable_computation_budget(state.stop);
   auto values = evaluate_counting_inputs(state, review->context, budget);
   if (!values) return std::unexpected(std::move(values.error()));
-  return core::json_object_of("authoredText", review->authored_text, "baseDocumentId", std::move(*current_document),
-                              "baseDraftId", state.current_draft.id, "context",
-                              wire_write_counting_context_value(review->context), "notation",
-                              core::latex_text_of_name(review->specification.name), "specification",
-                              core::wire_write_counting_specification_value(review->specification), "values",
-                              std::move(*values));
+  std::string notation = core::latex_text_of_name(review->specification.name);
+  return CountingReviewAnswer{.authored_text = std::move(review->authored_text),
+                              .base_document_id = std::move(*current_document),
+                              .base_draft_id = state.current_draft.id,
+                              .context = std::move(review->context),
+                              .notation = std::move(notation),
+                              .specification = std::move(review->specification),
+                              .values = std::move(*values)};
 }
 
 }  // namespace kelvra::app

@@ -10,8 +10,6 @@
 #include <cstddef>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/group_links/linked_review.h"
@@ -56,12 +54,11 @@ struct ReviewedCountingItem {
 // captured Counting context exceeds 256 KiB.".
 Result<ReviewedCountingItem> review_counting_item(const MathDocumentState& state, const ReviewRequest& request);
 
-// The review shown before it is accepted (keys sorted): {authoredText,
-// baseDocumentId (null without a document), baseDraftId, context, notation,
-// specification, values}, the values worked out under a budget of their
-// own. `request` is the payload itself; its `baseDocumentId`, when present
-// (null included), must be the current document's id, or null without one:
-// stale_document "Review the current notebook.". Then the review's refusals.
-Result<nlohmann::json> review_counting_command(const MathDocumentState& state, const ReviewRequest& request);
+// The review shown before it is accepted, the values worked out under a
+// budget of their own. `request` is the payload itself; its
+// `baseDocumentId`, when present (null included), must be the current
+// document's id, or null without one: stale_document "Review the current
+// notebook.". Then the review's refusals.
+Result<CountingReviewAnswer> review_counting_command(const MathDocumentState& state, const ReviewRequest& request);
 
 }  // namespace kelvra::app

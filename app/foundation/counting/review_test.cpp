@@ -20,6 +20,13 @@ namespace {
 using nlohmann::json;
 using testing::CountingItemsBuilder;
 
+// The review command's answer as it is sent.
+Result<json> counting_review_answer_of(const MathDocumentState& state, const json& proposal) {
+  auto answer = review_counting_command(state, read_review_request(proposal));
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return wire_write_counting_review_answer_value(*answer);
+}
+
 json counting_specification_value(const core::CountingSpecification& specification) {
   return core::wire_write_counting_specification_value(specification);
 }
@@ -300,7 +307,7 @@ TEST(CountingReviewCommand, AnswersTheReviewWithItsValues) {
   json proposal = numbers_proposal({CountingItemsBuilder::local("n", "5"), notebook.scalar("k", "c")});
   proposal["scopeRef"] = {{"scopeId", "S"}, {"versionId", "S@1"}};
   proposal["specification"]["name"] = "Cards {A}\\B";
-  auto answer = review_counting_command(notebook.workspace(), read_review_request(proposal));
+  auto answer = counting_review_answer_of(notebook.workspace(), proposal);
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ((*answer)["authoredText"], "k of n");
   EXPECT_EQ((*answer)["baseDocumentId"], "document-1");
@@ -318,7 +325,7 @@ TEST(CountingReviewCommand, AnswersTheReviewWithItsValues) {
   for (const auto& c : cases) {
     json sent = proposal;
     sent["baseDocumentId"] = c.base;
-    auto reviewed = review_counting_command(notebook.workspace(), read_review_request(sent));
+    auto reviewed = counting_review_answer_of(notebook.workspace(), sent);
     if (!c.stale) {
       EXPECT_TRUE(reviewed) << c.base;
       continue;
@@ -330,7 +337,7 @@ TEST(CountingReviewCommand, AnswersTheReviewWithItsValues) {
   proposal.erase("scopeRef");
   proposal["bindings"][1] = CountingItemsBuilder::local("k", "2");
   proposal["baseDocumentId"] = nullptr;
-  answer = review_counting_command(notebook.workspace(), read_review_request(proposal));
+  answer = counting_review_answer_of(notebook.workspace(), proposal);
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_TRUE((*answer)["baseDocumentId"].is_null());
 }

@@ -132,11 +132,11 @@ Result<json> review_data_proposal(const ItemReviewInput& input, const DataReques
           new_app_error("stale_draft", "The source reading changed. Open its current reading in Review."));
     }
   }
-  const json current_document = state.document ? json(state.document->id) : json(nullptr);
-  const json& base_document = request.base_document_id;
-  if (base_document != current_document) {
+  // An absent `baseDocumentId` stands for null.
+  if (!base_names_current_document(state, request.base_document_id)) {
     return std::unexpected(new_app_error("stale_document", "Review the current notebook."));
   }
+  const json current_document = state.document ? json(state.document->id) : json(nullptr);
   auto proposal = build_data_review_rows(input, request, is_canceled);
   if (!proposal) return std::unexpected(std::move(proposal.error()));
   if (data_review_is_canceled(is_canceled)) return std::unexpected(data_review_canceled_error());
@@ -147,7 +147,7 @@ Result<json> review_data_proposal(const ItemReviewInput& input, const DataReques
   auto excerpt = data_review_excerpt(proposal->rows);
   if (!excerpt) return std::unexpected(std::move(excerpt.error()));
   return core::json_object_of(
-      "baseDocumentId", base_document, "baseDraftId", state.current_draft.id, "importId",
+      "baseDocumentId", current_document, "baseDraftId", state.current_draft.id, "importId",
       request.import_id, "quality", std::move(*quality), "rowCount",
       proposal->rows.size(), "rows", std::move(*excerpt), "specification",
       core::wire_write_data_specification_value(proposal->specification));

@@ -206,9 +206,8 @@ Result<IntegerReview> integers_review_item(const MathDocumentState& workspace, c
   return review;
 }
 
-Result<nlohmann::json> preview_integer_review(const MathDocumentState& workspace,
-                                              const IntegerReviewRequest& request) {
-  const json current_document = workspace.document ? json(workspace.document->id) : json(nullptr);
+Result<IntegerReviewAnswer> preview_integer_review(const MathDocumentState& workspace,
+                                                   const IntegerReviewRequest& request) {
   if (!names_current_document(workspace, request.base_document_id)) {
     return std::unexpected(new_app_error("stale_document", "Review the current notebook."));
   }
@@ -217,10 +216,15 @@ Result<nlohmann::json> preview_integer_review(const MathDocumentState& workspace
   core::ComputationBudget budget = core::start_cancelable_computation_budget(workspace.stop);
   auto values = resolve_integer_input_values(workspace, review->context, budget);
   if (!values) return std::unexpected(std::move(values.error()));
-  return core::json_object_of("authoredText", review->text, "baseDocumentId", current_document, "baseDraftId",
-                              workspace.current_draft.id, "context", wire_write_integer_context_value(review->context),
-                              "notation", integer_inputs_latex(review->specification, review->context), "specification",
-                              wire_write_integer_specification_value(review->specification), "values", json(*values));
+  std::string notation = integer_inputs_latex(review->specification, review->context);
+  return IntegerReviewAnswer{.authored_text = std::move(review->text),
+                             .base_document_id = workspace.document ? std::optional<std::string>(workspace.document->id)
+                                                                    : std::nullopt,
+                             .base_draft_id = workspace.current_draft.id,
+                             .context = std::move(review->context),
+                             .notation = std::move(notation),
+                             .specification = std::move(review->specification),
+                             .values = json(*values)};
 }
 
 }  // namespace kelvra::app

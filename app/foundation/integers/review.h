@@ -11,8 +11,6 @@
 #include <cstddef>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/integers_json.h"
@@ -44,13 +42,11 @@ struct IntegerReview {
 // an input whose binding is unchanged keeps its sources and copy record.
 Result<IntegerReview> integers_review_item(const MathDocumentState& workspace, const IntegerReviewRequest& request);
 
-// The review shown before it is accepted (keys sorted): {authoredText,
-// baseDocumentId (null without a document), baseDraftId, context, notation,
-// specification, values}, the values resolved under a budget of its own.
-// A request's `baseDocumentId`, when present, must be the current
-// document's id (null without one): stale_document "Review the current
-// notebook.". Then the review's refusals.
-Result<nlohmann::json> preview_integer_review(const MathDocumentState& workspace,
-                                              const IntegerReviewRequest& request);
+// The review shown before it is accepted, the values resolved under a
+// budget of its own. A request's `baseDocumentId`, when present, must be the
+// current document's id (null without one): stale_document "Review the
+// current notebook.". Then the review's refusals.
+Result<IntegerReviewAnswer> preview_integer_review(const MathDocumentState& workspace,
+                                                   const IntegerReviewRequest& request);
 
 }  // namespace kelvra::app

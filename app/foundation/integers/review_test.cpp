@@ -23,7 +23,9 @@ Result<IntegerReview> integer_review_of(const MathDocumentState& workspace, cons
   return integers_review_item(workspace, read_integer_review_request(request));
 }
 Result<json> integer_preview_of(const MathDocumentState& workspace, const json& request) {
-  return preview_integer_review(workspace, read_integer_review_request(request));
+  auto preview = preview_integer_review(workspace, read_integer_review_request(request));
+  if (!preview) return std::unexpected(std::move(preview.error()));
+  return wire_write_integer_review_answer_value(*preview);
 }
 
 // The reviewed rows as {name, typed value or "@symbol"}.

@@ -142,7 +142,8 @@ Result<ReviewedProbabilityItem> review_probability_item(const MathDocumentState&
   return review;
 }
 
-Result<json> review_probability_command(const MathDocumentState& state, const ReviewRequest& request) {
+Result<ProbabilityReviewAnswer> review_probability_command(const MathDocumentState& state,
+                                                           const ReviewRequest& request) {
   auto current_document = check_reviewed_base_document(state, request);
   if (!current_document) return std::unexpected(std::move(current_document.error()));
   auto review = review_probability_item(state, request);
@@ -151,12 +152,12 @@ Result<json> review_probability_command(const MathDocumentState& state, const Re
   auto law = core::probability_evaluate_operation(review->specification, review->values, "probability_law",
                                                   json{{"count", kProbabilityLawPreviewCount}}, budget);
   if (!law) return std::unexpected(math_error_to_app_error(law.error()));
-  return core::json_object_of("authoredText", review->authored_text, "baseDocumentId", std::move(*current_document),
-                              "baseDraftId", state.current_draft.id, "context",
-                              wire_write_probability_context_value(review->context), "lawPreview", std::move(*law),
-                              "notation", core::latex_text_of_name(review->specification.name), "specification",
-                              core::wire_write_probability_specification_value(review->specification), "values",
-                              std::move(review->values));
+  std::string notation = core::latex_text_of_name(review->specification.name);
+  return ProbabilityReviewAnswer{.review = std::move(*review),
+                                 .base_document_id = std::move(*current_document),
+                                 .base_draft_id = state.current_draft.id,
+                                 .law_preview = std::move(*law),
+                                 .notation = std::move(notation)};
 }
 
 }  // namespace kelvra::app

@@ -11,13 +11,10 @@
 #include <cstddef>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/probability_context_json.h"
 #include "app/json/review_request.h"
-#include "core/json/json_box.h"
 #include "core/probability/specification.h"
 
 namespace kelvra::app {
@@ -25,14 +22,6 @@ namespace kelvra::app {
 // Largest review payload, measured as compact JSON: a specification of a
 // few hundred outcomes with their bindings.
 inline constexpr std::size_t kProbabilityReviewMaxBytes = 131'072;
-
-// What a review answers and an accepted proposal stores.
-struct ReviewedProbabilityItem {
-  core::ProbabilitySpecification specification;
-  ProbabilityContext context;  // a new version: fresh id, the replaced context as parent
-  std::string authored_text;   // the payload's `text` when a text, else empty
-  core::JsonBox values;        // the input statuses of `context` the model was checked with
-};
 
 // The request's members: `specification` (required, read by the engine from
 // the arguments as received), `replaceItem`,
@@ -64,14 +53,13 @@ struct ReviewedProbabilityItem {
 // context's derivation.
 Result<ReviewedProbabilityItem> review_probability_item(const MathDocumentState& state, const ReviewRequest& request);
 
-// The review shown before it is accepted (keys sorted): {authoredText,
-// baseDocumentId (null without a document), baseDraftId, context, lawPreview
-// (the engine's "probability_law" of the first 256 outcomes, under a budget
-// of its own), notation, specification, values}. `request` is the payload
-// itself; its `baseDocumentId`, when present (null included), must be the
-// current document's id, or null without one: stale_document "Review the
-// current notebook.". Then the review's refusals and the law page's engine
-// error.
-Result<nlohmann::json> review_probability_command(const MathDocumentState& state, const ReviewRequest& request);
+// The review shown before it is accepted, its law page the engine's
+// "probability_law" of the first 256 outcomes, under a budget of its own.
+// `request` is the payload itself; its `baseDocumentId`, when present (null
+// included), must be the current document's id, or null without one:
+// stale_document "Review the current notebook.". Then the review's refusals
+// and the law page's engine error.
+Result<ProbabilityReviewAnswer> review_probability_command(const MathDocumentState& state,
+                                                           const ReviewRequest& request);
 
 }  // namespace kelvra::app

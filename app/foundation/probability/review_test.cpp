@@ -21,6 +21,13 @@ namespace {
 using nlohmann::json;
 using testing::ProbabilityItemsBuilder;
 
+// The review command's answer as it is sent.
+Result<json> probability_review_answer_of(const MathDocumentState& state, const json& proposal) {
+  auto answer = review_probability_command(state, read_review_request(proposal));
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return wire_write_probability_review_answer_value(*answer);
+}
+
 // The bindings of "Weighted outcomes" as a review payload sends them,
 // weights 1, 2, 3 and scores 1, 2, 3 typed.
 json weighted_bindings() {
@@ -264,7 +271,7 @@ TEST(ProbabilityReviewCommand, AnswersTheReviewWithTheFirstPageOfItsLaw) {
   json proposal = weighted_proposal();
   proposal["scopeRef"] = {{"scopeId", "S"}, {"versionId", "S@1"}};
   proposal["bindings"][0] = notebook.scalar("wA", "c");
-  auto answer = review_probability_command(notebook.workspace(), read_review_request(proposal));
+  auto answer = probability_review_answer_of(notebook.workspace(), proposal);
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ((*answer)["authoredText"], "three weighted outcomes");
   EXPECT_EQ((*answer)["baseDocumentId"], "document-1");
@@ -287,7 +294,7 @@ TEST(ProbabilityReviewCommand, AnswersTheReviewWithTheFirstPageOfItsLaw) {
   for (const auto& c : cases) {
     json sent = proposal;
     sent["baseDocumentId"] = c.base;
-    auto reviewed = review_probability_command(notebook.workspace(), read_review_request(sent));
+    auto reviewed = probability_review_answer_of(notebook.workspace(), sent);
     if (!c.stale) {
       EXPECT_TRUE(reviewed) << c.base;
       continue;
@@ -299,7 +306,7 @@ TEST(ProbabilityReviewCommand, AnswersTheReviewWithTheFirstPageOfItsLaw) {
   proposal.erase("scopeRef");
   proposal["bindings"][0] = ProbabilityItemsBuilder::local("wA", "1");
   proposal["baseDocumentId"] = nullptr;
-  answer = review_probability_command(notebook.workspace(), read_review_request(proposal));
+  answer = probability_review_answer_of(notebook.workspace(), proposal);
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_TRUE((*answer)["baseDocumentId"].is_null());
 }

@@ -39,7 +39,7 @@ Result<std::string> resolve_probability_source_value(const MathDocumentState& st
 
 Result<std::vector<json>> collect_probability_item_sources(const MathDocumentState& state, const ReviewRequest& request,
                                                            const Item* replaced, MathDocumentChange& change) {
-  const bool derived = request.source_value || request.source_model || request.source_data || request.guide_case;
+  const bool derived = request.source_value || request.source_model || request.source_data || request.from_guide_case;
   return collect_accepted_item_sources(state, request, replaced, derived, change);
 }
 

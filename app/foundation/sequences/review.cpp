@@ -19,13 +19,11 @@
 #include "app/json/errors_json.h"
 #include "app/scalar_items/review_helpers.h"
 #include "core/json/codec.h"
-#include "core/json/codec_value.h"
 #include "core/sequences/definition_reader.h"
 #include "core/sequences/sequence_latex.h"
 #include "core/sequences/sequence_operations.h"
 #include "core/sequences/sequence_validation.h"
 #include "core/sequences/totality.h"
-#include "core/wire/sequences_json.h"
 
 namespace kelvra::app {
 
@@ -42,10 +40,11 @@ Result<const Item*> review_listed_item(const MathDocumentState& workspace, const
   return *item;
 }
 
-Result<core::SequenceSpecification> review_read_sent_specification(const json& value) {
-  auto read = core::wire_read_sequence_specification_value(value);
-  if (!read) return std::unexpected(invalid_data_error());
-  return std::move(*read);
+// A sent specification that does not read as a definition is invalid_data.
+Result<core::SequenceSpecification> review_read_sent_specification(
+    const core::JsonGiven<core::SequenceSpecification>& sent) {
+  if (!sent.value) return std::unexpected(invalid_data_error());
+  return *sent.value;
 }
 
 // The definition and the parameter values that came with it.
@@ -167,10 +166,6 @@ std::int64_t review_preview_count(const core::SequenceSpecification& specificati
   return static_cast<std::int64_t>(std::clamp<core::SequenceWideIndex>(remaining, 0, kSequencePreviewTerms));
 }
 
-json current_document_id(const MathDocumentState& workspace) {
-  return workspace.document ? json(workspace.document->id) : json(nullptr);
-}
-
 }  // namespace
 
 Result<SequenceReview> sequences_review_item(const MathDocumentState& workspace,
@@ -253,8 +248,8 @@ Result<SequenceReview> sequences_review_item(const MathDocumentState& workspace,
   return SequenceReview{std::move(source->specification), std::move(context), std::move(fields.text)};
 }
 
-Result<nlohmann::json> preview_sequence_review(const MathDocumentState& workspace,
-                                               const SequenceReviewRequest& request) {
+Result<SequenceReviewAnswer> preview_sequence_review(const MathDocumentState& workspace,
+                                                    const SequenceReviewRequest& request) {
   if (!names_current_document(workspace, request.base_document_id)) {
     return std::unexpected(new_app_error("stale_document", "Review the current document."));
   }
@@ -264,7 +259,7 @@ Result<nlohmann::json> preview_sequence_review(const MathDocumentState& workspac
   core::ComputationBudget budget = core::start_cancelable_computation_budget(workspace.stop);
   auto values = resolve_sequence_parameter_values(workspace, review->context, budget);
   json preview;
-  json totality;
+  core::SequenceTotality totality;
   if (values) {
     core::SequenceArguments window;
     window.from_index = json(review->specification.first);
@@ -272,19 +267,22 @@ Result<nlohmann::json> preview_sequence_review(const MathDocumentState& workspac
     auto terms = core::sequences_evaluate_operation(review->specification, *values, "sequence_terms", window, budget);
     preview = terms ? std::move(*terms)
                     : json{{"diagnostic", wire_write_app_error_value(math_error_to_app_error(terms.error()))}};
-    totality = core::write_json_value(core::sequences_check_totality(review->specification, *values, budget));
+    totality = core::sequences_check_totality(review->specification, *values, budget);
   } else {
     preview = json{{"diagnostic", wire_write_app_error_value(values.error())}};
-    totality = json{{"outcome", "unavailable"}, {"detail", values.error().message}};
+    totality = core::SequenceTotality{.outcome = "unavailable", .detail = values.error().message, .index = {}};
   }
-  return json{{"authoredText", review->text},
-              {"baseDocumentId", current_document_id(workspace)},
-              {"baseDraftId", workspace.current_draft.id},
-              {"context", wire_write_sequence_context_value(review->context)},
-              {"notation", core::sequences_definition_latex(review->specification)},
-              {"preview", std::move(preview)},
-              {"specification", core::wire_write_sequence_specification_value(review->specification)},
-              {"totality", std::move(totality)}};
+  std::string notation = core::sequences_definition_latex(review->specification);
+  return SequenceReviewAnswer{.authored_text = std::move(review->text),
+                              .base_document_id = workspace.document
+                                                      ? std::optional<std::string>(workspace.document->id)
+                                                      : std::nullopt,
+                              .base_draft_id = workspace.current_draft.id,
+                              .context = std::move(review->context),
+                              .notation = std::move(notation),
+                              .preview = std::move(preview),
+                              .specification = std::move(review->specification),
+                              .totality = std::move(totality)};
 }
 
 }  // namespace kelvra::app

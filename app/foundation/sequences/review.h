@@ -11,10 +11,9 @@
 #include <cstdint>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/sequences_item_json.h"
 #include "app/json/sequences_json.h"
 #include "app/json/sequences_review_request.h"
 #include "core/sequences/sequence_specification.h"
@@ -49,14 +48,13 @@ struct SequenceReview {
 Result<SequenceReview> sequences_review_item(const MathDocumentState& workspace,
                                              const SequenceReviewRequest& request);
 
-// The review shown before accepting (keys sorted): authoredText,
-// baseDocumentId, baseDraftId, context, notation, preview (the first six
-// terms, fewer when the sequence ends sooner, or {diagnostic}), specification
-// and totality (or {outcome "unavailable", detail} when the parameters do not
+// The review shown before accepting: its preview the first six terms (fewer
+// when the sequence ends sooner, or {diagnostic}) and its totality (outcome
+// "unavailable" with the refusal as its detail when the parameters do not
 // resolve). A `baseDocumentId` member must name the current document (null:
 // none), else stale_document "Review the current document.". Once the review
 // passed, the mathematics never fails the preview.
-Result<nlohmann::json> preview_sequence_review(const MathDocumentState& workspace,
-                                               const SequenceReviewRequest& request);
+Result<SequenceReviewAnswer> preview_sequence_review(const MathDocumentState& workspace,
+                                                    const SequenceReviewRequest& request);
 
 }  // namespace kelvra::app

@@ -20,7 +20,9 @@ Result<SequenceReview> sequence_review_of(const MathDocumentState& workspace, co
   return sequences_review_item(workspace, read_sequence_review_request(request));
 }
 Result<json> sequence_preview_of(const MathDocumentState& workspace, const json& request) {
-  return preview_sequence_review(workspace, read_sequence_review_request(request));
+  auto preview = preview_sequence_review(workspace, read_sequence_review_request(request));
+  if (!preview) return std::unexpected(std::move(preview.error()));
+  return wire_write_sequence_review_answer_value(*preview);
 }
 
 // A typed proposal of a new item, changed by `changes` (a null member is

@@ -24,14 +24,8 @@ namespace kelvra::app {
 namespace {
 
 // The views the sequence workspace opens on a readable item, in tab order.
-nlohmann::json sequence_available_views() {
-  return nlohmann::json::array({"sequence", "terms", "plot", "sums", "working", "connections"});
-}
-
-nlohmann::json write_sequence_parameter_values(const core::ParameterValues& values) {
-  nlohmann::json written = nlohmann::json::object();
-  for (const auto& [symbol_id, value] : values) written[symbol_id] = core::wire_write_rational_value(value);
-  return written;
+std::vector<std::string> sequence_available_views() {
+  return {"sequence", "terms", "plot", "sums", "working", "connections"};
 }
 
 // The operation request a selection asks for, or none for a kind that is not
@@ -55,7 +49,7 @@ std::optional<nlohmann::json> sequence_selection_request(const nlohmann::json& i
 
 }  // namespace
 
-Result<nlohmann::json> read_sequence_item_state(const MathDocumentState& workspace, const ItemRequest& request) {
+Result<SequenceItemState> read_sequence_item_state(const MathDocumentState& workspace, const ItemRequest& request) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_sequence_item_context(workspace, **item);
@@ -63,8 +57,12 @@ Result<nlohmann::json> read_sequence_item_state(const MathDocumentState& workspa
 
   auto specification = read_sequence_item_specification(**item);
   if (!specification) {
-    return write_unreadable_linked_item_state(**item, wire_write_sequence_context_value(**context),
-                                              specification.error());
+    SequenceItemState unreadable;
+    unreadable.capability = unreadable_item_capability(std::move(specification.error()));
+    unreadable.context = **context;
+    unreadable.item = **item;
+    unreadable.notation = (*item)->authored_text;
+    return unreadable;
   }
 
   // An item marked for its removed group depends on nothing of that group,
@@ -86,37 +84,41 @@ Result<nlohmann::json> read_sequence_item_state(const MathDocumentState& workspa
     blocking = std::move(values.error());
     values = core::ParameterValues();
   }
-  nlohmann::json state = nlohmann::json::object();
-  state["totality"] =
-      blocking ? core::json_object_of("outcome", "unavailable", "detail", blocking->message)
-               : core::write_json_value(core::sequences_check_totality(*specification, *values, budget));
+  core::SequenceTotality totality =
+      blocking ? core::SequenceTotality{.outcome = "unavailable", .detail = blocking->message, .index = {}}
+               : core::sequences_check_totality(*specification, *values, budget);
 
   auto inputs = load_sequence_item_context(workspace, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  state["inputs"] = std::move(*inputs);
-  state["capability"] = write_linked_item_capability(blocking, sequence_available_views());
-  state["context"] = wire_write_sequence_context_value(**context);
-  state["dependenciesCurrent"] = workspace.document && refs_contain(**item, workspace.document->items);
-  state["item"] = wire_write_item_value(**item);
-  state["notation"] = core::sequences_definition_latex(*specification);
-  state["specification"] = core::wire_write_sequence_specification_value(*specification);
-  state["values"] = write_sequence_parameter_values(*values);
-  return state;
+  std::string notation = core::sequences_definition_latex(*specification);
+  return SequenceItemState{
+      .capability = readable_item_capability(std::move(blocking), sequence_available_views()),
+      .context = **context,
+      .dependencies_current = workspace.document && refs_contain(**item, workspace.document->items),
+      .inputs = core::JsonBox(std::move(*inputs)),
+      .item = **item,
+      .notation = std::move(notation),
+      .specification = std::move(*specification),
+      .totality = std::move(totality),
+      .values = std::move(*values)};
 }
 
 Result<nlohmann::json> read_sequence_selection_context(const MathDocumentState& workspace, const ItemRequest& request,
                                                        const std::optional<nlohmann::json>& selection) {
   auto state = read_sequence_item_state(workspace, request);
-  if (!state) return state;
+  if (!state) return std::unexpected(std::move(state.error()));
+  const nlohmann::json specification =
+      state->specification ? core::wire_write_sequence_specification_value(*state->specification) : nlohmann::json();
   nlohmann::json answer = nlohmann::json::object();
+  answer["inputs"] = state->inputs ? **state->inputs : nlohmann::json();
   answer["interpretationState"] = kAcceptedSequenceState;
-  for (const char* key : {"inputs", "notation", "specification", "totality", "values"}) {
-    answer[key] = core::json_member_or_null(*state, key);
-  }
+  answer["notation"] = state->notation;
+  answer["specification"] = specification;
+  answer["totality"] = state->totality ? core::write_json_value(*state->totality) : nlohmann::json();
+  answer["values"] = state->values ? core::write_json_value(*state->values) : nlohmann::json();
   if (!selection) return answer;
 
-  const auto operation = sequence_selection_request(request.item_as_sent(), *selection,
-                                                    core::json_member_or_null(*state, "specification"));
+  const auto operation = sequence_selection_request(request.item_as_sent(), *selection, specification);
   if (!operation) return std::unexpected(invalid_request_error("Choose a sequence term, range or prefix."));
   answer["selection"] = *selection;
   core::ComputationBudget budget = core::start_computation_budget();

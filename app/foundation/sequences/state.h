@@ -17,23 +17,22 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/item_request.h"
+#include "app/json/sequences_item_json.h"
 
 namespace kelvra::app {
 
 // What a question about a sequence item is told it is looking at.
 inline constexpr std::string_view kAcceptedSequenceState = "accepted-sequence";
 
-// The state of the request's item (`item`, optional `contextVersionId`), a
-// sorted-key object {capability {availableViews, diagnostic, status},
-// context, dependenciesCurrent, inputs, item, notation, specification,
-// totality, values}. The blocking diagnostic is the item's interpretation
-// diagnostic when the values resolve, else the resolution's refusal (and
-// `values` is {}); with one, `status` is "unavailable" and totality
-// {outcome "unavailable", detail its message}. A definition that does not
-// read gives only {capability {diagnostic, status "unavailable"}, context,
-// item, notation (the authored text)}. The item and context lookups' and the
-// snapshot's refusals fail the call.
-Result<nlohmann::json> read_sequence_item_state(const MathDocumentState& workspace, const ItemRequest& request);
+// The state of the request's item (`item`, optional `contextVersionId`).
+// The blocking diagnostic is the item's interpretation diagnostic when the
+// values resolve, else the resolution's refusal (and the values are none);
+// with one, the capability is "unavailable" and the totality's outcome
+// "unavailable" with its message as the detail. A definition that does not
+// read gives only the capability (its diagnostic the reader's refusal), the
+// context, the item and its authored text as the notation. The item and
+// context lookups' and the snapshot's refusals fail the call.
+Result<SequenceItemState> read_sequence_item_state(const MathDocumentState& workspace, const ItemRequest& request);
 
 // The question context of the request's item: {inputs, interpretationState
 // "accepted-sequence", notation, specification, totality, values} copied from

@@ -40,8 +40,15 @@ json sequence_rational(const char* numerator, const char* denominator) {
   return {{"numerator", numerator}, {"denominator", denominator}};
 }
 
+// The state of an item as the read answers it.
+Result<json> written_sequence_state(const MathDocumentState& workspace, const ItemRequest& request) {
+  auto state = read_sequence_item_state(workspace, request);
+  if (!state) return std::unexpected(std::move(state.error()));
+  return wire_write_sequence_item_state_value(*state);
+}
+
 Result<json> sequence_state_of(NumberItemsBuilder& notebook) {
-  return read_sequence_item_state(notebook.workspace(), read_item_request(sequence_state_request()));
+  return written_sequence_state(notebook.workspace(), read_item_request(sequence_state_request()));
 }
 
 TEST(SequenceItemState, AnswersALinkedItemInFull) {
@@ -264,7 +271,7 @@ TEST(CapturedSequenceContext, RebuildsTheWorkspaceTheSnapshotNames) {
   auto rerun = run_sequence_operation(*captured, read_item_request(term), again);
   ASSERT_TRUE(rerun) << rerun.error().message;
   EXPECT_EQ(rerun->result, original->result);
-  auto state = read_sequence_item_state(*captured, read_item_request(sequence_state_request()));
+  auto state = written_sequence_state(*captured, read_item_request(sequence_state_request()));
   ASSERT_TRUE(state) << state.error().message;
   EXPECT_EQ((*state)["dependenciesCurrent"], false);
 
