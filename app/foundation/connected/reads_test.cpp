@@ -47,7 +47,9 @@ struct ReadBook {
     auto records = store_read_connected_records(notebook.connection(), name, read_review_load_request(arguments),
                                                 read_connected_operation_request(arguments));
     if (!records) return std::unexpected(std::move(records.error()));
-    return answer_connected_read(name, records->state, records->request);
+    auto read = answer_connected_read(name, records->state, records->request);
+    if (!read) return std::unexpected(std::move(read.error()));
+    return wire_write_connected_group_read_value(*read);
   }
 
   TestNotebook notebook;
