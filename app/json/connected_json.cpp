@@ -9,6 +9,7 @@
 #include "core/json/member.h"
 #include "core/json/name_match.h"
 #include "core/value_json/expr_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
 
@@ -101,6 +102,57 @@ nlohmann::json wire_write_connected_group_read_value(const ConnectedGroupRead& r
       "operations", read.operations ? nlohmann::json(**read.operations) : nlohmann::json(), "profile",
       core::json_object_of("id", kConnectedAlgebraProfileId, "version", 1), "status", "ready");
   return answer;
+}
+
+nlohmann::json wire_write_given_rational_value(const core::BoundedRational& value,
+                                               std::optional<std::uint32_t> version) {
+  nlohmann::json rational = core::wire_write_rational_value(value);
+  if (version != 2u) return rational;
+  nlohmann::json tagged = nlohmann::json::object();
+  tagged["kind"] = "rational";
+  tagged["value"] = std::move(rational);
+  return tagged;
+}
+
+nlohmann::json wire_write_connected_given_entry_value(const ConnectedGivenLine& line) {
+  return core::json_object_of("sources", nlohmann::json(line.sources), "symbolId", line.symbol_id, "value",
+                              wire_write_given_rational_value(line.value, line.context_version));
+}
+
+nlohmann::json wire_write_connected_review_line_value(const ConnectedReviewLine& line) {
+  if (const auto* retained = std::get_if<ConnectedRetainedLine>(&line)) {
+    return core::json_object_of("index", retained->index, "mode", "retainDraft", "text", *retained->text);
+  }
+  if (const auto* given = std::get_if<ConnectedGivenLine>(&line)) {
+    return core::json_object_of("given", wire_write_connected_given_entry_value(*given), "index", given->index,
+                                "mode", "given", "text", given->text);
+  }
+  const auto& meaning = std::get<ConnectedMeaningLine>(line);
+  return core::json_object_of("index", meaning.index, "item", core::write_json_value(meaning.item), "meaning",
+                              *meaning.meaning, "mode", meaning.mode, "notation", meaning.notation, "symbols",
+                              core::write_json_value(meaning.symbols), "text", meaning.text);
+}
+
+namespace {
+
+nlohmann::json base_document_value(const std::optional<std::string>& id) {
+  return id ? nlohmann::json(*id) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+nlohmann::json wire_write_connected_group_review_value(const ConnectedGroupReviewAnswer& answer) {
+  nlohmann::json items = nlohmann::json::array();
+  for (const ConnectedReviewLine& line : answer.items) items.push_back(wire_write_connected_review_line_value(line));
+  return core::json_object_of("baseDocumentId", base_document_value(answer.base_document_id), "context",
+                              wire_write_context_value(answer.context), "graph", core::write_json_value(answer.graph),
+                              "items", std::move(items), "mappingRequiresConfirmation", true, "proposal",
+                              answer.proposal.as_received(), "scope", wire_write_scope_value(answer.scope));
+}
+
+nlohmann::json wire_write_connected_system_review_value(const ConnectedSystemReviewAnswer& answer) {
+  return core::json_object_of("baseDocumentId", base_document_value(answer.base_document_id), "proposal",
+                              answer.proposal.as_received(), "system", wire_write_system_value(answer.system));
 }
 
 nlohmann::json wire_write_connected_question_facts_value(const ConnectedQuestionFacts& facts) {

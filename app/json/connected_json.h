@@ -13,12 +13,14 @@
 //   ScopeBinding (failures call it "Binding"): symbolId, providerItemId
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "app/errors.h"
@@ -30,6 +32,7 @@
 #include "core/json/codec.h"
 #include "core/json/json_box.h"
 #include "core/polynomial_lines/math_result.h"
+#include "core/rational.h"
 
 namespace kelvra::app {
 
@@ -169,6 +172,65 @@ struct ConnectedGroupRead {
   std::optional<core::JsonBox> operations;
 };
 
+// An exact given value in the form a context of `version` stores it:
+// {kind: "rational", value} in a version 2 context, the bare rational in any
+// other.
+nlohmann::json wire_write_given_rational_value(const core::BoundedRational& value,
+                                               std::optional<std::uint32_t> version);
+
+// The lines of a group review as its answer reports them, by the role each
+// was reviewed in. A line retained in the draft keeps its text as the draft
+// held it (null when it held none).
+struct ConnectedRetainedLine {
+  std::size_t index = 0;
+  core::JsonBox text;
+};
+
+// A line that gives a symbol its value: the entry the new context keeps,
+// {sources, symbolId, value}.
+struct ConnectedGivenLine {
+  std::size_t index = 0;
+  std::string text;
+  std::vector<nlohmann::json> sources;  // the line's, as its items keep them
+  std::string symbol_id;
+  core::BoundedRational value;
+  std::optional<std::uint32_t> context_version;  // of the context that keeps it
+};
+
+// A line accepted as a meaning or a definition: the item version it makes,
+// and each symbol it uses by id, display name and role.
+struct ConnectedMeaningLine {
+  std::size_t index = 0;
+  std::string mode;  // "acceptMeaning" or "definition"
+  std::string text;
+  ItemRef item;
+  ItemMeaning meaning;
+  std::string notation;
+  std::vector<ContextSymbol> symbols;
+};
+
+using ConnectedReviewLine = std::variant<ConnectedRetainedLine, ConnectedGivenLine, ConnectedMeaningLine>;
+
+// What the review of a proposed group answers: the new group and context
+// versions, their dependency report and one record per line, the document
+// version it was made against, and the proposal, echoed as received, to
+// accept.
+struct ConnectedGroupReviewAnswer {
+  ConnectedGroupGraph graph;
+  std::vector<ConnectedReviewLine> items;
+  std::optional<std::string> base_document_id;
+  Context context;
+  ConnectedGroupRequest proposal;
+  Scope scope;
+};
+
+// What the review of a proposed system version answers.
+struct ConnectedSystemReviewAnswer {
+  std::optional<std::string> base_document_id;
+  ConnectedGroupRequest proposal;
+  System system;
+};
+
 // The facts of a question about a group's member or system: the group
 // version the question names, its context, the closure of items the tutor is
 // told about (in the order taken, each with its reference), the symbols they
@@ -200,6 +262,16 @@ nlohmann::json wire_write_connected_operation_record_value(const ConnectedOperat
 // system} or {graph, members}, and an item read's {item, capability
 // {operations, profile, status "ready"}}.
 nlohmann::json wire_write_connected_group_read_value(const ConnectedGroupRead& read);
+// {sources, symbolId, value}: a given line's entry as its context keeps it.
+nlohmann::json wire_write_connected_given_entry_value(const ConnectedGivenLine& line);
+// {index, mode, text}, with a given line's {given} entry, or a meaning line's
+// {item, meaning, notation, symbols}.
+nlohmann::json wire_write_connected_review_line_value(const ConnectedReviewLine& line);
+// {baseDocumentId (null when none), context, graph, items,
+// mappingRequiresConfirmation (true), proposal, scope}.
+nlohmann::json wire_write_connected_group_review_value(const ConnectedGroupReviewAnswer& answer);
+// {baseDocumentId (null when none), proposal, system}.
+nlohmann::json wire_write_connected_system_review_value(const ConnectedSystemReviewAnswer& answer);
 // {closure (the items), context, inputs {assumptions, closure (their
 // references), contextVersionId, scope (the named version), usedGivens},
 // requested, scope}.
