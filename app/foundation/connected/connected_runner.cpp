@@ -86,28 +86,20 @@ ConnectedOperationInputs resolved_inputs(ConnectedResolution& resolution, std::v
                                          std::optional<core::JsonBox> requested_system) {
   const Scope& group = resolution.group;
   const Context& context = resolution.context;
-  std::vector<ScopeBinding> bindings;
-  for (const ScopeBinding& binding : group.bindings) {
-    const bool read = std::ranges::any_of(
+  ConnectedOperationInputs inputs =
+      provisional_inputs(group, context, std::move(requested_items), std::move(requested_system));
+  inputs.resolved = true;
+  inputs.closure = resolution.closure;
+  inputs.conditions = std::move(resolution.conditions);
+  std::erase_if(inputs.symbol_bindings, [&](const ScopeBinding& binding) {
+    return std::ranges::none_of(
         resolution.closure, [&](const ItemRef& member) { return member.item_id == binding.provider_item_id; });
-    if (read) bindings.push_back(binding);
-  }
-  std::vector<nlohmann::json> givens;
-  for (const nlohmann::json& given : context.given_values) {
+  });
+  std::erase_if(inputs.used_givens, [&](const nlohmann::json& given) {
     const std::string* symbol = core::json_text_member(given, "symbolId");
-    if (symbol != nullptr && resolution.used_givens.contains(*symbol)) givens.push_back(given);
-  }
-  return ConnectedOperationInputs{.assumptions = context.assumptions,
-                                  .closure = resolution.closure,
-                                  .conditions = std::move(resolution.conditions),
-                                  .context_version_id = context.id,
-                                  .domain = context.domain,
-                                  .requested_items = std::move(requested_items),
-                                  .requested_system = std::move(requested_system),
-                                  .resolved = true,
-                                  .scope = ScopeRef{group.scope_id, group.id},
-                                  .symbol_bindings = std::move(bindings),
-                                  .used_givens = std::move(givens)};
+    return symbol == nullptr || !resolution.used_givens.contains(*symbol);
+  });
+  return inputs;
 }
 
 // The arguments each operation reads as expressions of the group.
