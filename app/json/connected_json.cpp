@@ -48,6 +48,15 @@ const core::JsonRecord<ConnectedGroupGraph>& json_record(core::JsonType<Connecte
   return record;
 }
 
+const core::JsonRecord<ConnectedProfileOperation>& json_record(core::JsonType<ConnectedProfileOperation>) {
+  static const core::JsonRecord<ConnectedProfileOperation> record(
+      "ProfileOperation", JsonUnknownKeys::Refuse,
+      {json_field<&ConnectedProfileOperation::id>("id"),
+       json_field<&ConnectedProfileOperation::arguments>("arguments", core::kJsonLeftOutWhenAbsent),
+       json_field<&ConnectedProfileOperation::version>("version")});
+  return record;
+}
+
 const core::JsonEnum<ConnectedOutcome>& json_enum(core::JsonType<ConnectedOutcome>) {
   static const core::JsonEnum<ConnectedOutcome> names{"established", "refuted",      "unavailable",
                                                       "canceled",    "needsContext", "limitExceeded"};
@@ -99,7 +108,7 @@ nlohmann::json wire_write_connected_group_read_value(const ConnectedGroupRead& r
   if (!read.item) return answer;
   answer["item"] = wire_write_item_value(*read.item);
   answer["capability"] = core::json_object_of(
-      "operations", read.operations ? nlohmann::json(**read.operations) : nlohmann::json(), "profile",
+      "operations", read.operations ? core::write_json_value(*read.operations) : nlohmann::json(), "profile",
       core::json_object_of("id", kConnectedAlgebraProfileId, "version", 1), "status", "ready");
   return answer;
 }

@@ -154,6 +154,18 @@ struct ConnectedGroupGraph {
 const core::JsonRecord<GroupGraphGap>& json_record(core::JsonType<GroupGraphGap>);
 const core::JsonRecord<ConnectedGroupGraph>& json_record(core::JsonType<ConnectedGroupGraph>);
 
+// One operation the connected profile lists: its id and version, and the
+// arguments it takes when the profile names them.
+struct ConnectedProfileOperation {
+  std::string id;
+  std::optional<std::vector<std::string>> arguments;  // left out when the profile names none
+  std::uint32_t version = 0;
+};
+
+// Refuses a key it does not know, so that nothing of the profile's list is
+// lost on its way to the window.
+const core::JsonRecord<ConnectedProfileOperation>& json_record(core::JsonType<ConnectedProfileOperation>);
+
 // What the algebra workspace shows of one group version: its context,
 // whether the current document still lists the version, and the group; with,
 // for a system read, the system and its equations, and otherwise the
@@ -169,7 +181,7 @@ struct ConnectedGroupRead {
   std::vector<Item> members;
   std::optional<Item> item;
   // An item read's: the operations of the profile its capability lists.
-  std::optional<core::JsonBox> operations;
+  std::optional<std::vector<ConnectedProfileOperation>> operations;
 };
 
 // An exact given value in the form a context of `version` stores it:

@@ -63,7 +63,10 @@ Result<ConnectedGroupRead> answer_connected_read(std::string_view name, const Ma
   auto item = find_connected_group_member(state, scope, *wanted);
   if (!item) return std::unexpected(std::move(item.error()));
   read.item = **item;
-  read.operations = core::json_member_or_null(*load_connected_profile(), "operations");
+  auto operations = core::read_json_value<std::vector<ConnectedProfileOperation>>(
+      core::json_member_or_null(*load_connected_profile(), "operations"));
+  if (!operations) return std::unexpected(invalid_data_error());
+  read.operations = std::move(*operations);
   return read;
 }
 
