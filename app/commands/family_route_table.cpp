@@ -26,6 +26,7 @@
 #include "app/foundation/sequences/commands.h"
 #include "app/foundation/sequences/links.h"
 #include "app/foundation/sequences/sequence_items.h"
+#include "app/json/connected_json.h"
 #include "app/json/item_operation_answer.h"
 #include "app/json/review_request.h"
 #include "app/service/geometry_commands.h"
@@ -42,6 +43,16 @@ Result<nlohmann::json> written_family_operation(const MathDocumentState& state, 
   auto answer = Run(state, request, budget);
   if (!answer) return std::unexpected(std::move(answer.error()));
   return write_item_operation_answer(std::move(*answer));
+}
+
+// A group's operation as another family copies a value out of it: its record
+// as it is sent.
+Result<nlohmann::json> connected_operation_answer(const MathDocumentState& state,
+                                                  const ConnectedOperationRequest& request,
+                                                  core::ComputationBudget& budget) {
+  auto record = run_connected_operation(state, request, budget);
+  if (!record) return std::unexpected(std::move(record.error()));
+  return wire_write_connected_operation_record_value(*record);
 }
 
 // The families' own appliers take the state as a copy they may change.
@@ -80,7 +91,7 @@ constexpr std::array kFamilyRoutes{
     // Other families copy values out of a group's operations, and branch an
     // item's group through its commands.
     FamilyRoute{DocumentFamily::connected, apply_connected_group_route, nullptr,
-                item_record_then<run_connected_operation, &ItemRequest::algebra>, nullptr, nullptr,
+                item_record_then<connected_operation_answer, &ItemRequest::algebra>, nullptr, nullptr,
                 read_item_request_with_connected},
     // Function items, constructions and their objects name a group by its
     // version, so they follow every scalar change of their group; other
