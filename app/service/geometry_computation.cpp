@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/geometry/captured_inputs.h"
 #include "app/foundation/geometry/operations.h"
 #include "app/foundation/geometry/preview.h"
@@ -82,8 +83,12 @@ Result<json> run_geometry_computation(const MathDocumentState& input, const Geom
   if (mode == GeometryComputationMode::preview) return preview_geometry_input_change(input, read, budget);
   auto inputs = resolve_geometry_target(input, read, budget);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return geometry_operation_cache(cache, geometry_cache_key(*inputs, read), budget,
-                                  [&] { return run_geometry_operation(input, read, budget); });
+  return geometry_operation_cache(cache, geometry_cache_key(write_captured_geometry_inputs_value(*inputs), read),
+                                  budget, [&]() -> Result<json> {
+                                    auto answer = run_geometry_operation(input, read, budget);
+                                    if (!answer) return std::unexpected(std::move(answer.error()));
+                                    return check_response_size(write_geometry_operation_answer_value(std::move(*answer)));
+                                  });
 }
 
 }  // namespace kelvra::app

@@ -48,11 +48,11 @@ nlohmann::json unavailable_analysis(const std::string& detail) {
 }
 
 Result<nlohmann::json> read_function_item(const MathDocumentState& input, const GeometryItemRequest& request,
-                                          nlohmann::json captured, core::ComputationBudget& budget) {
+                                          const CapturedGeometryInputs& captured, core::ComputationBudget& budget) {
   auto item = find_document_item(input, item_naming_of(json_given_or_null(request.item)));
   if (!item) return std::unexpected(std::move(item.error()));
   nlohmann::json answer = nlohmann::json::object();
-  answer["inputs"] = std::move(captured);
+  answer["inputs"] = write_captured_geometry_inputs_value(captured);
   answer["item"] = wire_write_item_value(**item);
   auto defined = define_function_item(input, **item, budget);
   if (defined) {
@@ -81,7 +81,7 @@ Result<nlohmann::json> read_function_item(const MathDocumentState& input, const 
 }
 
 Result<nlohmann::json> read_construction(const MathDocumentState& input, const GeometryItemRequest& request,
-                                         nlohmann::json captured, core::ComputationBudget& budget) {
+                                         const CapturedGeometryInputs& captured, core::ComputationBudget& budget) {
   auto construction = find_requested_construction(input, request);
   if (!construction) return std::unexpected(std::move(construction.error()));
   auto objects = geometry_members_from_items(input, **construction);
@@ -110,7 +110,7 @@ Result<nlohmann::json> read_construction(const MathDocumentState& input, const G
   auto curves = plot_construction_curves(input, **construction, request, budget);
   if (!curves) return std::unexpected(std::move(curves.error()));
   answer["curves"] = core::write_json_value(*curves);
-  answer["inputs"] = std::move(captured);
+  answer["inputs"] = write_captured_geometry_inputs_value(captured);
   auto connections = build_connection_graph(input, budget);
   if (!connections) return std::unexpected(std::move(connections.error()));
   answer["connections"] = core::write_json_value(*connections);
@@ -126,10 +126,10 @@ Result<nlohmann::json> read_function_or_construction(const MathDocumentState& in
                                                      const GeometryItemRequest& request) {
   core::ComputationBudget budget = core::start_computation_budget();
   auto captured = resolve_geometry_target(input, request, budget);
-  if (!captured) return captured;
+  if (!captured) return std::unexpected(std::move(captured.error()));
   auto answer = json_given_or_null(request.item).is_null()
-                    ? read_construction(input, request, std::move(*captured), budget)
-                    : read_function_item(input, request, std::move(*captured), budget);
+                    ? read_construction(input, request, *captured, budget)
+                    : read_function_item(input, request, *captured, budget);
   if (!answer) return answer;
   return check_response_size(std::move(*answer));
 }

@@ -33,7 +33,7 @@ std::set<std::string> keys_of(const json& answer) {
 
 json captured_inputs(const MathDocumentState& state, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return must(resolve_geometry_target(state, read_geometry_item_request(request), budget));
+  return write_captured_geometry_inputs_value(must(resolve_geometry_target(state, read_geometry_item_request(request), budget)));
 }
 
 // A notebook holding the circle-and-line construction and f(x) = x^2 - 1.

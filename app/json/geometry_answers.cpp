@@ -1,0 +1,63 @@
+#include "app/json/geometry_answers.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/identity/geometry.h"
+#include "app/json/command_arguments.h"
+#include "core/algebra/scalar_family.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+template <typename Record, typename Writer>
+nlohmann::json write_records(const std::vector<Record>& records, Writer write) {
+  nlohmann::json array = nlohmann::json::array();
+  for (const Record& record : records) array.push_back(write(record));
+  return array;
+}
+
+}  // namespace
+
+nlohmann::json write_captured_geometry_inputs_value(const CapturedGeometryInputs& captured) {
+  const GeometryItemRequest& request = captured.request;
+  nlohmann::json written = nlohmann::json::object();
+  written["construction"] =
+      captured.construction ? wire_write_construction_value(*captured.construction) : nlohmann::json();
+  written["constructions"] = write_records(captured.constructions, wire_write_construction_value);
+  written["context"] = wire_write_context_value(captured.context);
+  written["contextVersionId"] = captured.context.id;
+  written["contexts"] = write_records(captured.contexts, wire_write_context_value);
+  written["documentId"] = captured.document_id ? nlohmann::json(*captured.document_id) : nlohmann::json();
+  written["item"] = captured.item ? wire_write_item_value(*captured.item) : nlohmann::json();
+  written["items"] = write_records(captured.items, wire_write_item_value);
+  written["members"] = write_records(captured.members, wire_write_item_value);
+  written["request"] = core::json_object_of("constructionRef", json_given_or_null(request.construction_ref), "item",
+                                            json_given_or_null(request.item), "objectRef", request.object_ref);
+  written["scope"] = wire_write_scope_value(captured.scope);
+  written["scopes"] = write_records(captured.scopes, wire_write_scope_value);
+  written["sourceRevisionId"] = captured.source_revision_id;
+  return written;
+}
+
+nlohmann::json write_geometry_operation_answer_value(GeometryOperationAnswer answer) {
+  using nlohmann::json;
+  const json& arguments = answer.inputs.request.as_received();
+  json record = json::object();
+  record["arguments"] = arguments.is_object() ? arguments : json();
+  record["conditions"] = json::array();
+  record["family"] = answer.function_path ? json{{"id", core::kScalarFamilyId}, {"version", 3}}
+                                          : json{{"id", kPlaneGeometryFamilyId}, {"version", 1}};
+  record["inputs"] = write_captured_geometry_inputs_value(answer.inputs);
+  record["operation"] = answer.operation;
+  record["procedure"] = {{"id", answer.operation}, {"version", 1}};
+  record["profile"] = {{"id", answer.function_path ? kRealFunctionsProfileId : kEuclideanPlaneProfileId},
+                       {"version", 1}};
+  record["resultKind"] = answer.approximate ? "approximate" : "exact";
+  record["status"] = std::move(answer.status);
+  record["result"] = std::move(*answer.result);
+  return record;
+}
+
+}  // namespace kelvra::app

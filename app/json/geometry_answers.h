@@ -1,0 +1,75 @@
+#pragma once
+
+// The answers of the functions and geometry workspace as records, written
+// as JSON once, where the answer is sent, kept or stored.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "app/json/connected_json.h"
+#include "app/json/geometry_item_request.h"
+#include "app/json/geometry_json.h"
+#include "app/json/math_document_json.h"
+
+namespace kelvra::app {
+
+// Every recorded version a function or construction computation depends on:
+// the item or construction the request names, the group that supplies its
+// inputs with that group's context, the members of both as they list them
+// (an item in both is listed twice), and the closure of everything linked to
+// them in the order it was gathered. Equal inputs give equal records, so
+// their text is the inputs half of the operation cache's key and the
+// `inputs` of every operation answer.
+struct CapturedGeometryInputs {
+  // Written as `request`: its `constructionRef`, `item` and `objectRef`, each
+  // null when left out.
+  GeometryItemRequest request;
+  std::optional<Item> item;
+  std::optional<Construction> construction;
+  Scope scope;
+  Context context;
+  std::vector<Item> members;
+  std::vector<Item> items;
+  std::vector<Construction> constructions;
+  std::vector<Scope> scopes;
+  std::vector<Context> contexts;
+  std::optional<std::string> document_id;
+  std::string source_revision_id;
+};
+
+// The generic (sorted-key) object {construction, constructions, context,
+// contextVersionId, contexts, documentId, item, items, members, request,
+// scope, scopes, sourceRevisionId}; an absent item, construction or document
+// id is null.
+nlohmann::json write_captured_geometry_inputs_value(const CapturedGeometryInputs& captured);
+
+// One operation on a declared real function (`function_path`) or on a
+// construction, answered as a self-describing record: the request repeated,
+// the captured inputs the answer rests on (which hold the request), the
+// engine's result and whether that result is exact.
+struct GeometryOperationAnswer {
+  bool function_path = false;
+  std::string operation;
+  CapturedGeometryInputs inputs;
+  // "approximate" when a measurement or a numerical method took part, else
+  // "exact".
+  bool approximate = false;
+  // "established", "approximate", or the result's own status word.
+  std::string status;
+  // The engine's result as its codec writes it.
+  core::JsonBox result;
+};
+
+// The generic (sorted-key) object {arguments (the request as received, null
+// when it is not an object), conditions (empty), family, inputs, operation,
+// procedure, profile, result, resultKind, status}: a function operation is
+// of the family scalar-v1 version 3 and the profile "real-functions-v1", a
+// construction operation of "plane-geometry-v1" version 1 and
+// "euclidean-plane-v1". Takes the answer whole, so its result is moved, not
+// copied.
+nlohmann::json write_geometry_operation_answer_value(GeometryOperationAnswer answer);
+
+}  // namespace kelvra::app
