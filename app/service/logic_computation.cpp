@@ -104,21 +104,28 @@ Result<std::string> read_operation_id(const LogicOperationInput& input) {
   return *id;
 }
 
-// The interpretation of the value given or read: a saved model's record
-// must belong to the context's signature.
-Result<core::Interpretation> read_interpretation(const std::optional<core::JsonBox>& given, const LogicContext& context) {
-  if (!given) return std::unexpected(new_app_error("needs_interpretation", "Supply a complete finite interpretation."));
-  const json& value = **given;
+GivenInterpretation read_given_interpretation(const json& value) {
+  GivenInterpretation given;
   if (const json* owner = core::json_member(value, "contextVersionId"); owner != nullptr) {
-    if (!owner->is_string() || *owner != context.id) {
-      return std::unexpected(
-          new_app_error("signature_mismatch", "The saved model belongs to another signature version."));
-    }
+    given.owner = owner->is_string() ? std::optional<std::string>(owner->get<std::string>()) : std::nullopt;
   }
   const json* inner = core::json_member(value, "interpretation");
-  auto read = core::wire_read_interpretation_value(inner != nullptr ? *inner : value);
-  if (!read) return std::unexpected(new_app_error("needs_interpretation", "Supply all finite interpretation fields."));
-  return std::move(*read);
+  if (auto read = core::wire_read_interpretation_value(inner != nullptr ? *inner : value)) given.read = std::move(*read);
+  return given;
+}
+
+// The interpretation given or read: a saved model's record must belong to
+// the context's signature.
+Result<core::Interpretation> read_interpretation(const std::optional<GivenInterpretation>& given,
+                                                 const LogicContext& context) {
+  if (!given) return std::unexpected(new_app_error("needs_interpretation", "Supply a complete finite interpretation."));
+  if (given->owner && (!*given->owner || **given->owner != context.id)) {
+    return std::unexpected(new_app_error("signature_mismatch", "The saved model belongs to another signature version."));
+  }
+  if (!given->read) {
+    return std::unexpected(new_app_error("needs_interpretation", "Supply all finite interpretation fields."));
+  }
+  return *given->read;
 }
 
 std::string_view completed_outcome(std::string_view id, const json& result) {
@@ -280,9 +287,9 @@ Result<LogicOperationInput> admit_logic_request(StoreConnection& connection, con
     if (core::json_member_or_null(*model, "modelId") != core::json_member_or_null(*model_ref, "modelId")) {
       return std::unexpected(new_app_error("invalid_reference", "The model identity differs from its version."));
     }
-    input.interpretation = std::move(*model);
+    input.interpretation = read_given_interpretation(*model);
   } else if (logic.interpretation) {
-    input.interpretation = *logic.interpretation;
+    input.interpretation = read_given_interpretation(**logic.interpretation);
   }
   input.command = command;
   input.request = logic;
