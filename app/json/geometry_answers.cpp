@@ -1,11 +1,21 @@
 #include "app/json/geometry_answers.h"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "app/identity/geometry.h"
 #include "app/json/command_arguments.h"
+#include "app/json/errors_json.h"
 #include "core/algebra/scalar_family.h"
+#include "core/functions/function_expr_json.h"
+#include "core/functions/function_latex.h"
+#include "core/functions/numeric_eval.h"
+#include "core/json/codec.h"
 #include "core/json/member.h"
+#include "core/numeric.h"
 
 namespace kelvra::app {
 
@@ -18,7 +28,65 @@ nlohmann::json write_records(const std::vector<Record>& records, Writer write) {
   return array;
 }
 
+// The answer's status for a mathematical failure, by its code.
+std::string_view failure_status(std::string_view code) {
+  if (code == "missing_input") return "missingInput";
+  if (code == "undefined_expression") return "undefined";
+  if (code == "outside_domain") return "outsideDomain";
+  return "unavailable";
+}
+
+// Decimals of a value worked out from measured inputs.
+constexpr int kMeasuredValueDecimals = 10;
+
+// "\approx " and the number with exactly ten digits after the point, however
+// large it is.
+std::string approximate_latex(double value) {
+  return "\\approx " + core::fixed_decimal_text(value, kMeasuredValueDecimals);
+}
+
 }  // namespace
+
+nlohmann::json write_numerical_rendering_value(const core::FunctionExpr& value) {
+  // On a fresh visit counter of its own.
+  std::uint64_t visits = 0;
+  auto number = core::functions_evaluate_numeric(value, core::NumericBindings{}, visits);
+  if (!number) return nullptr;
+  return core::JsonDoubleCodec::write_value(*number);
+}
+
+nlohmann::json write_value_display(const core::FunctionExpr& value) {
+  return nlohmann::json{{"approximation", write_numerical_rendering_value(value)},
+                        {"approximationKind", "numerical-rendering"},
+                        {"exact", core::wire_write_function_expr_value(value)},
+                        {"latex", core::functions_format_latex(value)}};
+}
+
+nlohmann::json write_function_value_answer_value(const FunctionValueAnswer& answer) {
+  using nlohmann::json;
+  if (answer.failure) {
+    json input = answer.measured ? json{{"latex", core::functions_format_latex(answer.input)}}
+                                 : write_value_display(answer.input);
+    return json{{"status", failure_status(answer.failure->code)},
+                {"input", std::move(input)},
+                {"diagnostic", wire_write_app_error_value(*answer.failure)}};
+  }
+  if (!answer.measured) {
+    return json{{"status", "exact"},
+                {"input", write_value_display(answer.input)},
+                {"value", answer.value ? write_value_display(*answer.value) : json()}};
+  }
+  const NominalFunctionValues nominal = answer.nominal.value_or(NominalFunctionValues{});
+  return json{{"status", "approximate"},
+              {"input",
+               {{"latex", core::functions_format_latex(answer.input)},
+                {"approximation", core::JsonDoubleCodec::write_value(nominal.input)},
+                {"measurement", core::wire_write_function_expr_value(answer.input)}}},
+              {"value",
+               {{"latex", approximate_latex(nominal.output)},
+                {"approximation", core::JsonDoubleCodec::write_value(nominal.output)}}},
+              {"diagnostic", {{"message", kMeasuredFunctionValueMessage}}}};
+}
 
 nlohmann::json write_captured_geometry_inputs_value(const CapturedGeometryInputs& captured) {
   const GeometryItemRequest& request = captured.request;

@@ -9,12 +9,56 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/errors.h"
 #include "app/json/connected_json.h"
 #include "app/json/geometry_item_request.h"
 #include "app/json/geometry_json.h"
 #include "app/json/math_document_json.h"
+#include "core/functions/function_expr.h"
 
 namespace kelvra::app {
+
+// "Numerical value from measured inputs. ..." shown beside every nominal
+// function value.
+inline constexpr const char* kMeasuredFunctionValueMessage =
+    "Numerical value from measured inputs. Stored precision describes the inputs; no output error bound is "
+    "established.";
+
+// The number drawing code gets for an exact value, with no symbol values:
+// null when it has none. Never fails.
+nlohmann::json write_numerical_rendering_value(const core::FunctionExpr& value);
+
+// A value display: {approximation (the numerical rendering),
+// approximationKind "numerical-rendering", exact (the expression's JSON),
+// latex}. Never fails.
+nlohmann::json write_value_display(const core::FunctionExpr& value);
+
+// The numbers of a function evaluated on nominal values.
+struct NominalFunctionValues {
+  double input = 0.0;
+  double output = 0.0;
+};
+
+// A declared function's value at one input: exact, or, when something
+// measured takes part, numerical on nominal values; or the mathematical
+// failure that describes the function at this input.
+struct FunctionValueAnswer {
+  core::FunctionExpr input;
+  bool measured = false;
+  // The exact value, when not measured and not failed.
+  std::optional<core::FunctionExpr> value;
+  // The nominal numbers, when measured and not failed.
+  std::optional<NominalFunctionValues> nominal;
+  std::optional<AppError> failure;
+};
+
+// {status "exact", input, value} as value displays; {status "approximate",
+// input {latex, approximation, measurement}, value {latex (the number to ten
+// decimals after "\approx "), approximation}, diagnostic {message}} when
+// measured; a failure {status (its code named: "missingInput", "undefined",
+// "outsideDomain", else "unavailable"), input (a value display, or only its
+// latex when measured), diagnostic (the failure)}.
+nlohmann::json write_function_value_answer_value(const FunctionValueAnswer& answer);
 
 // Every recorded version a function or construction computation depends on:
 // the item or construction the request names, the group that supplies its

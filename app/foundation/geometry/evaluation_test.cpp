@@ -38,7 +38,7 @@ json evaluate(const core::FunctionSpec& spec, const core::FunctionExpr& input, c
   core::ComputationBudget budget = core::start_computation_budget();
   auto answer = evaluate_function_at_input(spec, input, values, budget);
   EXPECT_TRUE(answer) << answer.error().code << ": " << answer.error().message;
-  return answer.value_or(json());
+  return answer ? write_function_value_answer_value(*answer) : json();
 }
 
 TEST(EvaluateFunctionAtInput, ExactValuesAnswerValueDisplays) {

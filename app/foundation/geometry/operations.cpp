@@ -60,7 +60,7 @@ Result<json> tabulate(const DefinedFunction& function, const json& rows, core::C
     if (!input) return std::unexpected(input.error());
     auto answer = evaluate_function_at_input(function.spec, *input, function.bindings, budget);
     if (!answer) return std::unexpected(answer.error());
-    answers.push_back(std::move(*answer));
+    answers.push_back(write_function_value_answer_value(*answer));
   }
   return json{{"rows", std::move(answers)}};
 }
@@ -129,7 +129,9 @@ Result<json> run_function_operation(const MathDocumentState& input, const Geomet
   if (operation == "evaluate") {
     auto value = read_function_input_value(request.request.input, budget);
     if (!value) return std::unexpected(value.error());
-    return evaluate_function_at_input(spec, *value, bindings, budget);
+    auto answer = evaluate_function_at_input(spec, *value, bindings, budget);
+    if (!answer) return std::unexpected(answer.error());
+    return write_function_value_answer_value(*answer);
   }
   if (operation == "levelRoots") return solve_for_level(*function, request, budget);
   return std::unexpected(invalid_request_error("Choose a function operation."));

@@ -84,7 +84,7 @@ Result<LinkedFunctionPreview> preview_linked_function(const MathDocumentState& p
   if (!defined) return std::unexpected(std::move(defined.error()));
   auto probe = evaluate_function_at_input(defined->spec, *current->second, defined->bindings, budget);
   if (!probe) return std::unexpected(std::move(probe.error()));
-  linked.probe = std::move(*probe);
+  linked.probe = write_function_value_answer_value(*probe);
 
   if (only_parameter_moved(request.values ? &**request.values : nullptr, parameter_id)) return linked;
   auto view = read_plot_bounds(request);

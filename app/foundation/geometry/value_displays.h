@@ -12,15 +12,14 @@
 #include <vector>
 
 #include "app/errors.h"
+#include "app/json/geometry_answers.h"
 #include "core/functions/function_expr.h"
 #include "core/geometry/construction.h"
 
 namespace kelvra::app {
 
-// {approximation, approximationKind "numerical-rendering", exact (the
-// expression's JSON), latex}; `approximation` is null when the value does not
-// evaluate to a finite number without symbol values. Never fails.
-nlohmann::json write_value_display(const core::FunctionExpr& value);
+// A value display itself is written by write_value_display
+// (app/json/geometry_answers.h).
 
 // A copy of `value` in which every object that has `kind` and reads as a
 // function expression is replaced by its number (null when it has none);
