@@ -26,7 +26,7 @@
 #include "app/foundation/geometry/overlay.h"
 #include "app/foundation/geometry/plots.h"
 #include "app/foundation/geometry/preview.h"
-#include "app/foundation/geometry/value_displays.h"
+#include "app/json/geometry_value_displays.h"
 #include "app/function_items/function_definitions.h"
 #include "app/function_items/object_items.h"
 #include "app/group_links/scalar_bindings.h"

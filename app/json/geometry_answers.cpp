@@ -12,7 +12,6 @@
 #include "core/algebra/scalar_family.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/function_latex.h"
-#include "core/functions/numeric_eval.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/numeric.h"
@@ -46,21 +45,6 @@ std::string approximate_latex(double value) {
 }
 
 }  // namespace
-
-nlohmann::json write_numerical_rendering_value(const core::FunctionExpr& value) {
-  // On a fresh visit counter of its own.
-  std::uint64_t visits = 0;
-  auto number = core::functions_evaluate_numeric(value, core::NumericBindings{}, visits);
-  if (!number) return nullptr;
-  return core::JsonDoubleCodec::write_value(*number);
-}
-
-nlohmann::json write_value_display(const core::FunctionExpr& value) {
-  return nlohmann::json{{"approximation", write_numerical_rendering_value(value)},
-                        {"approximationKind", "numerical-rendering"},
-                        {"exact", core::wire_write_function_expr_value(value)},
-                        {"latex", core::functions_format_latex(value)}};
-}
 
 nlohmann::json write_function_value_answer_value(const FunctionValueAnswer& answer) {
   using nlohmann::json;

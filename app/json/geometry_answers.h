@@ -13,8 +13,10 @@
 #include "app/json/connected_json.h"
 #include "app/json/geometry_item_request.h"
 #include "app/json/geometry_json.h"
+#include "app/json/geometry_value_displays.h"
 #include "app/json/math_document_json.h"
 #include "core/functions/function_expr.h"
+#include "core/geometry/construction.h"
 
 namespace kelvra::app {
 
@@ -24,14 +26,11 @@ inline constexpr const char* kMeasuredFunctionValueMessage =
     "Numerical value from measured inputs. Stored precision describes the inputs; no output error bound is "
     "established.";
 
-// The number drawing code gets for an exact value, with no symbol values:
-// null when it has none. Never fails.
-nlohmann::json write_numerical_rendering_value(const core::FunctionExpr& value);
-
-// A value display: {approximation (the numerical rendering),
-// approximationKind "numerical-rendering", exact (the expression's JSON),
-// latex}. Never fails.
-nlohmann::json write_value_display(const core::FunctionExpr& value);
+// A construction's object reports and whether they rest on measurements.
+struct EvaluatedConstruction {
+  std::vector<core::GeometryObjectReport> reports;
+  bool measured = false;
+};
 
 // The numbers of a function evaluated on nominal values.
 struct NominalFunctionValues {

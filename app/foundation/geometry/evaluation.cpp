@@ -132,19 +132,4 @@ Result<EvaluatedConstruction> evaluate_construction_nominal(const std::vector<co
   return EvaluatedConstruction{std::move(*reports), true};
 }
 
-Result<nlohmann::json> write_construction_evaluation_value(const std::vector<core::GeometryObjectReport>& reports,
-                                                           bool measured) {
-  nlohmann::json written = nlohmann::json::array();
-  for (const auto& report : reports) {
-    nlohmann::json entry = core::wire_write_geometry_object_report_value(report);
-    if (measured && !entry["value"].is_null()) {
-      entry["nominalValue"] = std::exchange(entry["value"], nullptr);
-      entry["status"] = "approximate";
-      entry["diagnostic"] = {{"code", "approximate_inputs"}, {"message", kNominalConstructionMessage}};
-    }
-    written.push_back(std::move(entry));
-  }
-  return written;
-}
-
 }  // namespace kelvra::app

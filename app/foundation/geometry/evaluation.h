@@ -20,10 +20,6 @@
 
 namespace kelvra::app {
 
-// The diagnostic of every object a nominal construction gives a value.
-inline constexpr const char* kNominalConstructionMessage =
-    "Nominal construction from measured inputs; exact relations are unavailable.";
-
 // The function `spec` at `input`, with `input_values` for its other symbols:
 // exact when nothing measured takes part; otherwise evaluated numerically on
 // nominal values (measured). A mathematical failure is an answer that holds
@@ -34,12 +30,6 @@ Result<FunctionValueAnswer> evaluate_function_at_input(const core::FunctionSpec&
                                                        const core::FunctionBindings& input_values,
                                                        core::ComputationBudget& budget);
 
-// A construction's object reports and whether they rest on measurements.
-struct EvaluatedConstruction {
-  std::vector<core::GeometryObjectReport> reports;
-  bool measured = false;
-};
-
 // Checks and evaluates the construction exactly, or, when a measured
 // expression occurs in the inputs, the objects or the declared functions, on
 // their nominal copies (measured = true). A failure of the check ends the
@@ -47,11 +37,5 @@ struct EvaluatedConstruction {
 Result<EvaluatedConstruction> evaluate_construction_nominal(
     const std::vector<core::GeometryObject>& objects, const core::FunctionBindings& input_values,
     const core::GeometryDeclaredFunctions& functions, core::ComputationBudget& budget);
-
-// The reports as a JSON array. When measured, each report that has a value
-// moves it to `nominalValue`, leaves `value` null and is marked
-// "approximate" with the diagnostic approximate_inputs.
-Result<nlohmann::json> write_construction_evaluation_value(const std::vector<core::GeometryObjectReport>& reports,
-                                                           bool measured);
 
 }  // namespace kelvra::app

@@ -14,7 +14,7 @@
 #include "app/foundation/geometry/evaluation.h"
 #include "app/foundation/geometry/plots.h"
 #include "app/foundation/geometry/real_domains.h"
-#include "app/foundation/geometry/value_displays.h"
+#include "app/json/geometry_value_displays.h"
 #include "app/foundation/request_readers.h"
 #include "app/function_items/function_definitions.h"
 #include "app/function_items/items.h"
@@ -190,15 +190,11 @@ Result<json> intersect(const EvaluatedConstruction& evaluated, const GeometryOpe
 Result<json> whole_construction(const MathDocumentState& input, const Construction& construction,
                                 const EvaluatedConstruction& evaluated, const GeometryOperationRequest& request,
                                 core::ComputationBudget& budget) {
-  auto evaluation = write_construction_evaluation_value(evaluated.reports, evaluated.measured);
-  if (!evaluation) return std::unexpected(evaluation.error());
-  auto rendering = write_geometry_rendering(evaluated.reports);
-  if (!rendering) return std::unexpected(rendering.error());
   auto curves = plot_construction_curves(input, construction, request.request, budget);
   if (!curves) return std::unexpected(curves.error());
   return json{{"curves", core::write_json_value(*curves)},
-              {"evaluation", std::move(*evaluation)},
-              {"rendering", std::move(*rendering)},
+              {"evaluation", write_construction_evaluation_value(evaluated.reports, evaluated.measured)},
+              {"rendering", write_geometry_rendering(evaluated.reports)},
               {"status", evaluated.measured ? "approximate" : "exact"}};
 }
 

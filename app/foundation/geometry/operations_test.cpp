@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/foundation/geometry/captured_inputs.h"
-#include "app/foundation/geometry/value_displays.h"
+#include "app/json/geometry_value_displays.h"
 #include "app/testing/geometry_documents.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/testing/exact_values.h"

@@ -9,7 +9,7 @@
 #include "app/foundation/geometry/evaluation.h"
 #include "app/foundation/geometry/overlay.h"
 #include "app/foundation/geometry/plots.h"
-#include "app/foundation/geometry/value_displays.h"
+#include "app/json/geometry_value_displays.h"
 #include "app/foundation/request_readers.h"
 #include "app/function_items/function_definitions.h"
 #include "app/function_items/items.h"
@@ -138,10 +138,6 @@ Result<nlohmann::json> preview_geometry_input_change(const MathDocumentState& in
   auto linked = preview_linked_function(proposed, *construction, request, budget);
   if (!linked) return std::unexpected(std::move(linked.error()));
 
-  auto evaluation = write_construction_evaluation_value(evaluated->reports, evaluated->measured);
-  if (!evaluation) return std::unexpected(std::move(evaluation.error()));
-  auto rendering = write_geometry_rendering(evaluated->reports);
-  if (!rendering) return std::unexpected(std::move(rendering.error()));
   auto curves = plot_construction_curves(proposed, *construction, request, budget);
   if (!curves) return std::unexpected(std::move(curves.error()));
 
@@ -149,12 +145,12 @@ Result<nlohmann::json> preview_geometry_input_change(const MathDocumentState& in
   preview["baseDocumentId"] = *base;
   preview["constructionRef"] = wire_write_construction_ref_value(requested_ref);
   preview["curves"] = core::write_json_value(*curves);
-  preview["evaluation"] = std::move(*evaluation);
+  preview["evaluation"] = write_construction_evaluation_value(evaluated->reports, evaluated->measured);
   preview["generation"] = json_given_or_null(request.generation);
   preview["plot"] = std::move(linked->plot);
   preview["preview"] = true;
   preview["probe"] = std::move(linked->probe);
-  preview["rendering"] = std::move(*rendering);
+  preview["rendering"] = write_geometry_rendering(evaluated->reports);
   return check_response_size(std::move(preview));
 }
 

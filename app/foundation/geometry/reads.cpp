@@ -10,7 +10,7 @@
 #include "app/foundation/geometry/document_edit.h"
 #include "app/foundation/geometry/evaluation.h"
 #include "app/foundation/geometry/plots.h"
-#include "app/foundation/geometry/value_displays.h"
+#include "app/json/geometry_value_displays.h"
 #include "app/foundation/request_readers.h"
 #include "app/function_items/function_definitions.h"
 #include "app/function_items/items.h"
@@ -101,12 +101,8 @@ Result<nlohmann::json> read_construction(const MathDocumentState& input, const G
   }
   answer["objects"] = std::move(written_objects);
   answer["values"] = write_bindings(*bindings);
-  auto evaluation = write_construction_evaluation_value(evaluated->reports, evaluated->measured);
-  if (!evaluation) return std::unexpected(std::move(evaluation.error()));
-  answer["evaluation"] = std::move(*evaluation);
-  auto rendering = write_geometry_rendering(evaluated->reports);
-  if (!rendering) return std::unexpected(std::move(rendering.error()));
-  answer["rendering"] = std::move(*rendering);
+  answer["evaluation"] = write_construction_evaluation_value(evaluated->reports, evaluated->measured);
+  answer["rendering"] = write_geometry_rendering(evaluated->reports);
   auto curves = plot_construction_curves(input, **construction, request, budget);
   if (!curves) return std::unexpected(std::move(curves.error()));
   answer["curves"] = core::write_json_value(*curves);
