@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +16,11 @@
 #include "core/functions/function_latex.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
+#include "core/json/codec_value.h"
 #include "core/numeric.h"
+#include "core/wire/functions_json.h"
+#include "core/wire/geometry_json.h"
+#include "core/wire/plot_sampling_json.h"
 
 namespace kelvra::app {
 
@@ -45,6 +51,20 @@ std::string approximate_latex(double value) {
 }
 
 }  // namespace
+
+const core::JsonRecord<CurvePlot>& json_record(core::JsonType<CurvePlot>) {
+  static const core::JsonRecord<CurvePlot> record(
+      "CurvePlot", core::JsonUnknownKeys::Skip,
+      {core::json_field<&CurvePlot::object_id>("objectId"), core::json_field<&CurvePlot::plot>("plot")});
+  return record;
+}
+
+const core::JsonRecord<ConnectionGraph>& json_record(core::JsonType<ConnectionGraph>) {
+  static const core::JsonRecord<ConnectionGraph> record(
+      "ConnectionGraph", core::JsonUnknownKeys::Skip,
+      {core::json_field<&ConnectionGraph::edges>("edges"), core::json_field<&ConnectionGraph::labels>("labels")});
+  return record;
+}
 
 nlohmann::json write_function_value_answer_value(const FunctionValueAnswer& answer) {
   using nlohmann::json;
@@ -110,6 +130,65 @@ nlohmann::json write_geometry_operation_answer_value(GeometryOperationAnswer ans
   record["status"] = std::move(answer.status);
   record["result"] = std::move(*answer.result);
   return record;
+}
+
+namespace {
+
+nlohmann::json write_bindings(const core::FunctionBindings& bindings) {
+  nlohmann::json values = nlohmann::json::object();
+  for (const auto& [name, value] : bindings) values[name] = core::wire_write_function_expr_value(value);
+  return values;
+}
+
+// What an item whose function does not resolve answers in place of each
+// decision of its analysis.
+nlohmann::json unavailable_analysis(const std::string& detail) {
+  const nlohmann::json outcome = {{"outcome", "unavailable"}, {"detail", detail}};
+  return {{"codomainInclusion", outcome}, {"expressionDomain", nullptr}, {"injectivity", outcome},
+          {"range", nullptr},              {"rangeStatus", outcome},      {"totality", outcome}};
+}
+
+nlohmann::json write_function_item_read(const FunctionItemRead& read) {
+  nlohmann::json answer = nlohmann::json::object();
+  answer["inputs"] = write_captured_geometry_inputs_value(read.inputs);
+  answer["item"] = wire_write_item_value(read.item);
+  if (read.unresolved) {
+    answer["analysis"] = unavailable_analysis(read.unresolved->message);
+    answer["capability"] = {{"status", "unavailable"}, {"diagnostic", wire_write_app_error_value(*read.unresolved)}};
+  } else {
+    answer["analysis"] = read.analysis ? core::wire_write_function_properties_value(*read.analysis) : nlohmann::json();
+    answer["capability"] = {{"status", "ready"}};
+  }
+  answer["dependenciesCurrent"] = read.dependencies_current;
+  answer["notation"] = read.notation;
+  answer["specification"] = core::wire_write_function_spec_value(read.specification);
+  answer["values"] = write_bindings(read.values);
+  return answer;
+}
+
+nlohmann::json write_construction_read(const ConstructionRead& read) {
+  nlohmann::json answer = nlohmann::json::object();
+  answer["construction"] = wire_write_construction_value(read.construction);
+  nlohmann::json objects = nlohmann::json::array();
+  for (const core::GeometryObject& object : read.objects) {
+    objects.push_back(core::wire_write_geometry_object_value(object));
+  }
+  answer["objects"] = std::move(objects);
+  answer["values"] = write_bindings(read.values);
+  answer["evaluation"] = write_construction_evaluation_value(read.evaluated.reports, read.evaluated.measured);
+  answer["rendering"] = write_geometry_rendering(read.evaluated.reports);
+  answer["curves"] = core::write_json_value(read.curves);
+  answer["inputs"] = write_captured_geometry_inputs_value(read.inputs);
+  answer["connections"] = core::write_json_value(read.connections);
+  answer["dependenciesCurrent"] = read.dependencies_current;
+  return answer;
+}
+
+}  // namespace
+
+nlohmann::json write_geometry_read_value(const GeometryRead& read) {
+  if (const auto* function = std::get_if<FunctionItemRead>(&read)) return write_function_item_read(*function);
+  return write_construction_read(std::get<ConstructionRead>(read));
 }
 
 }  // namespace kelvra::app

@@ -3,8 +3,10 @@
 // The answers of the functions and geometry workspace as records, written
 // as JSON once, where the answer is sent, kept or stored.
 
+#include <map>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -16,7 +18,12 @@
 #include "app/json/geometry_value_displays.h"
 #include "app/json/math_document_json.h"
 #include "core/functions/function_expr.h"
+#include "core/functions/function_builders.h"
+#include "core/functions/function_properties.h"
+#include "core/functions/function_spec.h"
+#include "core/functions/view_sampling.h"
 #include "core/geometry/construction.h"
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 
@@ -31,6 +38,26 @@ struct EvaluatedConstruction {
   std::vector<core::GeometryObjectReport> reports;
   bool measured = false;
 };
+
+// One function curve of a construction sampled, written {objectId, plot}.
+struct CurvePlot {
+  std::string object_id;
+  core::ApproximatePlot plot;
+};
+
+const core::JsonRecord<CurvePlot>& json_record(core::JsonType<CurvePlot>);
+
+// Which node of the current math document depends on which, written
+// {"edges": {id: [ids it depends on]}, "labels": {id: text shown}}, keys in
+// byte order.
+struct ConnectionGraph {
+  std::map<std::string, std::vector<std::string>> edges;
+  std::map<std::string, std::string> labels;
+
+  friend bool operator==(const ConnectionGraph&, const ConnectionGraph&) = default;
+};
+
+const core::JsonRecord<ConnectionGraph>& json_record(core::JsonType<ConnectionGraph>);
 
 // The numbers of a function evaluated on nominal values.
 struct NominalFunctionValues {
@@ -114,5 +141,45 @@ struct GeometryOperationAnswer {
 // "euclidean-plane-v1". Takes the answer whole, so its result is moved, not
 // copied.
 nlohmann::json write_geometry_operation_answer_value(GeometryOperationAnswer answer);
+
+// What the workspace shows of one function item: the recorded version with
+// the inputs it was computed from, and its exact analysis; a function that
+// does not resolve is shown with the reason (`unresolved`), its stored
+// specification and its authored text.
+struct FunctionItemRead {
+  CapturedGeometryInputs inputs;
+  Item item;
+  std::optional<AppError> unresolved;
+  // With a resolved function.
+  std::optional<core::FunctionProperties> analysis;
+  core::FunctionSpec specification;
+  std::string notation;
+  core::FunctionBindings values;
+  bool dependencies_current = false;
+};
+
+// What the workspace shows of one construction: the recorded version, its
+// objects and input values, its evaluation, the curves to draw, the inputs
+// it was computed from and the document's connections.
+struct ConstructionRead {
+  Construction construction;
+  std::vector<core::GeometryObject> objects;
+  core::FunctionBindings values;
+  EvaluatedConstruction evaluated;
+  std::vector<CurvePlot> curves;
+  CapturedGeometryInputs inputs;
+  ConnectionGraph connections;
+  bool dependencies_current = false;
+};
+
+using GeometryRead = std::variant<FunctionItemRead, ConstructionRead>;
+
+// A function item's read: {analysis (each decision "unavailable" with the
+// reason when unresolved), capability {status "ready"} or {status
+// "unavailable", diagnostic}, dependenciesCurrent, inputs, item, notation,
+// specification, values}. A construction's read: {connections, construction,
+// curves, dependenciesCurrent, evaluation, inputs, objects, rendering,
+// values}.
+nlohmann::json write_geometry_read_value(const GeometryRead& read);
 
 }  // namespace kelvra::app
