@@ -144,9 +144,10 @@ void BM_preview_frame_of_20_objects_in_the_core(benchmark::State& state) {
     const GeometryItemRequest request = read_geometry_item_request(drag.frame(++frame));
     const auto start = Clock::now();
     core::ComputationBudget budget = core::start_computation_budget();
-    auto answer = preview_geometry_input_change(loaded.input, request, budget);
+    auto previewed = preview_geometry_input_change(loaded.input, request, budget);
+    if (!previewed) return state.SkipWithError(previewed.error().message.c_str());
+    const json answer = write_geometry_input_preview_value(*previewed);
     const double took = seconds_since(start);
-    if (!answer) return state.SkipWithError(answer.error().message.c_str());
     state.SetIterationTime(took);
     benchmark::DoNotOptimize(answer);
   }

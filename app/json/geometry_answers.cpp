@@ -186,6 +186,22 @@ nlohmann::json write_construction_read(const ConstructionRead& read) {
 
 }  // namespace
 
+nlohmann::json write_geometry_input_preview_value(const GeometryInputPreview& preview) {
+  using nlohmann::json;
+  const GeometryItemRequest& request = preview.request;
+  json written = json::object();
+  written["baseDocumentId"] = json_given_or_null(request.base_document_id);
+  written["constructionRef"] = wire_write_construction_ref_value(preview.construction_ref);
+  written["curves"] = core::write_json_value(preview.curves);
+  written["evaluation"] = write_construction_evaluation_value(preview.evaluated.reports, preview.evaluated.measured);
+  written["generation"] = json_given_or_null(request.generation);
+  written["plot"] = preview.plot ? core::wire_write_plot_sampling_value(*preview.plot) : json();
+  written["preview"] = true;
+  written["probe"] = preview.probe ? write_function_value_answer_value(*preview.probe) : json();
+  written["rendering"] = write_geometry_rendering(preview.evaluated.reports);
+  return written;
+}
+
 nlohmann::json write_geometry_read_value(const GeometryRead& read) {
   if (const auto* function = std::get_if<FunctionItemRead>(&read)) return write_function_item_read(*function);
   return write_construction_read(std::get<ConstructionRead>(read));

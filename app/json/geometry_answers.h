@@ -182,4 +182,24 @@ using GeometryRead = std::variant<FunctionItemRead, ConstructionRead>;
 // values}.
 nlohmann::json write_geometry_read_value(const GeometryRead& read);
 
+// The preview of a construction with proposed inputs, never stored: the
+// proposed construction's evaluation and curves, and what a linked function
+// measured from it adds (its probe at the construction's current input, and
+// its plot when more than that input moved).
+struct GeometryInputPreview {
+  // Echoes its `baseDocumentId` and `generation`.
+  GeometryItemRequest request;
+  // The base version previewed.
+  ConstructionRef construction_ref;
+  EvaluatedConstruction evaluated;
+  std::vector<CurvePlot> curves;
+  std::optional<FunctionValueAnswer> probe;
+  std::optional<core::ApproximatePlot> plot;
+};
+
+// {baseDocumentId, constructionRef, curves, evaluation, generation (null
+// when absent), plot (null when none), preview true, probe (null when none),
+// rendering}.
+nlohmann::json write_geometry_input_preview_value(const GeometryInputPreview& preview);
+
 }  // namespace kelvra::app

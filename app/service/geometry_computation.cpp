@@ -80,7 +80,11 @@ Result<json> geometry_operation_cache(ComputationResultCache& cache, const std::
 Result<json> run_geometry_computation(const MathDocumentState& input, const GeometryItemRequest& read,
                                       core::ComputationBudget& budget, ComputationResultCache& cache,
                                       GeometryComputationMode mode) {
-  if (mode == GeometryComputationMode::preview) return preview_geometry_input_change(input, read, budget);
+  if (mode == GeometryComputationMode::preview) {
+    auto preview = preview_geometry_input_change(input, read, budget);
+    if (!preview) return std::unexpected(std::move(preview.error()));
+    return check_response_size(write_geometry_input_preview_value(*preview));
+  }
   auto inputs = resolve_geometry_target(input, read, budget);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
   return geometry_operation_cache(cache, geometry_cache_key(write_captured_geometry_inputs_value(*inputs), read),

@@ -29,11 +29,11 @@ namespace {
 
 using nlohmann::json;
 
-// What the linked function adds to a preview; both null when there is none
-// or it is not measured on a parameter with a current value.
+// What the linked function adds to a preview; neither when there is none or
+// it is not measured on a parameter with a current value.
 struct LinkedFunctionPreview {
-  json probe = nullptr;
-  json plot = nullptr;
+  std::optional<FunctionValueAnswer> probe;
+  std::optional<core::ApproximatePlot> plot;
 };
 
 // Whether the request moved nothing but the measured parameter: then the
@@ -84,21 +84,22 @@ Result<LinkedFunctionPreview> preview_linked_function(const MathDocumentState& p
   if (!defined) return std::unexpected(std::move(defined.error()));
   auto probe = evaluate_function_at_input(defined->spec, *current->second, defined->bindings, budget);
   if (!probe) return std::unexpected(std::move(probe.error()));
-  linked.probe = write_function_value_answer_value(*probe);
+  linked.probe = std::move(*probe);
 
   if (only_parameter_moved(request.values ? &**request.values : nullptr, parameter_id)) return linked;
   auto view = read_plot_bounds(request);
   if (!view) return std::unexpected(std::move(view.error()));
   auto sampling = core::functions_sample_view_default(defined->spec, defined->bindings, *view, budget);
   if (!sampling) return std::unexpected(math_error_to_app_error(sampling.error()));
-  linked.plot = core::wire_write_plot_sampling_value(*sampling);
+  linked.plot = std::move(*sampling);
   return linked;
 }
 
 }  // namespace
 
-Result<nlohmann::json> preview_geometry_input_change(const MathDocumentState& input, const GeometryItemRequest& request,
-                                                     core::ComputationBudget& budget) {
+Result<GeometryInputPreview> preview_geometry_input_change(const MathDocumentState& input,
+                                                           const GeometryItemRequest& request,
+                                                           core::ComputationBudget& budget) {
   const std::optional<json>& base = request.base_document_id;
   if (!base) return std::unexpected(invalid_request_error("Capture the preview's document version."));
   const json current_id = input.document ? json(input.document->id) : json(nullptr);
@@ -141,17 +142,14 @@ Result<nlohmann::json> preview_geometry_input_change(const MathDocumentState& in
   auto curves = plot_construction_curves(proposed, *construction, request, budget);
   if (!curves) return std::unexpected(std::move(curves.error()));
 
-  json preview = json::object();
-  preview["baseDocumentId"] = *base;
-  preview["constructionRef"] = wire_write_construction_ref_value(requested_ref);
-  preview["curves"] = core::write_json_value(*curves);
-  preview["evaluation"] = write_construction_evaluation_value(evaluated->reports, evaluated->measured);
-  preview["generation"] = json_given_or_null(request.generation);
-  preview["plot"] = std::move(linked->plot);
-  preview["preview"] = true;
-  preview["probe"] = std::move(linked->probe);
-  preview["rendering"] = write_geometry_rendering(evaluated->reports);
-  return check_response_size(std::move(preview));
+  GeometryInputPreview preview;
+  preview.request = request;
+  preview.construction_ref = requested_ref;
+  preview.evaluated = std::move(*evaluated);
+  preview.curves = std::move(*curves);
+  preview.probe = std::move(linked->probe);
+  preview.plot = std::move(linked->plot);
+  return preview;
 }
 
 }  // namespace kelvra::app
