@@ -26,8 +26,9 @@ TEST(CapturedGeometryInputsJson, WritesWhatIsAbsentAsNull) {
   for (const char* list : {"constructions", "contexts", "items", "members", "scopes"}) {
     EXPECT_EQ(written[list], json::array()) << list;
   }
-  EXPECT_EQ(written["request"],
-            (json{{"constructionRef", nullptr}, {"item", {{"itemId", "f"}, {"versionId", "f@1"}}}, {"objectRef", nullptr}}));
+  EXPECT_EQ(written["request"], (json{{"constructionRef", nullptr},
+                                      {"item", {{"itemId", "f"}, {"versionId", "f@1"}}},
+                                      {"objectRef", nullptr}}));
 
   captured.document_id = "document-1";
   EXPECT_EQ(write_captured_geometry_inputs_value(captured)["documentId"], "document-1");

@@ -17,8 +17,8 @@ nlohmann::json write_logic_item_capability_value(const LogicItemCapability& capa
     written["profile"] = *context.profile;
   }
   if (const std::optional<LogicProofContext>& proof = capability.proof_context) {
-    written["proofContext"] = json::object(
-        {{"proofRef", wire_write_proof_ref_value(proof->proof_ref)}, {"scope", core::wire_write_block_value(proof->scope)}});
+    written["proofContext"] = json::object({{"proofRef", wire_write_proof_ref_value(proof->proof_ref)},
+                                            {"scope", core::wire_write_block_value(proof->scope)}});
   }
   written["result"] = nullptr;
   written["status"] = capability.status;

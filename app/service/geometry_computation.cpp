@@ -1,5 +1,6 @@
 #include "app/service/geometry_computation.h"
 
+#include <string>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -87,12 +88,12 @@ Result<json> run_geometry_computation(const MathDocumentState& input, const Geom
   }
   auto inputs = resolve_geometry_target(input, read, budget);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return geometry_operation_cache(cache, geometry_cache_key(write_captured_geometry_inputs_value(*inputs), read),
-                                  budget, [&]() -> Result<json> {
-                                    auto answer = run_geometry_operation(input, read, budget);
-                                    if (!answer) return std::unexpected(std::move(answer.error()));
-                                    return check_response_size(write_geometry_operation_answer_value(std::move(*answer)));
-                                  });
+  const std::string key = geometry_cache_key(write_captured_geometry_inputs_value(*inputs), read);
+  return geometry_operation_cache(cache, key, budget, [&]() -> Result<json> {
+    auto answer = run_geometry_operation(input, read, budget);
+    if (!answer) return std::unexpected(std::move(answer.error()));
+    return check_response_size(write_geometry_operation_answer_value(std::move(*answer)));
+  });
 }
 
 }  // namespace kelvra::app

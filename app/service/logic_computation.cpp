@@ -110,7 +110,9 @@ GivenInterpretation read_given_interpretation(const json& value) {
     given.owner = owner->is_string() ? std::optional<std::string>(owner->get<std::string>()) : std::nullopt;
   }
   const json* inner = core::json_member(value, "interpretation");
-  if (auto read = core::wire_read_interpretation_value(inner != nullptr ? *inner : value)) given.read = std::move(*read);
+  if (auto read = core::wire_read_interpretation_value(inner != nullptr ? *inner : value)) {
+    given.read = std::move(*read);
+  }
   return given;
 }
 
@@ -120,7 +122,8 @@ Result<core::Interpretation> read_interpretation(const std::optional<GivenInterp
                                                  const LogicContext& context) {
   if (!given) return std::unexpected(new_app_error("needs_interpretation", "Supply a complete finite interpretation."));
   if (given->owner && (!*given->owner || **given->owner != context.id)) {
-    return std::unexpected(new_app_error("signature_mismatch", "The saved model belongs to another signature version."));
+    return std::unexpected(
+        new_app_error("signature_mismatch", "The saved model belongs to another signature version."));
   }
   if (!given->read) {
     return std::unexpected(new_app_error("needs_interpretation", "Supply all finite interpretation fields."));
@@ -399,7 +402,8 @@ Result<json> run_logic_operation(const LogicOperationInput& input, core::VisitBu
   OperationEnd end = run_operation(*id, input, *argument, budget);
   json reply = std::move(end.envelope);
   if (end.result) {
-    reply = json::object({{"result", std::move(*end.result)}, {"outcome", std::move(end.outcome)}, {"diagnostic", nullptr}});
+    reply = json::object(
+        {{"result", std::move(*end.result)}, {"outcome", std::move(end.outcome)}, {"diagnostic", nullptr}});
   }
   add_dependency_keys(reply, input, *argument->context);
   return reply;

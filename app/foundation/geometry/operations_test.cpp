@@ -181,7 +181,8 @@ TEST(RunGeometryOperation, AnswersEachOperationAsARecord) {
     core::ComputationBudget capture_budget = core::start_computation_budget();
     EXPECT_EQ(record["inputs"],
               write_captured_geometry_inputs_value(
-                  resolve_geometry_target(builder.state(), read_geometry_item_request(c.request), capture_budget).value()))
+                  resolve_geometry_target(builder.state(), read_geometry_item_request(c.request), capture_budget)
+                      .value()))
         << c.name;
     EXPECT_EQ(record["arguments"], c.request) << c.name;
     EXPECT_EQ(record["conditions"], json::array()) << c.name;
