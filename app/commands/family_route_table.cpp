@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/connected/commands.h"
 #include "app/foundation/connected/connected_runner.h"
 #include "app/foundation/counting/commands.h"
@@ -61,6 +62,15 @@ Result<MathDocumentChange> apply_connected_group_route(std::string_view name, co
   return apply_connected_group_command(state, name, command);
 }
 
+// Another family reads a function's or a construction's operation as its
+// answer is sent.
+Result<nlohmann::json> run_geometry_operation_route(const MathDocumentState& state, const GeometryItemRequest& request,
+                                                    core::ComputationBudget& budget) {
+  auto answer = run_geometry_operation(state, request, budget);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return check_response_size(write_geometry_operation_answer_value(std::move(*answer)));
+}
+
 // The items of other domains that link a group must still find it once a
 // construction command prepared its document.
 Result<MathDocumentChange> apply_functions_geometry_route(std::string_view name, const DocumentCommand& command,
@@ -97,7 +107,7 @@ constexpr std::array kFamilyRoutes{
     // version, so they follow every scalar change of their group; other
     // families copy values out of their operations.
     FamilyRoute{DocumentFamily::geometry, apply_functions_geometry_route, review_geometry_item,
-                item_record_then<run_geometry_operation, &ItemRequest::geometry>, nullptr, nullptr,
+                item_record_then<run_geometry_operation_route, &ItemRequest::geometry>, nullptr, nullptr,
                 read_item_request_with_geometry},
     FamilyRoute{DocumentFamily::logic, apply_logic_route, nullptr},
     // Integer items read linked inputs from a group version, so they follow
