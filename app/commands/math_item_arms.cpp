@@ -23,6 +23,7 @@
 #include "app/identity/logic.h"
 #include "app/json/document_command.h"
 #include "app/json/domain_computation_request.h"
+#include "app/json/linked_item_state.h"
 #include "app/json/math_records_request.h"
 #include "app/json/review_load_request.h"
 #include "app/json/scalar_operation_request.h"
@@ -134,7 +135,8 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   if (!probability) co_return std::unexpected(std::move(probability.error()));
   if (*probability) {
     co_return co_await read_investigation_item(std::move(service), read_item_read_request(std::move(args)),
-                                               probability_item_workspace,
+                                               investigation_item_read(probability_item_workspace,
+                                                                       wire_write_probability_item_state_value),
                                                "Choose a recorded Probability item.", load_probability_request);
   }
   auto counting = with_store_reading(*service, [&](NotebookStore& store) {
@@ -143,7 +145,8 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   if (!counting) co_return std::unexpected(std::move(counting.error()));
   if (*counting) {
     co_return co_await read_investigation_item(std::move(service), read_item_read_request(std::move(args)),
-                                               counting_item_workspace,
+                                               investigation_item_read(counting_item_workspace,
+                                                                       wire_write_counting_item_state_value),
                                                "Choose a recorded Counting item.");
   }
   auto integer = with_store_reading(*service, [&](NotebookStore& store) {
@@ -152,7 +155,8 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   if (!integer) co_return std::unexpected(std::move(integer.error()));
   if (*integer) {
     co_return co_await read_investigation_item(std::move(service), read_item_read_request(std::move(args)),
-                                               read_integer_item_state,
+                                               investigation_item_read(read_integer_item_state,
+                                                                       wire_write_integer_item_state_value),
                                                "Choose a recorded Numbers item.");
   }
   auto sequence = with_store_reading(*service, [&](NotebookStore& store) {

@@ -20,16 +20,22 @@
 namespace kelvra::app {
 
 template <typename FamilyContext, typename Specification, typename Values>
-Result<nlohmann::json> write_finite_item_workspace(
+Result<LinkedItemState<FamilyContext, Specification, core::JsonBox>> read_finite_item_workspace(
     const MathDocumentState& workspace, const ItemRequest& request,
     const FiniteItemFamily<FamilyContext, Specification, Values>& family) {
+  using State = LinkedItemState<FamilyContext, Specification, core::JsonBox>;
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = family.find_context(workspace, **item);
   if (!context) return std::unexpected(std::move(context.error()));
   auto specification = family.read_specification(workspace, **item);
   if (!specification) {
-    return write_unreadable_linked_item_state(**item, family.write_context(**context), specification.error());
+    State unreadable;
+    unreadable.capability = unreadable_item_capability(std::move(specification.error()));
+    unreadable.context = **context;
+    unreadable.item = **item;
+    unreadable.notation = (*item)->authored_text;
+    return unreadable;
   }
 
   core::ComputationBudget budget = core::start_computation_budget();
@@ -44,16 +50,14 @@ Result<nlohmann::json> write_finite_item_workspace(
   auto inputs = family.load_captured_context(workspace, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
 
-  nlohmann::json state = nlohmann::json::object();
-  state["capability"] = write_linked_item_capability(blocking, family.available_views());
-  state["context"] = family.write_context(**context);
-  state["dependenciesCurrent"] = workspace.document && refs_contain(**item, workspace.document->items);
-  state["inputs"] = std::move(*inputs);
-  state["item"] = wire_write_item_value(**item);
-  state["notation"] = core::latex_text_of_name((*specification)->name);
-  state["specification"] = family.write_specification(**specification);
-  state["values"] = std::move(*values);
-  return state;
+  return State{.capability = readable_item_capability(std::move(blocking), family.available_views()),
+               .context = **context,
+               .dependencies_current = workspace.document && refs_contain(**item, workspace.document->items),
+               .inputs = InvestigationInputs{.value = std::move(*inputs), .text = {}},
+               .item = **item,
+               .notation = core::latex_text_of_name((*specification)->name),
+               .specification = **specification,
+               .values = core::JsonBox(std::move(*values))};
 }
 
 template <typename FamilyContext, typename Specification, typename Values>
@@ -130,10 +134,10 @@ Result<ItemOperationAnswer> run_finite_item_operation(
 }
 
 // The two families of finite items.
-template Result<nlohmann::json> write_finite_item_workspace(
+template Result<CountingItemState> read_finite_item_workspace(
     const MathDocumentState&, const ItemRequest&,
     const FiniteItemFamily<CountingContext, core::CountingSpecification>&);
-template Result<nlohmann::json> write_finite_item_workspace(
+template Result<ProbabilityItemState> read_finite_item_workspace(
     const MathDocumentState&, const ItemRequest&,
     const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification, core::ProbabilityInputs>&);
 template Result<ItemOperationAnswer> run_finite_item_operation(

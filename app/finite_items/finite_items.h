@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -20,6 +21,7 @@
 #include "app/errors.h"
 #include "app/json/item_operation_answer.h"
 #include "app/json/item_request.h"
+#include "app/json/linked_item_state.h"
 #include "core/budget.h"
 #include "core/errors.h"
 
@@ -38,8 +40,8 @@ struct FiniteItemFamily {
   Result<Values> (*evaluate_input_values)(const MathDocumentState&, const FamilyContext&, core::ComputationBudget&);
   Result<nlohmann::json> (*load_captured_context)(const MathDocumentState&, const ItemRequest& request);
   nlohmann::json (*write_context)(const FamilyContext&);
-  nlohmann::json (*write_specification)(const Specification&);
-  nlohmann::json (*available_views)();
+  // The views the workspace opens on a readable item, in tab order.
+  std::vector<std::string> (*available_views)();
   // The family's profile id, which an operation's answer names.
   std::string_view profile_id;
   // The fingerprint of the view a request pages through, given the
@@ -56,15 +58,16 @@ struct FiniteItemFamily {
   std::string_view limit_message;       // an answer past 256 KiB
 };
 
-// The workspace of the request's item: {capability {availableViews,
-// diagnostic, status}, context, dependenciesCurrent, inputs, item, notation
-// (the name as \text{...}), specification, values}. The blocking diagnostic
-// is the input values' refusal (`values` is then {}), else the item's
-// interpretation diagnostic. A specification that does not read gives the
-// reduced state of write_unreadable_linked_item_state. The item and context
-// lookups' and the captured context's refusals fail the call.
+// The workspace of the request's item: its capability, context, whether
+// the current document lists it, captured inputs, the item, its notation
+// (the name as \text{...}), specification and values. The blocking
+// diagnostic is the input values' refusal (the values are then {}), else the
+// item's interpretation diagnostic. A specification that does not read
+// gives the reduced state: its failure blocks it, and the notation is the
+// authored text. The item and context lookups' and the captured context's
+// refusals fail the call.
 template <typename FamilyContext, typename Specification, typename Values>
-Result<nlohmann::json> write_finite_item_workspace(
+Result<LinkedItemState<FamilyContext, Specification, core::JsonBox>> read_finite_item_workspace(
     const MathDocumentState& workspace, const ItemRequest& request,
     const FiniteItemFamily<FamilyContext, Specification, Values>& family);
 

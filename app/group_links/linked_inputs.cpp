@@ -8,13 +8,15 @@
 #include "app/exact_inputs/request_inputs.h"
 #include "app/group_links/references.h"
 #include "app/json/connected_json.h"
-#include "app/json/errors_json.h"
 #include "app/store/record_readers.h"
+#include "core/counting/specification_json.h"
 #include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/format.h"
 #include "core/json/json_pointer.h"
 #include "core/json/member.h"
 #include "core/json/parse.h"
+#include "core/probability/specification_json.h"
 
 namespace kelvra::app {
 
@@ -68,18 +70,6 @@ Result<nlohmann::json> write_linked_inputs_snapshot(const MathDocumentState& wor
   return snapshot;
 }
 
-nlohmann::json write_unreadable_linked_item_state(const Item& item, nlohmann::json context, const AppError& failure) {
-  return core::json_object_of(
-      "capability", core::json_object_of("diagnostic", wire_write_app_error_value(failure), "status", "unavailable"),
-      "context", std::move(context), "item", wire_write_item_value(item), "notation", item.authored_text);
-}
-
-nlohmann::json write_linked_item_capability(const std::optional<AppError>& blocking, nlohmann::json available_views) {
-  return core::json_object_of("availableViews", std::move(available_views), "diagnostic",
-                              blocking ? wire_write_app_error_value(*blocking) : nlohmann::json(), "status",
-                              blocking ? "unavailable" : "ready");
-}
-
 MathDocumentState captured_snapshot_workspace(const std::string& notebook_id, const nlohmann::json& snapshot) {
   const std::string* source_revision_id = core::json_text_member(snapshot, "sourceRevisionId");
   MathDocumentState workspace;
@@ -117,12 +107,13 @@ Result<MathDocumentState> read_linked_inputs_snapshot(const nlohmann::json& snap
 
 namespace {
 
-// The value entry of one selected value, copied from the state's values.
-Result<nlohmann::json> select_linked_value(const nlohmann::json& state, const nlohmann::json& selection,
+// The value entry of one selected value, copied from the state's values as
+// written (null: it has none).
+Result<nlohmann::json> select_linked_value(const nlohmann::json& values, const nlohmann::json& selection,
                                            std::string_view value_key) {
   const std::string* value_id = core::json_text_member(selection, value_key);
   if (value_id == nullptr) return std::unexpected(invalid_request_error("Choose an input."));
-  const nlohmann::json* entry = core::json_member(core::json_member_or_null(state, "values"), *value_id);
+  const nlohmann::json* entry = core::json_member(values, *value_id);
   if (entry == nullptr) return std::unexpected(invalid_request_error("Choose an input of this item."));
   return *entry;
 }
@@ -154,20 +145,24 @@ Result<nlohmann::json> select_linked_operation_value(const MathDocumentState& wo
 
 }  // namespace
 
+template <typename Context, typename Specification, typename Values>
 Result<nlohmann::json> write_linked_selection_context(const MathDocumentState& workspace,
-                                                      const ItemRequest& request, const nlohmann::json& state,
+                                                      const ItemRequest& request,
+                                                      const LinkedItemState<Context, Specification, Values>& state,
                                                       const std::optional<nlohmann::json>& selection,
                                                       const LinkedSelectionKind& kind) {
   nlohmann::json answer = nlohmann::json::object();
+  answer["inputs"] = state.inputs ? *state.inputs->value : nlohmann::json();
   answer["interpretationState"] = kind.interpretation_state;
-  for (const char* key : {"inputs", "notation", "specification", "values"}) {
-    answer[key] = core::json_member_or_null(state, key);
-  }
+  answer["notation"] = state.notation;
+  answer["specification"] =
+      state.specification ? core::write_json_value(*state.specification) : nlohmann::json();
+  answer["values"] = state.values ? wire_write_linked_item_values(*state.values) : nlohmann::json();
   if (!selection) return answer;
 
   const std::string* selected_kind = core::json_text_member(*selection, "kind");
   if (selected_kind != nullptr && *selected_kind == kind.value_kind) {
-    auto selected = select_linked_value(state, *selection, kind.value_key);
+    auto selected = select_linked_value(answer["values"], *selection, kind.value_key);
     if (!selected) return std::unexpected(std::move(selected.error()));
     answer["selectedResult"] = std::move(*selected);
   } else {
@@ -179,6 +174,19 @@ Result<nlohmann::json> write_linked_selection_context(const MathDocumentState& w
   answer["selection"] = *selection;
   return answer;
 }
+
+template Result<nlohmann::json> write_linked_selection_context(const MathDocumentState&, const ItemRequest&,
+                                                               const IntegerItemState&,
+                                                               const std::optional<nlohmann::json>&,
+                                                               const LinkedSelectionKind&);
+template Result<nlohmann::json> write_linked_selection_context(const MathDocumentState&, const ItemRequest&,
+                                                               const CountingItemState&,
+                                                               const std::optional<nlohmann::json>&,
+                                                               const LinkedSelectionKind&);
+template Result<nlohmann::json> write_linked_selection_context(const MathDocumentState&, const ItemRequest&,
+                                                               const ProbabilityItemState&,
+                                                               const std::optional<nlohmann::json>&,
+                                                               const LinkedSelectionKind&);
 
 Result<void> check_requested_context_id(const ItemRequest& request, std::string_view context_id) {
   if (request.context_id && request.context_id->value != context_id) {

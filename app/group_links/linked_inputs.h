@@ -22,6 +22,7 @@
 #include "app/errors.h"
 #include "app/json/item_operation_answer.h"
 #include "app/json/item_request.h"
+#include "app/json/linked_item_state.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/document_change.h"
@@ -112,16 +113,6 @@ Result<nlohmann::json> write_linked_inputs_snapshot(const MathDocumentState& wor
                                                     const std::optional<ScopeRef>& linked_group,
                                                     nlohmann::json profile);
 
-// The state of such an item whose payload does not read, as its workspace
-// still shows it: {capability {diagnostic (the failure), status
-// "unavailable"}, context, item, notation (the authored text)}.
-nlohmann::json write_unreadable_linked_item_state(const Item& item, nlohmann::json context, const AppError& failure);
-
-// The capability of a readable item: {availableViews, diagnostic (the
-// blocking diagnostic, or null), status "unavailable" with one, else
-// "ready"}.
-nlohmann::json write_linked_item_capability(const std::optional<AppError>& blocking, nlohmann::json available_views);
-
 // The workspace a guide runs a captured result again in, rebuilt from such
 // a snapshot alone: the item versions are the `members` in their order, then
 // the `item`; the `scope` (null or absent: no group) and `scalarContext`
@@ -177,7 +168,7 @@ struct LinkedSelectionKind {
 };
 
 // The question context of an item from its workspace `state`: {inputs,
-// interpretationState, notation, specification, values} copied from the
+// interpretationState, notation, specification, values} written from the
 // state (null where it has none), and with a selection also `selection`
 // unchanged and `selectedResult`. A value selection selects the state's
 // value of its id (invalid_request "Choose an input." without a text id,
@@ -190,8 +181,12 @@ struct LinkedSelectionKind {
 // whole result; over 512 bytes "The selected result path is too long.")
 // names in the `result` ("Choose a value within the selected result." when
 // it names nothing); `operationResult` is then the whole `result`.
+// Made in the source beside this header for the integer, counting and
+// probability states.
+template <typename Context, typename Specification, typename Values>
 Result<nlohmann::json> write_linked_selection_context(const MathDocumentState& workspace,
-                                                      const ItemRequest& request, const nlohmann::json& state,
+                                                      const ItemRequest& request,
+                                                      const LinkedItemState<Context, Specification, Values>& state,
                                                       const std::optional<nlohmann::json>& selection,
                                                       const LinkedSelectionKind& kind);
 

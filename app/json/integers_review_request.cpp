@@ -2,8 +2,12 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/argument_codecs.h"
 #include "core/json/codec.h"
+#include "core/json/codec_value.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -63,6 +67,15 @@ const core::JsonRecord<IntegerReviewRequest>& json_record(core::JsonType<Integer
        json_field<&IntegerReviewRequest::mapping_confirmed, JsonIfReadsCodec<bool>>("mappingConfirmed",
                                                                                     kJsonDefaulted)});
   return record;
+}
+
+nlohmann::json wire_write_copied_integer_origin_value(const CopiedIntegerOrigin& origin) {
+  const IntegerCopySource& source = origin.source;
+  return core::json_object_of(
+      "contextVersionId", core::json_text_or_null(origin.context_version_id), "item",
+      source.item ? core::write_json_value(*source.item) : nlohmann::json(), "operationArguments",
+      *source.operation_arguments, "resultValuePath",
+      source.result_value_path ? nlohmann::json(*source.result_value_path) : nlohmann::json(), "value", origin.value);
 }
 
 IntegerReviewRequest read_integer_review_request(const nlohmann::json& arguments) {

@@ -30,6 +30,19 @@ struct IntegerCopySource {
   std::optional<std::string> result_value_path;
 };
 
+// A value copied out of a calculation, with where it came from, which the
+// input keeps as its `copiedFrom`: {contextVersionId (null when the item
+// records none), item (the version it was copied from), operationArguments
+// (the calculation's, naming that version as its `item`), resultValuePath,
+// value}.
+struct CopiedIntegerOrigin {
+  std::optional<std::string> context_version_id;
+  IntegerCopySource source;  // its item and path always given
+  std::string value;         // canonical decimal text
+};
+
+nlohmann::json wire_write_copied_integer_origin_value(const CopiedIntegerOrigin& origin);
+
 // One row of `inputs`; a row that is not an object holds nothing.
 struct IntegerInputRow {
   // "name" when it is text.

@@ -11,6 +11,7 @@
 #include "app/json/counting_json.h"
 #include "app/json/integers_json.h"
 #include "app/json/integers_review_request.h"
+#include "app/json/linked_item_state.h"
 #include "app/json/probability_context_json.h"
 #include "app/json/review_load_request.h"
 #include "app/json/review_request.h"
@@ -456,6 +457,13 @@ InvestigationReview investigation_item_read(Result<Answer> (*read)(const MathDoc
 
 template InvestigationReview investigation_item_read(
     Result<SequenceItemState> (*)(const MathDocumentState&, const ItemRequest&), json (*)(const SequenceItemState&));
+template InvestigationReview investigation_item_read(
+    Result<IntegerItemState> (*)(const MathDocumentState&, const ItemRequest&), json (*)(const IntegerItemState&));
+template InvestigationReview investigation_item_read(
+    Result<CountingItemState> (*)(const MathDocumentState&, const ItemRequest&), json (*)(const CountingItemState&));
+template InvestigationReview investigation_item_read(
+    Result<ProbabilityItemState> (*)(const MathDocumentState&, const ItemRequest&),
+    json (*)(const ProbabilityItemState&));
 
 Task<CommandAnswer> run_investigation_review(ServiceHandle service, ReviewLoadRequest load,
                                              InvestigationProposalReview review, core::CancelFlag stop) {

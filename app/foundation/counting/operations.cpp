@@ -66,10 +66,9 @@ const FiniteItemFamily<CountingContext, core::CountingSpecification>& counting_i
       .evaluate_input_values = evaluate_counting_inputs,
       .load_captured_context = load_counting_item_context,
       .write_context = wire_write_counting_context_value,
-      .write_specification = [](const core::CountingSpecification& specification) -> nlohmann::json {
-        return std::move(*core::wire_write_counting_specification_value(specification));
+      .available_views = [] {
+        return std::vector<std::string>{"model", "outcomes", "reasoning", "working", "connections"};
       },
-      .available_views = [] { return nlohmann::json::array({"model", "outcomes", "reasoning", "working", "connections"}); },
       .profile_id = kFiniteCountingProfileId,
       .fingerprint = counting_view_fingerprint,
       .evaluate =

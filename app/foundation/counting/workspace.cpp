@@ -10,17 +10,17 @@
 
 namespace kelvra::app {
 
-Result<nlohmann::json> counting_item_workspace(const MathDocumentState& workspace, const ItemRequest& request) {
-  return write_finite_item_workspace(workspace, request, counting_item_family());
+Result<CountingItemState> counting_item_workspace(const MathDocumentState& workspace, const ItemRequest& request) {
+  return read_finite_item_workspace(workspace, request, counting_item_family());
 }
 
 Result<nlohmann::json> counting_selection_question_context(const MathDocumentState& workspace,
                                                            const ItemRequest& request,
                                                            const std::optional<nlohmann::json>& selection) {
   auto state = counting_item_workspace(workspace, request);
-  if (!state) return state;
-  return write_linked_selection_context(
-      workspace, request, *state, selection, {kAcceptedCountingState, "parameter", "parameterId", run_counting_operation});
+  if (!state) return std::unexpected(std::move(state.error()));
+  return write_linked_selection_context(workspace, request, *state, selection,
+                                        {kAcceptedCountingState, "parameter", "parameterId", run_counting_operation});
 }
 
 nlohmann::json counting_operation_argument_hints(std::string_view operation) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -21,7 +22,9 @@ using testing::CountingItemsBuilder;
 const json kExactThree = {{"status", "exact"}, {"value", "3"}};
 
 Result<json> workspace_of(CountingItemsBuilder& notebook) {
-  return counting_item_workspace(notebook.workspace(), read_item_request(CountingItemsBuilder::request("c")));
+  auto state = counting_item_workspace(notebook.workspace(), read_item_request(CountingItemsBuilder::request("c")));
+  if (!state) return std::unexpected(std::move(state.error()));
+  return wire_write_counting_item_state_value(*state);
 }
 
 Result<json> question_of(CountingItemsBuilder& notebook, const std::optional<json>& selection) {

@@ -73,7 +73,7 @@ json copied_cell_rational(const json& cell) {
 
 }  // namespace
 
-Result<CopiedIntegerValue> copy_integer_from_calculation(const MathDocumentState& workspace,
+Result<CopiedIntegerOrigin> copy_integer_from_calculation(const MathDocumentState& workspace,
                                                          const IntegerCopySource& source) {
   auto item = find_referenced_item(workspace, source.item);
   if (!item) return std::unexpected(std::move(item.error()));
@@ -84,7 +84,8 @@ Result<CopiedIntegerValue> copy_integer_from_calculation(const MathDocumentState
   if (!arguments.is_object()) {
     return std::unexpected(invalid_request_error("Supply the calculation that produced the selected value."));
   }
-  arguments["item"] = core::write_json_value(item_ref_of_version(**item));
+  const ItemRef copied_from = item_ref_of_version(**item);
+  arguments["item"] = core::write_json_value(copied_from);
   auto answer = run_copied_calculation(workspace, **item, arguments);
   if (!answer) return std::unexpected(std::move(answer.error()));
 
@@ -105,11 +106,12 @@ Result<CopiedIntegerValue> copy_integer_from_calculation(const MathDocumentState
   auto integer = core::require_integer_value(rational->numerator().get_str());
   if (!integer) return std::unexpected(math_error_to_app_error(integer.error()));
 
-  CopiedIntegerValue copied{integer->get_str(), nullptr};
-  copied.record = core::json_object_of("contextVersionId", core::json_text_or_null((*item)->context_version_id), "item",
-                                       arguments["item"], "operationArguments", arguments, "resultValuePath",
-                                       path, "value", copied.value);
-  return copied;
+  return CopiedIntegerOrigin{
+      .context_version_id = (*item)->context_version_id,
+      .source = IntegerCopySource{.item = copied_from,
+                                  .operation_arguments = core::JsonBox(std::move(arguments)),
+                                  .result_value_path = path},
+      .value = integer->get_str()};
 }
 
 }  // namespace kelvra::app

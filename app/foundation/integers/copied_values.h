@@ -6,22 +6,15 @@
 // and the record of where it came from travels with the input.
 
 #include <cstddef>
-#include <string>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/integers_review_request.h"
-#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
 // Longest path into a copied calculation's answer: it names one cell.
 inline constexpr std::size_t kIntegerCopiedValuePathMaxBytes = 512;
-
-struct CopiedIntegerValue {
-  std::string value;      // canonical decimal text
-  core::JsonBox record;  // {contextVersionId, item, operationArguments, resultValuePath, value}
-};
 
 // `source` is the review's `sourceValue` {item, operationArguments,
 // resultValuePath}, read with the review's arguments. The item's runner is chosen by its family: probability,
@@ -34,7 +27,7 @@ struct CopiedIntegerValue {
 // resultValuePath."; "Choose a bounded exact result path."; "The selected
 // value is absent from this calculation."; "Choose an exact rational result
 // cell."; "The selected value is not an integer."; integer_required.
-Result<CopiedIntegerValue> copy_integer_from_calculation(const MathDocumentState& workspace,
+Result<CopiedIntegerOrigin> copy_integer_from_calculation(const MathDocumentState& workspace,
                                                          const IntegerCopySource& source);
 
 }  // namespace kelvra::app

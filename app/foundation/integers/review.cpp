@@ -122,7 +122,7 @@ Result<ValueBinding> read_integer_row_binding(const MathDocumentState& workspace
 // One row as the investigation's input and the context's binding.
 Result<void> bind_integer_row(const MathDocumentState& workspace, const IntegerInputRow& row,
                               const std::optional<ReplacedInteger>& replaced, const std::optional<ScopeRef>& group,
-                              const std::optional<CopiedIntegerValue>& copied, IntegerReview& review) {
+                              const std::optional<CopiedIntegerOrigin>& copied, IntegerReview& review) {
   if (!row.name) return std::unexpected(missing_argument_error("name"));
   const std::string& name = *row.name;
   const NamedInput* retained = retained_integer_input(replaced, row, name);
@@ -141,7 +141,7 @@ Result<void> bind_integer_row(const MathDocumentState& workspace, const IntegerI
       bound.copied_from = same->copied_from;
     }
   }
-  if (copied) bound.copied_from = *copied->record;
+  if (copied) bound.copied_from = wire_write_copied_integer_origin_value(*copied);
   review.specification.inputs.push_back(NamedInput{bound.input_id, name});
   review.context.bindings.push_back(std::move(bound));
   return {};
@@ -166,7 +166,7 @@ Result<IntegerReview> integers_review_item(const MathDocumentState& workspace, c
   } else {
     rows = integer_rows_from_text(text.value_or(std::string()));
   }
-  std::optional<CopiedIntegerValue> copied;
+  std::optional<CopiedIntegerOrigin> copied;
   if (core::json_given_not_null(request.source_value)) {
     auto copy = copy_integer_from_calculation(workspace, request.source_value->value.value_or(IntegerCopySource{}));
     if (!copy) return std::unexpected(std::move(copy.error()));

@@ -2,6 +2,9 @@
 
 #include <string>
 #include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/foundation/integers/investigations.h"
 #include "app/foundation/item_refs.h"
@@ -18,21 +21,25 @@ namespace kelvra::app {
 namespace {
 
 // The views the integer workspace opens on a readable item, in tab order.
-nlohmann::json integer_available_views() {
-  return nlohmann::json::array({"numbers", "factors", "euclid", "remainders", "working", "connections"});
+std::vector<std::string> integer_available_views() {
+  return {"numbers", "factors", "euclid", "remainders", "working", "connections"};
 }
 
 }  // namespace
 
-Result<nlohmann::json> read_integer_item_state(const MathDocumentState& workspace, const ItemRequest& request) {
+Result<IntegerItemState> read_integer_item_state(const MathDocumentState& workspace, const ItemRequest& request) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_integer_item_context(workspace, **item);
   if (!context) return std::unexpected(std::move(context.error()));
   auto specification = read_integer_item_specification(**item);
   if (!specification) {
-    return write_unreadable_linked_item_state(**item, wire_write_integer_context_value(**context),
-                                              specification.error());
+    IntegerItemState unreadable;
+    unreadable.capability = unreadable_item_capability(std::move(specification.error()));
+    unreadable.context = **context;
+    unreadable.item = **item;
+    unreadable.notation = (*item)->authored_text;
+    return unreadable;
   }
 
   core::ComputationBudget budget = core::start_computation_budget();
@@ -47,24 +54,24 @@ Result<nlohmann::json> read_integer_item_state(const MathDocumentState& workspac
   auto inputs = load_integer_item_context(workspace, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
 
-  nlohmann::json state = nlohmann::json::object();
-  state["capability"] = write_linked_item_capability(blocking, integer_available_views());
-  state["context"] = wire_write_integer_context_value(**context);
-  state["dependenciesCurrent"] = workspace.document && refs_contain(**item, workspace.document->items);
-  state["inputs"] = std::move(*inputs);
-  state["item"] = wire_write_item_value(**item);
-  state["notation"] = integer_inputs_latex(*specification, **context);
-  state["specification"] = wire_write_integer_specification_value(*specification);
-  state["values"] = nlohmann::json(*values);
-  return state;
+  std::string notation = integer_inputs_latex(*specification, **context);
+  return IntegerItemState{
+      .capability = readable_item_capability(std::move(blocking), integer_available_views()),
+      .context = **context,
+      .dependencies_current = workspace.document && refs_contain(**item, workspace.document->items),
+      .inputs = InvestigationInputs{.value = std::move(*inputs), .text = {}},
+      .item = **item,
+      .notation = std::move(notation),
+      .specification = std::move(*specification),
+      .values = std::move(*values)};
 }
 
 Result<nlohmann::json> read_integer_selection_context(const MathDocumentState& workspace, const ItemRequest& request,
                                                       const std::optional<nlohmann::json>& selection) {
   auto state = read_integer_item_state(workspace, request);
-  if (!state) return state;
-  return write_linked_selection_context(
-      workspace, request, *state, selection, {kAcceptedIntegersState, "input", "inputId", run_integer_operation});
+  if (!state) return std::unexpected(std::move(state.error()));
+  return write_linked_selection_context(workspace, request, *state, selection,
+                                        {kAcceptedIntegersState, "input", "inputId", run_integer_operation});
 }
 
 }  // namespace kelvra::app

@@ -17,22 +17,24 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/item_request.h"
+#include "app/json/linked_item_state.h"
 
 namespace kelvra::app {
 
 // What a question about an integer item is told it is looking at.
 inline constexpr std::string_view kAcceptedIntegersState = "accepted-integers";
 
-// The state of the request's item (`item`, optional `contextVersionId`), a
-// sorted-key object {capability {availableViews, diagnostic, status},
-// context, dependenciesCurrent, inputs, item, notation, specification,
-// values}. The blocking diagnostic is the item's interpretation diagnostic
+// The state of the request's item (`item`, optional `contextVersionId`):
+// its capability (views "numbers", "factors", "euclid", "remainders",
+// "working", "connections"), context, whether the current document lists
+// it, captured inputs, the item, notation, specification and input values.
+// The blocking diagnostic is the item's interpretation diagnostic
 // (missing_dependency too) when the values resolve, else the resolution's
-// refusal (and `values` is {}); with one, `status` is "unavailable". An
-// investigation that does not read gives only {capability {diagnostic,
-// status "unavailable"}, context, item, notation (the authored text)}. The
-// item and context lookups' and the snapshot's refusals fail the call.
-Result<nlohmann::json> read_integer_item_state(const MathDocumentState& workspace, const ItemRequest& request);
+// refusal (and the values are {}); with one, the status is "unavailable".
+// An investigation that does not read gives only the capability (its
+// failure, "unavailable"), context, item and notation (the authored text).
+// The item and context lookups' and the snapshot's refusals fail the call.
+Result<IntegerItemState> read_integer_item_state(const MathDocumentState& workspace, const ItemRequest& request);
 
 // The question context of the request's item: {inputs, interpretationState
 // "accepted-integers", notation, specification, values} copied from the

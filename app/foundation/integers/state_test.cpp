@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -22,8 +23,15 @@ using testing::NumberItemsBuilder;
 
 json integer_state_request() { return {{"item", {{"itemId", "n"}, {"versionId", "n@1"}}}}; }
 
+// The state as the workspace's read answers it.
+Result<json> written_state(const MathDocumentState& workspace, const json& request) {
+  auto state = read_integer_item_state(workspace, read_item_request(request));
+  if (!state) return std::unexpected(std::move(state.error()));
+  return wire_write_integer_item_state_value(*state);
+}
+
 Result<json> integer_state_of(NumberItemsBuilder& notebook) {
-  return read_integer_item_state(notebook.workspace(), read_item_request(integer_state_request()));
+  return written_state(notebook.workspace(), integer_state_request());
 }
 
 Result<json> integer_selection_of(NumberItemsBuilder& notebook, const std::optional<json>& selection) {
@@ -257,7 +265,7 @@ TEST(CapturedIntegerContext, RebuildsTheWorkspaceTheSnapshotNames) {
   auto rerun = run_integer_operation(*captured, read_item_request(division), again);
   ASSERT_TRUE(rerun) << rerun.error().message;
   EXPECT_EQ(rerun->result, original->result);
-  auto state = read_integer_item_state(*captured, read_item_request(integer_state_request()));
+  auto state = written_state(*captured, integer_state_request());
   ASSERT_TRUE(state) << state.error().message;
   EXPECT_EQ((*state)["dependenciesCurrent"], false);
   EXPECT_EQ((*state)["values"]["n:x"]["value"], "-7");

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -68,11 +70,10 @@ probability_item_family() {
       .evaluate_input_values = evaluate_probability_input_values,
       .load_captured_context = load_probability_item_context,
       .write_context = wire_write_probability_context_value,
-      .write_specification = core::wire_write_probability_specification_value,
       .available_views =
           [] {
-            return nlohmann::json::array(
-                {"model", "space", "events", "distribution", "trials", "working", "connections"});
+            return std::vector<std::string>{"model",  "space",   "events",     "distribution",
+                                            "trials", "working", "connections"};
           },
       .profile_id = kFiniteProbabilityProfileId,
       // The view is the context and the request; the item and operation are

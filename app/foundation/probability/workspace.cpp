@@ -1,6 +1,9 @@
 #include "app/foundation/probability/workspace.h"
 
+#include <string>
 #include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "app/finite_items/finite_items.h"
 #include "app/foundation/probability/operations.h"
@@ -16,7 +19,7 @@ namespace {
 // context, finished.
 Result<const nlohmann::json*> find_selected_probability_run(const MathDocumentState& workspace,
                                                             const ItemRequest& request,
-                                                            const nlohmann::json& context_id,
+                                                            const std::string& context_id,
                                                             const nlohmann::json& selection) {
   const nlohmann::json& run_id = core::json_member_or_null(selection, "runId");
   const nlohmann::json& item_ref = request.item_as_sent();
@@ -63,24 +66,23 @@ Result<nlohmann::json> probability_model_results(const MathDocumentState& worksp
 
 }  // namespace
 
-Result<nlohmann::json> probability_item_workspace(const MathDocumentState& workspace, const ItemRequest& request) {
-  return write_finite_item_workspace(workspace, request, probability_item_family());
+Result<ProbabilityItemState> probability_item_workspace(const MathDocumentState& workspace,
+                                                        const ItemRequest& request) {
+  return read_finite_item_workspace(workspace, request, probability_item_family());
 }
 
 Result<nlohmann::json> probability_selection_question_context(const MathDocumentState& workspace,
                                                               const ItemRequest& request,
                                                               const std::optional<nlohmann::json>& selection) {
   auto state = probability_item_workspace(workspace, request);
-  if (!state) return state;
+  if (!state) return std::unexpected(std::move(state.error()));
   const LinkedSelectionKind kind{kAcceptedProbabilityState, "input", "inputId", run_probability_operation};
   const std::string* selected_kind = selection ? core::json_text_member(*selection, "kind") : nullptr;
   if (selected_kind == nullptr || *selected_kind != "trial") {
     return write_linked_selection_context(workspace, request, *state, selection, kind);
   }
 
-  auto run = find_selected_probability_run(
-      workspace, request, core::json_member_or_null(core::json_member_or_null(*state, "context"), "id"),
-      *selection);
+  auto run = find_selected_probability_run(workspace, request, state->context.id, *selection);
   if (!run) return std::unexpected(std::move(run.error()));
   auto model_results = probability_model_results(workspace, request, **run);
   if (!model_results) return std::unexpected(std::move(model_results.error()));

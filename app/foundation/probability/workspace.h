@@ -17,6 +17,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/item_request.h"
+#include "app/json/linked_item_state.h"
 
 namespace kelvra::app {
 
@@ -24,17 +25,16 @@ namespace kelvra::app {
 inline constexpr std::string_view kAcceptedProbabilityState = "accepted-probability";
 
 // The workspace of the request's item (`item`, optional
-// `contextVersionId`), a sorted-key object {capability {availableViews
-// (model, space, events, distribution, trials, working, connections),
-// diagnostic, status}, context, dependenciesCurrent, inputs, item, notation
-// (the name as \text{...}), specification, values}. The blocking diagnostic
-// is the input values' refusal (`values` is then {}), else the item's
-// interpretation diagnostic; with one, `status` is "unavailable". A
-// specification that does not read gives only {capability {diagnostic,
-// status "unavailable"}, context, item, notation (the authored text)}. The
-// item and context lookups' and the captured context's refusals fail the
-// call.
-Result<nlohmann::json> probability_item_workspace(const MathDocumentState& workspace, const ItemRequest& request);
+// `contextVersionId`): its capability (views "model", "space", "events",
+// "distribution", "trials", "working", "connections"), context, whether the
+// current document lists it, captured inputs, the item, notation (the name
+// as \text{...}), specification and input values. The blocking diagnostic
+// is the input values' refusal (the values are then {}), else the item's
+// interpretation diagnostic; with one, the status is "unavailable". A
+// specification that does not read gives only the capability (its failure,
+// "unavailable"), context, item and notation (the authored text). The item
+// and context lookups' and the captured context's refusals fail the call.
+Result<ProbabilityItemState> probability_item_workspace(const MathDocumentState& workspace, const ItemRequest& request);
 
 // The question context of the request's item: {inputs, interpretationState
 // "accepted-probability", notation, specification, values} copied from the

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,13 @@ using testing::ProbabilityItemsBuilder;
 
 json item_request(const std::string& item_id) { return {{"item", ProbabilityItemsBuilder::ref(item_id)}}; }
 
+// The workspace as the item read answers it.
+Result<json> written_workspace(ProbabilityItemsBuilder& notebook, const std::string& item_id) {
+  auto state = probability_item_workspace(notebook.workspace(), read_item_request(item_request(item_id)));
+  if (!state) return std::unexpected(std::move(state.error()));
+  return wire_write_probability_item_state_value(*state);
+}
+
 TEST(ProbabilityWorkspace, ShowsTheItemWithItsValuesAndWhatBlocksIt) {
   ProbabilityItemsBuilder notebook;
   notebook.weighted("w");
@@ -29,7 +37,7 @@ TEST(ProbabilityWorkspace, ShowsTheItemWithItsValuesAndWhatBlocksIt) {
   });
   notebook.context("other").profile = json{{"id", "finite-probability-v1"}, {"version", 2}};
 
-  auto ready = probability_item_workspace(notebook.workspace(), read_item_request(item_request("w")));
+  auto ready = written_workspace(notebook, "w");
   ASSERT_TRUE(ready) << ready.error().message;
   EXPECT_EQ(ready->at("capability"),
             (json{{"availableViews", {"model", "space", "events", "distribution", "trials", "working", "connections"}},
@@ -41,20 +49,20 @@ TEST(ProbabilityWorkspace, ShowsTheItemWithItsValuesAndWhatBlocksIt) {
   EXPECT_EQ(ready->at("inputs").at("item").at("id"), "w@1");
   EXPECT_TRUE(ready->at("dependenciesCurrent"));
 
-  auto lost = probability_item_workspace(notebook.workspace(), read_item_request(item_request("lost")));
+  auto lost = written_workspace(notebook, "lost");
   ASSERT_TRUE(lost) << lost.error().message;
   EXPECT_EQ(lost->at("capability").at("status"), "unavailable");
   EXPECT_EQ(lost->at("capability").at("diagnostic").at("code"), "missing_dependency");
   EXPECT_EQ(lost->at("values").size(), 6u);
 
-  auto other = probability_item_workspace(notebook.workspace(), read_item_request(item_request("other")));
+  auto other = written_workspace(notebook, "other");
   ASSERT_TRUE(other) << other.error().message;
   EXPECT_EQ(other->at("values"), json::object());
   EXPECT_EQ(other->at("capability").at("diagnostic").at("message"),
             "This probability profile needs a compatible reader.");
   EXPECT_TRUE(other->contains("specification"));
 
-  auto unread = probability_item_workspace(notebook.workspace(), read_item_request(item_request("unread")));
+  auto unread = written_workspace(notebook, "unread");
   ASSERT_TRUE(unread) << unread.error().message;
   EXPECT_EQ(unread->at("capability"),
             (json{{"diagnostic", {{"code", "invalid_data"}, {"message", "The notebook command or stored record is invalid."}}},
@@ -65,7 +73,7 @@ TEST(ProbabilityWorkspace, ShowsTheItemWithItsValuesAndWhatBlocksIt) {
   // Without a current document the version is shown, marked as not
   // current.
   notebook.workspace().document.reset();
-  auto alone = probability_item_workspace(notebook.workspace(), read_item_request(item_request("w")));
+  auto alone = written_workspace(notebook, "w");
   ASSERT_TRUE(alone) << alone.error().message;
   EXPECT_FALSE(alone->at("dependenciesCurrent"));
 }
