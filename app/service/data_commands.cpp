@@ -10,6 +10,7 @@
 #include "app/foundation/data/review.h"
 #include "app/foundation/data/trial_data.h"
 #include "app/json/command_arguments.h"
+#include "app/json/data_answers.h"
 #include "app/json/data_request.h"
 #include "app/json/review_load_request.h"
 #include "app/service/computation.h"
@@ -73,7 +74,9 @@ Task<CommandAnswer> prepare_empirical_probability(ServiceHandle service, Empiric
       *service, [&](NotebookStore& store) { return store_load_data_item_review(store.connection, read_review_load_request(read.load)); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [input = std::move(*loaded), request = std::move(read.model)]() -> CommandAnswer {
-    return build_empirical_model(input.state, request);
+    auto built = build_empirical_model(input.state, request);
+    if (!built) return std::unexpected(std::move(built.error()));
+    return write_empirical_model_answer(*built);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
