@@ -33,6 +33,18 @@ nlohmann::json write_data_item_view(const DataItemView& view) {
       {"inputs", std::move(inputs)}};
 }
 
+nlohmann::json write_data_review_answer(const DataReviewAnswer& answer, const DataRequest& request) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const core::data::Row& row : answer.rows) rows.push_back(core::wire_write_data_row_value(row));
+  return {{"baseDocumentId", answer.base_document_id ? nlohmann::json(*answer.base_document_id) : nlohmann::json()},
+          {"baseDraftId", answer.base_draft_id},
+          {"importId", *request.import_id},
+          {"quality", *answer.quality},
+          {"rowCount", answer.row_count},
+          {"rows", std::move(rows)},
+          {"specification", core::wire_write_data_specification_value(answer.specification)}};
+}
+
 nlohmann::json write_empirical_model_answer(const EmpiricalModelAnswer& answer) {
   nlohmann::json bindings = nlohmann::json::array();
   for (const InputBinding& binding : answer.bindings) bindings.push_back(wire_write_input_binding_value(binding));

@@ -9,11 +9,16 @@
 //   DataItemView: the answer of reading a data item: {capability (the seven
 //     views, status "ready"), context, dataset, inputs (the captured
 //     context), item, notation (the item's authored text), specification}.
+//   DataReviewAnswer: the review of a proposed dataset, before it is
+//     accepted: {baseDocumentId (null without a current document),
+//     baseDraftId, importId (the request's, as it gave it), quality,
+//     rowCount, rows (the first rows), specification}.
 //   EmpiricalModelAnswer: a probability model proposed from one column of
 //     the captured data: {bindings, estimatedFrom (the captured context),
 //     sourceData {columnId, contextId, item, recipe (null when absent)},
 //     specification}.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +31,7 @@
 #include "app/json/item_ref.h"
 #include "app/json/math_document_json.h"
 #include "core/data/records.h"
+#include "core/json/json_box.h"
 #include "core/probability/specification.h"
 
 namespace kelvra::app {
@@ -46,6 +52,18 @@ struct DataItemView {
 };
 
 nlohmann::json write_data_item_view(const DataItemView& view);
+
+struct DataReviewAnswer {
+  std::optional<std::string> base_document_id;  // none without a current document
+  std::string base_draft_id;
+  core::JsonBox quality;    // the engine's data_quality result over every row
+  std::size_t row_count = 0;
+  std::vector<core::data::Row> rows;  // the excerpt shown
+  core::data::DataSpecification specification;
+};
+
+// The answer with the request it reviewed, whose importId it echoes.
+nlohmann::json write_data_review_answer(const DataReviewAnswer& answer, const DataRequest& request);
 
 struct EmpiricalModelAnswer {
   core::ProbabilitySpecification specification;
