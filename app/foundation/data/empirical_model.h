@@ -28,10 +28,11 @@ inline constexpr std::size_t kEmpiricalModelPageBins = 64;
 // The request names the data `item` (optional `contextVersionId`), the
 // `columnId` and optional `recipe` (null counts as absent, as the proposal's
 // own `sourceData` records it); its other keys go with every frequency
-// page. Answers the proposal with the data it was estimated from. The name ("Empirical " and the data's name), the
-// experiment ("Estimated from observations: " and the observation unit),
-// the outcome labels and the variable's name are cut between characters to
-// what a probability specification may hold; weights and values stay exact.
+// page. Answers the proposal with the data it was estimated from. The
+// name ("Empirical " and the data's name), the experiment ("Estimated from
+// observations: " and the observation unit), the outcome labels and the
+// variable's name are cut between characters to what a probability
+// specification may hold; weights and values stay exact.
 // Refusals in order: the item lookup, the specification, "Missing
 // columnId.", the column lookup (missing_column), each page's analysis,
 // "An empirical model supports at most 256 complete values.", "An empirical
