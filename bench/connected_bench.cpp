@@ -65,8 +65,9 @@ void run_until_done(benchmark::State& state, const ConnectedGroupBuilder& builde
   for (auto _ : state) {
     core::ComputationBudget budget = core::start_computation_budget();
     auto record = run_connected_operation(builder.workspace, request, budget);
-    if (!record || (*record)["outcome"] != "established") {
-      state.SkipWithError(record ? (*record)["diagnostic"].dump().c_str() : record.error().message.c_str());
+    if (!record || record->outcome != ConnectedOutcome::established) {
+      state.SkipWithError(record ? (record->diagnostic ? record->diagnostic->message : std::string()).c_str()
+                                 : record.error().message.c_str());
       return;
     }
     benchmark::DoNotOptimize(record);

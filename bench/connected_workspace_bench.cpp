@@ -106,12 +106,6 @@ json extension_request(const ConnectedGroupBuilder& builder, const json& batch_i
   return request;
 }
 
-std::size_t edge_count(const json& graph) {
-  std::size_t edges = 0;
-  for (const auto& [member, providers] : graph["edges"].items()) edges += providers.size();
-  return edges;
-}
-
 std::size_t edge_count(const ConnectedGroupGraph& graph) {
   std::size_t edges = 0;
   for (const auto& [member, providers] : graph.edges) edges += providers.size();
@@ -178,7 +172,7 @@ void BM_review_32_lines_extending_a_group(benchmark::State& state) {
     benchmark::DoNotOptimize(review);
   }
   auto review = review_connected_group(builder.workspace, request);
-  if (review) state.counters["edges"] = static_cast<double>(edge_count((*review->answer)["graph"]));
+  if (review) state.counters["edges"] = static_cast<double>(edge_count(review->graph));
 }
 
 // The dependency graph of the extended group alone, which the review and

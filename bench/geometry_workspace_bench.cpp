@@ -26,7 +26,7 @@
 #include "app/foundation/geometry/overlay.h"
 #include "app/foundation/geometry/plots.h"
 #include "app/foundation/geometry/preview.h"
-#include "app/foundation/geometry/value_displays.h"
+#include "app/json/geometry_value_displays.h"
 #include "app/function_items/function_definitions.h"
 #include "app/function_items/object_items.h"
 #include "app/group_links/scalar_bindings.h"
@@ -144,9 +144,10 @@ void BM_preview_frame_of_20_objects_in_the_core(benchmark::State& state) {
     const GeometryItemRequest request = read_geometry_item_request(drag.frame(++frame));
     const auto start = Clock::now();
     core::ComputationBudget budget = core::start_computation_budget();
-    auto answer = preview_geometry_input_change(loaded.input, request, budget);
+    auto previewed = preview_geometry_input_change(loaded.input, request, budget);
+    if (!previewed) return state.SkipWithError(previewed.error().message.c_str());
+    const json answer = write_geometry_input_preview_value(*previewed);
     const double took = seconds_since(start);
-    if (!answer) return state.SkipWithError(answer.error().message.c_str());
     state.SetIterationTime(took);
     benchmark::DoNotOptimize(answer);
   }

@@ -6,6 +6,7 @@
 
 #include "app/foundation/connected/reads.h"
 #include "app/json/connected_group_request.h"
+#include "app/json/connected_json.h"
 #include "app/json/review_load_request.h"
 #include "app/service/connected_commands.h"
 #include "app/service/notebook_service.h"
@@ -23,7 +24,9 @@ Task<CommandAnswer> read_connected_group_arm(ServiceHandle service, std::string 
                                         std::move(read));
   });
   if (!records) co_return std::unexpected(std::move(records.error()));
-  co_return answer_connected_read(name, records->state, records->request);
+  auto answer = answer_connected_read(name, records->state, records->request);
+  if (!answer) co_return std::unexpected(std::move(answer.error()));
+  co_return wire_write_connected_group_read_value(*answer);
 }
 
 Task<CommandAnswer> review_connected_group_arm(ServiceHandle service, std::string name, nlohmann::json args,

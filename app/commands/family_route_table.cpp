@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/connected/commands.h"
 #include "app/foundation/connected/connected_runner.h"
 #include "app/foundation/counting/commands.h"
@@ -26,6 +27,7 @@
 #include "app/foundation/sequences/commands.h"
 #include "app/foundation/sequences/links.h"
 #include "app/foundation/sequences/sequence_items.h"
+#include "app/json/connected_json.h"
 #include "app/json/item_operation_answer.h"
 #include "app/json/review_request.h"
 #include "app/service/geometry_commands.h"
@@ -44,10 +46,29 @@ Result<nlohmann::json> written_family_operation(const MathDocumentState& state, 
   return write_item_operation_answer(std::move(*answer));
 }
 
+// A group's operation as another family copies a value out of it: its record
+// as it is sent.
+Result<nlohmann::json> connected_operation_answer(const MathDocumentState& state,
+                                                  const ConnectedOperationRequest& request,
+                                                  core::ComputationBudget& budget) {
+  auto record = run_connected_operation(state, request, budget);
+  if (!record) return std::unexpected(std::move(record.error()));
+  return wire_write_connected_operation_record_value(*record);
+}
+
 // The families' own appliers take the state as a copy they may change.
 Result<MathDocumentChange> apply_connected_group_route(std::string_view name, const DocumentCommand& command,
                                                        const MathDocumentState& state) {
   return apply_connected_group_command(state, name, command);
+}
+
+// Another family reads a function's or a construction's operation as its
+// answer is sent.
+Result<nlohmann::json> run_geometry_operation_route(const MathDocumentState& state, const GeometryItemRequest& request,
+                                                    core::ComputationBudget& budget) {
+  auto answer = run_geometry_operation(state, request, budget);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return check_response_size(write_geometry_operation_answer_value(std::move(*answer)));
 }
 
 // The items of other domains that link a group must still find it once a
@@ -80,13 +101,13 @@ constexpr std::array kFamilyRoutes{
     // Other families copy values out of a group's operations, and branch an
     // item's group through its commands.
     FamilyRoute{DocumentFamily::connected, apply_connected_group_route, nullptr,
-                item_record_then<run_connected_operation, &ItemRequest::algebra>, nullptr, nullptr,
+                item_record_then<connected_operation_answer, &ItemRequest::algebra>, nullptr, nullptr,
                 read_item_request_with_connected},
     // Function items, constructions and their objects name a group by its
     // version, so they follow every scalar change of their group; other
     // families copy values out of their operations.
     FamilyRoute{DocumentFamily::geometry, apply_functions_geometry_route, review_geometry_item,
-                item_record_then<run_geometry_operation, &ItemRequest::geometry>, nullptr, nullptr,
+                item_record_then<run_geometry_operation_route, &ItemRequest::geometry>, nullptr, nullptr,
                 read_item_request_with_geometry},
     FamilyRoute{DocumentFamily::logic, apply_logic_route, nullptr},
     // Integer items read linked inputs from a group version, so they follow

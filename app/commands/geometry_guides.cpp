@@ -35,11 +35,11 @@ using json = nlohmann::json;
 // the object asked about in its construction. A construction asked about as
 // a whole names no object, and an object context needs one: such a guide
 // has no question context, as a guide on the current mathematics has none.
-std::optional<json> geometry_question_context(const json& payload, const json& captured, bool function) {
-  if (function) {
-    return core::json_object_of(
-        "contextVersionId", core::json_member_or_null(core::json_member_or_null(captured, "item"), "contextVersionId"),
-        "itemRef", core::json_member_or_null(payload, "item"), "kind", "item");
+std::optional<json> geometry_question_context(const json& payload, const CapturedGeometryInputs& captured) {
+  if (captured.item) {
+    const std::optional<std::string>& context = captured.item->context_version_id;
+    return core::json_object_of("contextVersionId", context ? json(*context) : json(), "itemRef",
+                                core::json_member_or_null(payload, "item"), "kind", "item");
   }
   const json& object = core::json_member_or_null(payload, "objectRef");
   if (object.is_null()) return std::nullopt;
@@ -101,15 +101,14 @@ Task<Result<json>> capture_geometry_target(ServiceHandle service, const json& ar
   auto captured = co_await run_blocking_computation(*service, std::move(capture));
   if (!captured) co_return std::unexpected(std::move(captured.error()));
 
-  const bool function = !core::json_member_or_null(*captured, "item").is_null();
-  auto version = require_text_field(core::json_member_or_null(*captured, function ? "item" : "construction"), "id");
-  if (!version) co_return std::unexpected(std::move(version.error()));
+  // A capture names its item, else the construction the request named.
+  const bool function = captured->item.has_value();
   GuideAnchor anchor;
   anchor.profile = ProfileId{std::string(function ? kRealFunctionsProfileId : kEuclideanPlaneProfileId), 1};
-  anchor.math_revision_id = std::move(*version);
+  anchor.math_revision_id = function ? captured->item->id : captured->construction->id;
   anchor.source_revision_id = view.source_revision.id;
-  std::optional<json> question = geometry_question_context(payload, *captured, function);
-  anchor.snapshot = std::move(*captured);
+  std::optional<json> question = geometry_question_context(payload, *captured);
+  anchor.snapshot = write_captured_geometry_inputs_value(*captured);
   json context =
       core::json_object_of("guideAnchor", wire_write_guide_anchor_value(anchor), "mathematicalRevisionId", nullptr);
   if (question) context["questionContext"] = std::move(*question);

@@ -190,7 +190,9 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
       return store_read_logic_item_records(store.connection, read_review_load_request(args));
     });
     if (!records) co_return std::unexpected(std::move(records.error()));
-    co_return read_logic_item_workspace(*records);
+    auto workspace = read_logic_item_workspace(*records);
+    if (!workspace) co_return std::unexpected(std::move(workspace.error()));
+    co_return write_logic_item_workspace_value(*workspace);
   }
   auto read = with_store_reading(*service, [&](NotebookStore& store) {
     return store_read_math_records(store.connection, MathRecordsRead::read_item, read_math_records_request(args));

@@ -34,17 +34,16 @@ ConnectedOperationRequest connected_step_request(const nlohmann::json& snapshot,
   return request;
 }
 
-MathCard connected_card(const GuideCase& guide_case, nlohmann::json answer) {
-  const std::string* outcome = core::json_text_member(answer, "outcome");
+MathCard connected_card(const GuideCase& guide_case, const ConnectedOperationRecord& record) {
   MathCard card;
   card.label = guide_case.label;
-  card.status = outcome == nullptr ? "unavailable" : *outcome == "established" ? "passed"
-                                                : *outcome == "refuted"     ? "failed"
-                                                                            : "unavailable";
-  if (const std::string* notation = core::json_text_member(core::json_member_or_null(answer, "result"), "notation")) {
-    card.latex = *notation;
+  card.status = record.outcome == ConnectedOutcome::established ? "passed"
+                : record.outcome == ConnectedOutcome::refuted   ? "failed"
+                                                                : "unavailable";
+  if (record.result) {
+    if (const std::string* notation = core::json_text_member(**record.result, "notation")) card.latex = *notation;
   }
-  card.evidence = std::move(answer);
+  card.evidence = wire_write_connected_operation_record_value(record);
   return card;
 }
 
@@ -109,7 +108,7 @@ GuideStep ConnectedGuideFamily::evaluate_case(const StepProposal& proposal, std:
       step.diagnostic = std::move(answer.error());
       break;
     }
-    step.cards.push_back(connected_card(*guide_case, std::move(*answer)));
+    step.cards.push_back(connected_card(*guide_case, *answer));
   }
   bool passed = !step.diagnostic && !step.cards.empty();
   for (const MathCard& card : step.cards) passed = passed && card.status == "passed";

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/geometry/captured_review_input.h"
 #include "app/foundation/geometry/guided_cases.h"
 #include "app/foundation/geometry/operations.h"
@@ -83,11 +84,9 @@ std::string_view function_step_lens(std::string_view rule_id) {
   return "function";
 }
 
-std::string function_card_status(const json& result) {
-  const std::string* status = core::json_text_member(result, "status");
-  if (status == nullptr) return "unavailable";
-  if (*status == "established") return "passed";
-  if (*status == "approximate") return "explanation";
+std::string function_card_status(std::string_view status) {
+  if (status == "established") return "passed";
+  if (status == "approximate") return "explanation";
   return "unavailable";
 }
 
@@ -105,14 +104,16 @@ Result<GeometryItemRequest> function_step_request(const json& snapshot, const Op
   return read_geometry_item_request(std::move(request));
 }
 
-MathCard function_card(const GuideCase& guide_case, json result) {
+// The card of an operation's answer, with the answer written as its
+// evidence.
+Result<MathCard> function_card(const GuideCase& guide_case, GeometryOperationAnswer answer) {
   MathCard card;
   card.label = guide_case.label;
-  card.status = function_card_status(result);
-  if (const std::string* notation = core::json_text_member(core::json_member_or_null(result, "result"), "notation")) {
-    card.latex = *notation;
-  }
-  card.evidence = std::move(result);
+  card.status = function_card_status(answer.status);
+  if (const std::string* notation = core::json_text_member(*answer.result, "notation")) card.latex = *notation;
+  auto evidence = check_response_size(write_geometry_operation_answer_value(std::move(answer)));
+  if (!evidence) return std::unexpected(std::move(evidence.error()));
+  card.evidence = std::move(*evidence);
   return card;
 }
 
@@ -197,7 +198,12 @@ GuideStep FunctionGuideFamily::evaluate_case(const StepProposal& proposal, std::
       step.diagnostic = std::move(result.error());
       break;
     }
-    step.cards.push_back(function_card(*guide_case, std::move(*result)));
+    auto card = function_card(*guide_case, std::move(*result));
+    if (!card) {
+      step.diagnostic = std::move(card.error());
+      break;
+    }
+    step.cards.push_back(std::move(*card));
   }
   step.status = function_step_status(step);
   return step;

@@ -98,7 +98,8 @@ class FunctionGuideCases : public ::testing::Test {
     core::ComputationBudget budget = core::start_computation_budget();
     GuideAnchor anchor;
     anchor.snapshot =
-        must(resolve_geometry_target(notebook.load(request), read_geometry_item_request(request), budget));
+        write_captured_geometry_inputs_value(
+            must(resolve_geometry_target(notebook.load(request), read_geometry_item_request(request), budget)));
     return anchor;
   }
   GuideAnchor construction_anchor() {

@@ -70,7 +70,7 @@ const core::JsonRecord<ConnectedGroupCommandMembers>& json_record(core::JsonType
        json_field<&Members::batch_id, Text>("batchId", core::kJsonDefaulted),
        json_field<&Members::conclusion, Given>("conclusion", core::kJsonDefaulted),
        json_field<&Members::choices, Given>("choices", core::kJsonDefaulted),
-       json_field<&Members::mapping_confirmed>("mappingConfirmed", core::kJsonDefaulted),
+       json_field<&Members::mapping_confirmed, core::JsonIfReadsCodec<bool>>("mappingConfirmed", core::kJsonDefaulted),
        json_field<&Members::items>("items", core::kJsonDefaulted),
        json_field<&Members::equations>("equations", core::kJsonDefaulted),
        json_field<&Members::unknowns>("unknowns", core::kJsonDefaulted),

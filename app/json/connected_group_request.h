@@ -66,11 +66,11 @@ struct ConnectedGroupCommandMembers {
   // when given at all, as given.
   std::optional<core::JsonBox> conclusion;
   std::optional<core::JsonBox> choices;
-  // As given, null when left out: "mappingConfirmed" (which counts only as
-  // true), a review's "items", a system version's "equations" and
-  // "unknowns", a branch's "conditions" and the operation it adopts
-  // ("adoptResult").
-  core::JsonBox mapping_confirmed;
+  // "mappingConfirmed" when it is a boolean (only true confirms).
+  std::optional<bool> mapping_confirmed;
+  // As given, null when left out: a review's "items", a system version's
+  // "equations" and "unknowns", a branch's "conditions" and the operation it
+  // adopts ("adoptResult").
   core::JsonBox items;
   core::JsonBox equations;
   core::JsonBox unknowns;

@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/value_json/expr_json.h"
+#include "core/value_json/rational_json.h"
+
 #include "core/json/testing/fixture.h"
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
@@ -127,6 +136,120 @@ TEST(ConnectedJson, Sweeps) {
   sweep_json_record<ScopeBinding>({{"symbolId", "s:x"}, {"providerItemId", "i1"}});
   sweep_json_record<System>(wire_write_system_value(
       System{"yv1", "y1", "nb", "yv0", ScopeRef{"s1", "sv1"}, {ItemRef{"i1", "iv1"}}, {"s:x"}, "t"}));
+}
+
+// An operation's record before its members resolved: the group's members as
+// the closure, no result.
+ConnectedOperationRecord unresolved_record() {
+  ConnectedOperationRecord record;
+  record.request = read_connected_operation_request(nlohmann::json::object());
+  record.profile = ProfileId{"connected-algebra-v1", 1};
+  record.checker = ProfileId{"connected-exact", 1};
+  record.context_version_id = "cv1";
+  record.scope = ScopeRef{"s1", "sv1"};
+  record.inputs.assumptions = {ItemRef{"a1", "av1"}};
+  record.inputs.closure = {ItemRef{"i1", "iv1"}};
+  record.inputs.context_version_id = "cv1";
+  record.inputs.requested_items = {ItemRef{"i1", "iv1"}};
+  record.inputs.scope = ScopeRef{"s1", "sv1"};
+  record.outcome = ConnectedOutcome::unavailable;
+  record.diagnostic = new_app_error("syntax_error", "Finish the expression.");
+  return record;
+}
+
+TEST(ConnectedJson, OperationRecordsAreWrittenInTheirShapes) {
+  const std::string profile =
+      R"("checker":{"id":"connected-exact","version":1},"contextVersionId":"cv1",)";
+  const std::string tail = R"("profile":{"id":"connected-algebra-v1","version":1},)";
+  const std::string scope = R"("scope":{"scopeId":"s1","versionId":"sv1"})";
+  struct Case {
+    const char* name;
+    ConnectedOperationRecord record;
+    std::string written;
+  };
+  ConnectedOperationRecord established = unresolved_record();
+  established.request = read_connected_operation_request(
+      {{"operation", {{"id", "solve_system"}, {"version", 1}}}, {"arguments", {{"n", 1}}}});
+  established.inputs.resolved = true;
+  established.inputs.domain = core::Domain::Complex;
+  established.inputs.conditions = {
+      DefinednessCondition{core::make_symbol("s:x"), {ConditionOrigin{{"i1", "iv1"}, {0}}}}};
+  // A system is echoed as the request gave it, keys it does not know included.
+  established.inputs.requested_items.clear();
+  established.inputs.requested_system = nlohmann::json{{"systemId", "y1"}, {"versionId", "yv1"}, {"z", 0}};
+  established.inputs.symbol_bindings = {ScopeBinding{"s:x", "i1"}};
+  established.inputs.used_givens = {{{"symbolId", "s:x"}, {"value", 2}}};
+  established.outcome = ConnectedOutcome::established;
+  established.diagnostic.reset();
+  established.result = nlohmann::json{{"kind", "form"}};
+  const Case cases[] = {
+      {"unresolved, without operation or arguments", unresolved_record(),
+       R"({"arguments":null,)" + profile +
+           R"("diagnostic":{"code":"syntax_error","message":"Finish the expression."},)"
+           R"("inputs":{"assumptions":[{"itemId":"a1","versionId":"av1"}],)"
+           R"("closure":[{"itemId":"i1","versionId":"iv1"}],)"
+           R"("conditions":[],"contextVersionId":"cv1","domain":"real",)"
+           R"("requested":[{"itemId":"i1","versionId":"iv1"}],"resolutionStatus":"incomplete",)" +
+           scope + R"(,"symbolBindings":[],"usedGivens":[]},"operation":null,"outcome":"unavailable",)" + tail +
+           R"("result":null,)" + scope + "}"},
+      {"established on a system", established,
+       R"({"arguments":{"n":1},)" + profile + R"("diagnostic":null,)"
+           R"("inputs":{"assumptions":[{"itemId":"a1","versionId":"av1"}],)"
+           R"("closure":[{"itemId":"i1","versionId":"iv1"}],)"
+           R"("conditions":[{"expression":)" + core::wire_write_expr_value(core::make_symbol("s:x")).dump() +
+           R"(,"origins":[{"item":{"itemId":"i1","versionId":"iv1"},"nodePath":[0]}],"relation":"nonzero"}],)"
+           R"("contextVersionId":"cv1","domain":"complex",)"
+           R"("requested":{"systemId":"y1","versionId":"yv1","z":0},)" + scope +
+           R"(,"symbolBindings":[{"providerItemId":"i1","symbolId":"s:x"}],)"
+           R"("usedGivens":[{"symbolId":"s:x","value":2}]},)"
+           R"("operation":{"id":"solve_system","version":1},"outcome":"established",)" + tail +
+           R"("result":{"kind":"form"},)" + scope + "}"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wire_write_connected_operation_record_value(c.record).dump(), c.written) << c.name;
+  }
+}
+
+TEST(ConnectedJson, ReviewLinesAreWrittenByTheirRole) {
+  const std::vector<nlohmann::json> sources = {{{"kind", "typed"}}};
+  const nlohmann::json two = core::wire_write_rational_value(core::rational_from_integer(2));
+  const ConnectedGivenLine given{1, "a = 2", sources, "s:a", core::rational_from_integer(2), 2u};
+  ConnectedGivenLine bare = given;
+  bare.context_version = std::nullopt;
+  const ConnectedMeaningLine meaning{2, "definition", "f(t) = t", ItemRef{"f", "fv"}, nlohmann::json{{"m", 1}}, "f(t)",
+                                     {ContextSymbol{"s:t", "t", "boundArgument"}}};
+  struct Case {
+    const char* name;
+    ConnectedReviewLine line;
+    nlohmann::json written;
+  };
+  const Case cases[] = {
+      {"retained without text", ConnectedRetainedLine{0, nullptr},
+       {{"index", 0}, {"mode", "retainDraft"}, {"text", nullptr}}},
+      {"given in a version 2 context",
+       given,
+       {{"given", {{"sources", sources}, {"symbolId", "s:a"}, {"value", {{"kind", "rational"}, {"value", two}}}}},
+        {"index", 1},
+        {"mode", "given"},
+        {"text", "a = 2"}}},
+      {"given in an earlier context", bare,
+       {{"given", {{"sources", sources}, {"symbolId", "s:a"}, {"value", two}}},
+        {"index", 1},
+        {"mode", "given"},
+        {"text", "a = 2"}}},
+      {"a definition",
+       meaning,
+       {{"index", 2},
+        {"item", {{"itemId", "f"}, {"versionId", "fv"}}},
+        {"meaning", {{"m", 1}}},
+        {"mode", "definition"},
+        {"notation", "f(t)"},
+        {"symbols", {{{"id", "s:t"}, {"name", "t"}, {"role", "boundArgument"}}}},
+        {"text", "f(t) = t"}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wire_write_connected_review_line_value(c.line).dump(), c.written.dump()) << c.name;
+  }
 }
 
 TEST(ConnectedJson, StoredVersionsStillRead) {

@@ -13,6 +13,7 @@
 #include "app/foundation/logic/reads.h"
 #include "app/foundation/probability/workspace.h"
 #include "app/foundation/sequences/state.h"
+#include "app/json/connected_json.h"
 #include "app/json/math_document_json.h"
 #include "core/json/codec_value.h"
 #include "core/text/unicode_classes.h"
@@ -83,7 +84,9 @@ Facts facts_of(QuestionRecords& records) {
   if (auto* item = std::get_if<qr::OfItem>(&records)) return item_facts(*item);
   if (auto* step = std::get_if<qr::OfStep>(&records)) return working_step_facts(*step);
   if (auto* algebra = std::get_if<qr::Connected>(&records)) {
-    return connected_question_facts(algebra->records, read_connected_group_request(*algebra->request));
+    auto facts = connected_question_facts(algebra->records, read_connected_group_request(*algebra->request));
+    if (!facts) return std::unexpected(std::move(facts.error()));
+    return wire_write_connected_question_facts_value(*facts);
   }
   if (auto* logic = std::get_if<qr::Logic>(&records)) return logic_question_facts(logic->records);
   if (auto* investigation = std::get_if<qr::Investigation>(&records)) {

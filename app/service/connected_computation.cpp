@@ -6,6 +6,7 @@
 
 #include "app/foundation/connected/connected_runner.h"
 #include "app/json/connected_group_request.h"
+#include "app/json/connected_json.h"
 #include "app/json/review_load_request.h"
 #include "app/store/domains/connected.h"
 #include "app/store/item_review_store.h"
@@ -38,7 +39,9 @@ const DomainComputationMember kConnectedOperationMember{
     .load = load_connected_snapshot,
     .compute = [](const MathDocumentState& state, const DomainComputationRequest& request,
                   core::ComputationBudget& budget) {
-      return run_connected_operation(state, request.algebra(), budget);
+      auto record = run_connected_operation(state, request.algebra(), budget);
+      if (!record) return Result<nlohmann::json>(std::unexpected(std::move(record.error())));
+      return Result<nlohmann::json>(wire_write_connected_operation_record_value(*record));
     },
     .reads = DomainRecords::algebra,
 };

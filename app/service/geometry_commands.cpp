@@ -4,7 +4,10 @@
 #include <array>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/document_commands.h"
+#include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/counting/links.h"
 #include "app/foundation/geometry/commands.h"
 #include "app/foundation/geometry/reads.h"
@@ -60,12 +63,14 @@ Task<CommandAnswer> read_geometry_construction(ServiceHandle service, GeometryRe
   });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [loaded = std::move(*loaded)]() -> CommandAnswer {
-    return read_function_or_construction(loaded.input, loaded.body);
+    auto read = read_function_or_construction(loaded.input, loaded.body);
+    if (!read) return std::unexpected(std::move(read.error()));
+    return check_response_size(write_geometry_read_value(*read));
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 
-Result<nlohmann::json> read_function_item(const MathDocumentState& input, const FunctionItemReadRequest& request) {
+Result<GeometryRead> read_function_item(const MathDocumentState& input, const FunctionItemReadRequest& request) {
   const std::optional<std::string>& version_id = request.read.version_id;
   const auto recorded = !version_id ? input.items.end() : std::ranges::find(input.items, *version_id, &Item::id);
   if (recorded == input.items.end()) {
@@ -82,7 +87,9 @@ Task<CommandAnswer> read_function_math_item(ServiceHandle service, FunctionItemR
   });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [state = std::move(loaded->state), request = std::move(request)]() -> CommandAnswer {
-    return read_function_item(state, request);
+    auto read = read_function_item(state, request);
+    if (!read) return std::unexpected(std::move(read.error()));
+    return check_response_size(write_geometry_read_value(*read));
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }

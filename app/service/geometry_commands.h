@@ -15,6 +15,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/domain_computation_request.h"
+#include "app/json/geometry_answers.h"
 #include "app/json/geometry_item_request.h"
 #include "app/json/item_request.h"
 #include "app/service/command_answer.h"
@@ -57,7 +58,7 @@ Task<CommandAnswer> read_geometry_construction(ServiceHandle service, GeometryRe
 // The read of a function item for read_math_item: the item version is the
 // one of the loaded review whose id is `versionId` (invalid_request "Choose a
 // recorded function version." when none is), read by reference.
-Result<nlohmann::json> read_function_item(const MathDocumentState& input, const FunctionItemReadRequest& request);
+Result<GeometryRead> read_function_item(const MathDocumentState& input, const FunctionItemReadRequest& request);
 
 // read_math_item for a function item: read_function_item on the review
 // loaded for it, under a permit taken without waiting.

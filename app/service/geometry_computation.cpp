@@ -1,9 +1,11 @@
 #include "app/service/geometry_computation.h"
 
+#include <string>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/geometry/captured_inputs.h"
 #include "app/foundation/geometry/operations.h"
 #include "app/foundation/geometry/preview.h"
@@ -79,11 +81,19 @@ Result<json> geometry_operation_cache(ComputationResultCache& cache, const std::
 Result<json> run_geometry_computation(const MathDocumentState& input, const GeometryItemRequest& read,
                                       core::ComputationBudget& budget, ComputationResultCache& cache,
                                       GeometryComputationMode mode) {
-  if (mode == GeometryComputationMode::preview) return preview_geometry_input_change(input, read, budget);
+  if (mode == GeometryComputationMode::preview) {
+    auto preview = preview_geometry_input_change(input, read, budget);
+    if (!preview) return std::unexpected(std::move(preview.error()));
+    return check_response_size(write_geometry_input_preview_value(*preview));
+  }
   auto inputs = resolve_geometry_target(input, read, budget);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return geometry_operation_cache(cache, geometry_cache_key(*inputs, read), budget,
-                                  [&] { return run_geometry_operation(input, read, budget); });
+  const std::string key = geometry_cache_key(write_captured_geometry_inputs_value(*inputs), read);
+  return geometry_operation_cache(cache, key, budget, [&]() -> Result<json> {
+    auto answer = run_geometry_operation(input, read, budget);
+    if (!answer) return std::unexpected(std::move(answer.error()));
+    return check_response_size(write_geometry_operation_answer_value(std::move(*answer)));
+  });
 }
 
 }  // namespace kelvra::app

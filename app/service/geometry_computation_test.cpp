@@ -348,10 +348,13 @@ TEST(FunctionItemService, AFunctionItemIsReadAndTabulated) {
 
 TEST(FunctionItemService, AReadNeedsARecordedVersion) {
   MathDocumentState state;
-  expect_command_error(read_function_item(state, read_function_item_read_request({{"versionId", "f@1"}})), "invalid_request",
-                       "Choose a recorded function version.");
-  expect_command_error(read_function_item(state, read_function_item_read_request(json::object())), "invalid_request",
-                       "Choose a recorded function version.");
+  for (const json& arguments : {json{{"versionId", "f@1"}}, json::object()}) {
+    SCOPED_TRACE(arguments.dump());
+    auto read = read_function_item(state, read_function_item_read_request(arguments));
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().code, "invalid_request");
+    EXPECT_EQ(read.error().message, "Choose a recorded function version.");
+  }
 }
 
 }  // namespace

@@ -104,43 +104,46 @@ Result<std::string> read_operation_id(const LogicOperationInput& input) {
   return *id;
 }
 
-// The interpretation of the value given or read: a saved model's record
-// must belong to the context's signature.
-Result<core::Interpretation> read_interpretation(const std::optional<core::JsonBox>& given, const LogicContext& context) {
-  if (!given) return std::unexpected(new_app_error("needs_interpretation", "Supply a complete finite interpretation."));
-  const json& value = **given;
+GivenInterpretation read_given_interpretation(const json& value) {
+  GivenInterpretation given;
   if (const json* owner = core::json_member(value, "contextVersionId"); owner != nullptr) {
-    if (!owner->is_string() || *owner != context.id) {
-      return std::unexpected(
-          new_app_error("signature_mismatch", "The saved model belongs to another signature version."));
-    }
+    given.owner = owner->is_string() ? std::optional<std::string>(owner->get<std::string>()) : std::nullopt;
   }
   const json* inner = core::json_member(value, "interpretation");
-  auto read = core::wire_read_interpretation_value(inner != nullptr ? *inner : value);
-  if (!read) return std::unexpected(new_app_error("needs_interpretation", "Supply all finite interpretation fields."));
-  return std::move(*read);
+  if (auto read = core::wire_read_interpretation_value(inner != nullptr ? *inner : value)) {
+    given.read = std::move(*read);
+  }
+  return given;
 }
 
-std::string_view completed_outcome(std::string_view id, const json& result) {
-  if (id == "check_proof" || id == "check_step") {
-    const json& outcome = core::json_member_or_null(result, "outcome");
-    if (outcome == "complete") return "established";
-    if (outcome == "ruleRejected") return "prerequisiteMissing";
-    return "unchecked";
+// The interpretation given or read: a saved model's record must belong to
+// the context's signature.
+Result<core::Interpretation> read_interpretation(const std::optional<GivenInterpretation>& given,
+                                                 const LogicContext& context) {
+  if (!given) return std::unexpected(new_app_error("needs_interpretation", "Supply a complete finite interpretation."));
+  if (given->owner && (!*given->owner || **given->owner != context.id)) {
+    return std::unexpected(
+        new_app_error("signature_mismatch", "The saved model belongs to another signature version."));
   }
-  if (id == "truth_table") {
-    if (const std::string* outcome = core::json_text_member(result, "outcome")) return *outcome;
-    return "evaluated";
+  if (!given->read) {
+    return std::unexpected(new_app_error("needs_interpretation", "Supply all finite interpretation fields."));
   }
-  if (id == "evaluate_model") return core::json_member_or_null(result, "countermodel") == true ? "refuted" : "evaluated";
-  if (id == "find_countermodel") {
-    const json& stop = core::json_member_or_null(result, "stopReason");
-    if (stop == "canceled") return "canceled";
-    if (stop == "no_countermodel_within_bounds") return "unavailable";
-    if (stop == "countermodel") return "refuted";
-    return "limitExceeded";
-  }
-  return "evaluated";
+  return *given->read;
+}
+
+// The outcome word of a completed check, of a found countermodel search and
+// of an evaluated model, told by the engine's own record.
+std::string_view check_outcome(const core::logic::ProofCheck& check) {
+  if (check.outcome == "complete") return "established";
+  if (check.outcome == "ruleRejected") return "prerequisiteMissing";
+  return "unchecked";
+}
+
+std::string_view search_outcome(const core::logic::ModelSearch& search) {
+  if (search.stop_reason == "canceled") return "canceled";
+  if (search.stop_reason == "no_countermodel_within_bounds") return "unavailable";
+  if (search.stop_reason == "countermodel") return "refuted";
+  return "limitExceeded";
 }
 
 json describe_argument(const LogicArgument& argument) {
@@ -160,26 +163,33 @@ json describe_argument(const LogicArgument& argument) {
                        {"rules", core::json_member_or_null(load_logic_profile(), "rules")}});
 }
 
-// The result of a completed operation, or the envelope of its refusal.
+// The result of a completed operation with its outcome word, or the
+// envelope of its refusal.
 struct OperationEnd {
   std::optional<json> result;
+  std::string outcome;
   json envelope;
 };
 
-OperationEnd refused(json envelope) { return OperationEnd{std::nullopt, std::move(envelope)}; }
+OperationEnd completed(json result, std::string_view outcome) {
+  return OperationEnd{std::move(result), std::string(outcome), {}};
+}
+
+OperationEnd refused(json envelope) { return OperationEnd{std::nullopt, {}, std::move(envelope)}; }
 
 OperationEnd run_operation(std::string_view id, const LogicOperationInput& input, const LogicArgument& argument,
                            core::VisitBudget& budget) {
   const std::vector<core::logic::Symbol>& signature = argument.context->signature;
-  if (id == "describe") return {describe_argument(argument), {}};
+  if (id == "describe") return completed(describe_argument(argument), "evaluated");
   if (id == "check_proof" || id == "check_step") {
     if (!input.dependencies_current) {
-      return {json::object({{"kind", "logicProof"},
-                            {"outcome", "incomplete"},
-                            {"diagnostic",
-                             {{"code", "source_review_required"},
-                              {"message", "A premise or source needs review. Historical checks remain available."}}}}),
-              {}};
+      return completed(
+          json::object({{"kind", "logicProof"},
+                        {"outcome", "incomplete"},
+                        {"diagnostic",
+                         {{"code", "source_review_required"},
+                          {"message", "A premise or source needs review. Historical checks remain available."}}}}),
+          "unchecked");
     }
     if (!argument.proof_input) {
       return refused(refusal_reply(
@@ -187,12 +197,12 @@ OperationEnd run_operation(std::string_view id, const LogicOperationInput& input
     }
     auto checked = core::logic::logic_check_proof(*argument.proof_input, budget);
     if (!checked) return refused(engine_refusal(checked.error()));
-    return {core::wire_write_proof_check_value(*checked), {}};
+    return completed(core::wire_write_proof_check_value(*checked), check_outcome(*checked));
   }
   if (id == "truth_table") {
     auto table = core::logic::logic_truth_table(argument.premises, argument.goal, signature, budget);
     if (!table) return refused(engine_refusal(table.error()));
-    return {core::wire_write_truth_table_value(*table), {}};
+    return completed(core::wire_write_truth_table_value(*table), table->outcome);
   }
   if (id == "find_countermodel") {
     if (!argument.goal) {
@@ -201,7 +211,7 @@ OperationEnd run_operation(std::string_view id, const LogicOperationInput& input
     }
     auto search = core::logic::logic_find_countermodel(argument.premises, argument.goal, signature, budget);
     if (!search) return refused(engine_refusal(search.error()));
-    return {core::wire_write_model_search_value(*search), {}};
+    return completed(core::wire_write_model_search_value(*search), search_outcome(*search));
   }
   if (id == "evaluate_model" || id == "save_model") {
     auto interpretation = read_interpretation(input.interpretation, *argument.context);
@@ -210,14 +220,15 @@ OperationEnd run_operation(std::string_view id, const LogicOperationInput& input
       return refused(engine_refusal(valid.error()));
     }
     if (id == "save_model") {
-      return {json::object({{"kind", "logicModel"},
-                            {"interpretation", core::wire_write_interpretation_value(*interpretation)}}),
-              {}};
+      return completed(json::object({{"kind", "logicModel"},
+                                     {"interpretation", core::wire_write_interpretation_value(*interpretation)}}),
+                       "evaluated");
     }
     auto evaluation =
         core::logic::logic_evaluate_model(argument.premises, argument.goal, signature, *interpretation, budget);
     if (!evaluation) return refused(engine_refusal(evaluation.error()));
-    return {core::wire_write_logic_countermodel_value(*evaluation), {}};
+    return completed(core::wire_write_logic_countermodel_value(*evaluation),
+                     evaluation->countermodel ? "refuted" : "evaluated");
   }
   return refused(set_diagnostic_code(
       logic_outcome_reply("prerequisiteMissing", "Choose an operation in the logic profile."), "operation_unavailable"));
@@ -280,9 +291,9 @@ Result<LogicOperationInput> admit_logic_request(StoreConnection& connection, con
     if (core::json_member_or_null(*model, "modelId") != core::json_member_or_null(*model_ref, "modelId")) {
       return std::unexpected(new_app_error("invalid_reference", "The model identity differs from its version."));
     }
-    input.interpretation = std::move(*model);
+    input.interpretation = read_given_interpretation(*model);
   } else if (logic.interpretation) {
-    input.interpretation = *logic.interpretation;
+    input.interpretation = read_given_interpretation(**logic.interpretation);
   }
   input.command = command;
   input.request = logic;
@@ -391,8 +402,8 @@ Result<json> run_logic_operation(const LogicOperationInput& input, core::VisitBu
   OperationEnd end = run_operation(*id, input, *argument, budget);
   json reply = std::move(end.envelope);
   if (end.result) {
-    std::string outcome(completed_outcome(*id, *end.result));
-    reply = json::object({{"result", std::move(*end.result)}, {"outcome", std::move(outcome)}, {"diagnostic", nullptr}});
+    reply = json::object(
+        {{"result", std::move(*end.result)}, {"outcome", std::move(end.outcome)}, {"diagnostic", nullptr}});
   }
   add_dependency_keys(reply, input, *argument->context);
   return reply;

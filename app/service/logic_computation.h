@@ -25,6 +25,7 @@
 #include "app/store/item_review_store.h"
 #include "core/budget.h"
 #include "core/json/json_box.h"
+#include "core/logic/interpretation.h"
 
 namespace kelvra::app {
 
@@ -50,13 +51,24 @@ nlohmann::json logic_outcome_reply(std::string_view outcome, std::string_view me
 // cannot be written is invalid_data.
 Result<nlohmann::json> logic_reply_within_allowance(nlohmann::json reply, const std::optional<nlohmann::json>& echo);
 
+// An interpretation given with the request or read from a saved model (the
+// whole model record, then), read once when the request is admitted; an
+// operation that needs it refuses what does not read.
+struct GivenInterpretation {
+  // The model's `contextVersionId` when the record has one: its text, or
+  // none when it is not text.
+  std::optional<std::optional<std::string>> owner;
+  // Its `interpretation`, or the record itself when it has none; none when
+  // it does not read.
+  std::optional<core::Interpretation> read;
+};
+
 // Everything the blocking body works on, moved to the worker whole.
 struct LogicOperationInput {
   ItemReviewInput review;
   std::optional<Proof> proof;
-  // The interpretation given or read from a saved model (the whole model
-  // record, then), none when the request has none.
-  std::optional<core::JsonBox> interpretation;
+  // None when the request has none.
+  std::optional<GivenInterpretation> interpretation;
   std::string command;
   LogicOperationRequest request;
   bool dependencies_current = true;

@@ -194,6 +194,35 @@ TEST_F(ModusPonens, ModelsAreSavedListedReadAndEvaluated) {
                          notebook_.request({{"contextVersionId", "nowhere"}, {"interpretation", interpretation}})),
       "not_found", "Select an existing logic signature.");
   EXPECT_EQ(notebook_.count("SELECT count(*) FROM logic_models WHERE notebook_id=?1"), 2);
+
+  // A model's record given whole must name this signature, by its text.
+  const struct {
+    const char* name;
+    json given;
+    const char* message;
+  } refusals[] = {
+      {"another signature", {{"contextVersionId", "another"}, {"interpretation", interpretation}},
+       "The saved model belongs to another signature version."},
+      {"a signature that is no text", {{"contextVersionId", 7}, {"interpretation", interpretation}},
+       "The saved model belongs to another signature version."},
+      {"no interpretation", "P", "Supply all finite interpretation fields."},
+      {"a record without one", {{"contextVersionId", context}, {"interpretation", "P"}},
+       "Supply all finite interpretation fields."},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.name);
+    expect_command_error(
+        notebook_.test.run("save_logic_model",
+                           notebook_.request({{"contextVersionId", context}, {"interpretation", c.given}})),
+        "needs_interpretation", c.message);
+  }
+  EXPECT_EQ(notebook_.count("SELECT count(*) FROM logic_models WHERE notebook_id=?1"), 2);
+  auto own_record = notebook_.test.run(
+      "save_logic_model",
+      notebook_.request({{"contextVersionId", context},
+                         {"interpretation", {{"contextVersionId", context}, {"interpretation", interpretation}}}}));
+  ASSERT_TRUE(own_record) << own_record.error().message;
+  EXPECT_TRUE((*own_record)["modelId"].is_string());
 }
 
 TEST(LogicCountermodel, AFoundCountermodelIsKeptAndCited) {

@@ -41,7 +41,7 @@ constexpr std::string_view kDefaultBranchTitle = "A new branch";
 // published into the branch once the members are copied.
 struct AdoptedResult {
   std::optional<core::Meaning> meaning;
-  nlohmann::json closure;  // the members the operation used
+  std::vector<ItemRef> closure;  // the members the operation used
 };
 
 nlohmann::json typed_draft_source(const std::string& draft_id) {
@@ -92,11 +92,10 @@ Result<AdoptedResult> adopt_operation_result(const MathDocumentState& workspace,
   core::ComputationBudget budget = core::start_computation_budget();
   auto answered = run_connected_operation(workspace, request, budget);
   if (!answered) return std::unexpected(std::move(answered.error()));
-  const nlohmann::json& outcome = core::json_member_or_null(*answered, "outcome");
-  if (!outcome.is_string() || outcome.get_ref<const std::string&>() != "established") {
+  if (answered->outcome != ConnectedOutcome::established) {
     return std::unexpected(invalid_request_error("Recalculate an established result before adopting it."));
   }
-  nlohmann::json result = core::json_member_or_null(*answered, "result");
+  nlohmann::json result = answered->result ? **answered->result : nlohmann::json();
   append_condition_array(conditions, result);
   if (auto index = core::json_as_unsigned(core::json_member_or_null(adopt, "caseIndex"))) {
     const nlohmann::json* cases = core::json_member(result, "cases");
@@ -109,7 +108,7 @@ Result<AdoptedResult> adopt_operation_result(const MathDocumentState& workspace,
   }
 
   AdoptedResult adopted;
-  adopted.closure = core::json_member_or_null(core::json_member_or_null(*answered, "inputs"), "closure");
+  adopted.closure = std::move(answered->inputs.closure);
   const nlohmann::json& payload = core::json_member_or_null(core::json_member_or_null(result, "meaning"), "payload");
   if (!payload.is_object()) return adopted;
   auto meaning = core::wire_read_meaning_value(payload);
@@ -268,11 +267,9 @@ Result<void> add_branch_conditions(BranchBuild& build, const std::vector<nlohman
 // The typed draft first, then every source of the members the operation
 // used, each once.
 Result<std::vector<nlohmann::json>> published_sources(const BranchBuild& build, const std::string& draft_id,
-                                                      const nlohmann::json& closure) {
+                                                      const std::vector<ItemRef>& closure) {
   std::vector<nlohmann::json> sources{typed_draft_source(draft_id)};
-  auto used = core::read_json_value<std::vector<ItemRef>>(closure);
-  if (!used) return std::unexpected(invalid_data_error());
-  for (const ItemRef& reference : *used) {
+  for (const ItemRef& reference : closure) {
     auto member = find_connected_group_member(build.workspace, build.base, reference);
     if (!member) return std::unexpected(std::move(member.error()));
     for (const nlohmann::json& source : (*member)->sources) {
@@ -286,7 +283,7 @@ Result<std::vector<nlohmann::json>> published_sources(const BranchBuild& build, 
 // adopted definition takes the place of the copied member defining the same
 // name. Answers the published item's id.
 Result<std::string> publish_adopted_meaning(BranchBuild& build, const core::Meaning& adopted,
-                                            const nlohmann::json& closure) {
+                                            const std::vector<ItemRef>& closure) {
   const core::Meaning meaning = core::scalar_item_substitute_symbols(adopted, build.symbols);
   if (auto checked = check_scalar_item_roundtrip(meaning); !checked) return std::unexpected(std::move(checked.error()));
   const std::string draft_id = new_uuid_text();

@@ -154,37 +154,33 @@ Result<void> run_append_working_step(GroupEdit& edit) {
   if (!answered) return std::unexpected(std::move(answered.error()));
   // A refuted or unavailable result is evidence of what was tried; a
   // canceled one is nothing the student did, so it is answered, not kept.
-  if (core::json_member_or_null(*answered, "outcome") == "canceled") {
-    auto diagnostic = core::read_json_value<AppError>(core::json_member_or_null(*answered, "diagnostic"));
-    if (!diagnostic) return std::unexpected(invalid_data_error());
-    return std::unexpected(std::move(*diagnostic));
+  if (answered->outcome == ConnectedOutcome::canceled) {
+    if (!answered->diagnostic) return std::unexpected(invalid_data_error());
+    return std::unexpected(std::move(*answered->diagnostic));
   }
 
-  nlohmann::json evidence = std::move(*answered);
-  evidence["id"] = new_uuid_text();
+  const std::string evidence_id = new_uuid_text();
+  nlohmann::json evidence = wire_write_connected_operation_record_value(*answered);
+  evidence["id"] = evidence_id;
   evidence["notebookId"] = edit.workspace.notebook_id;
   const std::optional<nlohmann::json>& conclusion = edit.request.conclusion;
   nlohmann::json step_conclusion = core::json_object_of(
-      "kind", "result", "value", conclusion ? *conclusion : core::json_member_or_null(evidence, "result"));
-  const nlohmann::json& inputs = core::json_member_or_null(evidence, "inputs");
+      "kind", "result", "value",
+      conclusion ? *conclusion : answered->result ? **answered->result : nlohmann::json());
   nlohmann::json algebra = core::json_object_of(
-      "arguments", request.arguments, "inputs", inputs, "operation", *request.operation, "scope",
-      core::write_json_value(ScopeRef{(*group)->scope_id, (*group)->id}), "system",
-      edit.request.system);
-  auto premises = core::read_json_value<std::vector<ItemRef>>(core::json_member_or_null(inputs, "closure"));
-  if (!premises) return std::unexpected(invalid_data_error());
-  auto evidence_id = require_text_field(evidence, "id");
-  if (!evidence_id) return std::unexpected(std::move(evidence_id.error()));
+      "arguments", request.arguments, "inputs", wire_write_connected_operation_inputs_value(answered->inputs),
+      "operation", *request.operation, "scope", core::write_json_value(ScopeRef{(*group)->scope_id, (*group)->id}),
+      "system", edit.request.system);
 
   Step step;
   step.id = new_uuid_text();
   step.notebook_id = edit.workspace.notebook_id;
-  step.premises = std::move(*premises);
+  step.premises = std::move(answered->inputs.closure);
   step.conclusion = std::move(step_conclusion);
   step.context_version_id = (*group)->context_version_id;
   step.relation = edit.request.relation.value_or("evaluates");
   if (edit.request.explanation) step.explanation = *edit.request.explanation;
-  step.evidence_ids.push_back(std::move(*evidence_id));
+  step.evidence_ids.push_back(evidence_id);
   step.algebra = std::move(algebra);
 
   edit.document.working_step_ids.push_back(step.id);
@@ -194,7 +190,7 @@ Result<void> run_append_working_step(GroupEdit& edit) {
 }
 
 Result<void> run_accept_connected_scope(GroupEdit& edit) {
-  if (edit.request.mapping_confirmed != true) {
+  if (!edit.request.mapping_confirmed.value_or(false)) {
     return std::unexpected(invalid_request_error("Confirm the shared-symbol mapping before connecting."));
   }
   auto review = review_connected_group(edit.workspace, edit.request);

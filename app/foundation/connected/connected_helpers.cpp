@@ -165,11 +165,11 @@ std::vector<std::string> map_texts_through(const std::vector<std::string>& texts
   return mapped;
 }
 
-std::vector<nlohmann::json> symbols_from_role_map(const std::map<std::string, std::string, std::less<>>& roles) {
-  std::vector<nlohmann::json> symbols;
+std::vector<ContextSymbol> symbols_from_role_map(const std::map<std::string, std::string, std::less<>>& roles) {
+  std::vector<ContextSymbol> symbols;
   symbols.reserve(roles.size());
   for (const auto& [id, role] : roles) {
-    symbols.push_back(core::json_object_of("id", id, "name", std::string(core::symbol_display_name(id)), "role", role));
+    symbols.push_back(ContextSymbol{id, std::string(core::symbol_display_name(id)), role});
   }
   return symbols;
 }

@@ -127,7 +127,7 @@ Result<std::vector<ItemRef>> branch_resolve_assumption_refs(const std::vector<It
 // "no entry found for key".
 std::vector<std::string> map_texts_through(const std::vector<std::string>& texts, const BranchItemMap& map);
 
-// {id, name (the display name), role} per entry, in key order.
-std::vector<nlohmann::json> symbols_from_role_map(const std::map<std::string, std::string, std::less<>>& roles);
+// One symbol per entry, named by its display name, in key order.
+std::vector<ContextSymbol> symbols_from_role_map(const std::map<std::string, std::string, std::less<>>& roles);
 
 }  // namespace kelvra::app

@@ -154,9 +154,8 @@ TEST(ConnectedHelpers, BranchReferencesFollowTheMapOrRefuse) {
 
 TEST(ConnectedHelpers, SymbolsAndSelectionsGoByTheSymbolId) {
   EXPECT_EQ(symbols_from_role_map({{"S:x", "scalar"}, {"f:bound:t", "boundArgument"}, {"plain", "function"}}),
-            (std::vector<nlohmann::json>{{{"id", "S:x"}, {"name", "x"}, {"role", "scalar"}},
-                                         {{"id", "f:bound:t"}, {"name", "t"}, {"role", "boundArgument"}},
-                                         {{"id", "plain"}, {"name", "plain"}, {"role", "function"}}}));
+            (std::vector<ContextSymbol>{
+                {"S:x", "x", "scalar"}, {"f:bound:t", "t", "boundArgument"}, {"plain", "plain", "function"}}));
 
   const std::vector<nlohmann::json> values = {
       {{"symbolId", "S:a"}}, {{"symbolId", 3}}, {{"value", 1}}, {{"symbolId", "S:b"}}, {{"symbolId", "S:a"}, {"n", 2}}};

@@ -312,11 +312,11 @@ Result<nlohmann::json> recheck_result(const ConnectedOperationContext& operation
   if (request.arguments->is_object()) request.arguments->erase("conclusion");
   auto inner = run_connected_operation(operation.workspace, request, budget);
   if (!inner) return std::unexpected(inner.error());
-  const nlohmann::json& expected = core::json_member_or_null(*inner, "result");
-  if (expected.is_null()) {
+  if (!inner->result || (*inner->result)->is_null()) {
     return std::unexpected(
         new_app_error("check_unavailable", "The selected result cannot be recomputed with these inputs."));
   }
+  const nlohmann::json& expected = **inner->result;
   const bool equal = core::json_strictly_equal(strip_result_presentation(expected), strip_result_presentation(proposed));
   return core::json_object_of("equal", equal, "expected", expected, "kind", "resultCheck", "proposed", proposed);
 }

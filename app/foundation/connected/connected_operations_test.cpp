@@ -44,7 +44,7 @@ json run(const ConnectedGroupBuilder& builder, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
   auto record = run_connected_operation(builder.workspace, read_connected_operation_request(request), budget);
   EXPECT_TRUE(record) << (record ? "" : record.error().message);
-  return record ? *record : json();
+  return record ? wire_write_connected_operation_record_value(*record) : json();
 }
 
 // The outcome, then the diagnostic's message or the result's kind.

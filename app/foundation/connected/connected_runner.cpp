@@ -1,6 +1,7 @@
 #include "app/foundation/connected/connected_runner.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"
 #include "core/json/codec_value.h"
+#include "core/json/json_box.h"
 #include "core/json/member.h"
 #include "core/parser/item_reader.h"
 #include "core/rewrite.h"
@@ -60,49 +62,44 @@ Result<ItemRef> requested_item(const ConnectedOperationRequest& request) {
   return std::move(*reference);
 }
 
-nlohmann::json json_list_of_values(const auto& records) {
-  nlohmann::json list = nlohmann::json::array();
-  for (const auto& record : records) list.push_back(core::write_json_value(record));
-  return list;
-}
-
-nlohmann::json scope_ref_value(const Scope& group) {
-  return core::write_json_value(ScopeRef{group.scope_id, group.id});
-}
-
 // The inputs before anything resolved: everything the group and its context
 // could have supplied.
-nlohmann::json provisional_inputs(const Scope& group, const Context& context, nlohmann::json requested) {
-  return core::json_object_of(
-      "assumptions", json_list_of_values(context.assumptions), "closure", json_list_of_values(group.members),
-      "conditions", nlohmann::json::array(), "contextVersionId", context.id, "domain",
-      core::write_json_value(context.domain), "requested", std::move(requested), "resolutionStatus", "incomplete",
-      "scope", scope_ref_value(group), "symbolBindings", json_list_of_values(group.bindings), "usedGivens",
-      nlohmann::json(context.given_values));
+ConnectedOperationInputs provisional_inputs(const Scope& group, const Context& context,
+                                            std::vector<ItemRef> requested_items,
+                                            std::optional<core::JsonBox> requested_system) {
+  return ConnectedOperationInputs{.assumptions = context.assumptions,
+                                  .closure = group.members,
+                                  .conditions = {},
+                                  .context_version_id = context.id,
+                                  .domain = context.domain,
+                                  .requested_items = std::move(requested_items),
+                                  .requested_system = std::move(requested_system),
+                                  .resolved = false,
+                                  .scope = ScopeRef{group.scope_id, group.id},
+                                  .symbol_bindings = group.bindings,
+                                  .used_givens = context.given_values};
 }
 
 // The inputs the resolution used. A binding counts as used when its provider
 // was read, which happens exactly when the resolution looked its symbol up.
-nlohmann::json resolved_inputs(const ConnectedResolution& resolution, nlohmann::json requested) {
+ConnectedOperationInputs resolved_inputs(ConnectedResolution& resolution, std::vector<ItemRef> requested_items,
+                                         std::optional<core::JsonBox> requested_system) {
   const Scope& group = resolution.group;
   const Context& context = resolution.context;
-  nlohmann::json bindings = nlohmann::json::array();
-  for (const ScopeBinding& binding : group.bindings) {
-    const bool read = std::ranges::any_of(
+  ConnectedOperationInputs inputs =
+      provisional_inputs(group, context, std::move(requested_items), std::move(requested_system));
+  inputs.resolved = true;
+  inputs.closure = resolution.closure;
+  inputs.conditions = std::move(resolution.conditions);
+  std::erase_if(inputs.symbol_bindings, [&](const ScopeBinding& binding) {
+    return std::ranges::none_of(
         resolution.closure, [&](const ItemRef& member) { return member.item_id == binding.provider_item_id; });
-    if (read) bindings.push_back(core::write_json_value(binding));
-  }
-  nlohmann::json givens = nlohmann::json::array();
-  for (const nlohmann::json& given : context.given_values) {
+  });
+  std::erase_if(inputs.used_givens, [&](const nlohmann::json& given) {
     const std::string* symbol = core::json_text_member(given, "symbolId");
-    if (symbol != nullptr && resolution.used_givens.contains(*symbol)) givens.push_back(given);
-  }
-  return core::json_object_of("assumptions", json_list_of_values(context.assumptions), "closure",
-                              json_list_of_values(resolution.closure), "conditions",
-                              core::write_json_value(resolution.conditions), "contextVersionId", context.id, "domain",
-                              core::write_json_value(context.domain), "requested", std::move(requested), "scope",
-                              scope_ref_value(group), "symbolBindings", std::move(bindings), "usedGivens",
-                              std::move(givens));
+    return symbol == nullptr || !resolution.used_givens.contains(*symbol);
+  });
+  return inputs;
 }
 
 // The arguments each operation reads as expressions of the group.
@@ -156,18 +153,18 @@ bool profile_lists_operation(const nlohmann::json& profile, std::string_view id)
   });
 }
 
-void record_failure(nlohmann::json& record, const AppError& error) {
-  record["outcome"] = connected_outcome_for_error(error.code);
-  record["diagnostic"] = wire_write_app_error_value(error);
-  record["result"] = nullptr;
+void record_failure(ConnectedOperationRecord& record, AppError error) {
+  record.outcome = connected_outcome_for_error(error.code);
+  record.diagnostic = std::move(error);
+  record.result.reset();
 }
 
-// The record as it is stored and sent, within the size every stored record
-// keeps to.
-Result<nlohmann::json> checked_record(nlohmann::json record) {
+// The record, which is stored and sent, within the size every stored record
+// keeps to once written.
+Result<ConnectedOperationRecord> checked_record(ConnectedOperationRecord record) {
   std::size_t size = 0;
   try {
-    size = record.dump().size();
+    size = wire_write_connected_operation_record_value(record).dump().size();
   } catch (const nlohmann::json::exception&) {
     return std::unexpected(invalid_data_error());
   }
@@ -177,11 +174,13 @@ Result<nlohmann::json> checked_record(nlohmann::json record) {
 
 }  // namespace
 
-std::string_view connected_outcome_for_error(std::string_view code) {
-  if (code == "canceled") return "canceled";
-  if (code == "needs_context") return "needsContext";
-  if (code == "syntax_limit" || code == "rational_limit" || code == "computation_limit") return "limitExceeded";
-  return "unavailable";
+ConnectedOutcome connected_outcome_for_error(std::string_view code) {
+  if (code == "canceled") return ConnectedOutcome::canceled;
+  if (code == "needs_context") return ConnectedOutcome::needs_context;
+  if (code == "syntax_limit" || code == "rational_limit" || code == "computation_limit") {
+    return ConnectedOutcome::limit_exceeded;
+  }
+  return ConnectedOutcome::unavailable;
 }
 
 Result<PreparedOperation> prepare_connected_operation(const MathDocumentState& workspace,
@@ -193,17 +192,18 @@ Result<PreparedOperation> prepare_connected_operation(const MathDocumentState& w
   const Context& context = *target->context;
 
   std::vector<ItemRef> requested;
-  nlohmann::json requested_value;
+  std::vector<ItemRef> requested_items;
+  std::optional<core::JsonBox> requested_system;
   if (const nlohmann::json* system_value = present_system(request)) {
     auto system = group_system(workspace, group, *system_value);
     if (!system) return std::unexpected(system.error());
     requested = (*system)->equations;
-    requested_value = *system_value;
+    requested_system = *system_value;
   } else {
     auto item = requested_item(request);
     if (!item) return std::unexpected(item.error());
     requested.push_back(*item);
-    requested_value = json_list_of_values(requested);
+    requested_items = requested;
   }
 
   ConnectedResolution resolution(workspace, group, context, budget);
@@ -229,19 +229,19 @@ Result<PreparedOperation> prepare_connected_operation(const MathDocumentState& w
     prepared.arguments.emplace(std::string(name), std::move(*resolved));
   }
   prepared.call_arguments = resolution.call_arguments;
-  prepared.inputs = resolved_inputs(resolution, std::move(requested_value));
+  prepared.inputs = resolved_inputs(resolution, std::move(requested_items), std::move(requested_system));
   return prepared;
 }
 
-Result<nlohmann::json> preview_connected_operation_inputs(const MathDocumentState& workspace,
-                                                          const ConnectedOperationRequest& request) {
+Result<ConnectedOperationInputs> preview_connected_operation_inputs(const MathDocumentState& workspace,
+                                                                    const ConnectedOperationRequest& request) {
   core::ComputationBudget budget = core::start_computation_budget();
   auto prepared = prepare_connected_operation(workspace, request, budget);
   if (!prepared) return std::unexpected(prepared.error());
-  return std::move(*prepared->inputs);
+  return std::move(prepared->inputs);
 }
 
-Result<nlohmann::json> run_connected_operation(const MathDocumentState& workspace,
+Result<ConnectedOperationRecord> run_connected_operation(const MathDocumentState& workspace,
                                                const ConnectedOperationRequest& request,
                                                core::ComputationBudget& budget) {
   auto target = resolve_group_and_context(workspace, request);
@@ -258,42 +258,49 @@ Result<nlohmann::json> run_connected_operation(const MathDocumentState& workspac
     return std::unexpected(new_app_error("operation_unavailable", kChooseProfileOperation));
   }
 
-  nlohmann::json requested;
+  std::vector<ItemRef> requested_items;
+  std::optional<core::JsonBox> requested_system;
   if (const nlohmann::json* system_value = present_system(request)) {
     auto system = group_system(workspace, group, *system_value);
     if (!system) return std::unexpected(system.error());
-    requested = core::write_json_value(SystemRef{(*system)->system_id, (*system)->id});
+    requested_system = core::write_json_value(SystemRef{(*system)->system_id, (*system)->id});
   } else {
     auto item = requested_item(request);
     if (!item) return std::unexpected(item.error());
     if (auto member = find_connected_group_member(workspace, group, *item); !member) {
       return std::unexpected(member.error());
     }
-    requested = nlohmann::json::array({core::write_json_value(*item)});
+    requested_items.push_back(std::move(*item));
   }
 
-  const nlohmann::json& arguments = request.arguments;
-  nlohmann::json record = core::json_object_of(
-      "arguments", arguments, "checker", core::json_member_or_null(profile, "checker"), "contextVersionId",
-      group.context_version_id, "diagnostic", nullptr, "inputs", provisional_inputs(group, context, std::move(requested)),
-      "operation", operation, "outcome", "unavailable", "profile",
-      core::json_object_of("id", profile["id"], "version", profile["version"]), "result", nullptr, "scope",
-      scope_ref_value(group));
+  const nlohmann::json& checker = core::json_member_or_null(profile, "checker");
+  ConnectedOperationRecord record{
+      .request = request,
+      .profile = ProfileId{*core::json_text_member(profile, "id"), profile["version"].get<std::uint32_t>()},
+      .checker = ProfileId{*core::json_text_member(checker, "id"), checker["version"].get<std::uint32_t>()},
+      .context_version_id = group.context_version_id,
+      .scope = ScopeRef{group.scope_id, group.id},
+      .inputs = provisional_inputs(group, context, std::move(requested_items), std::move(requested_system)),
+      .outcome = ConnectedOutcome::unavailable,
+      .diagnostic = std::nullopt,
+      .result = std::nullopt};
 
   auto prepared = prepare_connected_operation(workspace, request, budget);
   if (!prepared) {
-    record_failure(record, prepared.error());
+    record_failure(record, std::move(prepared.error()));
     return record;
   }
-  record["inputs"] = *prepared->inputs;
-  const ConnectedOperationContext operation_context{*operation_id, arguments, workspace, request, context, *prepared};
+  record.inputs = std::move(prepared->inputs);
+  const ConnectedOperationContext operation_context{*operation_id, request.arguments, workspace,
+                                                    request,       context,           *prepared};
   auto result = evaluate_connected_operation(operation_context, budget);
   if (!result) {
-    record_failure(record, result.error());
+    record_failure(record, std::move(result.error()));
   } else {
     const nlohmann::json* equal = core::json_member(*result, "equal");
-    record["outcome"] = equal != nullptr && equal->is_boolean() && !equal->get<bool>() ? "refuted" : "established";
-    record["result"] = std::move(*result);
+    const bool refuted = equal != nullptr && equal->is_boolean() && !equal->get<bool>();
+    record.outcome = refuted ? ConnectedOutcome::refuted : ConnectedOutcome::established;
+    record.result = std::move(*result);
   }
   return checked_record(std::move(record));
 }

@@ -22,9 +22,9 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/connected_group_request.h"
+#include "app/json/connected_json.h"
 #include "core/budget.h"
 #include "core/expr.h"
-#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -37,19 +37,18 @@ struct PreparedOperation {
   std::vector<core::Meaning> assumptions;
   // The resolved argument of every function call met, in the order met.
   std::vector<core::Expr> call_arguments;
-  // The resolved inputs record (sorted keys).
-  core::JsonBox inputs;
+  // What the resolution used.
+  ConnectedOperationInputs inputs;
   // `conclusion` or `term`, read in the group's letters and resolved.
   std::map<std::string, core::Expr, std::less<>> arguments;
 };
 
 // `request`: {scope, operation {id, version}, system, item, arguments}.
-// Answers the result record {arguments, checker, contextVersionId,
-// diagnostic, inputs, operation, outcome, profile, result, scope}, or the
-// refusal of a request that names no group, context, operation or input of
-// it, or whose record exceeds kRecordMaxBytes. The budget is the
-// caller's and is shared by everything the operation runs.
-Result<nlohmann::json> run_connected_operation(const MathDocumentState& workspace,
+// Answers the operation's record, or the refusal of a request that names no
+// group, context, operation or input of it, or whose record, written, exceeds
+// kRecordMaxBytes. The budget is the caller's and is shared by everything
+// the operation runs.
+Result<ConnectedOperationRecord> run_connected_operation(const MathDocumentState& workspace,
                                                const ConnectedOperationRequest& request,
                                                core::ComputationBudget& budget);
 
@@ -59,11 +58,11 @@ Result<PreparedOperation> prepare_connected_operation(const MathDocumentState& w
                                                       core::ComputationBudget& budget);
 
 // The resolved inputs alone, under a fresh budget; nothing runs.
-Result<nlohmann::json> preview_connected_operation_inputs(const MathDocumentState& workspace,
+Result<ConnectedOperationInputs> preview_connected_operation_inputs(const MathDocumentState& workspace,
                                                           const ConnectedOperationRequest& request);
 
-// The outcome word a failure's code stands for: "canceled", "needsContext",
-// "limitExceeded", else "unavailable".
-std::string_view connected_outcome_for_error(std::string_view code);
+// The outcome a failure's code stands for: canceled, needs context, limit
+// exceeded, else unavailable.
+ConnectedOutcome connected_outcome_for_error(std::string_view code);
 
 }  // namespace kelvra::app

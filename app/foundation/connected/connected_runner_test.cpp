@@ -9,6 +9,7 @@
 
 #include "app/document/limits.h"
 #include "app/testing/connected_groups.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app::connected_runner_test {
 namespace {
@@ -45,6 +46,14 @@ json operation(const json& id, json version = 1) { return {{"id", id}, {"version
 const json kSystemT1 = {{"systemId", "T"}, {"versionId", "T@1"}};
 const json kItemE1 = {{"itemId", "e1"}, {"versionId", "e1@1"}};
 
+// The operation's record as it is sent.
+Result<json> run_written(const MathDocumentState& workspace, const ConnectedOperationRequest& request,
+                         core::ComputationBudget& budget) {
+  auto record = run_connected_operation(workspace, request, budget);
+  if (!record) return std::unexpected(std::move(record.error()));
+  return wire_write_connected_operation_record_value(*record);
+}
+
 // "code: message" of a refusal, or the outcome of the record.
 std::string answer(const Result<json>& record) {
   if (!record) return record.error().code + ": " + record.error().message;
@@ -77,7 +86,7 @@ TEST(ConnectedRunner, ChecksTheRequestBeforeAnythingRuns) {
   };
   for (const Case& c : cases) {
     core::ComputationBudget budget = core::start_computation_budget();
-    EXPECT_EQ(answer(run_connected_operation(builder.workspace, read_connected_operation_request(c.request), budget)),
+    EXPECT_EQ(answer(run_written(builder.workspace, read_connected_operation_request(c.request), budget)),
               c.answer)
         << c.name;
   }
@@ -88,10 +97,11 @@ TEST(ConnectedRunner, AnswersTheSystemThroughItsGivensWithTheInputsItUsed) {
   core::ComputationBudget budget = core::start_computation_budget();
   // The system wins over the item.
   const json request = request_for(builder, operation("solve_system"), {{"system", kSystemT1}, {"item", kItemE1}});
-  auto record = run_connected_operation(builder.workspace, read_connected_operation_request(request), budget);
+  auto record = run_written(builder.workspace, read_connected_operation_request(request), budget);
   ASSERT_TRUE(record) << record.error().message;
-  EXPECT_EQ(preview_connected_operation_inputs(builder.workspace, read_connected_operation_request(request)),
-            (*record)["inputs"]);
+  auto preview = preview_connected_operation_inputs(builder.workspace, read_connected_operation_request(request));
+  ASSERT_TRUE(preview) << preview.error().message;
+  EXPECT_EQ(wire_write_connected_operation_inputs_value(*preview), (*record)["inputs"]);
   EXPECT_EQ((*record)["outcome"], "established");
   EXPECT_EQ((*record)["diagnostic"], nullptr);
   EXPECT_EQ((*record)["profile"], (json{{"id", "connected-algebra-v1"}, {"version", 1}}));
@@ -108,7 +118,7 @@ TEST(ConnectedRunner, AnswersTheSystemThroughItsGivensWithTheInputsItUsed) {
   EXPECT_FALSE(inputs.contains("resolutionStatus"));
 
   // A null system falls back to the item; the given a is not used by x − y = 1.
-  auto item = run_connected_operation(
+  auto item = run_written(
       builder.workspace,
       read_connected_operation_request(request_for(builder, operation("resolve"),
                   {{"system", nullptr}, {"item", {{"itemId", "e2"}, {"versionId", "e2@1"}}}})),
@@ -128,7 +138,7 @@ TEST(ConnectedRunner, FailuresAfterTheRequestComeBackInsideTheRecord) {
   const json resolve_e1 = request_for(builder, operation("resolve"), {{"item", kItemE1}});
 
   core::ComputationBudget budget = core::start_computation_budget();
-  auto provisional = run_connected_operation(builder.workspace, read_connected_operation_request(resolve_b), budget);
+  auto provisional = run_written(builder.workspace, read_connected_operation_request(resolve_b), budget);
   ASSERT_TRUE(provisional);
   EXPECT_EQ((*provisional)["outcome"], "unavailable");
   EXPECT_EQ((*provisional)["result"], nullptr);
@@ -153,7 +163,7 @@ TEST(ConnectedRunner, FailuresAfterTheRequestComeBackInsideTheRecord) {
   for (const Case& c : cases) {
     core::ComputationBudget spoiled = core::start_computation_budget();
     c.spoil(spoiled);
-    auto record = run_connected_operation(builder.workspace, read_connected_operation_request(resolve_e1), spoiled);
+    auto record = run_written(builder.workspace, read_connected_operation_request(resolve_e1), spoiled);
     ASSERT_TRUE(record) << c.name;
     EXPECT_EQ((*record)["outcome"], c.outcome) << c.name;
     EXPECT_EQ((*record)["result"], nullptr) << c.name;
@@ -166,7 +176,7 @@ TEST(ConnectedRunner, KeepsTheWholeRecordWithin256KiB) {
   // The echoed arguments pad the record to the byte.
   const auto record_with_padding = [&](std::size_t length) {
     core::ComputationBudget budget = core::start_computation_budget();
-    return run_connected_operation(builder.workspace,
+    return run_written(builder.workspace,
                                    read_connected_operation_request(request_for(
                                        builder, operation("resolve"),
                                        {{"item", kItemE1}, {"arguments", {{"padding", std::string(length, 'x')}}}})),
@@ -192,7 +202,7 @@ ConnectedGroupBuilder system_of(const std::vector<std::string>& equations, const
 
 json solve_saved_system(const ConnectedGroupBuilder& builder) {
   core::ComputationBudget budget = core::start_computation_budget();
-  auto record = run_connected_operation(
+  auto record = run_written(
       builder.workspace,
       read_connected_operation_request(request_for(builder, operation("solve_system"), {{"system", kSystemT1}})),
       budget);
@@ -231,7 +241,9 @@ TEST(ConnectedRunner, TellsEachFailureCodeByItsOutcome) {
       {"canceled", "canceled"},          {"needs_context", "needsContext"},   {"syntax_limit", "limitExceeded"},
       {"rational_limit", "limitExceeded"}, {"computation_limit", "limitExceeded"}, {"undefined_expression", "unavailable"},
   };
-  for (const auto& [code, outcome] : cases) EXPECT_EQ(connected_outcome_for_error(code), outcome) << code;
+  for (const auto& [code, outcome] : cases) {
+    EXPECT_EQ(core::write_json_value(connected_outcome_for_error(code)), outcome) << code;
+  }
 }
 
 }  // namespace

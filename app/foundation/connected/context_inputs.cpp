@@ -80,7 +80,7 @@ Result<std::vector<nlohmann::json>> read_group_given_values(const Context& conte
     } else {
       auto exact = core::wire_read_rational_struct_value(*value);
       if (!exact) return std::unexpected(invalid_data_error());
-      written = write_group_given_value(context, *exact);
+      written = wire_write_given_rational_value(*exact, context.version);
     }
     const nlohmann::json* sources = core::json_member(element, "sources");
     nlohmann::json entry = nlohmann::json::object();
@@ -97,15 +97,6 @@ bool is_equality_relation(const core::item::Relation& relation) {
 }
 
 }  // namespace
-
-nlohmann::json write_group_given_value(const Context& context, const core::BoundedRational& value) {
-  nlohmann::json rational = core::wire_write_rational_value(value);
-  if (context.version != 2u) return rational;
-  nlohmann::json tagged = nlohmann::json::object();
-  tagged["kind"] = "rational";
-  tagged["value"] = std::move(rational);
-  return tagged;
-}
 
 bool same_given_value(const nlohmann::json& left, const nlohmann::json& right) {
   const std::optional<core::BoundedRational> left_exact = stored_given_rational(left);

@@ -25,11 +25,6 @@ namespace kelvra::app {
 // context version, each only when it was given, in that order.
 Result<void> apply_group_context_inputs(Context& context, const GroupContextInputs& inputs);
 
-// An exact given value in the form the context's version stores:
-// {kind: "rational", value} in a version 2 context, the bare rational in any
-// other. Every writer of a group's given values goes through it.
-nlohmann::json write_group_given_value(const Context& context, const core::BoundedRational& value);
-
 // Whether two stored given values (their `value` members) hold the same
 // exact value: a rational compares by value, whether bare or wrapped as
 // {kind: "rational", value}; anything else compares as written.

@@ -75,25 +75,6 @@ Result<void> check_definition_cycle(std::string_view name, const DefinitionMap& 
   return {};
 }
 
-const core::JsonRecord<GroupGraphGap>& json_record(core::JsonType<GroupGraphGap>) {
-  using core::json_field;
-  static const core::JsonRecord<GroupGraphGap> record(
-      "GroupGraphGap", core::JsonUnknownKeys::Skip,
-      {json_field<&GroupGraphGap::item>("item"),
-       json_field<&GroupGraphGap::provider_item_id>("providerItemId", core::kJsonLeftOutWhenAbsent),
-       json_field<&GroupGraphGap::symbol_id>("symbolId")});
-  return record;
-}
-
-const core::JsonRecord<ConnectedGroupGraph>& json_record(core::JsonType<ConnectedGroupGraph>) {
-  using core::json_field;
-  static const core::JsonRecord<ConnectedGroupGraph> record(
-      "AlgebraGroupGraph", core::JsonUnknownKeys::Skip,
-      {json_field<&ConnectedGroupGraph::edges>("edges"), json_field<&ConnectedGroupGraph::missing>("missing"),
-       json_field<&ConnectedGroupGraph::symbols>("symbols")});
-  return record;
-}
-
 Result<ConnectedGroupGraph> build_connected_group_graph(const MathDocumentState& workspace, const Scope& group) {
   std::map<std::string, std::string, std::less<>> roles;
   std::map<std::string, std::string, std::less<>> definitions;  // symbol → defining item id

@@ -39,23 +39,6 @@ using DefinitionMap = std::map<std::string, std::vector<std::string>, std::less<
 Result<void> check_definition_cycle(std::string_view name, const DefinitionMap& definitions,
                                     std::vector<std::string>& path, std::set<std::string, std::less<>>& done);
 
-// A binding that does not hold, or a call no binding covers: the member,
-// the binding's provider (none for a call) and the symbol.
-struct GroupGraphGap {
-  ItemRef item;
-  std::optional<std::string> provider_item_id;  // left out when none
-  std::string symbol_id;
-};
-
-struct ConnectedGroupGraph {
-  std::map<std::string, std::vector<std::string>> edges;
-  std::vector<GroupGraphGap> missing;
-  std::map<std::string, std::string> symbols;
-};
-
-const core::JsonRecord<GroupGraphGap>& json_record(core::JsonType<GroupGraphGap>);
-const core::JsonRecord<ConnectedGroupGraph>& json_record(core::JsonType<ConnectedGroupGraph>);
-
 // The report {edges, missing, symbols} (keys sorted when written) of a
 // coherent group version: edges, each member's item id to the sorted item ids
 // of the members it takes definitions from; missing, one {item, symbolId,

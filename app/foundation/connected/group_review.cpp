@@ -45,7 +45,7 @@ struct ReviewDraft {
   Context context;
   GroupReview review;
   std::set<std::string, std::less<>> given_by_lines;  // symbols a given line of this review set
-  json records = json::array();
+  std::vector<ConnectedReviewLine> lines;
 };
 
 Result<void> start_group_version(const MathDocumentState& workspace, const ConnectedGroupRequest& request,
@@ -156,7 +156,7 @@ Result<void> record_symbol_roles(const core::SymbolKinds& keys, Context& context
 }
 
 Result<void> review_given_line(const core::Meaning& item, const json& choice, const json& sources, std::size_t index,
-                               const std::string& mode, const std::string& text, ReviewDraft& draft) {
+                               const std::string& text, ReviewDraft& draft) {
   const auto* relation = std::get_if<core::item::Relation>(&item);
   const auto* symbol = relation != nullptr ? relation->left.as<core::expr::Symbol>() : nullptr;
   if (symbol == nullptr) {
@@ -175,12 +175,14 @@ Result<void> review_given_line(const core::Meaning& item, const json& choice, co
     remove_given_values_for(draft.context, symbol->id);
   }
   draft.given_by_lines.insert(symbol->id);
-  json entry = json::object();
-  entry["sources"] = sources;
-  entry["symbolId"] = symbol->id;
-  entry["value"] = write_group_given_value(draft.context, *value);
-  given.push_back(entry);
-  draft.records.push_back(core::json_object_of("given", std::move(entry), "index", index, "mode", mode, "text", text));
+  ConnectedGivenLine line{.index = index,
+                          .text = text,
+                          .sources = sources.get<std::vector<json>>(),
+                          .symbol_id = symbol->id,
+                          .value = std::move(*value),
+                          .context_version = draft.context.version};
+  given.push_back(wire_write_connected_given_entry_value(line));
+  draft.lines.push_back(std::move(line));
   return {};
 }
 
@@ -244,8 +246,7 @@ Result<void> review_line(const MathDocumentState& workspace, const json& line, c
     return std::unexpected(invalid_request_error("Choose a mathematical role."));
   }
   if (mode == "retainDraft") {
-    draft.records.push_back(
-        core::json_object_of("index", index, "mode", mode, "text", core::json_member_or_null(line, "text")));
+    draft.lines.push_back(ConnectedRetainedLine{index, core::json_member_or_null(line, "text")});
     return {};
   }
   const std::string* text = core::json_text_member(choice, "text");
@@ -280,7 +281,7 @@ Result<void> review_line(const MathDocumentState& workspace, const json& line, c
   if (mode == "keepText") {
     return std::unexpected(invalid_request_error("Retain this line in the draft or accept it separately as text."));
   }
-  if (mode == "given") return review_given_line(item, choice, *sources, index, mode, *text, draft);
+  if (mode == "given") return review_given_line(item, choice, *sources, index, *text, draft);
 
   Item version;
   version.id = new_uuid_text();
@@ -296,9 +297,13 @@ Result<void> review_line(const MathDocumentState& workspace, const json& line, c
   place_member(reference, draft.group);
   if (auto carried = carry_previous_givens(line, *renames, draft); !carried) return carried;
 
-  draft.records.push_back(core::json_object_of(
-      "index", index, "item", core::write_json_value(reference), "meaning", *version.meaning, "mode", mode,
-      "notation", core::scalar_item_latex(item), "symbols", symbols_from_role_map(keys), "text", *text));
+  draft.lines.push_back(ConnectedMeaningLine{.index = index,
+                                             .mode = mode,
+                                             .text = *text,
+                                             .item = reference,
+                                             .meaning = *version.meaning,
+                                             .notation = core::scalar_item_latex(item),
+                                             .symbols = symbols_from_role_map(keys)});
   draft.review.change.items.push_back(std::move(version));
   draft.review.change.selected_item_id = item_id;
   return {};
@@ -340,29 +345,37 @@ Result<GroupReview> review_connected_group(const MathDocumentState& workspace, c
 
   draft.review.group = std::move(draft.group);
   draft.review.context = std::move(draft.context);
-  draft.review.answer = core::json_object_of("graph", core::write_json_value(*graph), "items", std::move(draft.records));
+  draft.review.graph = std::move(*graph);
+  draft.review.lines = std::move(draft.lines);
   return std::move(draft.review);
 }
 
-Result<nlohmann::json> answer_connected_group_review(const MathDocumentState& workspace,
-                                                   const ConnectedGroupRequest& request) {
-  auto review = review_connected_group(workspace, request);
-  if (!review) return std::unexpected(std::move(review.error()));
-  json answer = std::move(*review->answer);
-  answer["baseDocumentId"] = workspace.document ? json(workspace.document->id) : json(nullptr);
-  answer["context"] = wire_write_context_value(review->context);
-  answer["mappingRequiresConfirmation"] = true;
-  answer["proposal"] = request.as_received();
-  answer["scope"] = wire_write_scope_value(review->group);
-  return answer;
+namespace {
+
+std::optional<std::string> base_document_id(const MathDocumentState& workspace) {
+  return workspace.document ? std::optional<std::string>(workspace.document->id) : std::nullopt;
 }
 
-Result<nlohmann::json> answer_connected_system_review(const MathDocumentState& workspace,
-                                                    const ConnectedGroupRequest& request) {
+}  // namespace
+
+Result<ConnectedGroupReviewAnswer> answer_connected_group_review(const MathDocumentState& workspace,
+                                                                 const ConnectedGroupRequest& request) {
+  auto review = review_connected_group(workspace, request);
+  if (!review) return std::unexpected(std::move(review.error()));
+  return ConnectedGroupReviewAnswer{.graph = std::move(review->graph),
+                                    .items = std::move(review->lines),
+                                    .base_document_id = base_document_id(workspace),
+                                    .context = std::move(review->context),
+                                    .proposal = request,
+                                    .scope = std::move(review->group)};
+}
+
+Result<ConnectedSystemReviewAnswer> answer_connected_system_review(const MathDocumentState& workspace,
+                                                                   const ConnectedGroupRequest& request) {
   auto system = build_connected_system_version(workspace, request);
   if (!system) return std::unexpected(std::move(system.error()));
-  return core::json_object_of("baseDocumentId", workspace.document ? json(workspace.document->id) : json(nullptr),
-                              "proposal", request.as_received(), "system", wire_write_system_value(*system));
+  return ConnectedSystemReviewAnswer{
+      .base_document_id = base_document_id(workspace), .proposal = request, .system = std::move(*system)};
 }
 
 }  // namespace kelvra::app

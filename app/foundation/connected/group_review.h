@@ -7,6 +7,7 @@
 // runs it again over the same request and stores what it builds.
 
 #include <cstddef>
+#include <vector>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
@@ -14,7 +15,6 @@
 #include "app/json/connected_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
-#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -28,16 +28,17 @@ struct GroupReview {
   MathDocumentChange change;
   Scope group;      // the new group version
   Context context;  // its new context version
-  core::JsonBox answer;  // {graph, items}: the dependency report and one record per line
+  ConnectedGroupGraph graph;  // the new version's dependency report
+  std::vector<ConnectedReviewLine> lines;  // one record per line, in order
 };
 
 Result<GroupReview> review_connected_group(const MathDocumentState& workspace, const ConnectedGroupRequest& request);
 
 // The answers of the read commands review_algebra_scope and
 // review_algebra_system.
-Result<nlohmann::json> answer_connected_group_review(const MathDocumentState& workspace,
-                                                   const ConnectedGroupRequest& request);
-Result<nlohmann::json> answer_connected_system_review(const MathDocumentState& workspace,
-                                                    const ConnectedGroupRequest& request);
+Result<ConnectedGroupReviewAnswer> answer_connected_group_review(const MathDocumentState& workspace,
+                                                                 const ConnectedGroupRequest& request);
+Result<ConnectedSystemReviewAnswer> answer_connected_system_review(const MathDocumentState& workspace,
+                                                                   const ConnectedGroupRequest& request);
 
 }  // namespace kelvra::app

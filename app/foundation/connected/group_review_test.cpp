@@ -9,12 +9,32 @@
 #include <nlohmann/json.hpp>
 
 #include "app/testing/connected_groups.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app::connected_group_review_test {
 namespace {
 
 using nlohmann::json;
 using testing::ConnectedGroupBuilder;
+
+// A review's dependency report and line records, as its answer writes them.
+json report_of(const GroupReview& review) {
+  json items = json::array();
+  for (const ConnectedReviewLine& line : review.lines) items.push_back(wire_write_connected_review_line_value(line));
+  return {{"graph", core::write_json_value(review.graph)}, {"items", std::move(items)}};
+}
+
+// The answers of the two read commands, as they are sent.
+Result<json> group_review_answer(const MathDocumentState& workspace, const ConnectedGroupRequest& request) {
+  auto answer = answer_connected_group_review(workspace, request);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return wire_write_connected_group_review_value(*answer);
+}
+Result<json> system_review_answer(const MathDocumentState& workspace, const ConnectedGroupRequest& request) {
+  auto answer = answer_connected_system_review(workspace, request);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return wire_write_connected_system_review_value(*answer);
+}
 
 const std::string kSeventeenLetters = "abcdghjkmnpqrsuvw";
 
@@ -223,16 +243,17 @@ TEST(ConnectedGroupReview, NewGroupTakesANewVersionOfEachItemAndJoinsMappedLette
   EXPECT_EQ(review->change.selected_item_id, "pt");
   EXPECT_EQ(review->change.accepted_source_lists.size(), 2u);
 
-  const json& record = (*review->answer)["items"][1];
+  const json report = report_of(*review);
+  const json& record = report["items"][1];
   EXPECT_EQ(record["index"], 1);
   EXPECT_EQ(record["mode"], "acceptMeaning");
   EXPECT_EQ(record["item"], (json{{"itemId", "pt"}, {"versionId", items[1].id}}));
   EXPECT_EQ(record["symbols"], json::array({{{"id", scope + ":a"}, {"name", "a"}, {"role", "scalar"}}}));
   EXPECT_EQ(record["meaning"], *items[1].meaning);
   EXPECT_EQ(record["notation"].get<std::string>().find('t'), std::string::npos);
-  EXPECT_TRUE(review->answer->contains("graph"));
+  EXPECT_TRUE(report.contains("graph"));
 
-  auto answer = answer_connected_group_review(builder.workspace, read_connected_group_request(request));
+  auto answer = group_review_answer(builder.workspace, read_connected_group_request(request));
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ((*answer)["proposal"], request);
   EXPECT_EQ((*answer)["mappingRequiresConfirmation"], true);
@@ -259,7 +280,7 @@ TEST(ConnectedGroupReview, GivenLinesAndCarriedValuesOnAnExistingGroup) {
                  {"value", wrapped(ConnectedGroupBuilder::rational_value(5))}},
                 {{"sources", pz_sources}, {"symbolId", "S:a"}, {"value", two}},
                 testing::connected_given_value("S:b", half())}));
-  EXPECT_EQ((*review->answer)["items"][1]["given"]["value"], two);
+  EXPECT_EQ(report_of(*review)["items"][1]["given"]["value"], two);
   ASSERT_EQ(review->change.items.size(), 1u);
   const Item& made = review->change.items[0];
   EXPECT_NE(made.item_id, "px");
@@ -325,7 +346,7 @@ TEST(ConnectedGroupReview, BatchLinesReplaceMembersAndBindDefinitions) {
       builder.workspace, read_connected_group_request(
                              extending({{"batchId", "B"}, {"choices", {json::object(), {{"mode", "retainDraft"}}}}})));
   ASSERT_TRUE(retained) << retained.error().message;
-  EXPECT_EQ((*retained->answer)["items"][1], (json{{"index", 1}, {"mode", "retainDraft"}, {"text", nullptr}}));
+  EXPECT_EQ(report_of(*retained)["items"][1], (json{{"index", 1}, {"mode", "retainDraft"}, {"text", nullptr}}));
   EXPECT_EQ(retained->change.items.size(), 1u);
   EXPECT_EQ(retained->change.accepted_source_lists.size(), 1u);
 }
@@ -337,18 +358,18 @@ TEST(ConnectedSystemReview, AnswersTheSystemAndTheProposal) {
   json request = builder.request();
   request["equations"] = {ref("e0"), ref("e1")};
   request["unknowns"] = {"x", "y"};
-  auto answer = answer_connected_system_review(builder.workspace, read_connected_group_request(request));
+  auto answer = system_review_answer(builder.workspace, read_connected_group_request(request));
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ((*answer)["proposal"], request);
   EXPECT_EQ((*answer)["baseDocumentId"], "document-1");
   EXPECT_EQ((*answer)["system"]["unknowns"], json({"S:x", "S:y"}));
 
   request["unknowns"] = json::array();
-  EXPECT_FALSE(answer_connected_system_review(builder.workspace, read_connected_group_request(request)));
+  EXPECT_FALSE(system_review_answer(builder.workspace, read_connected_group_request(request)));
 
   builder.workspace.document.reset();
   auto none =
-      answer_connected_group_review(builder.workspace, read_connected_group_request(lines({"e0"}, same_choices(1))));
+      group_review_answer(builder.workspace, read_connected_group_request(lines({"e0"}, same_choices(1))));
   ASSERT_TRUE(none) << none.error().message;
   EXPECT_EQ((*none)["baseDocumentId"], nullptr);
 }

@@ -1,6 +1,7 @@
 #include "app/foundation/connected/reads.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -18,8 +19,8 @@
 
 namespace kelvra::app {
 
-Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDocumentState& state,
-                                             const ConnectedOperationRequest& request) {
+Result<ConnectedGroupRead> answer_connected_read(std::string_view name, const MathDocumentState& state,
+                                                 const ConnectedOperationRequest& request) {
   auto group = resolve_connected_group_ref(state, request);
   if (!group) return std::unexpected(std::move(group.error()));
   const Scope& scope = **group;
@@ -32,55 +33,52 @@ Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDo
         return listed.scope_id == scope.scope_id && listed.version_id == scope.id;
       });
 
-  nlohmann::json answer = {{"context", wire_write_context_value(**context)},
-                           {"dependenciesCurrent", current},
-                           {"scope", wire_write_scope_value(scope)}};
+  ConnectedGroupRead read;
+  read.context = **context;
+  read.dependencies_current = current;
+  read.scope = scope;
   if (name == "read_algebra_system") {
     auto ref = parse_record_value<SystemRef>(request.system);
     if (!ref) return std::unexpected(std::move(ref.error()));
     const System* system = find_ref_pair(state.systems, *ref);
     if (system == nullptr) return std::unexpected(invalid_request_error("Choose a system."));
-    nlohmann::json equations = nlohmann::json::array();
     for (const ItemRef& equation : system->equations) {
       auto member = find_connected_group_member(state, scope, equation);
-      equations.push_back(member ? wire_write_item_value(**member) : nlohmann::json());
+      read.equations.push_back(member ? std::optional<Item>(**member) : std::nullopt);
     }
-    answer["equations"] = std::move(equations);
-    answer["system"] = wire_write_system_value(*system);
-    return answer;
+    read.system = *system;
+    return read;
   }
 
-  nlohmann::json members = nlohmann::json::array();
   for (const ItemRef& listed : scope.members) {
     auto member = find_connected_group_member(state, scope, listed);
     if (!member) return std::unexpected(std::move(member.error()));
-    members.push_back(wire_write_item_value(**member));
+    read.members.push_back(**member);
   }
-  answer["graph"] = core::write_json_value(*graph);
-  answer["members"] = std::move(members);
-  if (name != "read_math_item") return answer;
+  read.graph = std::move(*graph);
+  if (name != "read_math_item") return read;
 
   auto wanted = parse_record_value<ItemRef>(request.item);
   if (!wanted) return std::unexpected(std::move(wanted.error()));
   auto item = find_connected_group_member(state, scope, *wanted);
   if (!item) return std::unexpected(std::move(item.error()));
-  answer["item"] = wire_write_item_value(**item);
-  const nlohmann::json profile = std::move(*load_connected_profile());
-  answer["capability"] = {{"operations", core::json_member_or_null(profile, "operations")},
-                          {"profile", {{"id", kConnectedAlgebraProfileId}, {"version", 1}}},
-                          {"status", "ready"}};
-  return answer;
+  read.item = **item;
+  auto operations = core::read_json_value<std::vector<ConnectedProfileOperation>>(
+      core::json_member_or_null(*load_connected_profile(), "operations"));
+  if (!operations) return std::unexpected(invalid_data_error());
+  read.operations = std::move(*operations);
+  return read;
 }
 
-Result<nlohmann::json> connected_question_facts(const ConnectedQuestionRecords& records,
+Result<ConnectedQuestionFacts> connected_question_facts(const ConnectedQuestionRecords& records,
                                               const ConnectedGroupRequest& request) {
   const Scope& group = records.group;
   const Context& context = records.context;
   std::vector<ItemRef> work = records.requested;
   work.insert(work.end(), context.assumptions.begin(), context.assumptions.end());
   std::vector<ItemRef> closure;
-  std::vector<const Item*> closure_items;
-  std::set<std::string> used;
+  std::vector<std::shared_ptr<const Item>> closure_items;
+  std::set<std::string, std::less<>> used;
   while (!work.empty()) {
     const ItemRef next = std::move(work.back());
     work.pop_back();
@@ -104,35 +102,19 @@ Result<nlohmann::json> connected_question_facts(const ConnectedQuestionRecords& 
       work.push_back(*provider);
     }
     closure.push_back(next);
-    closure_items.push_back(candidate->get());
+    closure_items.push_back(*candidate);
     if (closure.size() > kConnectedQuestionItemsMax) {
       return std::unexpected(invalid_request_error("The context exceeds one hundred mathematical items."));
     }
   }
 
-  nlohmann::json items = nlohmann::json::array();
-  nlohmann::json references = nlohmann::json::array();
-  for (std::size_t i = 0; i < closure.size(); ++i) {
-    items.push_back(wire_write_item_value(*closure_items[i]));
-    references.push_back(core::write_json_value(closure[i]));
-  }
-  nlohmann::json used_givens = nlohmann::json::array();
-  for (const nlohmann::json& given : context.given_values) {
-    const nlohmann::json& symbol = core::json_member_or_null(given, "symbolId");
-    if (symbol.is_string() && used.contains(symbol.get_ref<const std::string&>())) used_givens.push_back(given);
-  }
-  nlohmann::json assumptions = nlohmann::json::array();
-  for (const ItemRef& assumption : context.assumptions) assumptions.push_back(core::write_json_value(assumption));
-  nlohmann::json inputs = {{"assumptions", std::move(assumptions)},
-                           {"closure", std::move(references)},
-                           {"contextVersionId", context.id},
-                           {"scope", core::write_json_value(records.ref)},
-                           {"usedGivens", std::move(used_givens)}};
-  return nlohmann::json{{"closure", std::move(items)},
-                        {"context", wire_write_context_value(context)},
-                        {"inputs", std::move(inputs)},
-                        {"requested", request.as_received()},
-                        {"scope", wire_write_scope_value(group)}};
+  return ConnectedQuestionFacts{.request = request,
+                                .named = records.ref,
+                                .scope = group,
+                                .context = context,
+                                .closure = std::move(closure),
+                                .closure_items = std::move(closure_items),
+                                .used_symbols = std::move(used)};
 }
 
 }  // namespace kelvra::app

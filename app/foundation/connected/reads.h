@@ -15,6 +15,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/connected_group_request.h"
+#include "app/json/connected_json.h"
 #include "app/store/domains/connected.h"
 
 namespace kelvra::app {
@@ -27,22 +28,21 @@ namespace kelvra::app {
 // member), and otherwise the dependency graph and the members, to which an
 // item read adds the item and the profile's capability. The refusals are
 // the group lookups' and the graph's, in that order.
-Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDocumentState& state,
-                                             const ConnectedOperationRequest& request);
+Result<ConnectedGroupRead> answer_connected_read(std::string_view name, const MathDocumentState& state,
+                                                 const ConnectedOperationRequest& request);
 
 // Most items the tutor is told about for one question: the requested ones,
 // the group's assumptions and the definitions they use.
 inline constexpr std::size_t kConnectedQuestionItemsMax = 100;
 
-// The facts of a question about a group's member or a system (the request,
-// echoed as received as `requested`): {closure, context, inputs, requested, scope}. The
-// closure holds the requested items, the context's assumptions and, through
+// The facts of a question about a group's member or a system. The closure
+// holds the requested items, the context's assumptions and, through
 // the group's bindings, the members defining the symbols they use, taken
 // last in, first out. missing_dependency when an item it needs is no member
 // ("A requested equation or definition is absent.") or a binding's provider
 // left the group ("A selected definition was removed."); invalid_request
 // past kConnectedQuestionItemsMax items.
-Result<nlohmann::json> connected_question_facts(const ConnectedQuestionRecords& records,
-                                              const ConnectedGroupRequest& request);
+Result<ConnectedQuestionFacts> connected_question_facts(const ConnectedQuestionRecords& records,
+                                                        const ConnectedGroupRequest& request);
 
 }  // namespace kelvra::app

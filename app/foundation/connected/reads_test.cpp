@@ -9,11 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/group_links/references.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/connected.h"
 #include "app/store/record_readers.h"
 #include "app/testing/connected_group_rows.h"
 #include "app/testing/notebook_fixture.h"
+#include "core/json/member.h"
 
 namespace kelvra::app::connected_reads_test {
 namespace {
@@ -47,7 +49,9 @@ struct ReadBook {
     auto records = store_read_connected_records(notebook.connection(), name, read_review_load_request(arguments),
                                                 read_connected_operation_request(arguments));
     if (!records) return std::unexpected(std::move(records.error()));
-    return answer_connected_read(name, records->state, records->request);
+    auto read = answer_connected_read(name, records->state, records->request);
+    if (!read) return std::unexpected(std::move(read.error()));
+    return wire_write_connected_group_read_value(*read);
   }
 
   TestNotebook notebook;
@@ -98,6 +102,8 @@ TEST(ConnectedReads, AnItemReadFindsTheGroupHoldingItsVersion) {
   EXPECT_EQ((*read)["scope"]["id"], "g1");
   EXPECT_EQ((*read)["capability"]["profile"], (nlohmann::json{{"id", "connected-algebra-v1"}, {"version", 1}}));
   EXPECT_TRUE((*read)["capability"]["operations"].is_array());
+  EXPECT_EQ((*read)["capability"]["operations"].dump(),
+            core::json_member_or_null(*load_connected_profile(), "operations").dump());
 
   struct Case {
     const char* what;

@@ -19,27 +19,6 @@ namespace kelvra::app {
 
 namespace {
 
-}  // namespace
-
-const core::JsonRecord<ConditionOrigin>& json_record(core::JsonType<ConditionOrigin>) {
-  using core::json_field;
-  static const core::JsonRecord<ConditionOrigin> record(
-      "ConditionOrigin", core::JsonUnknownKeys::Skip,
-      {json_field<&ConditionOrigin::item>("item"), json_field<&ConditionOrigin::node_path>("nodePath")});
-  return record;
-}
-
-const core::JsonRecord<DefinednessCondition>& json_record(core::JsonType<DefinednessCondition>) {
-  using core::json_field;
-  static const core::JsonRecord<DefinednessCondition> record(
-      "DefinednessCondition", core::JsonUnknownKeys::Skip,
-      {json_field<&DefinednessCondition::expression>("expression"),
-       json_field<&DefinednessCondition::origins>("origins"), json_field<&DefinednessCondition::relation>("relation")});
-  return record;
-}
-
-namespace {
-
 AppError budget_error(const core::MathError& error) { return math_error_to_app_error(error); }
 
 std::string display(std::string_view symbol) { return std::string(core::symbol_display_name(symbol)); }
@@ -52,8 +31,7 @@ NodePath extended(const NodePath& path, std::size_t index) {
 
 void record_condition(ConnectedResolution& resolution, const core::Expr& expression, const ItemRef& member,
                       const NodePath& path) {
-  resolution.conditions.push_back(
-      core::write_json_box(DefinednessCondition{expression, {ConditionOrigin{member, path}}}));
+  resolution.conditions.push_back(DefinednessCondition{expression, {ConditionOrigin{member, path}}});
 }
 
 // The rational a given value entry holds: {numerator, denominator} or
@@ -131,10 +109,8 @@ Result<core::Expr> resolve_call(ConnectedResolution& resolution, const core::exp
   // What the body recorded speaks of the argument: it now speaks of what was
   // put in.
   for (std::size_t index = conditions_before; index < resolution.conditions.size(); ++index) {
-    auto condition = core::read_json_value<DefinednessCondition>(*resolution.conditions[index]);
-    if (!condition) return std::unexpected(invalid_data_error());
-    condition->expression = core::expr_substitute_symbol(condition->expression, function.argument, *argument);
-    resolution.conditions[index] = core::write_json_box(*condition);
+    DefinednessCondition& condition = resolution.conditions[index];
+    condition.expression = core::expr_substitute_symbol(condition.expression, function.argument, *argument);
   }
   for (std::size_t index = arguments_before; index < resolution.call_arguments.size(); ++index) {
     resolution.call_arguments[index] =

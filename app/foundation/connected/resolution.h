@@ -24,6 +24,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/connected_json.h"
 #include "app/json/question_context_json.h"
 #include "core/budget.h"
 #include "core/expr.h"
@@ -34,24 +35,6 @@ namespace kelvra::app {
 
 // Definitions nest at most this deep (the resolving stack's height).
 inline constexpr std::size_t kDefinitionNestingLimit = 100;
-
-using NodePath = std::vector<std::size_t>;
-
-// Where a definedness condition comes from: the member and the node's path.
-struct ConditionOrigin {
-  ItemRef item;
-  NodePath node_path;
-};
-
-// A definedness condition: the expression must be nonzero.
-struct DefinednessCondition {
-  core::Expr expression;
-  std::vector<ConditionOrigin> origins;
-  std::string relation = "nonzero";
-};
-
-const core::JsonRecord<ConditionOrigin>& json_record(core::JsonType<ConditionOrigin>);
-const core::JsonRecord<DefinednessCondition>& json_record(core::JsonType<DefinednessCondition>);
 
 // The state of one resolution, owned by the operation that runs it and
 // dropped after the operation has read what it recorded. The borrowed
@@ -67,10 +50,8 @@ struct ConnectedResolution {
   core::ComputationBudget& budget;
 
   std::vector<ItemRef> closure;  // every member read, once, in first-read order
-  // Each a DefinednessCondition {expression, origins: [{item, nodePath}],
-  // relation: "nonzero"} written into a box, in the order met; a child's
-  // before its parent's.
-  std::vector<core::JsonBox> conditions;
+  // In the order met; a child's before its parent's.
+  std::vector<DefinednessCondition> conditions;
   std::vector<core::Expr> call_arguments;     // the resolved argument of every call met
   std::vector<std::string> definition_stack;  // outermost first; empty between top-level calls
   std::set<std::string, std::less<>> used_givens;

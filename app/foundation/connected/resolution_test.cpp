@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/testing/connected_groups.h"
+#include "core/json/codec_value.h"
 #include "core/meaning.h"
 #include "core/parser/item_reader.h"
 #include "core/value_json/expr_json.h"
@@ -55,6 +56,13 @@ nlohmann::json condition(std::string_view symbol, const std::string& item_id, st
   return condition(core::make_symbol(std::string(symbol)), item_id, std::move(path));
 }
 
+// The conditions a resolution recorded, each as it is written.
+std::vector<core::JsonBox> written(const std::vector<DefinednessCondition>& conditions) {
+  std::vector<core::JsonBox> boxes;
+  for (const DefinednessCondition& one : conditions) boxes.push_back(core::write_json_value(one));
+  return boxes;
+}
+
 // The tree of an expression as the group reads it.
 core::Expr expression_of(std::string_view text) {
   auto meaning = core::read_scalar_definition(text, "S", "m:bound", false);
@@ -82,7 +90,7 @@ TEST(ConnectedResolution, PutsInGivenValuesDefinitionsAndFunctionBodies) {
                                   ConnectedGroupBuilder::ref("q"), ConnectedGroupBuilder::ref("f")}));
   // Each condition comes from the member holding its node; the function's
   // speaks of the argument put in.
-  EXPECT_EQ(run.resolution.conditions,
+  EXPECT_EQ(written(run.resolution.conditions),
             (std::vector<core::JsonBox>{condition("S:z", "q", {0, 1}), condition("S:y", "f", {0, 1}),
                                          condition("S:x", "m", {1, 1})}));
   EXPECT_EQ(run.resolution.call_arguments, (std::vector<core::Expr>{core::make_symbol("S:y")}));
@@ -106,7 +114,7 @@ TEST(ConnectedResolution, RecordsConditionsAtTheirNodePaths) {
     builder.member("m", test.text);
     Resolving run(builder);
     ASSERT_TRUE(run.member("m")) << test.text;
-    EXPECT_EQ(run.resolution.conditions, test.conditions) << test.text;
+    EXPECT_EQ(written(run.resolution.conditions), test.conditions) << test.text;
   }
 }
 

@@ -64,7 +64,8 @@ Result<nlohmann::json> capture_connected_snapshot(const MathDocumentState& works
   return core::json_object_of(
       "context", wire_write_context_value(**context), "documentId",
       workspace.document ? nlohmann::json(workspace.document->id) : nlohmann::json(nullptr), "inputs",
-      std::move(*inputs), "items", std::move(items), "request", std::move(captured_request), "scope",
+      wire_write_connected_operation_inputs_value(*inputs), "items", std::move(items), "request",
+      std::move(captured_request), "scope",
       wire_write_scope_value(**group), "sourceRevisionId", workspace.source_revision_id, "system",
       system != nullptr ? wire_write_system_value(*system) : nlohmann::json(nullptr));
 }

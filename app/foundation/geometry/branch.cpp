@@ -92,7 +92,7 @@ Result<MathDocumentState> capture_closure(const MathDocumentState& input, const 
                                           core::ComputationBudget& budget) {
   auto captured = resolve_geometry_target(input, request, budget);
   if (!captured) return std::unexpected(std::move(captured.error()));
-  return read_captured_geometry_inputs(*captured);
+  return captured_geometry_review_input(std::move(*captured));
 }
 
 // The source construction's capture, then that of every current function of

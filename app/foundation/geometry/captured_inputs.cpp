@@ -58,11 +58,12 @@ bool visited(const std::vector<const Record*>& records, const Reference& referen
   return std::ranges::any_of(records, [&](const Record* seen) { return same_version(*seen, reference); });
 }
 
-template <typename Record, typename Writer>
-nlohmann::json write_records(const std::vector<const Record*>& records, Writer write) {
-  nlohmann::json array = nlohmann::json::array();
-  for (const Record* record : records) array.push_back(write(*record));
-  return array;
+template <typename Record>
+std::vector<Record> copies_of(const std::vector<const Record*>& records) {
+  std::vector<Record> copies;
+  copies.reserve(records.size());
+  for (const Record* record : records) copies.push_back(*record);
+  return copies;
 }
 
 // Everything linked to the seeds, drained items first, then constructions,
@@ -146,8 +147,9 @@ struct Closure {
 
 }  // namespace
 
-Result<nlohmann::json> resolve_geometry_target(const MathDocumentState& input, const GeometryItemRequest& request,
-                                               core::ComputationBudget& budget) {
+Result<CapturedGeometryInputs> resolve_geometry_target(const MathDocumentState& input,
+                                                       const GeometryItemRequest& request,
+                                                       core::ComputationBudget& budget) {
   const nlohmann::json& requested_item = json_given_or_null(request.item);
   const Item* item = nullptr;
   const Construction* construction = nullptr;
@@ -180,18 +182,18 @@ Result<nlohmann::json> resolve_geometry_target(const MathDocumentState& input, c
 
   // Members as the construction and the group list them: an item in both is
   // listed twice here, once in `items`.
-  nlohmann::json members = nlohmann::json::array();
+  std::vector<Item> members;
   if (construction != nullptr) {
     for (const ItemRef& member : construction->members) {
       auto found = find_item(input, member);
       if (!found) return std::unexpected(std::move(found.error()));
-      members.push_back(wire_write_item_value(**found));
+      members.push_back(**found);
     }
   }
   for (const ItemRef& member : (*group)->members) {
     auto found = find_connected_group_member(input, **group, member);
     if (!found) return std::unexpected(std::move(found.error()));
-    members.push_back(wire_write_item_value(**found));
+    members.push_back(**found);
   }
 
   Closure closure;
@@ -202,21 +204,19 @@ Result<nlohmann::json> resolve_geometry_target(const MathDocumentState& input, c
   closure.group_stack.push_back(ScopeRef{(*group)->scope_id, (*group)->id});
   if (auto drained = closure.drain(input, budget); !drained) return std::unexpected(std::move(drained.error()));
 
-  nlohmann::json captured = nlohmann::json::object();
-  captured["construction"] = construction != nullptr ? wire_write_construction_value(*construction) : nlohmann::json();
-  captured["constructions"] = write_records(closure.constructions, wire_write_construction_value);
-  captured["context"] = wire_write_context_value(**context);
-  captured["contextVersionId"] = (*context)->id;
-  captured["contexts"] = write_records(closure.contexts, wire_write_context_value);
-  captured["documentId"] = input.document ? nlohmann::json(input.document->id) : nlohmann::json();
-  captured["item"] = item != nullptr ? wire_write_item_value(*item) : nlohmann::json();
-  captured["items"] = write_records(closure.items, wire_write_item_value);
-  captured["members"] = std::move(members);
-  captured["request"] = core::json_object_of("constructionRef", json_given_or_null(request.construction_ref), "item",
-                                             requested_item, "objectRef", request.object_ref);
-  captured["scope"] = wire_write_scope_value(**group);
-  captured["scopes"] = write_records(closure.scopes, wire_write_scope_value);
-  captured["sourceRevisionId"] = input.source_revision_id;
+  CapturedGeometryInputs captured;
+  captured.request = request;
+  if (item != nullptr) captured.item = *item;
+  if (construction != nullptr) captured.construction = *construction;
+  captured.scope = **group;
+  captured.context = **context;
+  captured.members = std::move(members);
+  captured.items = copies_of(closure.items);
+  captured.constructions = copies_of(closure.constructions);
+  captured.scopes = copies_of(closure.scopes);
+  captured.contexts = copies_of(closure.contexts);
+  if (input.document) captured.document_id = input.document->id;
+  captured.source_revision_id = input.source_revision_id;
   return captured;
 }
 
@@ -233,8 +233,8 @@ Result<nlohmann::json> capture_geometry_question_target(const MathDocumentState&
     }
   }
   auto captured = resolve_geometry_target(input, request, budget);
-  if (!captured) return captured;
-  return check_response_size(std::move(*captured));
+  if (!captured) return std::unexpected(std::move(captured.error()));
+  return check_response_size(write_captured_geometry_inputs_value(*captured));
 }
 
 }  // namespace kelvra::app

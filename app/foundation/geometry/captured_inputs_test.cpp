@@ -63,7 +63,8 @@ class LinkedDocument : public ::testing::Test {
 
   json capture(const json& request) {
     core::ComputationBudget budget = core::start_computation_budget();
-    return must(resolve_geometry_target(doc.state(), read_geometry_item_request(request), budget));
+    return write_captured_geometry_inputs_value(
+        must(resolve_geometry_target(doc.state(), read_geometry_item_request(request), budget)));
   }
 
   GeometryDocumentBuilder doc;
@@ -130,7 +131,8 @@ TEST_F(LinkedDocument, EqualInputsGiveTheSameTextAndReadBackToTheSameCapture) {
     // What the capture rebuilds is enough to capture the same inputs again.
     const MathDocumentState rebuilt = must(read_captured_geometry_inputs(captured));
     core::ComputationBudget budget = core::start_computation_budget();
-    EXPECT_EQ(must(resolve_geometry_target(rebuilt, read_geometry_item_request(request), budget)), captured);
+    EXPECT_EQ(write_captured_geometry_inputs_value(
+        must(resolve_geometry_target(rebuilt, read_geometry_item_request(request), budget))), captured);
   }
 }
 
@@ -230,7 +232,8 @@ TEST(CapturedInputsOnAStore, AConstructionThatNoFunctionNamesStartsTheClosure) {
   const json request = {{"constructionRef", notebook.construction_ref()}};
   const MathDocumentState state = notebook.load(request);
   core::ComputationBudget budget = core::start_computation_budget();
-  const json captured = must(resolve_geometry_target(state, read_geometry_item_request(request), budget));
+  const json captured = write_captured_geometry_inputs_value(
+      must(resolve_geometry_target(state, read_geometry_item_request(request), budget)));
 
   EXPECT_EQ(captured["item"], nullptr);
   ASSERT_EQ(captured["constructions"].size(), 1u);
@@ -243,7 +246,9 @@ TEST(CapturedInputsOnAStore, AConstructionThatNoFunctionNamesStartsTheClosure) {
   // A second load of the unchanged notebook captures the same text.
   core::ComputationBudget again = core::start_computation_budget();
   EXPECT_EQ(must(core::write_json_text(
-                must(resolve_geometry_target(notebook.load(request), read_geometry_item_request(request), again)))),
+                write_captured_geometry_inputs_value(
+                    must(resolve_geometry_target(notebook.load(request), read_geometry_item_request(request),
+                                                 again))))),
             must(core::write_json_text(captured)));
 }
 

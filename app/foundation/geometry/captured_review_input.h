@@ -9,6 +9,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_answers.h"
 
 namespace kelvra::app {
 
@@ -17,5 +18,8 @@ namespace kelvra::app {
 // captured `scope` has no text `notebookId`. The document's id is the
 // captured `documentId` when it is text, else "captured".
 Result<MathDocumentState> read_captured_geometry_inputs(const nlohmann::json& captured);
+
+// The same of inputs captured just now, which always read.
+MathDocumentState captured_geometry_review_input(CapturedGeometryInputs captured);
 
 }  // namespace kelvra::app

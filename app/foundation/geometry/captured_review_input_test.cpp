@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -22,7 +23,7 @@ using testing::must;
 // The capture of construction C (free points A and B on group S with the
 // member a) in a document that also lists a function f the capture does not
 // reach.
-json captured_construction() {
+CapturedGeometryInputs captured_construction_record() {
   GeometryDocumentBuilder doc;
   doc.group.member("a", "a := 2");
   doc.construction("C").object("A", "A", free_point("0", "0")).object("B", "B", free_point("1", "a"));
@@ -32,6 +33,8 @@ json captured_construction() {
       doc.state(),
       read_geometry_item_request(json{{"constructionRef", {{"constructionId", "C"}, {"versionId", "C@1"}}}}), budget));
 }
+
+json captured_construction() { return write_captured_geometry_inputs_value(captured_construction_record()); }
 
 TEST(CapturedReviewInput, RebuildsExactlyTheCapturedRecordsInCaptureOrder) {
   json captured = captured_construction();
@@ -63,6 +66,19 @@ TEST(CapturedReviewInput, RebuildsExactlyTheCapturedRecordsInCaptureOrder) {
   const MathDocumentState again = must(read_captured_geometry_inputs(captured));
   EXPECT_EQ(again.document, state.document);
   EXPECT_EQ(again.contexts, state.contexts);
+}
+
+TEST(CapturedReviewInput, InputsCapturedJustNowRebuildWhatTheirJsonReadsTo) {
+  const MathDocumentState read = must(read_captured_geometry_inputs(captured_construction()));
+  const MathDocumentState rebuilt = captured_geometry_review_input(captured_construction_record());
+  EXPECT_EQ(rebuilt.notebook_id, read.notebook_id);
+  EXPECT_EQ(rebuilt.document, read.document);
+  EXPECT_EQ(rebuilt.notation, read.notation);
+  EXPECT_EQ(rebuilt.source_revision_id, read.source_revision_id);
+  EXPECT_TRUE(std::ranges::equal(rebuilt.items, read.items));
+  EXPECT_EQ(rebuilt.contexts, read.contexts);
+  EXPECT_EQ(rebuilt.scopes, read.scopes);
+  EXPECT_EQ(rebuilt.constructions, read.constructions);
 }
 
 TEST(CapturedReviewInput, ANullDocumentOrRevisionReadsAsItsPlaceholder) {

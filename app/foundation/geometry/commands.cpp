@@ -117,13 +117,15 @@ Result<MathDocumentChange> append_operation_step(const MathDocumentState& input,
   request.name_notebook(input.notebook_id);
   auto answered = run_geometry_operation(input, request, budget);
   if (!answered) return std::unexpected(std::move(answered.error()));
-  json evidence = std::move(*answered);
+  std::string context = answered->inputs.context.id;
+  json inputs = write_captured_geometry_inputs_value(answered->inputs);
+  json value = *answered->result;
+  auto written = check_response_size(write_geometry_operation_answer_value(std::move(*answered)));
+  if (!written) return std::unexpected(std::move(written.error()));
+  json evidence = std::move(*written);
   // The evidence's id is drawn first, so the step's is always the later one.
   std::string evidence_id = new_uuid_text();
   evidence["id"] = evidence_id;
-  const json* inputs = core::json_member(evidence, "inputs");
-  const std::string* context = inputs != nullptr ? core::json_text_member(*inputs, "contextVersionId") : nullptr;
-  if (context == nullptr) return std::unexpected(invalid_request_error("The operation needs its captured context."));
   auto premises = operation_step_premises(input, payload);
   if (!premises) return std::unexpected(std::move(premises.error()));
 
@@ -131,13 +133,13 @@ Result<MathDocumentChange> append_operation_step(const MathDocumentState& input,
   step.id = new_uuid_text();
   step.notebook_id = input.notebook_id;
   step.premises = std::move(*premises);
-  step.conclusion = json{{"value", core::json_member_or_null(evidence, "result")}};
-  step.context_version_id = *context;
+  step.conclusion = json{{"value", std::move(value)}};
+  step.context_version_id = std::move(context);
   step.relation = "computes";
   if (payload.operation) step.rule = *payload.operation;
   if (payload.explanation) step.explanation = *payload.explanation;
   step.evidence_ids.push_back(std::move(evidence_id));
-  step.algebra = json{{"family", kFunctionsGeometryProfileId}, {"inputs", *inputs}};
+  step.algebra = json{{"family", kFunctionsGeometryProfileId}, {"inputs", std::move(inputs)}};
 
   document.working_step_ids.push_back(step.id);
   edit.steps.push_back(std::move(step));

@@ -136,13 +136,6 @@ Result<void> add_function_nodes(const MathDocumentState& state, GraphNodes& node
 
 }  // namespace
 
-const core::JsonRecord<ConnectionGraph>& json_record(core::JsonType<ConnectionGraph>) {
-  static const core::JsonRecord<ConnectionGraph> record(
-      "ConnectionGraph", core::JsonUnknownKeys::Skip,
-      {core::json_field<&ConnectionGraph::edges>("edges"), core::json_field<&ConnectionGraph::labels>("labels")});
-  return record;
-}
-
 Result<ConnectionGraph> build_connection_graph(const MathDocumentState& state, core::ComputationBudget& budget) {
   GraphNodes nodes;
   if (state.document) {

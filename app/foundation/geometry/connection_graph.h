@@ -12,21 +12,13 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_answers.h"
 #include "core/budget.h"
 #include "core/json/codec.h"
 
 namespace kelvra::app {
 
-// The graph, written {"edges": {id: [ids it depends on]}, "labels": {id:
-// text shown}}, keys in byte order.
-struct ConnectionGraph {
-  std::map<std::string, std::vector<std::string>> edges;
-  std::map<std::string, std::string> labels;
-
-  friend bool operator==(const ConnectionGraph&, const ConnectionGraph&) = default;
-};
-
-const core::JsonRecord<ConnectionGraph>& json_record(core::JsonType<ConnectionGraph>);
+// The graph is a ConnectionGraph (app/json/geometry_answers.h).
 
 // A cycle answers definition_cycle "Dependency cycle: …." naming
 // the chain by the nodes' labels; every other failure (a group, member or

@@ -360,8 +360,7 @@ Result<ReviewedConstruction> geometry_review_construction(const MathDocumentStat
     return std::unexpected(new_app_error_with_message(
         "invalid_geometry", invalid->diagnostic ? invalid->diagnostic->message : std::string()));
   }
-  auto evaluation = write_construction_evaluation_value(evaluated->reports, evaluated->measured);
-  if (!evaluation) return std::unexpected(std::move(evaluation.error()));
+  nlohmann::json evaluation = write_construction_evaluation_value(evaluated->reports, evaluated->measured);
 
   nlohmann::json written_objects = nlohmann::json::array();
   for (const core::GeometryObject& object : objects) {
@@ -370,7 +369,7 @@ Result<ReviewedConstruction> geometry_review_construction(const MathDocumentStat
   nlohmann::json written_symbols = nlohmann::json::array();
   for (const ContextSymbol& symbol : symbols) written_symbols.push_back(wire_write_context_symbol_value(symbol));
   ConstructionReview review{{"construction", wire_write_construction_value(construction)},
-                            {"evaluation", std::move(*evaluation)},
+                            {"evaluation", std::move(evaluation)},
                             {"objects", std::move(written_objects)},
                             {"symbols", std::move(written_symbols)}};
   return ReviewedConstruction{std::move(edit), std::move(review)};

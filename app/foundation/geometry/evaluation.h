@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/errors.h"
+#include "app/json/geometry_answers.h"
 #include "core/budget.h"
 #include "core/functions/function_builders.h"
 #include "core/functions/function_spec.h"
@@ -19,34 +20,15 @@
 
 namespace kelvra::app {
 
-// "Numerical value from measured inputs. ..." shown beside every nominal
-// function value.
-inline constexpr const char* kMeasuredFunctionValueMessage =
-    "Numerical value from measured inputs. Stored precision describes the inputs; no output error bound is "
-    "established.";
-
-// The diagnostic of every object a nominal construction gives a value.
-inline constexpr const char* kNominalConstructionMessage =
-    "Nominal construction from measured inputs; exact relations are unavailable.";
-
 // The function `spec` at `input`, with `input_values` for its other symbols:
-// {status "exact", input, value} as value displays when nothing measured
-// takes part; otherwise evaluated numerically and answered as {status
-// "approximate", input {latex, approximation, measurement}, value {latex,
-// approximation}, diagnostic}. A mathematical failure is an answer whose
-// status names it ("missingInput", "undefined", "outsideDomain",
-// "unavailable") with the failure as `diagnostic`. The call itself fails
-// only when the exact path is canceled or passes a work or size limit, or
-// when the budget is canceled or past its deadline after the numeric path.
-Result<nlohmann::json> evaluate_function_at_input(const core::FunctionSpec& spec, const core::FunctionExpr& input,
-                                                  const core::FunctionBindings& input_values,
-                                                  core::ComputationBudget& budget);
-
-// A construction's object reports and whether they rest on measurements.
-struct EvaluatedConstruction {
-  std::vector<core::GeometryObjectReport> reports;
-  bool measured = false;
-};
+// exact when nothing measured takes part; otherwise evaluated numerically on
+// nominal values (measured). A mathematical failure is an answer that holds
+// it. The call itself fails only when the exact path is canceled or passes a
+// work or size limit, or when the budget is canceled or past its deadline
+// after the numeric path.
+Result<FunctionValueAnswer> evaluate_function_at_input(const core::FunctionSpec& spec, const core::FunctionExpr& input,
+                                                       const core::FunctionBindings& input_values,
+                                                       core::ComputationBudget& budget);
 
 // Checks and evaluates the construction exactly, or, when a measured
 // expression occurs in the inputs, the objects or the declared functions, on
@@ -55,11 +37,5 @@ struct EvaluatedConstruction {
 Result<EvaluatedConstruction> evaluate_construction_nominal(
     const std::vector<core::GeometryObject>& objects, const core::FunctionBindings& input_values,
     const core::GeometryDeclaredFunctions& functions, core::ComputationBudget& budget);
-
-// The reports as a JSON array. When measured, each report that has a value
-// moves it to `nominalValue`, leaves `value` null and is marked
-// "approximate" with the diagnostic approximate_inputs.
-Result<nlohmann::json> write_construction_evaluation_value(const std::vector<core::GeometryObjectReport>& reports,
-                                                           bool measured);
 
 }  // namespace kelvra::app

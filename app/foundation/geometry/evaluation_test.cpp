@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/geometry/value_displays.h"
+#include "app/json/geometry_value_displays.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/function_latex.h"
 #include "core/functions/testing/exact_values.h"
@@ -38,7 +38,7 @@ json evaluate(const core::FunctionSpec& spec, const core::FunctionExpr& input, c
   core::ComputationBudget budget = core::start_computation_budget();
   auto answer = evaluate_function_at_input(spec, input, values, budget);
   EXPECT_TRUE(answer) << answer.error().code << ": " << answer.error().message;
-  return answer.value_or(json());
+  return answer ? write_function_value_answer_value(*answer) : json();
 }
 
 TEST(EvaluateFunctionAtInput, ExactValuesAnswerValueDisplays) {
@@ -202,32 +202,6 @@ TEST(EvaluateConstructionNominal, AFailedCheckFailsTheCall) {
   ASSERT_FALSE(evaluated);
   EXPECT_EQ(evaluated.error().code, "invalid_geometry");
   EXPECT_EQ(evaluated.error().message, "Use unique object identities and nonempty labels up to 80 characters.");
-}
-
-TEST(WriteConstructionEvaluationValue, MeasuredValuesBecomeNominal) {
-  const core::GeometryValue point{core::geometry_value::Point{{fx_num(1), fx_frac("1", "2")}}};
-  const std::vector<core::GeometryObjectReport> reports{
-      {"P", "P", "defined", point, std::nullopt, {"A"}},
-      {"M", "M", "undefined", std::nullopt, core::MathError{"missing_dependency", "Gone."}, {"A", "Z"}},
-  };
-  std::vector<json> exact;
-  for (const auto& report : reports) exact.push_back(core::wire_write_geometry_object_report_value(report));
-
-  auto as_checked = write_construction_evaluation_value(reports, false);
-  ASSERT_TRUE(as_checked);
-  EXPECT_EQ(*as_checked, json(exact));
-
-  auto nominal = write_construction_evaluation_value(reports, true);
-  ASSERT_TRUE(nominal);
-  json expected_point = exact[0];
-  expected_point["nominalValue"] = core::wire_write_geometry_value_value(point);
-  expected_point["value"] = nullptr;
-  expected_point["status"] = "approximate";
-  expected_point["diagnostic"] = {{"code", "approximate_inputs"},
-                                  {"message", "Nominal construction from measured inputs; exact relations are "
-                                              "unavailable."}};
-  // An object without a value keeps its status and diagnostic.
-  EXPECT_EQ(*nominal, json::array({expected_point, exact[1]}));
 }
 
 }  // namespace

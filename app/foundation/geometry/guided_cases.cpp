@@ -160,8 +160,9 @@ Result<nlohmann::json> bind_guided_case(const nlohmann::json& captured, const nl
   }
   auto bound = resolve_geometry_target(*input, read_geometry_item_request(std::move(request)), budget);
   if (!bound) return std::unexpected(std::move(bound.error()));
-  (*bound)["values"] = values;
-  return std::move(*bound);
+  json written = write_captured_geometry_inputs_value(*bound);
+  written["values"] = values;
+  return written;
 }
 
 }  // namespace kelvra::app

@@ -141,7 +141,8 @@ class BoundCases : public ::testing::Test {
  protected:
   json capture(const json& request) {
     core::ComputationBudget budget = core::start_computation_budget();
-    return must(resolve_geometry_target(notebook.load(request), read_geometry_item_request(request), budget));
+    return write_captured_geometry_inputs_value(
+        must(resolve_geometry_target(notebook.load(request), read_geometry_item_request(request), budget)));
   }
   Result<json> bind(const json& captured, const json& values) {
     core::ComputationBudget budget = core::start_computation_budget();
@@ -154,8 +155,8 @@ class BoundCases : public ::testing::Test {
     request["operation"] = "measure";
     request["objectId"] = object_id("P", bound);
     request["selector"] = "x";
-    const json record = must(run_geometry_operation(must(read_captured_geometry_inputs(bound)),
-                                                    read_geometry_item_request(request), budget));
+    const json record = write_geometry_operation_answer_value(must(run_geometry_operation(
+        must(read_captured_geometry_inputs(bound)), read_geometry_item_request(request), budget)));
     return record["result"];
   }
   std::string object_id(const std::string& label, const json& captured) {

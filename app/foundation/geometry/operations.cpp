@@ -14,7 +14,7 @@
 #include "app/foundation/geometry/evaluation.h"
 #include "app/foundation/geometry/plots.h"
 #include "app/foundation/geometry/real_domains.h"
-#include "app/foundation/geometry/value_displays.h"
+#include "app/json/geometry_value_displays.h"
 #include "app/foundation/request_readers.h"
 #include "app/function_items/function_definitions.h"
 #include "app/function_items/items.h"
@@ -22,7 +22,6 @@
 #include "app/group_links/scalar_bindings.h"
 #include "app/identity/geometry.h"
 #include "app/json/command_arguments.h"
-#include "core/algebra/scalar_family.h"
 #include "core/functions/declared_functions.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/function_inverse.h"
@@ -61,7 +60,7 @@ Result<json> tabulate(const DefinedFunction& function, const json& rows, core::C
     if (!input) return std::unexpected(input.error());
     auto answer = evaluate_function_at_input(function.spec, *input, function.bindings, budget);
     if (!answer) return std::unexpected(answer.error());
-    answers.push_back(std::move(*answer));
+    answers.push_back(write_function_value_answer_value(*answer));
   }
   return json{{"rows", std::move(answers)}};
 }
@@ -74,9 +73,9 @@ bool numerical_search_may_answer(std::string_view code) {
 
 Result<json> solve_for_level(const DefinedFunction& function, const GeometryOperationRequest& request,
                              core::ComputationBudget& budget) {
-  auto level = read_function_input_value(request.level, budget);
+  auto level = read_function_input_value(request.request.level, budget);
   if (!level) return std::unexpected(level.error());
-  auto window = read_real_domain_value(request.window, budget);
+  auto window = read_real_domain_value(request.request.window, budget);
   if (!window) return std::unexpected(window.error());
   auto roots = core::functions_exact_roots(function.spec, function.bindings, *level, *window, budget);
   if (!roots && numerical_search_may_answer(roots.error().code)) {
@@ -115,7 +114,7 @@ Result<json> run_function_operation(const MathDocumentState& input, const Geomet
     if (!plot) return std::unexpected(plot.error());
     return core::wire_write_plot_sampling_value(*plot);
   }
-  if (operation == "table") return tabulate(*function, request.rows, budget);
+  if (operation == "table") return tabulate(*function, request.request.rows, budget);
   if (operation == "range" || operation == "analyse") {
     auto properties = from_math(core::functions_analyze_properties(spec, bindings, budget));
     if (!properties) return std::unexpected(properties.error());
@@ -128,9 +127,11 @@ Result<json> run_function_operation(const MathDocumentState& input, const Geomet
                 {"specification", core::wire_write_function_spec_value(*inverse)}};
   }
   if (operation == "evaluate") {
-    auto value = read_function_input_value(request.input, budget);
+    auto value = read_function_input_value(request.request.input, budget);
     if (!value) return std::unexpected(value.error());
-    return evaluate_function_at_input(spec, *value, bindings, budget);
+    auto answer = evaluate_function_at_input(spec, *value, bindings, budget);
+    if (!answer) return std::unexpected(answer.error());
+    return write_function_value_answer_value(*answer);
   }
   if (operation == "levelRoots") return solve_for_level(*function, request, budget);
   return std::unexpected(invalid_request_error("Choose a function operation."));
@@ -189,15 +190,11 @@ Result<json> intersect(const EvaluatedConstruction& evaluated, const GeometryOpe
 Result<json> whole_construction(const MathDocumentState& input, const Construction& construction,
                                 const EvaluatedConstruction& evaluated, const GeometryOperationRequest& request,
                                 core::ComputationBudget& budget) {
-  auto evaluation = write_construction_evaluation_value(evaluated.reports, evaluated.measured);
-  if (!evaluation) return std::unexpected(evaluation.error());
-  auto rendering = write_geometry_rendering(evaluated.reports);
-  if (!rendering) return std::unexpected(rendering.error());
   auto curves = plot_construction_curves(input, construction, request.request, budget);
   if (!curves) return std::unexpected(curves.error());
   return json{{"curves", core::write_json_value(*curves)},
-              {"evaluation", std::move(*evaluation)},
-              {"rendering", std::move(*rendering)},
+              {"evaluation", write_construction_evaluation_value(evaluated.reports, evaluated.measured)},
+              {"rendering", write_geometry_rendering(evaluated.reports)},
               {"status", evaluated.measured ? "approximate" : "exact"}};
 }
 
@@ -245,12 +242,12 @@ bool result_is_approximate(const std::string& operation, const json& result) {
          any_row_approximate(result);
 }
 
-json record_status(bool approximate, const json& result) {
+std::string record_status(bool approximate, const json& result) {
   if (approximate) return "approximate";
   if (!result.is_object() || !result.contains("status")) return "established";
   const json& status = result["status"];
   if (status == "exact") return "established";
-  return status.is_string() ? status : json("unavailable");
+  return status.is_string() ? status.get<std::string>() : std::string("unavailable");
 }
 
 }  // namespace
@@ -267,18 +264,15 @@ GeometryOperationRequest read_geometry_operation_request(const GeometryItemReque
   read.first = require_text_member(given.first, "first");
   read.second = require_text_member(given.second, "second");
   read.function_path = given.item && !(*given.item)->is_null();
-  read.rows = given.rows;
-  read.input = given.input;
-  read.level = given.level;
-  read.window = given.window;
   read.onto_declared_codomain = given.onto_declared_codomain.value_or(false);
   read.second_object_id = given.second_object_id;
   if (given.branch) read.branch = *given.branch;
   return read;
 }
 
-Result<nlohmann::json> run_geometry_operation(const MathDocumentState& input, const GeometryItemRequest& request,
-                                              core::ComputationBudget& budget) {
+Result<GeometryOperationAnswer> run_geometry_operation(const MathDocumentState& input,
+                                                       const GeometryItemRequest& request,
+                                                       core::ComputationBudget& budget) {
   auto captured = resolve_geometry_target(input, request, budget);
   if (!captured) return std::unexpected(captured.error());
   const GeometryOperationRequest read = read_geometry_operation_request(request);
@@ -289,20 +283,14 @@ Result<nlohmann::json> run_geometry_operation(const MathDocumentState& input, co
                                    : run_construction_operation(input, read, operation, budget);
   if (!result) return std::unexpected(result.error());
 
-  const bool approximate = result_is_approximate(operation, *result);
-  json record = json::object();
-  record["arguments"] = request.as_received().is_object() ? request.as_received() : json();
-  record["conditions"] = json::array();
-  record["family"] = read.function_path ? json{{"id", core::kScalarFamilyId}, {"version", 3}}
-                                        : json{{"id", kPlaneGeometryFamilyId}, {"version", 1}};
-  record["inputs"] = std::move(*captured);
-  record["operation"] = operation;
-  record["procedure"] = {{"id", operation}, {"version", 1}};
-  record["profile"] = {{"id", read.function_path ? kRealFunctionsProfileId : kEuclideanPlaneProfileId}, {"version", 1}};
-  record["resultKind"] = approximate ? "approximate" : "exact";
-  record["status"] = record_status(approximate, *result);
-  record["result"] = std::move(*result);
-  return check_response_size(std::move(record));
+  GeometryOperationAnswer answer;
+  answer.function_path = read.function_path;
+  answer.operation = operation;
+  answer.inputs = std::move(*captured);
+  answer.approximate = result_is_approximate(operation, *result);
+  answer.status = record_status(answer.approximate, *result);
+  answer.result = std::move(*result);
+  return answer;
 }
 
 }  // namespace kelvra::app

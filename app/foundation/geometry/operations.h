@@ -1,12 +1,12 @@
 #pragma once
 
 // One operation on a declared real function or on a construction, answered
-// as a self-describing record: the request repeated, the captured inputs the
-// answer rests on, the engine's result and whether that result is exact.
-// Function operations plot, tabulate, analyse, invert, evaluate and solve
+// as a self-describing record (GeometryOperationAnswer): the request
+// repeated, the captured inputs the answer rests on, the engine's result and
+// whether that result is exact. Function operations plot, tabulate, analyse, invert, evaluate and solve
 // f(x) = level in a window; construction operations measure, intersect, list
 // the document's connections and evaluate the whole construction. Nothing is
-// written: the caller stores or caches the record.
+// written: the caller writes the record where it stores, caches or sends it.
 
 #include <optional>
 #include <string>
@@ -15,24 +15,20 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_answers.h"
 #include "app/json/geometry_item_request.h"
 #include "core/budget.h"
-#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
 // An operation request read once. A required text holds its "Missing <key>."
 // refusal until an operation that needs it looks at it; the keys read as
-// values (an input, a level, a window, the rows) are kept as sent and read
-// when the operation runs, under its budget.
+// values (the request's input, level, window and rows) are kept as sent in
+// the request and read when the operation runs, under its budget.
 struct GeometryOperationRequest {
   GeometryItemRequest request;  // the whole request, echoed as `arguments`
   bool function_path = false;  // `item` present and not null
   Result<std::string> operation;
-  core::JsonBox rows;    // null when absent
-  core::JsonBox input;   // null when absent
-  core::JsonBox level;   // null when absent
-  core::JsonBox window;  // null when absent
   bool onto_declared_codomain = false;  // only the JSON value true
   Result<std::string> object_id;
   std::optional<std::string> second_object_id;  // absent unless text
@@ -47,19 +43,17 @@ struct GeometryOperationRequest {
 // Its own members are taken from those the request read of them.
 GeometryOperationRequest read_geometry_operation_request(const GeometryItemRequest& request);
 
-// The operation record (keys sorted): `arguments` (the request as received,
-// null when it is not an object), `conditions` (empty), `family`, `inputs`
-// (the captured inputs), `operation`, `procedure`, `profile`, `result`,
-// `resultKind` ("exact" or "approximate") and `status`. A request whose
-// `item` is present and not null runs a function operation
-// ("real-functions-v1"), any other a construction operation
-// ("euclidean-plane-v1"). The capture's refusals come first; then
+// The operation's answer. A request whose `item` is present and not null
+// runs a function operation ("real-functions-v1"), any other a construction
+// operation ("euclidean-plane-v1"). The capture's refusals come first; then
 // invalid_request "Missing operation.", "Choose a function operation." or
 // "Choose a construction operation." (a construction is evaluated before its
 // operation's name is looked at); each operation's own refusals; engine
-// failures with the engine's code and message; result_limit for a record
-// over the response limit. All work is charged to `budget`.
-Result<nlohmann::json> run_geometry_operation(const MathDocumentState& input, const GeometryItemRequest& request,
-                                              core::ComputationBudget& budget);
+// failures with the engine's code and message. Where the answer is written,
+// a record over the response limit is result_limit. All work is charged to
+// `budget`.
+Result<GeometryOperationAnswer> run_geometry_operation(const MathDocumentState& input,
+                                                       const GeometryItemRequest& request,
+                                                       core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

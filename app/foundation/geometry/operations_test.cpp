@@ -4,11 +4,12 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "app/foundation/geometry/captured_inputs.h"
-#include "app/foundation/geometry/value_displays.h"
+#include "app/json/geometry_value_displays.h"
 #include "app/testing/geometry_documents.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/testing/exact_values.h"
@@ -166,32 +167,36 @@ TEST(RunGeometryOperation, AnswersEachOperationAsARecord) {
   for (const auto& c : cases) {
     testing::GeometryDocumentBuilder builder = operation_document(c.measured);
     core::ComputationBudget budget = core::start_computation_budget();
-    auto record = run_geometry_operation(builder.state(), read_geometry_item_request(c.request), budget);
+    auto answer = run_geometry_operation(builder.state(), read_geometry_item_request(c.request), budget);
     if (c.code) {
-      ASSERT_FALSE(record) << c.name;
-      EXPECT_EQ(record.error().code, c.code) << c.name;
-      EXPECT_EQ(record.error().message, c.message) << c.name;
+      ASSERT_FALSE(answer) << c.name;
+      EXPECT_EQ(answer.error().code, c.code) << c.name;
+      EXPECT_EQ(answer.error().message, c.message) << c.name;
       continue;
     }
-    ASSERT_TRUE(record) << c.name << ": " << record.error().code << " " << record.error().message;
+    ASSERT_TRUE(answer) << c.name << ": " << answer.error().code << " " << answer.error().message;
+    const json record = write_geometry_operation_answer_value(std::move(*answer));
+    EXPECT_EQ(record.size(), 10u) << c.name << ": " << record.dump();
     const bool function_path = c.request.contains("item");
     core::ComputationBudget capture_budget = core::start_computation_budget();
-    EXPECT_EQ((*record)["inputs"],
-              resolve_geometry_target(builder.state(), read_geometry_item_request(c.request), capture_budget).value())
+    EXPECT_EQ(record["inputs"],
+              write_captured_geometry_inputs_value(
+                  resolve_geometry_target(builder.state(), read_geometry_item_request(c.request), capture_budget)
+                      .value()))
         << c.name;
-    EXPECT_EQ((*record)["arguments"], c.request) << c.name;
-    EXPECT_EQ((*record)["conditions"], json::array()) << c.name;
-    EXPECT_EQ((*record)["operation"], c.request["operation"]) << c.name;
-    EXPECT_EQ((*record)["procedure"], (json{{"id", c.request["operation"]}, {"version", 1}})) << c.name;
-    EXPECT_EQ((*record)["family"], function_path ? testing::real_function_family() : testing::plane_geometry_family())
+    EXPECT_EQ(record["arguments"], c.request) << c.name;
+    EXPECT_EQ(record["conditions"], json::array()) << c.name;
+    EXPECT_EQ(record["operation"], c.request["operation"]) << c.name;
+    EXPECT_EQ(record["procedure"], (json{{"id", c.request["operation"]}, {"version", 1}})) << c.name;
+    EXPECT_EQ(record["family"], function_path ? testing::real_function_family() : testing::plane_geometry_family())
         << c.name;
-    EXPECT_EQ((*record)["profile"],
+    EXPECT_EQ(record["profile"],
               (json{{"id", function_path ? "real-functions-v1" : "euclidean-plane-v1"}, {"version", 1}}))
         << c.name;
-    EXPECT_EQ((*record)["resultKind"], c.result_kind) << c.name;
-    EXPECT_EQ((*record)["status"], c.status) << c.name;
+    EXPECT_EQ(record["resultKind"], c.result_kind) << c.name;
+    EXPECT_EQ(record["status"], c.status) << c.name;
     SCOPED_TRACE(c.name);
-    c.check((*record)["result"]);
+    c.check(record["result"]);
   }
 }
 

@@ -15,13 +15,6 @@
 
 namespace kelvra::app {
 
-const core::JsonRecord<CurvePlot>& json_record(core::JsonType<CurvePlot>) {
-  static const core::JsonRecord<CurvePlot> record(
-      "CurvePlot", core::JsonUnknownKeys::Skip,
-      {core::json_field<&CurvePlot::object_id>("objectId"), core::json_field<&CurvePlot::plot>("plot")});
-  return record;
-}
-
 Result<core::PlotView> read_plot_bounds(const GeometryItemRequest& request) {
   if (!request.bounds) return kDefaultPlotView;
   auto bounds = core::read_json_value<std::vector<double>>(*request.bounds);

@@ -8,6 +8,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_answers.h"
 #include "app/json/geometry_item_request.h"
 #include "app/json/geometry_json.h"
 #include "core/budget.h"
@@ -24,14 +25,6 @@ inline constexpr core::PlotView kDefaultPlotView{-6.0, 6.0, -4.0, 4.0};
 // included, is invalid_data. The numbers are not tested here: the sampler
 // refuses a window it cannot draw.
 Result<core::PlotView> read_plot_bounds(const GeometryItemRequest& request);
-
-// One function curve of a construction sampled, written {objectId, plot}.
-struct CurvePlot {
-  std::string object_id;
-  core::ApproximatePlot plot;
-};
-
-const core::JsonRecord<CurvePlot>& json_record(core::JsonType<CurvePlot>);
 
 // The construction's function curves sampled over the request's window, one
 // per curve in member order; a curve whose function is not

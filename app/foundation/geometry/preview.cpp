@@ -9,7 +9,7 @@
 #include "app/foundation/geometry/evaluation.h"
 #include "app/foundation/geometry/overlay.h"
 #include "app/foundation/geometry/plots.h"
-#include "app/foundation/geometry/value_displays.h"
+#include "app/json/geometry_value_displays.h"
 #include "app/foundation/request_readers.h"
 #include "app/function_items/function_definitions.h"
 #include "app/function_items/items.h"
@@ -29,11 +29,11 @@ namespace {
 
 using nlohmann::json;
 
-// What the linked function adds to a preview; both null when there is none
-// or it is not measured on a parameter with a current value.
+// What the linked function adds to a preview; neither when there is none or
+// it is not measured on a parameter with a current value.
 struct LinkedFunctionPreview {
-  json probe = nullptr;
-  json plot = nullptr;
+  std::optional<FunctionValueAnswer> probe;
+  std::optional<core::ApproximatePlot> plot;
 };
 
 // Whether the request moved nothing but the measured parameter: then the
@@ -91,14 +91,15 @@ Result<LinkedFunctionPreview> preview_linked_function(const MathDocumentState& p
   if (!view) return std::unexpected(std::move(view.error()));
   auto sampling = core::functions_sample_view_default(defined->spec, defined->bindings, *view, budget);
   if (!sampling) return std::unexpected(math_error_to_app_error(sampling.error()));
-  linked.plot = core::wire_write_plot_sampling_value(*sampling);
+  linked.plot = std::move(*sampling);
   return linked;
 }
 
 }  // namespace
 
-Result<nlohmann::json> preview_geometry_input_change(const MathDocumentState& input, const GeometryItemRequest& request,
-                                                     core::ComputationBudget& budget) {
+Result<GeometryInputPreview> preview_geometry_input_change(const MathDocumentState& input,
+                                                           const GeometryItemRequest& request,
+                                                           core::ComputationBudget& budget) {
   const std::optional<json>& base = request.base_document_id;
   if (!base) return std::unexpected(invalid_request_error("Capture the preview's document version."));
   const json current_id = input.document ? json(input.document->id) : json(nullptr);
@@ -138,24 +139,17 @@ Result<nlohmann::json> preview_geometry_input_change(const MathDocumentState& in
   auto linked = preview_linked_function(proposed, *construction, request, budget);
   if (!linked) return std::unexpected(std::move(linked.error()));
 
-  auto evaluation = write_construction_evaluation_value(evaluated->reports, evaluated->measured);
-  if (!evaluation) return std::unexpected(std::move(evaluation.error()));
-  auto rendering = write_geometry_rendering(evaluated->reports);
-  if (!rendering) return std::unexpected(std::move(rendering.error()));
   auto curves = plot_construction_curves(proposed, *construction, request, budget);
   if (!curves) return std::unexpected(std::move(curves.error()));
 
-  json preview = json::object();
-  preview["baseDocumentId"] = *base;
-  preview["constructionRef"] = wire_write_construction_ref_value(requested_ref);
-  preview["curves"] = core::write_json_value(*curves);
-  preview["evaluation"] = std::move(*evaluation);
-  preview["generation"] = json_given_or_null(request.generation);
-  preview["plot"] = std::move(linked->plot);
-  preview["preview"] = true;
-  preview["probe"] = std::move(linked->probe);
-  preview["rendering"] = std::move(*rendering);
-  return check_response_size(std::move(preview));
+  GeometryInputPreview preview;
+  preview.request = request;
+  preview.construction_ref = requested_ref;
+  preview.evaluated = std::move(*evaluated);
+  preview.curves = std::move(*curves);
+  preview.probe = std::move(linked->probe);
+  preview.plot = std::move(linked->plot);
+  return preview;
 }
 
 }  // namespace kelvra::app

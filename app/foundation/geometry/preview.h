@@ -11,24 +11,24 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_answers.h"
 #include "app/json/geometry_item_request.h"
 #include "core/budget.h"
 
 namespace kelvra::app {
 
 // The `GeometryInputPreview` of a request {baseDocumentId (required),
-// constructionRef, values, functionItem {itemId}, bounds, generation}:
-// {baseDocumentId, constructionRef (the base version), curves, evaluation,
-// generation (echoed, null when absent), plot, preview true, probe,
-// rendering}. Refusals: invalid_request "Capture the preview's document
+// constructionRef, values, functionItem {itemId}, bounds, generation}, with
+// the base version as its constructionRef. Refusals: invalid_request "Capture the preview's document
 // version." without `baseDocumentId`; stale_document "The document changed
 // during this gesture." when it is not the current document's id;
 // stale_construction "Preview the current construction." when the document
 // does not list the named version; invalid_request "Choose the linked
-// function." when `functionItem` names no item of the proposed document;
-// result_limit past 256 KiB. The edit's and the engines' failures pass
-// through.
-Result<nlohmann::json> preview_geometry_input_change(const MathDocumentState& input, const GeometryItemRequest& request,
-                                                     core::ComputationBudget& budget);
+// function." when `functionItem` names no item of the proposed document.
+// The edit's and the engines' failures pass through. Where the preview is
+// written, result_limit past 256 KiB.
+Result<GeometryInputPreview> preview_geometry_input_change(const MathDocumentState& input,
+                                                           const GeometryItemRequest& request,
+                                                           core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

@@ -57,7 +57,9 @@ json preview_request(json values, json extra = json::object()) {
 
 Result<json> preview(const MathDocumentState& state, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return preview_geometry_input_change(state, read_geometry_item_request(request), budget);
+  auto previewed = preview_geometry_input_change(state, read_geometry_item_request(request), budget);
+  if (!previewed) return std::unexpected(std::move(previewed.error()));
+  return write_geometry_input_preview_value(*previewed);
 }
 
 const json& report_of(const json& evaluation, std::string_view id) {

@@ -10,7 +10,7 @@
 #include "app/foundation/geometry/document_edit.h"
 #include "app/foundation/geometry/evaluation.h"
 #include "app/foundation/geometry/plots.h"
-#include "app/foundation/geometry/value_displays.h"
+#include "app/json/geometry_value_displays.h"
 #include "app/foundation/request_readers.h"
 #include "app/function_items/function_definitions.h"
 #include "app/function_items/items.h"
@@ -33,55 +33,37 @@ namespace kelvra::app {
 
 namespace {
 
-nlohmann::json write_bindings(const core::FunctionBindings& bindings) {
-  nlohmann::json values = nlohmann::json::object();
-  for (const auto& [name, value] : bindings) values[name] = core::wire_write_function_expr_value(value);
-  return values;
-}
-
-// What an item whose function does not resolve answers in place of each
-// decision of its analysis.
-nlohmann::json unavailable_analysis(const std::string& detail) {
-  const nlohmann::json outcome = {{"outcome", "unavailable"}, {"detail", detail}};
-  return {{"codomainInclusion", outcome}, {"expressionDomain", nullptr}, {"injectivity", outcome},
-          {"range", nullptr},              {"rangeStatus", outcome},      {"totality", outcome}};
-}
-
-Result<nlohmann::json> read_function_item(const MathDocumentState& input, const GeometryItemRequest& request,
-                                          nlohmann::json captured, core::ComputationBudget& budget) {
+Result<FunctionItemRead> read_function_item(const MathDocumentState& input, const GeometryItemRequest& request,
+                                            CapturedGeometryInputs captured, core::ComputationBudget& budget) {
   auto item = find_document_item(input, item_naming_of(json_given_or_null(request.item)));
   if (!item) return std::unexpected(std::move(item.error()));
-  nlohmann::json answer = nlohmann::json::object();
-  answer["inputs"] = std::move(captured);
-  answer["item"] = wire_write_item_value(**item);
+  FunctionItemRead read;
+  read.inputs = std::move(captured);
+  read.item = **item;
   auto defined = define_function_item(input, **item, budget);
   if (defined) {
     auto properties = core::functions_analyze_properties(defined->spec, defined->bindings, budget);
     if (!properties) return std::unexpected(math_error_to_app_error(properties.error()));
-    answer["analysis"] = core::wire_write_function_properties_value(*properties);
-    answer["capability"] = {{"status", "ready"}};
-    answer["dependenciesCurrent"] =
+    read.analysis = std::move(*properties);
+    read.dependencies_current =
         input.document && reference_listed(ItemRef{(*item)->item_id, (*item)->id}, input.document->items);
-    answer["notation"] = core::functions_display_expression(defined->spec);
-    answer["specification"] = core::wire_write_function_spec_value(defined->spec);
-    answer["values"] = write_bindings(defined->bindings);
-    return answer;
+    read.notation = core::functions_display_expression(defined->spec);
+    read.specification = defined->spec;
+    read.values = defined->bindings;
+    return read;
   }
   // A function that does not resolve is shown with the reason, not refused.
   auto stored = read_function_spec(**item);
   if (!stored) return std::unexpected(std::move(stored.error()));
-  const AppError& reason = defined.error();
-  answer["analysis"] = unavailable_analysis(reason.message);
-  answer["capability"] = {{"status", "unavailable"}, {"diagnostic", wire_write_app_error_value(reason)}};
-  answer["dependenciesCurrent"] = false;
-  answer["notation"] = (*item)->authored_text;
-  answer["specification"] = core::wire_write_function_spec_value(*stored);
-  answer["values"] = nlohmann::json::object();
-  return answer;
+  read.unresolved = std::move(defined.error());
+  read.dependencies_current = false;
+  read.notation = (*item)->authored_text;
+  read.specification = std::move(*stored);
+  return read;
 }
 
-Result<nlohmann::json> read_construction(const MathDocumentState& input, const GeometryItemRequest& request,
-                                         nlohmann::json captured, core::ComputationBudget& budget) {
+Result<ConstructionRead> read_construction(const MathDocumentState& input, const GeometryItemRequest& request,
+                                           CapturedGeometryInputs captured, core::ComputationBudget& budget) {
   auto construction = find_requested_construction(input, request);
   if (!construction) return std::unexpected(std::move(construction.error()));
   auto objects = geometry_members_from_items(input, **construction);
@@ -92,46 +74,39 @@ Result<nlohmann::json> read_construction(const MathDocumentState& input, const G
   if (!functions) return std::unexpected(std::move(functions.error()));
   auto evaluated = evaluate_construction_nominal(*objects, *bindings, *functions, budget);
   if (!evaluated) return std::unexpected(std::move(evaluated.error()));
-
-  nlohmann::json answer = nlohmann::json::object();
-  answer["construction"] = wire_write_construction_value(**construction);
-  nlohmann::json written_objects = nlohmann::json::array();
-  for (const core::GeometryObject& object : *objects) {
-    written_objects.push_back(core::wire_write_geometry_object_value(object));
-  }
-  answer["objects"] = std::move(written_objects);
-  answer["values"] = write_bindings(*bindings);
-  auto evaluation = write_construction_evaluation_value(evaluated->reports, evaluated->measured);
-  if (!evaluation) return std::unexpected(std::move(evaluation.error()));
-  answer["evaluation"] = std::move(*evaluation);
-  auto rendering = write_geometry_rendering(evaluated->reports);
-  if (!rendering) return std::unexpected(std::move(rendering.error()));
-  answer["rendering"] = std::move(*rendering);
   auto curves = plot_construction_curves(input, **construction, request, budget);
   if (!curves) return std::unexpected(std::move(curves.error()));
-  answer["curves"] = core::write_json_value(*curves);
-  answer["inputs"] = std::move(captured);
   auto connections = build_connection_graph(input, budget);
   if (!connections) return std::unexpected(std::move(connections.error()));
-  answer["connections"] = core::write_json_value(*connections);
-  answer["dependenciesCurrent"] =
+
+  ConstructionRead read;
+  read.construction = **construction;
+  read.objects = std::move(*objects);
+  read.values = std::move(*bindings);
+  read.evaluated = std::move(*evaluated);
+  read.curves = std::move(*curves);
+  read.inputs = std::move(captured);
+  read.connections = std::move(*connections);
+  read.dependencies_current =
       input.document && reference_listed(ConstructionRef{(*construction)->construction_id, (*construction)->id},
                                          input.document->constructions);
-  return answer;
+  return read;
 }
 
 }  // namespace
 
-Result<nlohmann::json> read_function_or_construction(const MathDocumentState& input,
-                                                     const GeometryItemRequest& request) {
+Result<GeometryRead> read_function_or_construction(const MathDocumentState& input, const GeometryItemRequest& request) {
   core::ComputationBudget budget = core::start_computation_budget();
   auto captured = resolve_geometry_target(input, request, budget);
-  if (!captured) return captured;
-  auto answer = json_given_or_null(request.item).is_null()
-                    ? read_construction(input, request, std::move(*captured), budget)
-                    : read_function_item(input, request, std::move(*captured), budget);
-  if (!answer) return answer;
-  return check_response_size(std::move(*answer));
+  if (!captured) return std::unexpected(std::move(captured.error()));
+  if (json_given_or_null(request.item).is_null()) {
+    auto read = read_construction(input, request, std::move(*captured), budget);
+    if (!read) return std::unexpected(std::move(read.error()));
+    return GeometryRead(std::move(*read));
+  }
+  auto read = read_function_item(input, request, std::move(*captured), budget);
+  if (!read) return std::unexpected(std::move(read.error()));
+  return GeometryRead(std::move(*read));
 }
 
 }  // namespace kelvra::app

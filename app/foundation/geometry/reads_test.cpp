@@ -33,7 +33,15 @@ std::set<std::string> keys_of(const json& answer) {
 
 json captured_inputs(const MathDocumentState& state, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return must(resolve_geometry_target(state, read_geometry_item_request(request), budget));
+  return write_captured_geometry_inputs_value(
+      must(resolve_geometry_target(state, read_geometry_item_request(request), budget)));
+}
+
+// The read as its command writes it, held to the response limit.
+Result<json> read_written(const MathDocumentState& state, const json& request) {
+  auto read = read_function_or_construction(state, read_geometry_item_request(request));
+  if (!read) return std::unexpected(std::move(read.error()));
+  return check_response_size(write_geometry_read_value(*read));
 }
 
 // A notebook holding the circle-and-line construction and f(x) = x^2 - 1.
@@ -49,7 +57,7 @@ class StoredWorkspace : public ::testing::Test {
 TEST_F(StoredWorkspace, AConstructionReadDrawsAndEvaluatesTheRecordedVersion) {
   const json request = {{"constructionRef", notebook.construction_ref()}, {"item", nullptr}};
   const MathDocumentState state = notebook.load(request);
-  const json answer = must(read_function_or_construction(state, read_geometry_item_request(request)));
+  const json answer = must(read_written(state, request));
 
   EXPECT_EQ(keys_of(answer), (std::set<std::string>{"connections", "construction", "curves", "dependenciesCurrent",
                                                     "evaluation", "inputs", "objects", "rendering", "values"}));
@@ -74,7 +82,7 @@ TEST_F(StoredWorkspace, AConstructionReadDrawsAndEvaluatesTheRecordedVersion) {
 TEST_F(StoredWorkspace, AFunctionReadAnalysesTheRecordedFunction) {
   const json request = {{"item", notebook.function_item_ref()}};
   const MathDocumentState state = notebook.load(request);
-  const json answer = must(read_function_or_construction(state, read_geometry_item_request(request)));
+  const json answer = must(read_written(state, request));
 
   EXPECT_EQ(keys_of(answer), (std::set<std::string>{"analysis", "capability", "dependenciesCurrent", "inputs", "item",
                                                     "notation", "specification", "values"}));
@@ -100,13 +108,13 @@ TEST_F(StoredWorkspace, TheBoundsOfACurveMustBeFourNumbersWhenGiven) {
   const ConstructionRef graph = notebook.load().document->constructions.back();
   json request = {{"constructionRef", {{"constructionId", graph.construction_id}, {"versionId", graph.version_id}}},
                   {"bounds", json::array({-1, 1, -1, 1})}};
-  auto drawn = read_function_or_construction(notebook.load(request), read_geometry_item_request(request));
+  auto drawn = read_written(notebook.load(request), request);
   ASSERT_TRUE(drawn) << drawn.error().message;
   ASSERT_EQ((*drawn)["curves"].size(), 1u);
   EXPECT_EQ((*drawn)["curves"][0]["objectId"], "F");
 
   request["bounds"] = nullptr;
-  auto refused = read_function_or_construction(notebook.load(request), read_geometry_item_request(request));
+  auto refused = read_written(notebook.load(request), request);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, "invalid_data");
   EXPECT_EQ(refused.error().message, "The notebook command or stored record is invalid.");
@@ -119,15 +127,15 @@ TEST_F(StoredWorkspace, AnAnswerOfExactlyTheLimitPassesAndOneByteMoreIsRefused) 
   // is one byte of the answer.
   state.source_revision_id.clear();
   const std::size_t bare =
-      must(core::write_json_text(must(read_function_or_construction(state, read_geometry_item_request(request)))))
+      must(core::write_json_text(must(read_written(state, request))))
           .size();
   ASSERT_LT(bare, kAnswerBytesMax);
   state.source_revision_id = std::string(kAnswerBytesMax - bare, 'r');
-  auto at_limit = read_function_or_construction(state, read_geometry_item_request(request));
+  auto at_limit = read_written(state, request);
   ASSERT_TRUE(at_limit) << at_limit.error().message;
   EXPECT_EQ(must(core::write_json_text(*at_limit)).size(), kAnswerBytesMax);
   state.source_revision_id += 'r';
-  auto over = read_function_or_construction(state, read_geometry_item_request(request));
+  auto over = read_written(state, request);
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().code, "result_limit");
   EXPECT_EQ(over.error().message, "This result exceeds the 256 KiB response limit.");
@@ -142,7 +150,7 @@ TEST(FunctionRead, AFunctionThatDoesNotResolveIsAnsweredAsUnavailable) {
                              std::nullopt};
   doc.function("f", "f(x) = x + d", function_spec_of("f", "x", "x + d"), distance);
   const json request = {{"item", {{"itemId", "f"}, {"versionId", "f@1"}}}};
-  const json answer = must(read_function_or_construction(doc.state(), read_geometry_item_request(request)));
+  const json answer = must(read_written(doc.state(), request));
 
   const json outcome = {{"outcome", "unavailable"}, {"detail", "Choose two points for distance."}};
   EXPECT_EQ(answer["analysis"], (json{{"codomainInclusion", outcome},
@@ -169,27 +177,27 @@ TEST(FunctionRead, OnlyAVersionTheCurrentDocumentListsIsCurrent) {
   doc.function("f", "f(x) = 2x", spec);
   const json item = {{"item", {{"itemId", "f"}, {"versionId", "f@1"}}}};
   const json construction = {{"constructionRef", {{"constructionId", "C"}, {"versionId", "C@1"}}}};
-  EXPECT_EQ(must(read_function_or_construction(doc.state(), read_geometry_item_request(item)))["dependenciesCurrent"],
+  EXPECT_EQ(must(read_written(doc.state(), item))["dependenciesCurrent"],
             true);
   EXPECT_EQ(
-      must(read_function_or_construction(doc.state(), read_geometry_item_request(construction)))["dependenciesCurrent"],
+      must(read_written(doc.state(), construction))["dependenciesCurrent"],
       true);
 
   MathDocumentState unlisted = doc.state();
   unlisted.document->items.pop_back();
   unlisted.document->constructions.clear();
-  EXPECT_EQ(must(read_function_or_construction(unlisted, read_geometry_item_request(item)))["dependenciesCurrent"],
+  EXPECT_EQ(must(read_written(unlisted, item))["dependenciesCurrent"],
             false);
   EXPECT_EQ(
-      must(read_function_or_construction(unlisted, read_geometry_item_request(construction)))["dependenciesCurrent"],
+      must(read_written(unlisted, construction))["dependenciesCurrent"],
       false);
 
   MathDocumentState no_document = doc.state();
   no_document.document.reset();
-  EXPECT_EQ(must(read_function_or_construction(no_document, read_geometry_item_request(item)))["dependenciesCurrent"],
+  EXPECT_EQ(must(read_written(no_document, item))["dependenciesCurrent"],
             false);
   EXPECT_EQ(
-      must(read_function_or_construction(no_document, read_geometry_item_request(construction)))["dependenciesCurrent"],
+      must(read_written(no_document, construction))["dependenciesCurrent"],
       false);
 }
 

@@ -111,9 +111,12 @@ Result<void> resolve_one_citation(const MathDocumentState& state, const Proof& p
   return std::unexpected(invalid_request_error("Choose premise, assumption or step citations."));
 }
 
-nlohmann::json unavailable_workspace(const AppError& error) {
-  return core::json_object_of("availableViews", nlohmann::json::array({"meaning", "working"}), "diagnostic",
-                              wire_write_app_error_value(error), "result", nullptr, "status", "unavailable");
+LogicItemCapability unavailable_workspace(AppError error) {
+  return LogicItemCapability{.status = "unavailable",
+                             .available_views = {"meaning", "working"},
+                             .diagnostic = std::move(error),
+                             .operations = std::nullopt,
+                             .proof_context = std::nullopt};
 }
 
 }  // namespace
@@ -202,7 +205,7 @@ Result<std::vector<ItemRef>> resolve_logic_citations(const MathDocumentState& st
   return cited;
 }
 
-nlohmann::json logic_item_workspace(const Item& item, const LogicContext& context) {
+LogicItemCapability logic_item_workspace(const Item& item, const LogicContext& context) {
   auto formula = read_logic_item_formula(item);
   if (!formula) return unavailable_workspace(formula.error());
   if (auto checked = core::logic::logic_check_formula(*formula, context.signature, {}); !checked) {
@@ -210,12 +213,14 @@ nlohmann::json logic_item_workspace(const Item& item, const LogicContext& contex
   }
   core::VisitBudget budget = core::start_visit_budget();
   const bool truth = core::logic::logic_truth_table({}, *formula, context.signature, budget).has_value();
-  nlohmann::json views = truth ? nlohmann::json::array({"meaning", "working", "truth", "models"})
-                               : nlohmann::json::array({"meaning", "working", "models"});
+  std::vector<std::string> views = truth ? std::vector<std::string>{"meaning", "working", "truth", "models"}
+                                         : std::vector<std::string>{"meaning", "working", "models"};
   nlohmann::json profile = std::move(*load_logic_profile());
-  return core::json_object_of("availableViews", std::move(views), "diagnostic", nullptr, "operations",
-                              std::move(profile["operations"]), "profile", context.profile, "result", nullptr,
-                              "status", "ready");
+  return LogicItemCapability{.status = "ready",
+                             .available_views = std::move(views),
+                             .diagnostic = std::nullopt,
+                             .operations = core::JsonBox(std::move(profile["operations"])),
+                             .proof_context = std::nullopt};
 }
 
 }  // namespace kelvra::app

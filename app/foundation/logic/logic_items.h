@@ -18,6 +18,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/logic_answers.h"
 #include "app/json/logic_request.h"
 #include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
@@ -78,12 +79,12 @@ Result<std::vector<ItemRef>> resolve_logic_citations(const MathDocumentState& st
                                                      const nlohmann::json& citations,
                                                      std::span<const Step> pending = {});
 
-// The workspace answer of one logic item in its context, keys sorted:
-//   status "ready", profile, result null, diagnostic null, availableViews
-//     (with "truth" only when the formula's truth table can be built), and
-//     the classical profile's operations;
-//   status "unavailable", result null, diagnostic (the error), availableViews
+// What the workspace can do with one logic item in its context:
+//   status "ready", no diagnostic, availableViews (with "truth" only when
+//     the formula's truth table can be built), and the classical profile's
+//     operations;
+//   status "unavailable", the error as its diagnostic, availableViews
 //     ["meaning", "working"] when the formula does not read or check.
-nlohmann::json logic_item_workspace(const Item& item, const LogicContext& context);
+LogicItemCapability logic_item_workspace(const Item& item, const LogicContext& context);
 
 }  // namespace kelvra::app

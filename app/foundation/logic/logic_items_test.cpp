@@ -323,7 +323,8 @@ TEST(LogicItemWorkspace, ViewsFollowWhatTheFormulaAllows) {
       {"quantified", forall("x", pred("s:P", {var("x")})), json{"meaning", "working", "models"}},
   };
   for (const auto& c : cases) {
-    const json answer = logic_item_workspace(testing::logic_item("i", "i@1", c.formula), chain.context);
+    const json answer = write_logic_item_capability_value(
+        logic_item_workspace(testing::logic_item("i", "i@1", c.formula), chain.context), chain.context);
     EXPECT_EQ(answer, (json{{"availableViews", c.views},
                             {"diagnostic", nullptr},
                             {"operations", operations},
@@ -345,7 +346,7 @@ TEST(LogicItemWorkspace, AnItemThatDoesNotReadOrCheckIsUnavailable) {
       {"an undeclared predicate", testing::logic_item("i", "i@1", atom("s:Z")), ""},
   };
   for (const auto& c : cases) {
-    const json answer = logic_item_workspace(c.item, chain.context);
+    const json answer = write_logic_item_capability_value(logic_item_workspace(c.item, chain.context), chain.context);
     EXPECT_EQ(answer["status"], "unavailable") << c.name;
     EXPECT_EQ(answer["availableViews"], (json{"meaning", "working"})) << c.name;
     EXPECT_TRUE(answer["result"].is_null()) << c.name;
@@ -357,7 +358,9 @@ TEST(LogicItemWorkspace, AnItemThatDoesNotReadOrCheckIsUnavailable) {
   }
   const auto checked = core::logic::logic_check_formula(atom("s:Z"), chain.context.signature, {});
   ASSERT_FALSE(checked);
-  EXPECT_EQ(logic_item_workspace(testing::logic_item("i", "i@1", atom("s:Z")), chain.context)["diagnostic"],
+  const LogicItemCapability undeclared =
+      logic_item_workspace(testing::logic_item("i", "i@1", atom("s:Z")), chain.context);
+  EXPECT_EQ(write_logic_item_capability_value(undeclared, chain.context)["diagnostic"],
             (json{{"code", checked.error().code}, {"message", checked.error().message}}));
 }
 

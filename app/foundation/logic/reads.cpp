@@ -80,13 +80,10 @@ json read_logic_proof(const LogicProofRecords& records) {
                        {"viewState", *records.view_state}});
 }
 
-Result<json> read_logic_item_workspace(const LogicItemRecords& records) {
+Result<LogicItemWorkspace> read_logic_item_workspace(const LogicItemRecords& records) {
   const Item& item = records.item;
-  json capability = logic_item_workspace(item, records.context);
-  const std::string* code = capability.contains("diagnostic") && capability["diagnostic"].is_object()
-                                ? core::json_text_member(capability["diagnostic"], "code")
-                                : nullptr;
-  const bool scope_mismatch = code != nullptr && *code == "scope_mismatch";
+  LogicItemCapability capability = logic_item_workspace(item, records.context);
+  const bool scope_mismatch = capability.diagnostic && capability.diagnostic->code == "scope_mismatch";
 
   if (records.proof) {
     const MathDocumentState& state = records.proof->review.state;
@@ -110,23 +107,16 @@ Result<json> read_logic_item_workspace(const LogicItemRecords& records) {
     }
     if (!belongs) return std::unexpected(invalid_request_error("This item is outside the requested proof."));
     if (scope_mismatch) {
-      capability["status"] = "ready";
-      capability["diagnostic"] = nullptr;
-      capability["availableViews"] = json::array({"meaning", "working"});
+      capability.status = "ready";
+      capability.diagnostic.reset();
+      capability.available_views = {"meaning", "working"};
     }
-    capability["proofContext"] =
-        json::object({{"proofRef", wire_write_proof_ref_value(records.proof->ref)},
-                      {"scope", core::wire_write_block_value(input->root)}});
+    capability.proof_context = LogicProofContext{.proof_ref = records.proof->ref, .scope = std::move(input->root)};
   } else if (scope_mismatch) {
-    capability["diagnostic"] = json::object(
-        {{"code", "proof_context_required"},
-         {"message", "Needs proof context: open this formula from its saved proof."}});
+    capability.diagnostic =
+        new_app_error("proof_context_required", "Needs proof context: open this formula from its saved proof.");
   }
-  return json::object({{"assumptions", json::array()},
-                       {"capability", std::move(capability)},
-                       {"context", wire_write_logic_context_value(records.context)},
-                       {"dependenciesCurrent", true},
-                       {"item", wire_write_item_value(item)}});
+  return LogicItemWorkspace{.capability = std::move(capability), .context = records.context, .item = item};
 }
 
 }  // namespace kelvra::app

@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/logic_answers.h"
 #include "app/store/domains/logic.h"
 
 namespace kelvra::app {
@@ -39,8 +40,9 @@ nlohmann::json read_logic_proof(const LogicProofRecords& records);
 // The workspace of one logic item in its context. With a proof the item is
 // shown inside that proof's scope and must be one of its assumptions,
 // premises, goal or line conclusions ("This item is outside the requested
-// proof."); a formula that reads only in a proof's scope is then ready. A
+// proof."); a formula that reads only in a proof's scope is then ready.
+// Without a proof such a formula needs one (proof_context_required). A
 // proof whose kernel input cannot be built answers that failure.
-Result<nlohmann::json> read_logic_item_workspace(const LogicItemRecords& records);
+Result<LogicItemWorkspace> read_logic_item_workspace(const LogicItemRecords& records);
 
 }  // namespace kelvra::app

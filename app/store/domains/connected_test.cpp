@@ -313,7 +313,9 @@ Result<nlohmann::json> connected_facts(StoreConnection& connection, const std::s
                                      const nlohmann::json& payload) {
   auto records = store_read_connected_question(connection, notebook_id, read_review_load_payload(payload));
   if (!records) return std::unexpected(std::move(records.error()));
-  return connected_question_facts(*records, read_connected_group_request(payload));
+  auto facts = connected_question_facts(*records, read_connected_group_request(payload));
+  if (!facts) return std::unexpected(std::move(facts.error()));
+  return wire_write_connected_question_facts_value(*facts);
 }
 
 std::vector<std::string> closure_ids(const nlohmann::json& facts) {

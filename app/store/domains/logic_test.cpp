@@ -45,7 +45,12 @@ Result<json> read_proof(StoreConnection& db, const json& args) {
   return answered(store_read_logic_proof_records(db, read_review_load_request(args)), read_logic_proof);
 }
 Result<json> read_item_workspace(StoreConnection& db, const json& args) {
-  return answered(store_read_logic_item_records(db, read_review_load_request(args)), read_logic_item_workspace);
+  return answered(store_read_logic_item_records(db, read_review_load_request(args)),
+                  [](const LogicItemRecords& records) -> Result<json> {
+                    auto workspace = read_logic_item_workspace(records);
+                    if (!workspace) return std::unexpected(std::move(workspace.error()));
+                    return write_logic_item_workspace_value(*workspace);
+                  });
 }
 
 std::int64_t count(StoreConnection& connection, const std::string& table) {

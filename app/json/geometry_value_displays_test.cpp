@@ -1,14 +1,16 @@
-#include "app/foundation/geometry/value_displays.h"
+#include "app/json/geometry_value_displays.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "core/functions/function_expr_json.h"
 #include "core/functions/testing/exact_values.h"
+#include "core/wire/geometry_json.h"
 
 namespace kelvra::app::geometry_value_displays_test {
 namespace {
@@ -61,18 +63,41 @@ TEST(WriteGeometryRendering, ReportsWithNumbersInPlaceOfExpressions) {
        {"A", "c"}},
       {"Q", "Q", "undefined", std::nullopt, core::MathError{"undefined_expression", "No point."}, {}},
   };
-  auto rendering = write_geometry_rendering(reports);
-  ASSERT_TRUE(rendering) << rendering.error().message;
-  ASSERT_EQ(rendering->size(), 2u);
-  const json& point = (*rendering)[0];
+  const json rendering = write_geometry_rendering(reports);
+  ASSERT_EQ(rendering.size(), 2u);
+  const json& point = rendering[0];
   EXPECT_EQ(point["value"]["kind"], "point");
   EXPECT_DOUBLE_EQ(point["value"]["point"]["x"].get<double>(), std::sqrt(2.0));
   EXPECT_DOUBLE_EQ(point["value"]["point"]["y"].get<double>(), -std::sqrt(2.0));
   EXPECT_EQ(point["dependencies"], json::array({"A", "c"}));
-  const json& missing = (*rendering)[1];
+  const json& missing = rendering[1];
   EXPECT_TRUE(missing["value"].is_null());
   EXPECT_EQ(missing["diagnostic"], (json{{"code", "undefined_expression"}, {"message", "No point."}}));
   EXPECT_EQ(missing["status"], "undefined");
+}
+
+TEST(WriteConstructionEvaluationValue, MeasuredValuesBecomeNominal) {
+  const core::GeometryValue point{core::geometry_value::Point{{fx_num(1), fx_frac("1", "2")}}};
+  const std::vector<core::GeometryObjectReport> reports{
+      {"P", "P", "defined", point, std::nullopt, {"A"}},
+      {"M", "M", "undefined", std::nullopt, core::MathError{"missing_dependency", "Gone."}, {"A", "Z"}},
+  };
+  std::vector<json> exact;
+  for (const auto& report : reports) exact.push_back(core::wire_write_geometry_object_report_value(report));
+
+  const json as_checked = write_construction_evaluation_value(reports, false);
+  EXPECT_EQ(as_checked, json(exact));
+
+  const json nominal = write_construction_evaluation_value(reports, true);
+  json expected_point = exact[0];
+  expected_point["nominalValue"] = core::wire_write_geometry_value_value(point);
+  expected_point["value"] = nullptr;
+  expected_point["status"] = "approximate";
+  expected_point["diagnostic"] = {{"code", "approximate_inputs"},
+                                  {"message", "Nominal construction from measured inputs; exact relations are "
+                                              "unavailable."}};
+  // An object without a value keeps its status and diagnostic.
+  EXPECT_EQ(nominal, json::array({expected_point, exact[1]}));
 }
 
 }  // namespace
