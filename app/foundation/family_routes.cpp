@@ -49,8 +49,8 @@ ItemRequest read_family_item_request(DocumentFamily family, nlohmann::json argum
   return route->read_request(std::move(arguments));
 }
 
-Result<nlohmann::json> estimate_family_model(DocumentFamily family, const MathDocumentState& state,
-                                             const ItemRequest& request) {
+Result<EmpiricalModelAnswer> estimate_family_model(DocumentFamily family, const MathDocumentState& state,
+                                                   const ItemRequest& request) {
   const std::span<const FamilyRoute> routes = family_routes();
   const auto route = std::ranges::find(routes, family, &FamilyRoute::family);
   if (route == routes.end() || route->estimate_model == nullptr) return std::unexpected(family_unavailable_error());

@@ -22,6 +22,7 @@
 #include "app/document/math_document_change.h"
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/data_answers.h"
 #include "app/json/document_command.h"
 #include "app/json/item_request.h"
 #include "core/budget.h"
@@ -52,7 +53,8 @@ using FamilyOperation = Result<nlohmann::json> (*)(const MathDocumentState& stat
 // Proposes a probability model estimated from the family's records, as the
 // request says: how a probability review checks a model said to be
 // estimated from data against the data it names.
-using FamilyModelEstimate = Result<nlohmann::json> (*)(const MathDocumentState& state, const ItemRequest& request);
+using FamilyModelEstimate = Result<EmpiricalModelAnswer> (*)(const MathDocumentState& state,
+                                                             const ItemRequest& request);
 
 // Reads the arguments of an operation on an item of the family, as a caller
 // holds them (a copied value's source operation, a model's source data):
@@ -111,7 +113,7 @@ ItemRequest read_family_item_request(DocumentFamily family, nlohmann::json argum
 
 // The model estimated by the family's route; family_unavailable when the
 // family has no row or its row estimates none.
-Result<nlohmann::json> estimate_family_model(DocumentFamily family, const MathDocumentState& state,
-                                             const ItemRequest& request);
+Result<EmpiricalModelAnswer> estimate_family_model(DocumentFamily family, const MathDocumentState& state,
+                                                   const ItemRequest& request);
 
 }  // namespace kelvra::app

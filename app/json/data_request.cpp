@@ -214,13 +214,13 @@ ItemRequest read_item_request_with_data(std::shared_ptr<const nlohmann::json> ar
 }
 
 EmpiricalProbabilityRequest read_empirical_probability_request(const nlohmann::json& arguments) {
-  EmpiricalProbabilityRequest read{nlohmann::json::object(), {}};
+  nlohmann::json load = nlohmann::json::object();
   for (const char* key : {"notebookId", "versionId", "itemId"}) {
-    if (const nlohmann::json* given = core::json_member(arguments, key)) (*read.load)[key] = *given;
+    if (const nlohmann::json* given = core::json_member(arguments, key)) load[key] = *given;
   }
   const nlohmann::json* payload = core::json_member(arguments, "payload");
-  read.model = read_data_request(payload != nullptr ? *payload : arguments);
-  return read;
+  return EmpiricalProbabilityRequest{.load = read_review_load_request(std::move(load)),
+                                     .model = read_data_request(payload != nullptr ? *payload : arguments)};
 }
 
 DataReviewRequest read_data_review_request(nlohmann::json arguments) {

@@ -147,7 +147,7 @@ auto read_data_request_then(const State& state, const nlohmann::json& arguments,
 // request the model is proposed from (the `payload` when there is one, else
 // the arguments: the data `item`, `columnId`, `recipe` and frequency keys).
 struct EmpiricalProbabilityRequest {
-  core::JsonBox load;
+  ReviewLoadRequest load;
   DataRequest model;
 };
 EmpiricalProbabilityRequest read_empirical_probability_request(const nlohmann::json& arguments);

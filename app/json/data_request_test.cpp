@@ -135,12 +135,12 @@ TEST(DataRequest, ReadsTheEmpiricalModelRequestFromItsPayload) {
   const json payload = {{"item", {{"itemId", "d"}, {"versionId", "d@1"}}}, {"columnId", "pet"}};
   const EmpiricalProbabilityRequest wrapped =
       read_empirical_probability_request({{"notebookId", "n"}, {"versionId", "d@1"}, {"payload", payload}});
-  EXPECT_EQ(wrapped.load, (json{{"notebookId", "n"}, {"versionId", "d@1"}}));
+  EXPECT_EQ(wrapped.load.as_received(), (json{{"notebookId", "n"}, {"versionId", "d@1"}}));
   EXPECT_EQ(wrapped.model.operation_json, payload);
   EXPECT_EQ(wrapped.model.column_id, "pet");
 
   const EmpiricalProbabilityRequest bare = read_empirical_probability_request(payload);
-  EXPECT_EQ(bare.load, json::object());
+  EXPECT_EQ(bare.load.as_received(), json::object());
   EXPECT_EQ(bare.model.operation_json, payload);
 }
 

@@ -10,8 +10,8 @@
 #include "app/foundation/data/review.h"
 #include "app/foundation/data/trial_data.h"
 #include "app/json/command_arguments.h"
+#include "app/json/data_answers.h"
 #include "app/json/data_request.h"
-#include "app/json/review_load_request.h"
 #include "app/service/computation.h"
 #include "app/service/domain_computations.h"
 #include "app/service/service_helpers.h"
@@ -50,8 +50,10 @@ Task<CommandAnswer> review_data(ServiceHandle service, DataReviewRequest request
       .load = [](StoreConnection& connection,
                  const DataReviewRequest& request) { return store_load_data_item_review(connection, request.load); },
       .review = [](const ItemReviewInput& input, const DataReviewRequest& request,
-                   const core::OutsideCancelHook& canceled) {
-        return review_data_proposal(input, request.proposal, canceled);
+                   const core::OutsideCancelHook& canceled) -> Result<json> {
+        auto reviewed = review_data_proposal(input, request.proposal, canceled);
+        if (!reviewed) return std::unexpected(std::move(reviewed.error()));
+        return write_data_review_answer(*reviewed, request.proposal);
       }};
   co_return co_await run_data_review(std::move(service), std::move(request), kDataTableReview);
 }
@@ -70,10 +72,12 @@ Task<CommandAnswer> prepare_trial_data(ServiceHandle service, TrialDataRequest r
 
 Task<CommandAnswer> prepare_empirical_probability(ServiceHandle service, EmpiricalProbabilityRequest read) {
   auto loaded = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_data_item_review(store.connection, read_review_load_request(read.load)); });
+      *service, [&](NotebookStore& store) { return store_load_data_item_review(store.connection, read.load); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [input = std::move(*loaded), request = std::move(read.model)]() -> CommandAnswer {
-    return build_empirical_model(input.state, request);
+    auto built = build_empirical_model(input.state, request);
+    if (!built) return std::unexpected(std::move(built.error()));
+    return write_empirical_model_answer(*built);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }

@@ -645,7 +645,7 @@ TEST(DataTableThroughTheService, ACancelDuringALargeReviewStopsIt) {
       .load = [](StoreConnection& connection,
                  const DataReviewRequest& request) { return store_load_data_item_review(connection, request.load); },
       .review = [&](const ItemReviewInput& input, const DataReviewRequest& request,
-                    const core::OutsideCancelHook& canceled) {
+                    const core::OutsideCancelHook& canceled) -> Result<json> {
         const core::OutsideCancelHook looking = [&] {
           if (++looks == kHeldLook) {
             held = true;
@@ -656,7 +656,9 @@ TEST(DataTableThroughTheService, ACancelDuringALargeReviewStopsIt) {
           }
           return canceled();
         };
-        return review_data_proposal(input, request.proposal, looking);
+        auto reviewed = review_data_proposal(input, request.proposal, looking);
+        if (!reviewed) return std::unexpected(std::move(reviewed.error()));
+        return write_data_review_answer(*reviewed, request.proposal);
       }};
   auto running = boost::asio::co_spawn(book.test.run_time.tasks(),
                                        run_data_review(book.test.service, read_data_review_request(review), steps),

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <utility>
 
-#include "app/json/data_request.h"
-
 #include "app/foundation/data/captured.h"
 #include "app/foundation/data/operations.h"
 #include "app/foundation/data/views.h"
 #include "app/identity/data.h"
+#include "app/json/data_answers.h"
+#include "app/json/data_request.h"
 #include "app/json/review_load_request.h"
 #include "app/service/investigation_computation.h"
 #include "app/service/probability_computation.h"
@@ -47,6 +47,14 @@ void add_kept_data_specification(StoreConnection& connection, MathDocumentState&
   state.data_specifications.insert_or_assign(std::string(version_id), std::move(kept));
 }
 
+// The captured context as the steps carry it: written once here, where the
+// inputs join the reply.
+Result<json> written_captured_data_context(const MathDocumentState& state, const DataRequest& request) {
+  auto captured = build_captured_data_context(state, request);
+  if (!captured) return std::unexpected(std::move(captured.error()));
+  return write_captured_data_context_value(*captured);
+}
+
 bool runs_short_summary(const MathDocumentState& state, const ItemRequest& request) {
   return request.data != nullptr && data_operation_runs_short(state, *request.data);
 }
@@ -55,7 +63,7 @@ bool runs_short_summary(const MathDocumentState& state, const ItemRequest& reque
 // command arrived.
 constexpr InvestigationDomain kDataDomain{
     .profile = kFiniteDataProfileId,
-    .context = item_record_then<build_captured_data_context, &ItemRequest::data>,
+    .context = item_record_then<written_captured_data_context, &ItemRequest::data>,
     .operation = item_record_then<run_data_operation_written, &ItemRequest::data>,
     .recompute_partial = true,
     .load = load_data_request,
@@ -114,7 +122,11 @@ const DomainComputationMember kDataOperationMember = data_operation_member();
 Task<CommandAnswer> read_data_item(ServiceHandle service, ItemReadRequest request) {
   co_return co_await read_investigation_item(
       std::move(service), std::move(request),
-      item_record_then<read_data_item_view, &ItemRequest::data, MathDocumentState>,
+      [](const MathDocumentState& state, const ItemRequest& item) -> CommandAnswer {
+        auto view = item_record_then<read_data_item_view, &ItemRequest::data>(state, item);
+        if (!view) return std::unexpected(std::move(view.error()));
+        return write_data_item_view(*view);
+      },
       "Choose a Data item.", load_data_request, &item_request_naming_with_data);
 }
 

@@ -103,7 +103,7 @@ InputBinding empirical_local_binding(std::string input_id, std::string value) {
 
 }  // namespace
 
-Result<json> build_empirical_model(const MathDocumentState& workspace, const DataRequest& request) {
+Result<EmpiricalModelAnswer> build_empirical_model(const MathDocumentState& workspace, const DataRequest& request) {
   auto item = find_document_item(workspace, request.naming);
   if (!item) return std::unexpected(std::move(item.error()));
   auto data = read_data_item_specification(**item);
@@ -120,7 +120,7 @@ Result<json> build_empirical_model(const MathDocumentState& workspace, const Dat
   core::space::Atoms space;
   core::law::Probabilities law;
   core::variable_expr::ValueTable values;
-  json bindings = json::array();
+  std::vector<InputBinding> bindings;
   for (std::size_t index = 0; index < bins->size(); ++index) {
     const std::string number = std::to_string(index);
     auto label = empirical_bin_label(column, (*bins)[index]);
@@ -131,10 +131,10 @@ Result<json> build_empirical_model(const MathDocumentState& workspace, const Dat
     space.outcomes.push_back(
         core::Member{outcome_id, empirical_text_within(*label, core::kProbabilityLabelByteLimit)});
     law.entries.push_back(core::LawEntry{empirical_atom(outcome_id), "weight-" + number});
-    bindings.push_back(wire_write_input_binding_value(empirical_local_binding("weight-" + number, *frequency)));
+    bindings.push_back(empirical_local_binding("weight-" + number, *frequency));
     if (numeric) {
       values.entries.push_back(core::LawEntry{empirical_atom(outcome_id), "value-" + number});
-      bindings.push_back(wire_write_input_binding_value(empirical_local_binding("value-" + number, *label)));
+      bindings.push_back(empirical_local_binding("value-" + number, *label));
     }
   }
 
@@ -151,16 +151,14 @@ Result<json> build_empirical_model(const MathDocumentState& workspace, const Dat
         "X", empirical_text_within(column.name, core::kProbabilityLabelByteLimit), std::move(values)});
   }
 
-  auto context = find_item_data_context(workspace, **item);
-  if (!context) return std::unexpected(std::move(context.error()));
   auto estimated_from = build_captured_data_context(workspace, request);
   if (!estimated_from) return std::unexpected(std::move(estimated_from.error()));
-  json source_data = core::json_object_of("item", core::write_json_value(item_ref_of_version(**item)), "contextId",
-                                          (*context)->id, "columnId", column.id, "recipe",
-                                          request.recipe.value_or(nullptr));
-  return core::json_object_of("specification", core::wire_write_probability_specification_value(specification),
-                              "bindings", std::move(bindings), "sourceData", std::move(source_data),
-                              "estimatedFrom", std::move(*estimated_from));
+  return EmpiricalModelAnswer{.specification = std::move(specification),
+                              .bindings = std::move(bindings),
+                              .request = request,
+                              .item = item_ref_of_version(**item),
+                              .column_id = column.id,
+                              .estimated_from = std::move(*estimated_from)};
 }
 
 }  // namespace kelvra::app

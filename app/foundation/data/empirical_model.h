@@ -10,10 +10,9 @@
 
 #include <cstddef>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/data_answers.h"
 #include "app/json/data_request.h"
 #include "app/json/item_request.h"
 
@@ -29,12 +28,11 @@ inline constexpr std::size_t kEmpiricalModelPageBins = 64;
 // The request names the data `item` (optional `contextVersionId`), the
 // `columnId` and optional `recipe` (null counts as absent, as the proposal's
 // own `sourceData` records it); its other keys go with every frequency
-// page. Answers {bindings, estimatedFrom (the captured data context),
-// sourceData {columnId, contextId, item, recipe (null when absent)},
-// specification}. The name ("Empirical " and the data's name), the
-// experiment ("Estimated from observations: " and the observation unit),
-// the outcome labels and the variable's name are cut between characters to
-// what a probability specification may hold; weights and values stay exact.
+// page. Answers the proposal with the data it was estimated from. The
+// name ("Empirical " and the data's name), the experiment ("Estimated from
+// observations: " and the observation unit), the outcome labels and the
+// variable's name are cut between characters to what a probability
+// specification may hold; weights and values stay exact.
 // Refusals in order: the item lookup, the specification, "Missing
 // columnId.", the column lookup (missing_column), each page's analysis,
 // "An empirical model supports at most 256 complete values.", "An empirical
@@ -42,6 +40,6 @@ inline constexpr std::size_t kEmpiricalModelPageBins = 64;
 // value." (a bin value that is no exact number), invalid_data (a frequency
 // that is none), then the captured context lookups. Each page runs on a
 // budget of its own.
-Result<nlohmann::json> build_empirical_model(const MathDocumentState& workspace, const DataRequest& request);
+Result<EmpiricalModelAnswer> build_empirical_model(const MathDocumentState& workspace, const DataRequest& request);
 
 }  // namespace kelvra::app

@@ -108,7 +108,8 @@ Result<ItemOperationAnswer> run_data_operation_with(const MathDocumentState& wor
 
   InvestigationInputs inputs =
       captured ? std::move(*captured)
-               : InvestigationInputs{.value = write_captured_data_context(workspace, **item, **context, **version),
+               : InvestigationInputs{.value = write_captured_data_context_value(
+                                         captured_data_context(workspace, **item, **context, **version)),
                                      .text = {}};
   if (model_comparison) {
     // The model's context joins the inputs, whose text no longer says them.

@@ -78,8 +78,8 @@ Result<json> build_data_question_context(const MathDocumentState& workspace, con
   if (!excerpt) return std::unexpected(std::move(excerpt.error()));
 
   json described = core::json_object_of(
-      "interpretationState", "accepted-data", "inputs", std::move(*inputs), "notation", (*item)->authored_text,
-      "selection", selection ? *selection : json(), "selectedResult", *selected, "analysis",
+      "interpretationState", "accepted-data", "inputs", write_captured_data_context_value(*inputs), "notation",
+      (*item)->authored_text, "selection", selection ? *selection : json(), "selectedResult", *selected, "analysis",
       core::json_object_of("operation", question_member_copy(analysis, "operation"), "recipe",
                            question_member_copy(analysis, "recipe"), "counts", question_member_copy(result, "counts"),
                            "convention", question_member_copy(result, "convention"), "unitLabel",

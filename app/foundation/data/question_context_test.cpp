@@ -19,6 +19,7 @@ namespace {
 using nlohmann::json;
 using testing::data_refusal;
 using testing::DataDocumentBuilder;
+using testing::written_data_answer;
 
 const json kHeights = {{"operation", "data_histogram"}, {"columnId", "height"}, {"edges", {"100", "160", "200"}},
                        {"recipe", {{"missing", "excludeWithCounts"}, {"filter", {{"kind", "not"}, {"term", {{"kind", "isInvalid"}, {"columnId", "height"}}}}}}}};
@@ -49,9 +50,11 @@ TEST(DataQuestionContext, WithoutASelectionDescribesTheQualityOfTheFirstRows) {
                                              {"counts", context->at("selectedResult").at("counts")},
                                              {"convention", nullptr}, {"unitLabel", nullptr}}));
     EXPECT_EQ(excerpt_rows(*context), (std::vector<std::string>{"d:row:0", "d:row:1", "d:row:2", "d:row:3"}));
-    EXPECT_EQ(context->at("inputs"),
-              *build_captured_data_context(notebook.state,
-                                           read_data_request({{"item", DataDocumentBuilder::ref_value("d")}})));
+    EXPECT_EQ(
+        context->at("inputs"),
+        *written_data_answer(build_captured_data_context(
+                                 notebook.state, read_data_request({{"item", DataDocumentBuilder::ref_value("d")}})),
+                             write_captured_data_context_value));
     EXPECT_EQ(context->at("interpretationState"), "accepted-data");
     EXPECT_EQ(context->at("notation"), "Pets");
     EXPECT_EQ(context->at("excerptLimit"), 32);

@@ -1,6 +1,7 @@
 #include "app/foundation/data/review.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -96,8 +97,8 @@ Result<DataReviewRows> table_data_review_rows(const ItemReviewInput& input, cons
 
 // The first rows whose compact JSON texts together stay within the byte
 // limit, at most the row limit of them.
-Result<json> data_review_excerpt(const std::vector<data::Row>& rows) {
-  json excerpt = json::array();
+Result<std::vector<data::Row>> data_review_excerpt(const std::vector<data::Row>& rows) {
+  std::vector<data::Row> excerpt;
   std::size_t total = 0;
   std::string text;
   for (const data::Row& row : rows) {
@@ -106,7 +107,7 @@ Result<json> data_review_excerpt(const std::vector<data::Row>& rows) {
     if (!core::wire_write_data_row_json(row, text)) return std::unexpected(invalid_data_error());
     total += text.size();
     if (total > kDataReviewExcerptByteLimit) break;
-    excerpt.push_back(core::wire_write_data_row_value(row));
+    excerpt.push_back(row);
   }
   return excerpt;
 }
@@ -122,8 +123,8 @@ Result<DataReviewRows> build_data_review_rows(const ItemReviewInput& input, cons
   return table_data_review_rows(input, request, is_canceled);
 }
 
-Result<json> review_data_proposal(const ItemReviewInput& input, const DataRequest& request,
-                                  const core::OutsideCancelHook& is_canceled) {
+Result<DataReviewAnswer> review_data_proposal(const ItemReviewInput& input, const DataRequest& request,
+                                              const core::OutsideCancelHook& is_canceled) {
   if (data_review_is_canceled(is_canceled)) return std::unexpected(data_review_canceled_error());
   const MathDocumentState& state = input.state;
   if (request.from_draft) {
@@ -136,7 +137,6 @@ Result<json> review_data_proposal(const ItemReviewInput& input, const DataReques
   if (!base_names_current_document(state, request.base_document_id)) {
     return std::unexpected(new_app_error("stale_document", "Review the current notebook."));
   }
-  const json current_document = state.document ? json(state.document->id) : json(nullptr);
   auto proposal = build_data_review_rows(input, request, is_canceled);
   if (!proposal) return std::unexpected(std::move(proposal.error()));
   if (data_review_is_canceled(is_canceled)) return std::unexpected(data_review_canceled_error());
@@ -146,11 +146,13 @@ Result<json> review_data_proposal(const ItemReviewInput& input, const DataReques
   if (!quality) return std::unexpected(math_error_to_app_error(quality.error()));
   auto excerpt = data_review_excerpt(proposal->rows);
   if (!excerpt) return std::unexpected(std::move(excerpt.error()));
-  return core::json_object_of(
-      "baseDocumentId", current_document, "baseDraftId", state.current_draft.id, "importId",
-      request.import_id, "quality", std::move(*quality), "rowCount",
-      proposal->rows.size(), "rows", std::move(*excerpt), "specification",
-      core::wire_write_data_specification_value(proposal->specification));
+  return DataReviewAnswer{
+      .base_document_id = state.document ? std::optional<std::string>(state.document->id) : std::nullopt,
+      .base_draft_id = state.current_draft.id,
+      .quality = std::move(*quality),
+      .row_count = proposal->rows.size(),
+      .rows = std::move(*excerpt),
+      .specification = std::move(proposal->specification)};
 }
 
 }  // namespace kelvra::app

@@ -14,6 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/data_answers.h"
 #include "app/json/data_request.h"
 #include "app/store/item_review_store.h"
 #include "core/budget.h"
@@ -48,16 +49,16 @@ struct DataReviewRows {
 Result<DataReviewRows> build_data_review_rows(const ItemReviewInput& input, const DataRequest& request,
                                               const core::OutsideCancelHook& is_canceled);
 
-// The review answer (keys sorted): {baseDocumentId, baseDraftId (the
-// current draft's id), importId, quality (data_quality over all rows),
-// rowCount, rows (the first rows, at most kDataReviewExcerptRowLimit and
-// kDataReviewExcerptByteLimit bytes of row JSON), specification}. Refusals
-// in order: "Table review was canceled." when canceled; with `fromDraft`,
-// stale_draft unless `baseDraftId` is the current draft's id; stale_document
-// "Review the current notebook." unless `baseDocumentId` (null when absent)
-// is the current document's id (null without one); the proposal's refusal;
-// a second look at the cancel flag; the quality's engine error.
-Result<nlohmann::json> review_data_proposal(const ItemReviewInput& input, const DataRequest& request,
-                                            const core::OutsideCancelHook& is_canceled);
+// The review answer: the current document and draft, data_quality over all
+// rows, their count, the first rows (at most kDataReviewExcerptRowLimit and
+// kDataReviewExcerptByteLimit bytes of row JSON) and the specification; its
+// reply echoes the request's importId. Refusals in order: "Table review
+// was canceled." when canceled; with `fromDraft`, stale_draft unless
+// `baseDraftId` is the current draft's id; stale_document "Review the
+// current notebook." unless `baseDocumentId` (null when absent) is the
+// current document's id (null without one); the proposal's refusal; a
+// second look at the cancel flag; the quality's engine error.
+Result<DataReviewAnswer> review_data_proposal(const ItemReviewInput& input, const DataRequest& request,
+                                              const core::OutsideCancelHook& is_canceled);
 
 }  // namespace kelvra::app

@@ -20,6 +20,14 @@ using nlohmann::json;
 using testing::DataDocumentBuilder;
 namespace cell_value = core::data::cell_value;
 
+// The review of `request` as its reply writes it.
+Result<json> written_review(const ItemReviewInput& input, const DataRequest& request,
+                            const core::OutsideCancelHook& is_canceled) {
+  auto answer = review_data_proposal(input, request, is_canceled);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return write_data_review_answer(*answer, request);
+}
+
 std::string data_review_refusal(const Result<json>& answer) {
   return answer ? "answered" : answer.error().code + ": " + answer.error().message;
 }
@@ -45,7 +53,7 @@ std::string wide_table(int width, int rows) {
 
 TEST(DataReview, ShowsAnExcerptWhileCountingAndCheckingEveryRow) {
   DataDocumentBuilder notebook;
-  auto answer = review_data_proposal(
+  auto answer = written_review(
       notebook.input(),
       read_data_request({{"baseDocumentId", "doc"}, {"text", numbered_table(150)}, {"importId", nullptr}}), {});
   ASSERT_TRUE(answer) << answer.error().message;
@@ -70,7 +78,7 @@ TEST(DataReview, ShowsAnExcerptWhileCountingAndCheckingEveryRow) {
     std::size_t shown;
   } wide_cases[] = {{9, 1}, {17, 0}};
   for (const auto& c : wide_cases) {
-    auto wide = review_data_proposal(
+    auto wide = written_review(
         notebook.input(), read_data_request({{"baseDocumentId", "doc"}, {"text", wide_table(c.width, 3)}}), {});
     ASSERT_TRUE(wide) << wide.error().message;
     EXPECT_EQ((*wide)["rowCount"], 3) << c.width;
@@ -114,7 +122,7 @@ TEST(DataReview, ChecksTheDraftTheDocumentAndCancellation) {
     DataDocumentBuilder notebook;
     c.prepare(notebook);
     const bool canceled = c.canceled;
-    auto answer = review_data_proposal(notebook.input(), read_data_request(c.request), [canceled] { return canceled; });
+    auto answer = written_review(notebook.input(), read_data_request(c.request), [canceled] { return canceled; });
     EXPECT_EQ(data_review_refusal(answer), c.answer) << c.name;
   }
 }

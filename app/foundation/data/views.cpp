@@ -1,5 +1,6 @@
 #include "app/foundation/data/views.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -48,39 +49,30 @@ Result<nlohmann::json> evaluate_data_guide_analysis(const core::data::DataSpecif
 
 }  // namespace
 
-nlohmann::json write_captured_data_context(const MathDocumentState& workspace, const Item& item,
-                                           const DataContext& context, const DataVersion& version) {
-  return {{"context", wire_write_data_context_value(context)},
-          {"dataset", wire_write_data_version_value(version)},
-          {"documentId", workspace.document ? nlohmann::json(workspace.document->id) : nlohmann::json()},
-          {"item", wire_write_item_value(item)},
-          {"profile", data_profile_value()},
-          {"sourceRevisionId", workspace.source_revision_id}};
+CapturedDataContext captured_data_context(const MathDocumentState& workspace, const Item& item,
+                                          const DataContext& context, const DataVersion& version) {
+  return CapturedDataContext{
+      .context = context,
+      .dataset = version,
+      .document_id = workspace.document ? std::optional<std::string>(workspace.document->id) : std::nullopt,
+      .item = item,
+      .source_revision_id = workspace.source_revision_id};
 }
 
-Result<nlohmann::json> build_captured_data_context(const MathDocumentState& workspace, const DataRequest& request) {
+Result<CapturedDataContext> build_captured_data_context(const MathDocumentState& workspace,
+                                                        const DataRequest& request) {
   auto found = find_captured_data_records(workspace, request);
   if (!found) return std::unexpected(std::move(found.error()));
-  return write_captured_data_context(workspace, *found->item, *found->context, *found->version);
+  return captured_data_context(workspace, *found->item, *found->context, *found->version);
 }
 
-Result<nlohmann::json> read_data_item_view(const MathDocumentState& workspace, const DataRequest& request) {
+Result<DataItemView> read_data_item_view(const MathDocumentState& workspace, const DataRequest& request) {
   auto found = find_captured_data_records(workspace, request);
   if (!found) return std::unexpected(std::move(found.error()));
   auto specification = read_data_item_specification(*found->item);
   if (!specification) return std::unexpected(std::move(specification.error()));
-  nlohmann::json inputs = write_captured_data_context(workspace, *found->item, *found->context, *found->version);
-  return nlohmann::json{
-      {"capability",
-       {{"availableViews",
-         {"data", "distribution", "groups", "relationships", "model", "working", "connections"}},
-        {"status", "ready"}}},
-      {"context", inputs.at("context")},
-      {"dataset", inputs.at("dataset")},
-      {"item", inputs.at("item")},
-      {"notation", found->item->authored_text},
-      {"specification", core::wire_write_data_specification_value(*specification)},
-      {"inputs", std::move(inputs)}};
+  return DataItemView{.inputs = captured_data_context(workspace, *found->item, *found->context, *found->version),
+                      .specification = std::move(*specification)};
 }
 
 nlohmann::json write_data_guide_chunks(const MathDocumentState& workspace) {
@@ -95,7 +87,8 @@ nlohmann::json write_data_guide_chunks(const MathDocumentState& workspace) {
 Result<nlohmann::json> build_data_guide_kernel(const MathDocumentState& workspace, const DataRequest& request) {
   auto found = find_captured_data_records(workspace, request);
   if (!found) return std::unexpected(std::move(found.error()));
-  nlohmann::json kernel = write_captured_data_context(workspace, *found->item, *found->context, *found->version);
+  nlohmann::json kernel = write_captured_data_context_value(
+      captured_data_context(workspace, *found->item, *found->context, *found->version));
 
   kernel["localChunks"] = write_data_guide_chunks(workspace);
   kernel["recipe"] = request.recipe.value_or(nlohmann::json::object());

@@ -12,6 +12,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/data_answers.h"
 #include "app/json/data_json.h"
 #include "app/json/data_request.h"
 #include "app/json/math_document_json.h"
@@ -24,20 +25,16 @@ inline constexpr std::size_t kDataGuidePreviewRowBytes = 32768;
 
 // The captured context of an item already found with its data context and
 // that context's dataset version, for callers that looked them up.
-nlohmann::json write_captured_data_context(const MathDocumentState& workspace, const Item& item,
-                                           const DataContext& context, const DataVersion& version);
+CapturedDataContext captured_data_context(const MathDocumentState& workspace, const Item& item,
+                                          const DataContext& context, const DataVersion& version);
 
-// The captured context of the request's item: {context, dataset, documentId
-// (null without a current document), item, profile, sourceRevisionId}. The
-// rows are not read, nor the specification.
-Result<nlohmann::json> build_captured_data_context(const MathDocumentState& workspace, const DataRequest& request);
+// The captured context of the request's item. The rows are not read, nor
+// the specification.
+Result<CapturedDataContext> build_captured_data_context(const MathDocumentState& workspace, const DataRequest& request);
 
-// The answer of reading a data item: {capability (the seven views "data",
-// "distribution", "groups", "relationships", "model", "working",
-// "connections", status "ready"), context, dataset, inputs (the captured
-// context), item, notation (the authored text), specification}. The
-// specification's refusals come before the captured context is built.
-Result<nlohmann::json> read_data_item_view(const MathDocumentState& workspace, const DataRequest& request);
+// The answer of reading a data item. The specification's refusals come
+// before the captured context is built.
+Result<DataItemView> read_data_item_view(const MathDocumentState& workspace, const DataRequest& request);
 
 // Every loaded chunk of the workspace, by chunk id, as the rows' JSON forms:
 // the `localChunks` a data guide's check rebuilds its workspace from.

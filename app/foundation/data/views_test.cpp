@@ -19,6 +19,7 @@ namespace {
 using nlohmann::json;
 using testing::data_refusal;
 using testing::DataDocumentBuilder;
+using testing::written_data_answer;
 
 // The item "d" again as a second version whose family is version 2.
 void add_data_family_two_version(DataDocumentBuilder& notebook) {
@@ -38,7 +39,8 @@ TEST(DataViews, CapturedContextNamesTheItemsRecordsAndTheirSource) {
   notebook.pets();
   add_data_family_two_version(notebook);
   const json request = DataDocumentBuilder::request("d");
-  auto captured = build_captured_data_context(notebook.state, read_data_request(request));
+  auto captured = written_data_answer(build_captured_data_context(notebook.state, read_data_request(request)),
+                                      write_captured_data_context_value);
   ASSERT_TRUE(captured) << captured.error().message;
   EXPECT_EQ(*captured, (json{{"context", wire_write_data_context_value(notebook.context("d"))},
                              {"dataset", wire_write_data_version_value(notebook.version("d"))},
@@ -48,17 +50,22 @@ TEST(DataViews, CapturedContextNamesTheItemsRecordsAndTheirSource) {
                              {"sourceRevisionId", "ink@1"}}));
 
   // The specification is not read: a later family still shows its context.
-  auto later = build_captured_data_context(notebook.state, read_data_request(data_family_two_request(request)));
+  auto later = written_data_answer(
+      build_captured_data_context(notebook.state, read_data_request(data_family_two_request(request))),
+      write_captured_data_context_value);
   ASSERT_TRUE(later) << later.error().message;
   EXPECT_EQ(later->at("item").at("id"), "d@2");
   const std::string reader = "invalid_request: This Data family needs a compatible reader.";
-  EXPECT_EQ(data_refusal(read_data_item_view(notebook.state, read_data_request(data_family_two_request(request)))),
+  EXPECT_EQ(data_refusal(written_data_answer(
+                read_data_item_view(notebook.state, read_data_request(data_family_two_request(request))),
+                write_data_item_view)),
             reader);
   EXPECT_EQ(data_refusal(build_data_guide_kernel(notebook.state, read_data_request(data_family_two_request(request)))),
             reader);
 
   notebook.state.document.reset();
-  auto without_document = build_captured_data_context(notebook.state, read_data_request(request));
+  auto without_document = written_data_answer(build_captured_data_context(notebook.state, read_data_request(request)),
+                                              write_captured_data_context_value);
   ASSERT_TRUE(without_document) << without_document.error().message;
   EXPECT_TRUE(without_document->at("documentId").is_null());
 }
@@ -86,8 +93,12 @@ TEST(DataViews, EveryViewRefusesAnItemWithoutItsCapturedRecords) {
     notebook.pets();
     json request = DataDocumentBuilder::request("d");
     c.change(notebook, request);
-    EXPECT_EQ(data_refusal(build_captured_data_context(notebook.state, read_data_request(request))), c.refusal);
-    EXPECT_EQ(data_refusal(read_data_item_view(notebook.state, read_data_request(request))), c.refusal);
+    EXPECT_EQ(data_refusal(written_data_answer(build_captured_data_context(notebook.state, read_data_request(request)),
+                                               write_captured_data_context_value)),
+              c.refusal);
+    EXPECT_EQ(data_refusal(written_data_answer(read_data_item_view(notebook.state, read_data_request(request)),
+                                               write_data_item_view)),
+              c.refusal);
     EXPECT_EQ(data_refusal(build_data_guide_kernel(notebook.state, read_data_request(request))), c.refusal);
   }
 }
@@ -96,9 +107,11 @@ TEST(DataViews, ItemViewShowsTheSpecificationBesideTheCapturedContext) {
   DataDocumentBuilder notebook;
   notebook.pets();
   const json request = {{"item", {{"itemId", "d"}, {"versionId", "d@1"}}}};
-  auto view = read_data_item_view(notebook.state, read_data_request(request));
+  auto view =
+      written_data_answer(read_data_item_view(notebook.state, read_data_request(request)), write_data_item_view);
   ASSERT_TRUE(view) << view.error().message;
-  auto captured = build_captured_data_context(notebook.state, read_data_request(request));
+  auto captured = written_data_answer(build_captured_data_context(notebook.state, read_data_request(request)),
+                                      write_captured_data_context_value);
   ASSERT_TRUE(captured);
   EXPECT_EQ(view->at("capability"),
             (json{{"availableViews",
@@ -134,7 +147,8 @@ TEST(DataViews, GuideKernelHoldsThePreviewAndTheQualityOfEveryRow) {
   EXPECT_EQ(kernel->at("localChunks").at("d-chunk-2").size(), 8u);
   EXPECT_EQ(kernel->at("localChunks").at("d-chunk-0")[0],
             core::wire_write_data_row_value(notebook.state.data_chunks.at("d-chunk-0")->rows.at(0)));
-  auto captured = build_captured_data_context(notebook.state, read_data_request(request));
+  auto captured = written_data_answer(build_captured_data_context(notebook.state, read_data_request(request)),
+                                      write_captured_data_context_value);
   ASSERT_TRUE(captured);
   for (const auto& [key, value] : captured->items()) EXPECT_EQ(kernel->at(key), value) << key;
   EXPECT_FALSE(kernel->contains("model"));

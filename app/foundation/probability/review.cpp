@@ -15,6 +15,7 @@
 #include "app/foundation/probability/sources.h"
 #include "app/foundation/request_readers.h"
 #include "app/group_links/linked_review.h"
+#include "app/json/data_answers.h"
 #include "core/budget.h"
 #include "core/json/codec_value.h"
 #include "core/json/format.h"
@@ -68,16 +69,20 @@ Result<json> probability_estimated_derivation(const MathDocumentState& state, co
   auto estimated =
       estimate_family_model(DocumentFamily::data, state, read_family_item_request(DocumentFamily::data, source_data));
   if (!estimated) return std::unexpected(std::move(estimated.error()));
-  json written_bindings = json::array();
-  for (const InputBinding& binding : bindings) written_bindings.push_back(wire_write_input_binding_value(binding));
+  // Compared as written, so that a value is the same exactly when its text is.
+  const auto written_bindings = [](const std::vector<InputBinding>& listed) {
+    json written = json::array();
+    for (const InputBinding& binding : listed) written.push_back(wire_write_input_binding_value(binding));
+    return written;
+  };
   if (!core::json_strictly_equal(core::wire_write_probability_specification_value(specification),
-                                 core::json_member_or_null(*estimated, "specification")) ||
-      !core::json_strictly_equal(written_bindings, core::json_member_or_null(*estimated, "bindings"))) {
+                                 core::wire_write_probability_specification_value(estimated->specification)) ||
+      !core::json_strictly_equal(written_bindings(bindings), written_bindings(estimated->bindings))) {
     return std::unexpected(invalid_request_error(
         "Review the empirical model with its captured exact frequencies; edit the independent model after "
         "acceptance."));
   }
-  return core::json_object_of("captured", core::json_member_or_null(*estimated, "estimatedFrom"), "kind",
+  return core::json_object_of("captured", write_captured_data_context_value(estimated->estimated_from), "kind",
                               "estimatedFromData", "source", source_data);
 }
 
