@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/data_answers.h"
 #include "app/json/item_request.h"
 #include "app/foundation/data/empirical_model.h"
 #include "app/foundation/data/operations.h"
@@ -74,11 +75,14 @@ void time_data_foundation_call(benchmark::State& state, Run run) {
 void BM_build_empirical_model_10000_rows_200_values__goal_25ms(benchmark::State& state) {
   const json request = {{"item", DataDocumentBuilder::ref_value("d")}, {"columnId", "value"}};
   time_data_foundation_call(state, [&](const MathDocumentState& workspace) -> Result<json> {
+    // The model as the command answers it: built, then written once.
     auto model = build_empirical_model(workspace, read_data_request(request));
-    if (model && model->at("specification").at("space").at("outcomes").size() != kSelectionBenchValues) {
+    if (!model) return std::unexpected(std::move(model.error()));
+    json written = write_empirical_model_answer(*model);
+    if (written.at("specification").at("space").at("outcomes").size() != kSelectionBenchValues) {
       return std::unexpected(invalid_request_error("the model did not have 200 outcomes"));
     }
-    return model;
+    return written;
   });
 }
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_build_empirical_model_10000_rows_200_values__goal_25ms);
