@@ -23,10 +23,6 @@ const FLOOD = 256 + 16;
 const HEAVY_CALLS = 12;
 // A heavy marking judges this many lines, the most a marking judges.
 const HEAVY_LINES = 100;
-// A marking that waits behind the gone ones answers this many times faster
-// than one behind the same markings whose pages stayed; the two are
-// measured on the same machine in the same run, so its load counts in both.
-const FREED_SPEEDUP = 3;
 // Copies made and killed at most, until one is killed before it ends.
 const KILL_ROUNDS = 5;
 
@@ -87,30 +83,12 @@ function working(count) {
   }));
 }
 
-// The time a long marking (more lines than short work) takes to be
-// answered, sent now.
-async function timedMarking(folders, port) {
-  const started = performance.now();
+// The later marking: a long one (more lines than short work), sent now,
+// which answers its own name.
+async function laterMarking(folders, port) {
   const marked = await answered(folders, port, 'mark_lines', { lines: working(4), notation: 'en' });
   if (marked.lines?.length !== 4) throw new Error(`the marking answered ${JSON.stringify(marked).slice(0, 300)}`);
-  return performance.now() - started;
-}
-
-// Heavy markings on connections of their own, and the one marking timed
-// behind them; with `leave`, their pages go once the host has them.
-async function behindHeavyMarkings(folders, port, leave) {
-  const requests = [];
-  const heavy = Array.from({ length: HEAVY_CALLS }, () =>
-    call(folders, port, 'mark_lines', { lines: working(HEAVY_LINES), notation: 'en' }, (request) =>
-      requests.push(request),
-    ).catch(() => null),
-  );
-  // Answered after the host has read the calls sent before it.
-  await answered(folders, port, 'list_page_markings', {});
-  if (leave) for (const request of requests) request.destroy();
-  const waited = await timedMarking(folders, port);
-  await withTimeout(Promise.all(heavy), STEP_TIMEOUT_MS * 4, 'the heavy markings');
-  return waited;
+  return 'the later marking';
 }
 
 const scenarios = {
@@ -151,14 +129,28 @@ const scenarios = {
     const program = await startProgram(folders);
     try {
       await answered(folders, program.port, 'list_page_markings', {});
-      step('behind heavy markings whose pages stay');
-      const stayed = await behindHeavyMarkings(folders, program.port, false);
-      step('behind the same markings whose pages have gone');
-      const gone = await behindHeavyMarkings(folders, program.port, true);
-      console.log(`  answered in ${Math.round(gone)} ms behind gone pages, ${Math.round(stayed)} ms behind staying ones`);
-      if (gone * FREED_SPEEDUP >= stayed) {
-        throw new Error(`the markings of gone pages held their permits (${gone} ms against ${stayed} ms)`);
-      }
+      step('a heavy marking whose page stays holds one permit');
+      // Each list is answered once the host has read the calls sent before it.
+      const staying = answered(folders, program.port, 'mark_lines', { lines: working(HEAVY_LINES), notation: 'en' }).then(
+        () => 'the heavy marking whose page stayed',
+      );
+      await answered(folders, program.port, 'list_page_markings', {});
+      step('heavy markings whose pages go, and a later marking behind them');
+      const requests = [];
+      const gone = Array.from({ length: HEAVY_CALLS }, () =>
+        call(folders, program.port, 'mark_lines', { lines: working(HEAVY_LINES), notation: 'en' }, (request) =>
+          requests.push(request),
+        ).catch(() => null),
+      );
+      await answered(folders, program.port, 'list_page_markings', {});
+      for (const request of requests) request.destroy();
+      // The gone markings stop, so the later one takes the permit they
+      // held and is answered while the staying one still judges its lines;
+      // had they held their permits, it would wait behind all of them.
+      const later = laterMarking(folders, program.port);
+      const first = await withTimeout(Promise.race([later, staying]), STEP_TIMEOUT_MS * 4, 'a marking');
+      if (first !== 'the later marking') throw new Error(`${first} was answered before the later marking`);
+      await withTimeout(Promise.all([later, staying, ...gone]), STEP_TIMEOUT_MS * 4, 'the heavy markings');
     } finally {
       await stopProgram(program.child);
     }
