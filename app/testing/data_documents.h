@@ -56,13 +56,6 @@ std::string data_refusal(const Result<T>& answer) {
   return answer ? "answered" : answer.error().code + ": " + answer.error().message;
 }
 
-// An answer record as its reply writes it, or its refusal.
-template <typename Record>
-Result<nlohmann::json> written_data_answer(const Result<Record>& answer, nlohmann::json (*write)(const Record&)) {
-  if (!answer) return std::unexpected(answer.error());
-  return write(*answer);
-}
-
 // The rows a state holds, by chunk id.
 inline std::map<std::string, std::vector<core::data::Row>> chunk_rows_of(const MathDocumentState& state) {
   std::map<std::string, std::vector<core::data::Row>> rows;

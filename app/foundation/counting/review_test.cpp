@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/testing/counting_items.h"
+#include "app/testing/written_answers.h"
 #include "core/counting/specification_json.h"
 #include "core/json/format.h"
 
@@ -22,9 +23,8 @@ using testing::CountingItemsBuilder;
 
 // The review command's answer as it is sent.
 Result<json> counting_review_answer_of(const MathDocumentState& state, const json& proposal) {
-  auto answer = review_counting_command(state, read_review_request(proposal));
-  if (!answer) return std::unexpected(std::move(answer.error()));
-  return wire_write_counting_review_answer_value(*answer);
+  return testing::written_answer(review_counting_command(state, read_review_request(proposal)),
+                                 wire_write_counting_review_answer_value);
 }
 
 json counting_specification_value(const core::CountingSpecification& specification) {

@@ -15,6 +15,7 @@
 #include "app/foundation/data/operations.h"
 #include "app/foundation/data/views.h"
 #include "app/testing/data_documents.h"
+#include "app/testing/written_answers.h"
 #include "app/testing/probability_items.h"
 #include "core/data/testing/data_fixtures.h"
 #include "core/json/format.h"
@@ -26,7 +27,7 @@ namespace {
 using nlohmann::json;
 using core::data::ColumnKind;
 using testing::data_refusal;
-using testing::written_data_answer;
+using testing::written_answer;
 using testing::DataDocumentBuilder;
 using testing::ProbabilityItemsBuilder;
 using test_support::data_column;
@@ -679,7 +680,7 @@ TEST(DataModelComparisonOperation, AnswersWithTheModelsCapturedContext) {
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ(answer->operation, "data_model_comparison");
   EXPECT_EQ(answer->result, *compare(notebook, request));
-  json expected_inputs = *written_data_answer(build_captured_data_context(notebook.state, read_data_request(request)),
+  json expected_inputs = *written_answer(build_captured_data_context(notebook.state, read_data_request(request)),
                                               write_captured_data_context_value);
   expected_inputs["model"] =
       *load_probability_item_context(notebook.state, read_item_request({{"item", ProbabilityItemsBuilder::ref("w")}}));

@@ -10,6 +10,7 @@
 #include "app/foundation/data/views.h"
 #include "app/foundation/probability/review.h"
 #include "app/testing/data_documents.h"
+#include "app/testing/written_answers.h"
 #include "core/data/testing/data_fixtures.h"
 
 namespace kelvra::app {
@@ -19,7 +20,7 @@ using core::data::ColumnKind;
 using nlohmann::json;
 using testing::data_refusal;
 using testing::DataDocumentBuilder;
-using testing::written_data_answer;
+using testing::written_answer;
 
 json empirical_request(const std::string& column_id) {
   json request = {{"item", DataDocumentBuilder::ref_value("d")}, {"columnId", column_id}};
@@ -52,7 +53,7 @@ json outcome_atom(const std::string& id) { return {{"kind", "atom"}, {"id", id}}
 
 TEST(EmpiricalModel, ANumericColumnGivesOutcomesWeightsAndAVariable) {
   const DataDocumentBuilder notebook = rolls_notebook();
-  auto answer = written_data_answer(build_empirical_model(notebook.state, read_data_request(empirical_request("roll"))),
+  auto answer = written_answer(build_empirical_model(notebook.state, read_data_request(empirical_request("roll"))),
                                     write_empirical_model_answer);
   ASSERT_TRUE(answer) << answer.error().message;
   const json& specification = answer->at("specification");
@@ -80,7 +81,7 @@ TEST(EmpiricalModel, ANumericColumnGivesOutcomesWeightsAndAVariable) {
                                             {"recipe", nullptr}}));
   EXPECT_EQ(
       answer->at("estimatedFrom"),
-      *written_data_answer(build_captured_data_context(notebook.state, read_data_request(empirical_request("roll"))),
+      *written_answer(build_captured_data_context(notebook.state, read_data_request(empirical_request("roll"))),
                            write_captured_data_context_value));
 }
 
@@ -97,7 +98,7 @@ TEST(EmpiricalModel, CategoriesAndTruthValuesAreLabelledAndKeepTheirEmptyBins) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.column);
     auto answer =
-        written_data_answer(build_empirical_model(notebook.state, read_data_request(empirical_request(c.column))),
+        written_answer(build_empirical_model(notebook.state, read_data_request(empirical_request(c.column))),
                             write_empirical_model_answer);
     ASSERT_TRUE(answer) << answer.error().message;
     const json& outcomes = answer->at("specification").at("space").at("outcomes");
@@ -122,7 +123,7 @@ TEST(EmpiricalModel, EveryPageIsReadUpTo256Values) {
     // A window asked for is not the model's: all four pages are read.
     json request = empirical_request("roll");
     request["count"] = 3;
-    auto answer = written_data_answer(build_empirical_model(notebook.state, read_data_request(request)),
+    auto answer = written_answer(build_empirical_model(notebook.state, read_data_request(request)),
                                       write_empirical_model_answer);
     if (distinct == 257) {
       EXPECT_EQ(data_refusal(answer), "invalid_request: An empirical model supports at most 256 complete values.");
@@ -164,7 +165,7 @@ TEST(EmpiricalModel, RefusesInTheOrderOfItsChecks) {
   const DataDocumentBuilder notebook = rolls_notebook();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(data_refusal(written_data_answer(build_empirical_model(notebook.state, read_data_request(c.request)),
+    EXPECT_EQ(data_refusal(written_answer(build_empirical_model(notebook.state, read_data_request(c.request)),
                                                write_empirical_model_answer)),
               c.expected);
   }
@@ -183,12 +184,12 @@ TEST(EmpiricalModel, LongTextsAreCutAndTheReviewAcceptsOnlyTheProposal) {
   DataDocumentBuilder notebook;
   notebook.data_item("d", specification, {{"1", "h", "true"}, {"1", "t", "true"}, {"3", "h", "false"}});
 
-  auto coins = written_data_answer(build_empirical_model(notebook.state, read_data_request(empirical_request("coin"))),
+  auto coins = written_answer(build_empirical_model(notebook.state, read_data_request(empirical_request("coin"))),
                                    write_empirical_model_answer);
   ASSERT_TRUE(coins) << coins.error().message;
   EXPECT_EQ(coins->at("specification").at("name"), "Empirical " + long_text.substr(0, 118));
   EXPECT_EQ(coins->at("specification").at("space").at("outcomes")[0].at("label"), long_text.substr(0, 128));
-  auto rolls = written_data_answer(build_empirical_model(notebook.state, read_data_request(empirical_request("roll"))),
+  auto rolls = written_answer(build_empirical_model(notebook.state, read_data_request(empirical_request("roll"))),
                                    write_empirical_model_answer);
   ASSERT_TRUE(rolls) << rolls.error().message;
   EXPECT_EQ(rolls->at("specification").at("variables")[0].at("name"), long_text.substr(0, 128));

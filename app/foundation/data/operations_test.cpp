@@ -19,7 +19,7 @@ namespace {
 using nlohmann::json;
 using testing::data_refusal;
 using testing::DataDocumentBuilder;
-using testing::written_data_answer;
+using testing::written_answer;
 
 Result<json> run_captured_data_operation(const DataDocumentBuilder& notebook, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
@@ -49,7 +49,7 @@ TEST(DataOperation, AnswersTheEnginesResultWithTheCapturedContext) {
   EXPECT_EQ(answer->at("operation"), "data_summary");
   EXPECT_EQ(answer->at("profile"), testing::finite_data_profile());
   EXPECT_EQ(answer->at("inputs"),
-            *written_data_answer(build_captured_data_context(notebook.state, read_data_request(request)),
+            *written_answer(build_captured_data_context(notebook.state, read_data_request(request)),
                                  write_captured_data_context_value));
   // The filter kept row 0 alone: its height is 150.
   EXPECT_EQ(answer->at("result").at("counts").at("filterIncluded"), 1);

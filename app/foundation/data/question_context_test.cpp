@@ -11,6 +11,7 @@
 #include "app/foundation/data/operations.h"
 #include "app/foundation/data/views.h"
 #include "app/testing/data_documents.h"
+#include "app/testing/written_answers.h"
 #include "core/json/format.h"
 
 namespace kelvra::app {
@@ -19,7 +20,7 @@ namespace {
 using nlohmann::json;
 using testing::data_refusal;
 using testing::DataDocumentBuilder;
-using testing::written_data_answer;
+using testing::written_answer;
 
 const json kHeights = {{"operation", "data_histogram"}, {"columnId", "height"}, {"edges", {"100", "160", "200"}},
                        {"recipe", {{"missing", "excludeWithCounts"}, {"filter", {{"kind", "not"}, {"term", {{"kind", "isInvalid"}, {"columnId", "height"}}}}}}}};
@@ -52,7 +53,7 @@ TEST(DataQuestionContext, WithoutASelectionDescribesTheQualityOfTheFirstRows) {
     EXPECT_EQ(excerpt_rows(*context), (std::vector<std::string>{"d:row:0", "d:row:1", "d:row:2", "d:row:3"}));
     EXPECT_EQ(
         context->at("inputs"),
-        *written_data_answer(build_captured_data_context(
+        *written_answer(build_captured_data_context(
                                  notebook.state, read_data_request({{"item", DataDocumentBuilder::ref_value("d")}})),
                              write_captured_data_context_value));
     EXPECT_EQ(context->at("interpretationState"), "accepted-data");

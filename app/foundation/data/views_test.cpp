@@ -10,6 +10,7 @@
 #include "app/finite_items/probability_item.h"
 #include "app/foundation/data/captured.h"
 #include "app/testing/data_documents.h"
+#include "app/testing/written_answers.h"
 #include "app/testing/probability_items.h"
 #include "core/data/data_json.h"
 
@@ -19,7 +20,7 @@ namespace {
 using nlohmann::json;
 using testing::data_refusal;
 using testing::DataDocumentBuilder;
-using testing::written_data_answer;
+using testing::written_answer;
 
 // The item "d" again as a second version whose family is version 2.
 void add_data_family_two_version(DataDocumentBuilder& notebook) {
@@ -39,7 +40,7 @@ TEST(DataViews, CapturedContextNamesTheItemsRecordsAndTheirSource) {
   notebook.pets();
   add_data_family_two_version(notebook);
   const json request = DataDocumentBuilder::request("d");
-  auto captured = written_data_answer(build_captured_data_context(notebook.state, read_data_request(request)),
+  auto captured = written_answer(build_captured_data_context(notebook.state, read_data_request(request)),
                                       write_captured_data_context_value);
   ASSERT_TRUE(captured) << captured.error().message;
   EXPECT_EQ(*captured, (json{{"context", wire_write_data_context_value(notebook.context("d"))},
@@ -50,13 +51,13 @@ TEST(DataViews, CapturedContextNamesTheItemsRecordsAndTheirSource) {
                              {"sourceRevisionId", "ink@1"}}));
 
   // The specification is not read: a later family still shows its context.
-  auto later = written_data_answer(
+  auto later = written_answer(
       build_captured_data_context(notebook.state, read_data_request(data_family_two_request(request))),
       write_captured_data_context_value);
   ASSERT_TRUE(later) << later.error().message;
   EXPECT_EQ(later->at("item").at("id"), "d@2");
   const std::string reader = "invalid_request: This Data family needs a compatible reader.";
-  EXPECT_EQ(data_refusal(written_data_answer(
+  EXPECT_EQ(data_refusal(written_answer(
                 read_data_item_view(notebook.state, read_data_request(data_family_two_request(request))),
                 write_data_item_view)),
             reader);
@@ -64,7 +65,7 @@ TEST(DataViews, CapturedContextNamesTheItemsRecordsAndTheirSource) {
             reader);
 
   notebook.state.document.reset();
-  auto without_document = written_data_answer(build_captured_data_context(notebook.state, read_data_request(request)),
+  auto without_document = written_answer(build_captured_data_context(notebook.state, read_data_request(request)),
                                               write_captured_data_context_value);
   ASSERT_TRUE(without_document) << without_document.error().message;
   EXPECT_TRUE(without_document->at("documentId").is_null());
@@ -93,10 +94,10 @@ TEST(DataViews, EveryViewRefusesAnItemWithoutItsCapturedRecords) {
     notebook.pets();
     json request = DataDocumentBuilder::request("d");
     c.change(notebook, request);
-    EXPECT_EQ(data_refusal(written_data_answer(build_captured_data_context(notebook.state, read_data_request(request)),
+    EXPECT_EQ(data_refusal(written_answer(build_captured_data_context(notebook.state, read_data_request(request)),
                                                write_captured_data_context_value)),
               c.refusal);
-    EXPECT_EQ(data_refusal(written_data_answer(read_data_item_view(notebook.state, read_data_request(request)),
+    EXPECT_EQ(data_refusal(written_answer(read_data_item_view(notebook.state, read_data_request(request)),
                                                write_data_item_view)),
               c.refusal);
     EXPECT_EQ(data_refusal(build_data_guide_kernel(notebook.state, read_data_request(request))), c.refusal);
@@ -108,9 +109,9 @@ TEST(DataViews, ItemViewShowsTheSpecificationBesideTheCapturedContext) {
   notebook.pets();
   const json request = {{"item", {{"itemId", "d"}, {"versionId", "d@1"}}}};
   auto view =
-      written_data_answer(read_data_item_view(notebook.state, read_data_request(request)), write_data_item_view);
+      written_answer(read_data_item_view(notebook.state, read_data_request(request)), write_data_item_view);
   ASSERT_TRUE(view) << view.error().message;
-  auto captured = written_data_answer(build_captured_data_context(notebook.state, read_data_request(request)),
+  auto captured = written_answer(build_captured_data_context(notebook.state, read_data_request(request)),
                                       write_captured_data_context_value);
   ASSERT_TRUE(captured);
   EXPECT_EQ(view->at("capability"),
@@ -147,7 +148,7 @@ TEST(DataViews, GuideKernelHoldsThePreviewAndTheQualityOfEveryRow) {
   EXPECT_EQ(kernel->at("localChunks").at("d-chunk-2").size(), 8u);
   EXPECT_EQ(kernel->at("localChunks").at("d-chunk-0")[0],
             core::wire_write_data_row_value(notebook.state.data_chunks.at("d-chunk-0")->rows.at(0)));
-  auto captured = written_data_answer(build_captured_data_context(notebook.state, read_data_request(request)),
+  auto captured = written_answer(build_captured_data_context(notebook.state, read_data_request(request)),
                                       write_captured_data_context_value);
   ASSERT_TRUE(captured);
   for (const auto& [key, value] : captured->items()) EXPECT_EQ(kernel->at(key), value) << key;

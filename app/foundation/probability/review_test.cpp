@@ -13,6 +13,7 @@
 #include "app/finite_items/counting_item.h"
 #include "app/finite_items/probability_item.h"
 #include "app/testing/probability_items.h"
+#include "app/testing/written_answers.h"
 #include "core/json/format.h"
 
 namespace kelvra::app {
@@ -23,9 +24,8 @@ using testing::ProbabilityItemsBuilder;
 
 // The review command's answer as it is sent.
 Result<json> probability_review_answer_of(const MathDocumentState& state, const json& proposal) {
-  auto answer = review_probability_command(state, read_review_request(proposal));
-  if (!answer) return std::unexpected(std::move(answer.error()));
-  return wire_write_probability_review_answer_value(*answer);
+  return testing::written_answer(review_probability_command(state, read_review_request(proposal)),
+                                 wire_write_probability_review_answer_value);
 }
 
 // The bindings of "Weighted outcomes" as a review payload sends them,

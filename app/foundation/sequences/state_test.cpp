@@ -12,6 +12,7 @@
 #include "app/json/errors_json.h"
 #include "app/json/math_document_json.h"
 #include "app/testing/number_items.h"
+#include "app/testing/written_answers.h"
 
 namespace kelvra::app {
 namespace {
@@ -42,9 +43,7 @@ json sequence_rational(const char* numerator, const char* denominator) {
 
 // The state of an item as the read answers it.
 Result<json> written_sequence_state(const MathDocumentState& workspace, const ItemRequest& request) {
-  auto state = read_sequence_item_state(workspace, request);
-  if (!state) return std::unexpected(std::move(state.error()));
-  return wire_write_sequence_item_state_value(*state);
+  return testing::written_answer(read_sequence_item_state(workspace, request), wire_write_sequence_item_state_value);
 }
 
 Result<json> sequence_state_of(NumberItemsBuilder& notebook) {
