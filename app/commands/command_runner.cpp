@@ -1,7 +1,5 @@
 #include "app/commands/command_runner.h"
 
-#include <algorithm>
-#include <span>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -64,9 +62,8 @@ bool holds_no_notebook(NotebookService& service) {
 }  // namespace
 
 bool is_reading_command(std::string_view name) {
-  const std::span<const RunnerCommand> commands = runner_commands();
-  const auto row = std::ranges::find(commands, name, &RunnerCommand::name);
-  return row != commands.end() && row->reads;
+  const RunnerCommand* command = find_runner_command(name);
+  return command != nullptr && command->reads;
 }
 
 Task<CommandAnswer> run_notebook_command(ServiceHandle service, std::string name, nlohmann::json args,

@@ -45,6 +45,9 @@ struct RunnerCommand {
 // the finding of an arm below are defined with the arms (app/commands).
 std::span<const RunnerCommand> runner_commands();
 
+// The row of a name, or none.
+const RunnerCommand* find_runner_command(std::string_view name);
+
 // The arm of a name by the runner's rules, or none. A name is served only
 // when all it reaches exists: a name on the notebook edit path whose kind
 // the applier has no branch for has none. Its answer is the one of every

@@ -1,8 +1,10 @@
 #include "app/commands/notebook_arms.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -111,23 +113,25 @@ Task<CommandAnswer> cancel_math_operation_arm(ServiceHandle service, std::string
 
 // The runner's rules know the edit path, whose names are served only with
 // the applier's branch, so they are applied here, above it.
+const RunnerCommand* find_runner_command(std::string_view name) {
+  const std::span<const RunnerCommand> commands = runner_commands();
+  const auto row = std::ranges::find(commands, name, &RunnerCommand::name);
+  return row != commands.end() ? &*row : nullptr;
+}
+
 CommandArm find_command_arm(std::string_view name) {
-  for (const auto& command : runner_commands()) {
-    if (command.name.size() != name.size() || command.name != name) continue;
-    if (command.arm == &notebook_edit_path && !has_notebook_command_branch(name)) return nullptr;
-    return command.arm;
-  }
   // Every account and copy name has a row of its own, so any other
   // "account_" or "copy_" name is unknown like any other name, and the store
   // is not touched.
-  return nullptr;
+  const RunnerCommand* command = find_runner_command(name);
+  if (command == nullptr) return nullptr;
+  if (command->arm == &notebook_edit_path && !has_notebook_command_branch(name)) return nullptr;
+  return command->arm;
 }
 
 StoppableArm find_stoppable_arm(std::string_view name) {
-  for (const auto& command : runner_commands()) {
-    if (command.name == name) return command.stoppable;
-  }
-  return nullptr;
+  const RunnerCommand* command = find_runner_command(name);
+  return command != nullptr ? command->stoppable : nullptr;
 }
 
 }  // namespace kelvra::app
