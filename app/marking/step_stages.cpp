@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/marking/cases_and_roots.h"
 #include "app/marking/formula_stages.h"
