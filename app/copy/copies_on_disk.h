@@ -5,7 +5,8 @@
 // holds the copies received in chunks or opened with the program, the work
 // folders of restores, and the copies folder with one folder per copy made.
 // Nothing here is ever reached through a symbolic link, and every file is
-// created anew, private to its owner. What is older than a day goes.
+// created anew, private to its owner. What is older than a day goes, and
+// finished copies and received ones are each held within a count and a size.
 //
 // The table of running copies lets a copy be called off by its id.
 
