@@ -3,7 +3,8 @@
 // The program without a display: a small HTTP server on 127.0.0.1 that
 // serves the front end to a browser and takes the pages' commands and
 // events over plain requests. Only a page that presents the token printed
-// at start, and reaches us by a loopback host name, is answered.
+// at start, reaches us by a loopback host name and comes from no other
+// origin, is answered, on every route.
 //
 //   GET  <path>       a front-end file (or the entry page) from the PageServer
 //   GET  /events      server-sent events: "event: <name>\ndata: <json>\n\n"
