@@ -186,11 +186,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // What became of a connection asked to give its place to a newcomer.
   enum class GiveWay { Kept, Closed, Refused };
   // On the host's thread. A connection that waits for a request, and whose
-  // request has not already arrived unread, gives way: closed when it has
-  // been answered before (a client sends a request again on a kept
-  // connection closed before any answer) or `free_descriptor` asks for its
-  // descriptor at once; else refused, so that a request it is about to
-  // send reads the refusal rather than a reset.
+  // request has not already arrived unread, gives way: refused, so that a
+  // request its client is about to send reads the refusal rather than a
+  // reset, or closed when `free_descriptor` asks for its descriptor at once.
   GiveWay give_way(Clock::time_point now, bool free_descriptor);
   // Answers the refusal of a call with no place at once, whatever its
   // request, and holds the connection until the client closes it or
@@ -222,7 +220,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::mutex mutex_;
   Phase phase_ = Phase::Busy;         // guarded by mutex_
   Clock::time_point deadline_{};      // guarded by mutex_
-  bool answered_ = false;             // guarded by mutex_: a response was written
 
   LoopbackHost& host_;
   tcp::socket socket_;
@@ -410,7 +407,6 @@ void Connection::answer_locked(Response response) {
   // The watch for the page's going ends with the answer.
   beast::error_code not_watched;
   socket_.cancel(not_watched);
-  answered_ = true;
   response_.emplace(std::move(response));
   serializer_.emplace(*response_);
   beast::error_code error;
@@ -501,7 +497,7 @@ Connection::GiveWay Connection::give_way(Clock::time_point now, bool free_descri
   beast::error_code error;
   // Its request is there, only not yet read: it is about to be answered.
   if (socket_.available(error) > 0 && !error) return GiveWay::Kept;
-  if (answered_ || free_descriptor) {
+  if (free_descriptor) {
     close_locked();
     return GiveWay::Closed;
   }

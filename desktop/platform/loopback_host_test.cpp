@@ -436,11 +436,10 @@ ConnectionBounds own_bounds() {
 }
 
 // More idle connections than the host holds: the oldest make room, and the
-// window's own call is answered while the flood waits. A kept connection
-// that gives way is closed, as a client sends its request again on a kept
-// connection closed before any answer; one that has never been answered
-// holds a refusal, which its request, sent late, reads instead of a reset.
-// The flood is the test's own loopback sockets, closed when the test ends.
+// window's own call is answered while the flood waits. A connection that
+// gives way holds a refusal, which a request its client sends late reads
+// instead of a reset. The flood is the test's own loopback sockets, closed
+// when the test ends.
 TEST_F(LoopbackHostTest, AFloodOfIdleConnectionsLeavesRoomForTheWindowsCalls) {
   start();
   Client kept(port_);
@@ -450,6 +449,7 @@ TEST_F(LoopbackHostTest, AFloodOfIdleConnectionsLeavesRoomForTheWindowsCalls) {
   Client window(port_);
   EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":1})")).body(), R"({"args":1})");
   EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":2})")).body(), R"({"args":2})");
+  expect_no_place_refusal(kept.receive());
   EXPECT_TRUE(kept.ends());
   http::write(flood.front(), request(http::verb::post, "/ipc/echo", R"({"args":3})"));
   beast::flat_buffer buffer;
