@@ -27,7 +27,8 @@ const FLOOD = 256 + 16;
 const HELD = 300;
 const MAX_EVENT_STREAMS = 32;
 // The fast flood: connections opened while the page makes its calls, each
-// let go after a while as a client that gives up would.
+// let go after a while as a client that gives up would; the page calls
+// until the flood ends, and at least this many times.
 const FAST_FLOOD = 3000;
 const FAST_FLOOD_CALLS = 60;
 const FAST_FLOOD_HELD = 400;
@@ -202,9 +203,12 @@ const scenarios = {
           if (flood.length > FAST_FLOOD_HELD) flood.shift()?.destroy();
         }
       };
-      const opened = Promise.all(Array.from({ length: FAST_FLOOD_OPENERS }, opener));
+      const opened = Promise.all(Array.from({ length: FAST_FLOOD_OPENERS }, opener)).then(() => {
+        flooding = false;
+      });
       const outcomes = { answered: 0, refused: 0 };
-      for (let i = 0; i < FAST_FLOOD_CALLS; ++i) {
+      // The page calls for as long as the flood goes on.
+      for (let i = 0; flooding || i < FAST_FLOOD_CALLS; ++i) {
         const { status, text } = await withTimeout(
           call(folders, program.port, 'list_page_markings', {}),
           STEP_TIMEOUT_MS,
@@ -218,9 +222,8 @@ const scenarios = {
           throw new Error(`call ${i} during the flood answered ${status} ${text.slice(0, 300)}`);
         }
       }
-      flooding = false;
       await opened;
-      step(`${outcomes.answered} calls answered and ${outcomes.refused} refused with the reason, beside ${made} connections`);
+      step(`${outcomes.answered} calls answered, ${outcomes.refused} refused with the reason, beside ${made} idle`);
       await answered(folders, program.port, 'list_page_markings', {});
     } finally {
       flooding = false;

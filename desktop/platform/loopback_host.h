@@ -59,7 +59,8 @@ inline constexpr std::chrono::milliseconds kRequestHeaderDeadline{10'000};
 inline constexpr std::chrono::milliseconds kRequestBodyDeadline{60'000};
 // The connections held open at once. A browser keeps a handful to one
 // host; when a flood fills them, the one waiting longest for its request
-// makes room for the newcomer, so the window's own calls still get in.
+// makes room for the newcomer, so the window's own calls still get in, and
+// is answered the refusal below should its request still come.
 // Held below what the process may open (see connection_bounds), since the
 // store, the archive and the copies need descriptors too.
 inline constexpr std::size_t kMaxOpenConnections = 256;
