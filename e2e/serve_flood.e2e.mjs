@@ -59,9 +59,9 @@ async function startProgram(folders) {
 }
 
 // A call as the page makes it, on a connection of its own (an idle one the
-// host let go to make room is not used again); `sent` is told the request
-// that carries it.
-function call(folders, port, name, args, sent = () => {}) {
+// host let go to make room is not used again) unless `agent` keeps its
+// connections as a browser does; `sent` is told the request that carries it.
+function call(folders, port, name, args, sent = () => {}, agent = false) {
   return new Promise((resolve, reject) => {
     const request = http.request(
       {
@@ -70,7 +70,7 @@ function call(folders, port, name, args, sent = () => {}) {
         method: 'POST',
         path: `/ipc/${name}`,
         headers: { 'X-Kelvra-Token': folders.token },
-        agent: false,
+        agent,
       },
       async (response) => {
         let text = '';
@@ -207,10 +207,12 @@ const scenarios = {
         flooding = false;
       });
       const outcomes = { answered: 0, refused: 0 };
-      // The page calls for as long as the flood goes on.
+      // The page calls for as long as the flood goes on, on a connection it
+      // keeps between calls, which the flood may take from it at any moment.
+      const kept = new http.Agent({ keepAlive: true, maxSockets: 1 });
       for (let i = 0; flooding || i < FAST_FLOOD_CALLS; ++i) {
         const { status, text } = await withTimeout(
-          call(folders, program.port, 'list_page_markings', {}),
+          call(folders, program.port, 'list_page_markings', {}, () => {}, kept),
           STEP_TIMEOUT_MS,
           `call ${i} during the flood`,
         );
@@ -223,6 +225,7 @@ const scenarios = {
         }
       }
       await opened;
+      kept.destroy();
       step(`${outcomes.answered} calls answered, ${outcomes.refused} refused with the reason, beside ${made} idle`);
       await answered(folders, program.port, 'list_page_markings', {});
     } finally {
