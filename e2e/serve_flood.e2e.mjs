@@ -26,6 +26,9 @@ const FLOOD = 256 + 16;
 // holds; of the streams it keeps kMaxEventStreams.
 const HELD = 300;
 const MAX_EVENT_STREAMS = 32;
+// Streams opened at once, fewer than the host keeps: the last of them all
+// stay open.
+const STREAM_BATCH = 20;
 // The fast flood: connections opened while the page makes its calls, each
 // let go after a while as a client that gives up would; the page calls
 // until the flood ends, and at least this many times.
@@ -166,9 +169,13 @@ const scenarios = {
     try {
       await answered(folders, program.port, 'list_page_markings', {});
       step(`${HELD} event streams held open`);
-      for (let i = 0; i < HELD; ++i) {
-        const stream = await withTimeout(eventStream(folders, program.port, streams), STEP_TIMEOUT_MS, 'a stream');
-        if (!stream.head.startsWith('HTTP/1.1 200')) throw new Error(`stream ${i} answered ${stream.head}`);
+      for (let i = 0; i < HELD; i += STREAM_BATCH) {
+        const batch = Array.from({ length: Math.min(STREAM_BATCH, HELD - i) }, () =>
+          eventStream(folders, program.port, streams),
+        );
+        for (const stream of await withTimeout(Promise.all(batch), STEP_TIMEOUT_MS, 'the streams')) {
+          if (!stream.head.startsWith('HTTP/1.1 200')) throw new Error(`a stream answered ${stream.head}`);
+        }
       }
       step(`${HELD} idle connections beside them`);
       const half = `POST /ipc/list_page_markings HTTP/1.1\r\nHost: 127.0.0.1:${program.port}\r\n`;
@@ -179,7 +186,7 @@ const scenarios = {
         if (!Array.isArray(listed)) throw new Error(`list_page_markings answered ${JSON.stringify(listed)}`);
       }
       await withTimeout(streamsOpenAtMost(streams, MAX_EVENT_STREAMS), STEP_TIMEOUT_MS, 'the oldest streams to close');
-      if (!streams.at(-1).open) throw new Error('the newest stream was closed');
+      if (streams.slice(-STREAM_BATCH).some((stream) => !stream.open)) throw new Error('a newest stream was closed');
     } finally {
       for (const { socket } of streams) socket.destroy();
       for (const socket of idle) socket.destroy();
