@@ -29,6 +29,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/testing/no_free_descriptors.h"
+
 namespace kelvra::desktop::loopback_host_test {
 namespace {
 
@@ -582,36 +584,8 @@ std::chrono::nanoseconds thread_cpu_time(std::thread& thread) {
   return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
 }
 
-// The lowest descriptor the system would give next.
-rlim_t lowest_free_descriptor() {
-  const int lowest_free = dup(0);
-  if (lowest_free < 0) return 0;
-  close(lowest_free);
-  return static_cast<rlim_t>(lowest_free);
-}
-
-// Lowers this process's descriptor limit, by default to the lowest free
-// descriptor, so that every descriptor the system could give is taken;
-// restored when it goes.
-class NoFreeDescriptors {
- public:
-  explicit NoFreeDescriptors(rlim_t limit = lowest_free_descriptor()) {
-    if (limit == 0 || getrlimit(RLIMIT_NOFILE, &saved_) != 0) return;
-    rlimit lowered = saved_;
-    lowered.rlim_cur = limit;
-    lowered_ = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
-  }
-  ~NoFreeDescriptors() { restore(); }
-  NoFreeDescriptors(const NoFreeDescriptors&) = delete;
-  NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
-  bool lowered() const { return lowered_; }
-  void restore() {
-    if (lowered_) setrlimit(RLIMIT_NOFILE, &saved_);
-    lowered_ = false;
-  }
-
- private:
-  rlimit saved_{};
+using app::testing::lowest_free_descriptor;
+using app::testing::NoFreeDescriptors;
   bool lowered_ = false;
 };
 
