@@ -77,6 +77,26 @@ describe('explanation builders', () => {
     expect(plain(found.steps[3].parts)).toBe("I didn't find the rule that failed.");
   });
 
+  it('explains a wrong angle by the value it gives, in each language', () => {
+    const lines = [
+      ln('6cos(x)=3', 'given'),
+      ln('cos(x)=1/2', 'ok', { against: 0 }),
+      ln('x=π/4', 'wrong', {
+        against: 1,
+        angle: { call: 'cos(π/4)', value: '√2/2', wanted: '1/2' },
+        witness: { symbol: 'x', value: null, notation: '\\frac{\\pi}{3}', solves: 'above', above: {}, here: {} },
+      }),
+    ];
+    const ruleOf = (words: typeof english) =>
+      buildExplanation({ marking: marking([{ lines }]), exercise: 0, index: 2, words, slips: slipWords.en })!.steps.find(
+        (s) => s.part === 'rule',
+      )!;
+    const math = '$\\cos\\left(\\frac{\\pi }{4}\\right) = \\frac{\\sqrt{2}}{2}$';
+    expect(plain(ruleOf(english).parts)).toBe(`${math}, not $\\frac{1}{2}$.`);
+    expect(plain(ruleOf(portuguese).parts)).toBe(`${math}, e não $\\frac{1}{2}$.`);
+    expect(nowOf(lines, 2)).toBe('Write line 3 again in your notebook, starting from line 2.');
+  });
+
   it('explains a wrong term as a term of the sequence, not as a solution', () => {
     const r = (n: string) => ({ numerator: n, denominator: '1' });
     const witness = { symbol: 'n', value: r('3'), above: { left: r('7'), holds: true }, here: { left: r('8'), holds: false } };
