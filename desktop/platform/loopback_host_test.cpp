@@ -586,8 +586,6 @@ std::chrono::nanoseconds thread_cpu_time(std::thread& thread) {
 
 using app::testing::lowest_free_descriptor;
 using app::testing::NoFreeDescriptors;
-  bool lowered_ = false;
-};
 
 // A connection the host cannot take for want of descriptors waits in the
 // queue while the host backs off, using next to no time of its thread, and
