@@ -33,8 +33,10 @@ $(RELEASE_DIR)/build.ninja: Makefile
 	  -DKELVRA_APP_IDENTIFIER=$(RELEASE_ID)
 	@touch $@
 
+# The program and the front end it embeds, nothing else: the benchmarks are
+# built by `make bench`.
 build: deps $(RELEASE_DIR)/build.ninja
-	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target kelvra
 
 # The sample library's voice clips are read from media/ (KELVRA_MEDIA_DIR).
 run: build
@@ -112,6 +114,7 @@ test-release: check-layers deps $(RELEASE_TEST_DIR)/build.ninja
 # corrector's, the book reader's, the work beside the book's and the
 # lessons' and map's timings in headless chromium.
 bench: build build-notebook
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target kelvra_benches
 	@for b in $(RELEASE_DIR)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 	@echo "== bench/marker_ipc_timings.py"
 	@/usr/bin/python3 bench/marker_ipc_timings.py $(RELEASE_DIR)/kelvra

@@ -220,6 +220,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::mutex mutex_;
   Phase phase_ = Phase::Busy;         // guarded by mutex_
   Clock::time_point deadline_{};      // guarded by mutex_
+  // The call whose page's going the socket's wait watches for; 0 once it
+  // is answered (an earlier call's wait may still be pending).
+  std::uint64_t watched_call_ = 0;    // guarded by mutex_
 
   LoopbackHost& host_;
   tcp::socket socket_;
@@ -404,9 +407,12 @@ void Connection::answer(Response response) {
 
 void Connection::answer_locked(Response response) {
   if (phase_ == Phase::Closed) return;
-  // The watch for the page's going ends with the answer.
-  beast::error_code not_watched;
-  socket_.cancel(not_watched);
+  // The watch for the page's going ends with the answer. It is left to end
+  // by itself rather than cancelled: a cancel would wake the host's thread
+  // for every answer only to run a handler that does nothing. It ends at
+  // the page's next bytes, read at the same wake, or at the close, and then
+  // finds its call answered.
+  watched_call_ = 0;
   response_.emplace(std::move(response));
   serializer_.emplace(*response_);
   beast::error_code error;
@@ -458,11 +464,12 @@ void Connection::write_next() {
 void Connection::watch_while_answered(std::uint64_t id) {
   const std::scoped_lock lock(mutex_);
   if (phase_ != Phase::Busy) return;
+  watched_call_ = id;
   socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this(), id](beast::error_code error) {
     bool gone = false;
     {
       const std::scoped_lock lock(self->mutex_);
-      if (error == asio::error::operation_aborted || self->phase_ != Phase::Busy) return;
+      if (error == asio::error::operation_aborted || self->phase_ != Phase::Busy || self->watched_call_ != id) return;
       std::array<char, 1> byte{};
       const ssize_t peeked =
           error ? 0 : ::recv(self->socket_.native_handle(), byte.data(), byte.size(), MSG_PEEK | MSG_DONTWAIT);

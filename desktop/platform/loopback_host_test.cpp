@@ -6,7 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <future>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -152,6 +155,7 @@ class LoopbackHostTest : public ::testing::Test {
       return true;
     }
     if (request.name == "later") {
+      host_thread_ = ::gettid();
       if (request.on_client_gone) *request.on_client_gone = [this] { ++gone_; };
       const std::scoped_lock lock(later_mutex_);
       later_.push_back(respond);
@@ -183,6 +187,29 @@ class LoopbackHostTest : public ::testing::Test {
     return {};
   }
 
+  // The host's thread, from a /proc/self/task/<tid>/ file.
+  std::string host_thread_file(std::string_view name) const {
+    std::ifstream file("/proc/self/task/" + std::to_string(host_thread_.load()) + "/" + std::string(name));
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+  // The times the host's thread has gone to sleep.
+  long host_sleeps() const {
+    const std::string status = host_thread_file("status");
+    const std::string key = "\nvoluntary_ctxt_switches:";
+    const std::size_t at = status.find(key);
+    return at == std::string::npos ? -1 : std::stol(status.substr(at + key.size()));
+  }
+  // Waits until the host's thread sleeps (waiting for its sockets).
+  void wait_until_host_sleeps() const {
+    for (int i = 0; i < 30'000; ++i) {
+      const std::string stat = host_thread_file("stat");
+      const std::size_t end = stat.rfind(')');
+      if (end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'S') return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "the host's thread never slept";
+  }
+
   WebHostHandle host_;
   std::thread thread_;
   int status_ = -1;
@@ -195,6 +222,7 @@ class LoopbackHostTest : public ::testing::Test {
   std::mutex later_mutex_;
   std::vector<IpcResponder> later_;
   std::atomic<int> gone_ = 0;
+  std::atomic<pid_t> host_thread_ = 0;
 };
 
 TEST_F(LoopbackHostTest, AnswersOnlyRequestsWithTheTokenAndALoopbackHost) {
@@ -701,6 +729,35 @@ TEST_F(LoopbackHostTest, ACallWhosePageHasGoneIsReportedAndItsLateAnswerDropped)
   calls[1](std::string(R"({"answer":2})"));
   EXPECT_EQ(staying.receive().body(), R"({"answer":2})");
   EXPECT_EQ(staying.exchange(request(http::verb::post, "/ipc/echo", "{}")).body(), "{}");
+  EXPECT_EQ(gone_, 1);
+}
+
+// An answer given on another thread is written there without waking the
+// host's thread, which sleeps once a call, until the next request comes; a
+// call whose page goes after earlier calls on its connection were answered
+// is still reported gone.
+TEST_F(LoopbackHostTest, AnAnswerFromAnotherThreadLeavesTheHostAsleep) {
+  start();
+  auto client = std::make_unique<Client>(port_);
+  constexpr int kCalls = 20;
+  long first_sleeps = 0;
+  long last_sleeps = 0;
+  for (int i = 0; i < kCalls; ++i) {
+    client->send(request(http::verb::post, "/ipc/later", "{}"));
+    const auto calls = wait_for_later_calls(static_cast<std::size_t>(i) + 1);
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(i) + 1);
+    wait_until_host_sleeps();
+    (i == 0 ? first_sleeps : last_sleeps) = host_sleeps();
+    calls[static_cast<std::size_t>(i)](std::string("{}"));
+    ASSERT_EQ(client->receive().body(), "{}");
+  }
+  // One sleep a call waits for its request; a wake for each answer would
+  // make it two.
+  EXPECT_LT(last_sleeps - first_sleeps, (kCalls - 1) * 3 / 2) << "over " << kCalls - 1 << " calls";
+  client->send(request(http::verb::post, "/ipc/later", "{}"));
+  wait_for_later_calls(kCalls + 1);
+  client.reset();
+  for (int i = 0; i < 3000 && gone_ == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(gone_, 1);
 }
 
