@@ -58,7 +58,8 @@ TEST(MonotoneInequalities, TheLineThatKeepsValuesOutsideTheDomainIsWrong) {
       {"en", {"log_3(t − 4) ≤ 2", "0 < t − 4 ≤ 9", "4 < t ≤ 13"}, {"ok", "ok"}},
       {"en", {"log_3(t − 4) ≤ 2", "t − 4 ≤ 9", "t ≤ 13"}, {"ok", "wrong:excluded-kept"}},
       {"en", {"log_3(t − 4) ≤ 2", "t − 4 ≤ 9"}, {"wrong:excluded-kept"}},
-      {"en", {"log_3(t − 4) ≤ 2", "t − 4 ≤ 6"}, {"wrong"}},
+      {"en", {"log_3(t − 4) ≤ 2", "t − 4 ≤ 6"}, {"wrong:exponent-taken-wrong"}},
+      {"en", {"log_3(t − 4) ≤ 2", "t − 4 ≤ 6", "4 < t ≤ 10"}, {"wrong:exponent-taken-wrong", "ok"}},
       {"en", {"√(2x − 4) < 4", "0 ≤ 2x − 4 < 16", "2 ≤ x < 10"}, {"ok", "ok"}},
       {"en", {"√(2x − 4) < 4", "2x − 4 < 16", "x < 10"}, {"ok", "wrong:excluded-kept"}},
       // An odd root has a value everywhere.
@@ -103,7 +104,8 @@ TEST(MonotoneInequalities, AnAnswerThatPutsTheDomainBackIsRight) {
 
 // Where the base is below 1 the function decreases: the sign turns, and the
 // step that keeps it is wrong with the base named. A number taken as the
-// wrong power of the base is named too.
+// wrong power of the base, and a logarithm's number worked out wrong as a
+// power of its base, are named too.
 TEST(MonotoneInequalities, TheSignKeptBelowOneAndAWrongExponentAreNamed) {
   testing::TestService test;
   const Case cases[] = {
@@ -129,6 +131,11 @@ TEST(MonotoneInequalities, TheSignKeptBelowOneAndAWrongExponentAreNamed) {
   const json& taken = exponent["lines"][1]["slip"];
   EXPECT_EQ(taken["values"], (json{{"number", "125"}, {"base", "5"}, {"exponent", "3"}, {"written", "2"}}))
       << taken.dump();
+  const json logarithm = testing::mark_working(test, {"log_3(t − 4) ≤ 2", "t − 4 ≤ 6"}, "en");
+  const json& power = logarithm["lines"][1]["slip"];
+  EXPECT_EQ(power["values"],
+            (json{{"number", "9"}, {"base", "3"}, {"exponent", "2"}, {"written", "6"}, {"why", "logarithm"}}))
+      << power.dump();
 }
 
 }  // namespace

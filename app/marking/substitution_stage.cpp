@@ -967,6 +967,7 @@ std::optional<nlohmann::json> monotone_step_slip(std::string_view above_expressi
                           {"base", core::rational_text(wrong.base)},
                           {"exponent", core::rational_text(wrong.exponent)},
                           {"written", core::rational_text(wrong.written)}};
+    if (wrong.logarithm) values["why"] = "logarithm";
     return nlohmann::json{{"kind", core::slip_code(core::Slip::ExponentTakenWrong)},
                           {"right", core::format_scalar_item_text(wrong.right)},
                           {"values", std::move(values)}};

@@ -89,9 +89,10 @@ std::optional<nlohmann::json> excluded_value_brought_in(std::string_view above_e
 // has a value ("excluded-kept", with the witness as the value kept and the
 // reason the line above has none there), a step that keeps the sign where
 // the base is below 1 ("sign-not-turned", why "base"), or a number taken as
-// the wrong power of the base ("exponent-taken-wrong"). None for any other
-// step. `above_expression` and `expression` are the expression texts of
-// both lines.
+// the wrong power of the base or a power of a logarithm's base worked out
+// wrong ("exponent-taken-wrong", why "logarithm" for the latter). None for
+// any other step. `above_expression` and `expression` are the expression
+// texts of both lines.
 std::optional<nlohmann::json> monotone_step_slip(std::string_view above_expression, std::string_view expression,
                                                  const WitnessReport& witness);
 

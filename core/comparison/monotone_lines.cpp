@@ -153,9 +153,21 @@ MathOutcome<Reading> read_logarithm_inequality(const item::Relation& relation) {
     if (count < 0) smaller.push_back(power_of(inside, -count));
   }
   if (exponent != 0) {
-    auto power = rational_power(sum.base->value, std::labs(exponent));
+    // The number stands alone on a side without insides (log_3(t − 4) ≤ 2
+    // is t − 4 ≤ 9, log_0.2 u > −1 is u < 5), else beside them as B^|r|.
+    const bool to_larger = !smaller.empty() && (larger.empty() || exponent > 0);
+    const bool alone = to_larger ? larger.empty() : smaller.empty();
+    const long power_exponent = to_larger ? exponent : -exponent;
+    auto power = rational_power(sum.base->value, power_exponent);
     if (!power) return Reading();
-    (exponent > 0 ? larger : smaller).push_back(expr_from_rational(*power));
+    // One logarithm against a number: the number is B^k, which a slip may
+    // name when it was worked out wrong.
+    if (alone && sum.logs.size() == 1 && std::llabs(sum.logs.front().second) == 1) {
+      read.number = *power;
+      read.number_exponent = power_exponent;
+      read.common_base = sum.base->value;
+    }
+    (to_larger ? larger : smaller).push_back(expr_from_rational(*power));
   }
   read.conditions = read.relations.size();
   read.decreasing = !sum.base->natural && sum.base->value < rational_one();
@@ -292,6 +304,57 @@ MathOutcome<std::optional<ScalarItem>> within(const ScalarItem& line, const std:
   return std::optional<ScalarItem>(relations_item(std::move(*relations)));
 }
 
+// Where the line's linear left − right is zero; none for a line that is not
+// linear in the letter.
+MathOutcome<std::optional<BoundedRational>> linear_end(const item::Relation& line, const std::string& letter,
+                                                       ComputationBudget& budget) {
+  using End = std::optional<BoundedRational>;
+  const Expr difference = expr_difference(line.left, line.right);
+  std::vector<BoundedRational> values;
+  for (const std::int64_t at : {0, 1, 2}) {
+    auto value = evaluate_expr_at(difference, SymbolValues{{letter, make_integer(at)}}, budget);
+    if (!value) return std::unexpected(std::move(value.error()));
+    if (!*value) return End();
+    values.push_back(std::move(**value));
+  }
+  auto slope = rational_subtract(values[1], values[0]);
+  auto next_slope = rational_subtract(values[2], values[1]);
+  if (!slope || !next_slope || rational_is_zero(*slope) || *slope != *next_slope) return End();
+  auto end = rational_divide(rational_negate(values[0]), *slope);
+  if (!end) return End();
+  return End(std::move(*end));
+}
+
+// A logarithm against a number whose power of the base was worked out
+// wrong: log_3(t − 4) ≤ 2, then t − 4 ≤ 6, where 3^2 is 9. The next line
+// says, where the first has a value, what the insides' relation says with
+// `written` for the number.
+MathOutcome<std::optional<ExponentTakenWrong>> power_worked_wrong(const ScalarItem& previous,
+                                                                  const item::Relation& next, const std::string& letter,
+                                                                  ComputationBudget& budget) {
+  using Taken = std::optional<ExponentTakenWrong>;
+  auto reading = read_monotone_inequality(previous, budget);
+  if (!reading) return std::unexpected(std::move(reading.error()));
+  if (!*reading || (*reading)->conditions == 0 || !(*reading)->number || !(*reading)->common_base) return Taken();
+  const MonotoneReading& read = **reading;
+  const ScalarRelation& insides = read.relations.front();
+  const bool number_right = !has_symbols(insides.right);
+  const Expr& inside = number_right ? insides.left : insides.right;
+  auto end = linear_end(next, letter, budget);
+  if (!end) return std::unexpected(std::move(end.error()));
+  if (!*end) return Taken();
+  auto written = evaluate_expr_at(inside, SymbolValues{{letter, make_rational(**end)}}, budget);
+  if (!written) return std::unexpected(std::move(written.error()));
+  if (!*written || rational_sign(**written) <= 0 || **written == *read.number) return Taken();
+  item::Relation candidate{insides.op, insides.left, insides.right};
+  (number_right ? candidate.right : candidate.left) = expr_from_rational(**written);
+  auto compared = compare_within_domain(previous, candidate, next, budget);
+  if (!compared) return std::unexpected(std::move(compared.error()));
+  if (!*compared || !std::holds_alternative<line_comparison::Equivalent>(**compared)) return Taken();
+  return Taken(ExponentTakenWrong{*read.number, *read.common_base, rational_from_integer(read.number_exponent),
+                                  std::move(**written), item::Relation{insides.op, insides.left, insides.right}, true});
+}
+
 }  // namespace
 
 MathOutcome<std::optional<MonotoneReading>> read_monotone_inequality(const ScalarItem& line,
@@ -399,28 +462,20 @@ MathOutcome<std::optional<ExponentTakenWrong>> exponent_taken_wrong(const Scalar
   }
   const std::vector<std::string> unknowns = lines_unknowns(previous, next);
   if (unknowns.size() != 1) return Taken();
+  auto logarithm = power_worked_wrong(previous, *written, unknowns.front(), budget);
+  if (!logarithm || *logarithm) return logarithm;
   auto read = exponent_relation(previous, budget);
   if (!read) return std::unexpected(std::move(read.error()));
   if (!*read || !(*read)->number) return Taken();
   const ExponentRelation& exponents = **read;
-  // The next line's one end: where its linear left − right is zero.
-  const Expr difference = expr_difference(written->left, written->right);
-  std::vector<BoundedRational> values;
-  for (const std::int64_t at : {0, 1}) {
-    auto value = evaluate_expr_at(difference, SymbolValues{{unknowns.front(), make_integer(at)}}, budget);
-    if (!value) return std::unexpected(std::move(value.error()));
-    if (!*value) return Taken();
-    values.push_back(std::move(**value));
-  }
-  auto slope = rational_subtract(values[1], values[0]);
-  if (!slope || rational_is_zero(*slope)) return Taken();
-  auto end = rational_divide(rational_negate(values[0]), *slope);
-  if (!end) return Taken();
+  auto end = linear_end(*written, unknowns.front(), budget);
+  if (!end) return std::unexpected(std::move(end.error()));
+  if (!*end) return Taken();
   // The exponent the power's side takes there is the one the number was
   // taken to have.
   const bool number_right = !has_symbols(exponents.exponents.right);
   const Expr& power_side = number_right ? exponents.exponents.left : exponents.exponents.right;
-  auto taken = evaluate_expr_at(power_side, SymbolValues{{unknowns.front(), make_rational(*end)}}, budget);
+  auto taken = evaluate_expr_at(power_side, SymbolValues{{unknowns.front(), make_rational(**end)}}, budget);
   if (!taken) return std::unexpected(std::move(taken.error()));
   if (!*taken || (*taken)->denominator() != 1 || **taken == rational_from_integer(exponents.number->exponent)) {
     return Taken();
@@ -431,7 +486,8 @@ MathOutcome<std::optional<ExponentTakenWrong>> exponent_taken_wrong(const Scalar
   if (!compared) return std::unexpected(std::move(compared.error()));
   if (!std::holds_alternative<line_comparison::Equivalent>(*compared)) return Taken();
   return Taken(ExponentTakenWrong{exponents.number->value, exponents.base,
-                                  rational_from_integer(exponents.number->exponent), **taken, exponents.exponents});
+                                  rational_from_integer(exponents.number->exponent), **taken, exponents.exponents,
+                                  false});
 }
 
 }  // namespace kelvra::core

@@ -92,13 +92,17 @@ MathOutcome<bool> sign_kept_where_decreasing(const ScalarItem& previous, const S
 // then x + 1 > 3, where the next line says exactly what the exponents'
 // relation says with `written` for the number's exponent. The base is the
 // common base on the side of 1 the power is written in (1/8 = (1/2)^3), the
-// exponents over it.
+// exponents over it. Or a logarithm against a number whose power of the
+// base was worked out wrong (`logarithm`): log_3(t − 4) ≤ 2, then
+// t − 4 ≤ 6, where the next line says, where the first has a value, what
+// the insides' relation says with `written` for the number 3^2.
 struct ExponentTakenWrong {
   BoundedRational number;
   BoundedRational base;
   BoundedRational exponent;
   BoundedRational written;
   ScalarItem right;
+  bool logarithm = false;
 };
 MathOutcome<std::optional<ExponentTakenWrong>> exponent_taken_wrong(const ScalarItem& previous, const ScalarItem& next,
                                                                     ComputationBudget& budget);

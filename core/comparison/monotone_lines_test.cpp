@@ -113,6 +113,18 @@ TEST(MonotoneLines, NamesTheSignKeptAndTheExponentTakenWrong) {
   ASSERT_TRUE(below && *below);
   EXPECT_EQ((*below)->exponent, rational_from_integer(4));
   EXPECT_EQ((*below)->written, rational_from_integer(3));
+  // A logarithm's number worked out wrong: 3^2 taken as 6, 0.2^−1 as 1/5.
+  auto power = exponent_taken_wrong(read_test_item("\\log_{3}(t - 4) \\le 2"), read_test_item("t - 4 \\le 6"), budget);
+  ASSERT_TRUE(power && *power);
+  EXPECT_TRUE((*power)->logarithm);
+  EXPECT_EQ((*power)->number, rational_from_integer(9));
+  EXPECT_EQ((*power)->exponent, rational_from_integer(2));
+  EXPECT_EQ((*power)->written, rational_from_integer(6));
+  auto fifth =
+      exponent_taken_wrong(read_test_item("\\log_{0.2}(2x + 1) > -1"), read_test_item("2x + 1 < \\frac{1}{5}"), budget);
+  ASSERT_TRUE(fifth && *fifth);
+  EXPECT_EQ((*fifth)->number, rational_from_integer(5));
+  EXPECT_EQ((*fifth)->exponent, rational_from_integer(-1));
   // Another mistake than the exponent is not named so.
   auto other = exponent_taken_wrong(read_test_item("5^{x - 1} < 125"), read_test_item("x - 1 > 3"), budget);
   ASSERT_TRUE(other);
