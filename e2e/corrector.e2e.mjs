@@ -653,6 +653,16 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     for (const [at, line] of ['log_125(t)=2/3', 't=25'].entries()) await typeLine(page, line, at + 2);
     await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right').waitFor();
 
+    step('"t ≤ 13" after log_3(t − 4) ≤ 2 and t − 4 ≤ 9: wrong, the slip says the logarithm has no value there');
+    await newTypedPage(page);
+    for (const [at, line] of ['log_3(t-4)<=2', 't-4<=9'].entries()) await typeLine(page, line, at + 2);
+    await forgetShownTexts(page);
+    await page.keyboard.type('t<=13');
+    await expectShown(page, 'the logarithm of a number that is not positive');
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 4 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-wrong').waitFor();
+
     step('"2(x+3)=10", its mark waited for, Enter; "2x+3=10" and Enter at once: the kept line is announced wrong, with its slip, once');
     await newTypedPage(page);
     const heardAtStart = (await heard(page)).length;

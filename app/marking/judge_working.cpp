@@ -411,6 +411,7 @@ Task<Result<void>> walk_lines(JudgingState& state, const std::vector<WrittenLine
 
 Task<Result<JudgedWorking>> finish_working(JudgingState& state) {
   clear_rejected_excluded_values(state);
+  hold_answer_to_first_line(state);
   end_pass(state.verdicts);
   auto lost = co_await find_lost_root(state);
   if (!lost) co_return std::unexpected(std::move(lost.error()));

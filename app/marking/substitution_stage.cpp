@@ -21,6 +21,7 @@
 #include "core/algebra/real_root_json.h"
 #include "core/comparison/compare_lines.h"
 #include "core/comparison/expression_lines.h"
+#include "core/comparison/monotone_lines.h"
 #include "core/comparison/value_set_lines.h"
 #include "core/expression/plain_text.h"
 #include "core/json/member.h"
@@ -209,6 +210,43 @@ Weighed item_fit(const core::ScalarItem& item, const Assignment& assignment) {
     holds = all ? holds && weighed.fit == Fit::holds : holds || weighed.fit == Fit::holds;
   }
   return {holds ? Fit::holds : Fit::fails, approximate, std::nullopt};
+}
+
+// An answer line as items: itself, or the members of a union of intervals
+// (−5 ≤ x ≤ −3 or 3 ≤ x ≤ 5), which one item cannot write. None when it
+// does not read.
+std::optional<std::vector<core::ScalarItem>> answer_members(std::string_view expression) {
+  if (std::optional<core::ScalarItem> item = read_line_item(expression)) {
+    return std::vector<core::ScalarItem>{std::move(*item)};
+  }
+  const std::optional<std::vector<std::string>> members = interval_union_members(expression);
+  if (!members) return std::nullopt;
+  std::vector<core::ScalarItem> items;
+  for (const std::string& member : *members) {
+    std::optional<core::ScalarItem> item = read_line_item(member);
+    if (!item) return std::nullopt;
+    items.push_back(std::move(*item));
+  }
+  return items;
+}
+
+// The member that holds at the assignment, when one does; the fit of the
+// union: it holds where a member holds and fails where every member fails.
+std::pair<const core::ScalarItem*, Fit> members_fit(const std::vector<core::ScalarItem>& members,
+                                                    const Assignment& assignment) {
+  Fit fit = Fit::fails;
+  for (const core::ScalarItem& member : members) {
+    const Fit one = item_fit(member, assignment).fit;
+    if (one == Fit::holds) return {&member, Fit::holds};
+    if (one == Fit::unknown) fit = Fit::unknown;
+  }
+  return {&members.front(), fit};
+}
+
+std::set<std::string> members_letters(const std::vector<core::ScalarItem>& members) {
+  std::set<std::string> letters;
+  for (const core::ScalarItem& member : members) letters.merge(item_letters(member));
+  return letters;
 }
 
 bool gives_every_letter(const Assignment& assignment, const std::set<std::string>& letters) {
@@ -611,6 +649,19 @@ std::optional<WitnessReport> union_witness(const core::LineWitness& witness) {
   return std::nullopt;
 }
 
+// True when the union and the line `against` (not the first) say the same
+// wherever the working's first line, given, has a value.
+bool union_same_within_first_line(const JudgingState& state, std::size_t against,
+                                  const std::vector<core::ScalarItem>& members) {
+  if (against == 0 || state.verdicts.front().verdict != "given") return false;
+  const std::optional<core::ScalarItem> first = written_line_item(state, 0);
+  const std::optional<core::ScalarItem> above = first ? written_line_item(state, against) : std::nullopt;
+  if (!above) return false;
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto compared = core::compare_union_within_domain(*first, *above, members, budget);
+  return compared && *compared && std::holds_alternative<core::line_comparison::Equivalent>(**compared);
+}
+
 // The "excluded-kept" slip of a union that holds at a value where the line
 // it is held against has none, with the reason; none for any other witness.
 std::optional<nlohmann::json> union_excluded_slip(const JudgingState& state, std::size_t against,
@@ -675,7 +726,9 @@ bool judge_interval_union(JudgingState& state) {
     return true;
   }
   mark.against = thread.latest_line;
-  if (differs == nullptr) {
+  // A union that differs from the line above only where the working's
+  // first line has no value narrows to its domain.
+  if (differs == nullptr || union_same_within_first_line(state, thread.latest_line, items)) {
     const LineVerdict& source = state.verdicts[thread.latest_line];
     mark.verdict = "ok";
     mark.carried = source.verdict == "wrong" || source.carried || thread.latest_line != thread.anchor_line;
@@ -754,6 +807,26 @@ std::optional<nlohmann::json> excluded_value_brought_in(std::string_view above_e
   return nlohmann::json{{"kind", core::slip_code(core::Slip::ExcludedKept)}, {"values", std::move(values)}};
 }
 
+namespace {
+
+// The answer wrong against the line `against`, where the value of the
+// witness was put in, with the slip that names the value.
+void hold_wrong_at_value(LineVerdict& mark, std::size_t against, WitnessReport witness, nlohmann::json slip) {
+  mark.verdict = "wrong";
+  mark.against = against;
+  mark.carried = false;
+  mark.returns = false;
+  mark.code.reset();
+  mark.rule.reset();
+  mark.case_line.reset();
+  mark.steps = nullptr;
+  mark.substituted = true;
+  mark.witness = std::move(witness);
+  mark.slip = std::move(slip);
+}
+
+}  // namespace
+
 void clear_rejected_excluded_values(JudgingState& state) {
   std::vector<LineVerdict>& verdicts = state.verdicts;
   for (std::size_t i = 0; i < verdicts.size(); ++i) {
@@ -776,14 +849,15 @@ void clear_rejected_excluded_values(JudgingState& state) {
     if (!answer) continue;
     const WrittenExpression written =
         read_written_line(state.lines[*answer].text, state.context.notation, state.answer_unknown);
-    const std::optional<core::ScalarItem> item = read_line_item(written.expression);
+    const std::optional<std::vector<core::ScalarItem>> members = answer_members(written.expression);
     const std::optional<core::ScalarItem> value = read_line_item(*letter + "=" + *excluded);
-    if (!item || !value) continue;
+    if (!members || !value) continue;
     const std::optional<std::vector<Assignment>> at_excluded = read_assignments(*value);
-    if (!at_excluded || at_excluded->size() != 1 || !item_letters(*item).contains(at_excluded->front().begin()->first)) {
+    if (!at_excluded || at_excluded->size() != 1 ||
+        !members_letters(*members).contains(at_excluded->front().begin()->first)) {
       continue;
     }
-    const Fit kept = item_fit(*item, at_excluded->front()).fit;
+    const auto [item, kept] = members_fit(*members, at_excluded->front());
     // An answer that keeps the value is the line that is wrong: the step
     // that brought the value in only wrote the candidates the answer had
     // to check. It is held against the line where the value has no
@@ -825,20 +899,136 @@ void clear_rejected_excluded_values(JudgingState& state) {
       later.returns = false;
     }
     if (!opening) continue;
-    LineVerdict& kept_by = verdicts[*answer];
     slip["values"]["why"] = std::string(domain_fault_code(*outside.fault));
-    kept_by.verdict = "wrong";
-    kept_by.against = opening->line;
-    kept_by.carried = false;
-    kept_by.returns = false;
-    kept_by.code.reset();
-    kept_by.rule.reset();
-    kept_by.case_line.reset();
-    kept_by.steps = nullptr;
-    kept_by.substituted = true;
-    kept_by.witness = substitution_witness(opening->item, *item, at_excluded->front(), outside);
-    kept_by.slip = std::move(slip);
+    hold_wrong_at_value(verdicts[*answer], opening->line,
+                        substitution_witness(opening->item, *item, at_excluded->front(), outside), std::move(slip));
   }
+}
+
+namespace {
+
+// The letter of the item whose name the witness shows, with the witness's
+// value; none when the witness names no letter of it or no rational value.
+std::optional<Assignment> witness_assignment(const core::ScalarItem& item, const WitnessReport& witness) {
+  if (witness.symbol.empty()) return std::nullopt;
+  auto value = core::wire_read_rational_struct_value(witness.value);
+  if (!value) return std::nullopt;
+  for (const std::string& letter : item_letters(item)) {
+    if (core::symbol_display_name(letter) == witness.symbol) {
+      return Assignment{{letter, GivenValue{core::make_rational(*value), *value}}};
+    }
+  }
+  return std::nullopt;
+}
+
+bool equivalent(const core::MathOutcome<std::optional<core::LineComparison>>& compared) {
+  return compared && *compared && std::holds_alternative<core::line_comparison::Equivalent>(**compared);
+}
+
+// "excluded-kept" for the value at which the line above has no value and
+// the line (its members, for a union) holds, with the reason.
+std::optional<nlohmann::json> kept_outside_slip(const core::ScalarItem& above,
+                                                const std::vector<core::ScalarItem>& here, const Assignment& point) {
+  const Weighed outside = item_fit(above, point);
+  if (!outside.fault || members_fit(here, point).second != Fit::holds) return std::nullopt;
+  const auto& [id, value] = *point.begin();
+  nlohmann::json values{{"excluded", value_text(value)},
+                        {"letter", std::string(core::symbol_display_name(id))},
+                        {"why", std::string(domain_fault_code(*outside.fault))}};
+  return nlohmann::json{{"kind", core::slip_code(core::Slip::ExcludedKept)}, {"values", std::move(values)}};
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> monotone_step_slip(std::string_view above_expression, std::string_view expression,
+                                                 const WitnessReport& witness) {
+  const std::optional<core::ScalarItem> above = read_line_item(above_expression);
+  const std::optional<core::ScalarItem> here = read_line_item(expression);
+  if (!above || !here) return std::nullopt;
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto reading = core::read_monotone_inequality(*above, budget);
+  if (!reading || !*reading) return std::nullopt;
+  if (equivalent(core::compare_within_domain(*above, *above, *here, budget))) {
+    const std::optional<Assignment> point = witness_assignment(*here, witness);
+    return point ? kept_outside_slip(*above, {*here}, *point) : std::nullopt;
+  }
+  std::optional<core::ScalarItem> right;
+  auto kept = core::sign_kept_where_decreasing(*above, *here, right, budget);
+  if (kept && *kept && right && (*reading)->base) {
+    nlohmann::json values{{"why", "base"}, {"base", core::rational_text(*(*reading)->base)}};
+    return nlohmann::json{{"kind", core::slip_code(core::Slip::SignNotTurned)},
+                          {"right", core::format_scalar_item_text(*right)},
+                          {"values", std::move(values)}};
+  }
+  auto taken = core::exponent_taken_wrong(*above, *here, budget);
+  if (taken && *taken) {
+    const core::ExponentTakenWrong& wrong = **taken;
+    nlohmann::json values{{"number", core::rational_text(wrong.number)},
+                          {"base", core::rational_text(wrong.base)},
+                          {"exponent", core::rational_text(wrong.exponent)},
+                          {"written", core::rational_text(wrong.written)}};
+    if (wrong.logarithm) values["why"] = "logarithm";
+    return nlohmann::json{{"kind", core::slip_code(core::Slip::ExponentTakenWrong)},
+                          {"right", core::format_scalar_item_text(wrong.right)},
+                          {"values", std::move(values)}};
+  }
+  return std::nullopt;
+}
+
+bool same_within_first_line(std::string_view first_expression, std::string_view above_expression,
+                            std::string_view expression) {
+  const std::optional<core::ScalarItem> first = read_line_item(first_expression);
+  const std::optional<core::ScalarItem> above = first ? read_line_item(above_expression) : std::nullopt;
+  const std::optional<core::ScalarItem> here = above ? read_line_item(expression) : std::nullopt;
+  if (!here) return false;
+  core::ComputationBudget budget = core::start_computation_budget();
+  return equivalent(core::compare_within_domain(*first, *above, *here, budget));
+}
+
+void hold_answer_to_first_line(JudgingState& state) {
+  std::vector<LineVerdict>& verdicts = state.verdicts;
+  if (verdicts.size() < 2) return;
+  const LineVerdict& opening = verdicts.front();
+  if (opening.verdict != "given" && !(opening.verdict == "ok" && opening.problem == true)) return;
+  const std::optional<core::ScalarItem> first = written_line_item(state, 0);
+  if (!first) return;
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto domain = core::monotone_domain(*first, budget);
+  if (!domain || !*domain) return;
+  // The working's answer: its last line that was judged.
+  std::optional<std::size_t> answer;
+  for (std::size_t k = verdicts.size(); k-- > 1;) {
+    if (read_check_line(state.lines[k].text)) continue;
+    if (verdicts[k].verdict == "ok" || verdicts[k].verdict == "wrong") answer = k;
+    break;
+  }
+  if (!answer) return;
+  LineVerdict& mark = verdicts[*answer];
+  if (mark.verdict != "ok" || mark.carried || mark.against == 0u || mark.thread != opening.thread) return;
+  // No line of its thread is wrong: the answer is what the working found.
+  for (std::size_t k = 1; k < *answer; ++k) {
+    if (verdicts[k].thread == mark.thread && verdicts[k].verdict == "wrong") return;
+  }
+  const WrittenExpression written =
+      read_written_line(state.lines[*answer].text, state.context.notation, state.answer_unknown);
+  const std::optional<std::vector<core::ScalarItem>> here = answer_members(written.expression);
+  if (!here) return;
+  auto compared = core::unavailable_for_known_errors(
+      here->size() == 1 ? core::compare_lines_in_source_notation(*first, here->front(), std::nullopt, false, budget)
+                        : core::compare_inequality_union(*first, *here, budget));
+  if (!compared) return;
+  const auto* differs = std::get_if<core::line_comparison::Differs>(&*compared);
+  const auto* values = differs != nullptr ? std::get_if<core::line_witness::Values>(&*differs->witness) : nullptr;
+  if (values == nullptr || values->values.size() != 1) return;
+  const auto& [id, value] = *values->values.begin();
+  const std::optional<core::BoundedRational> rational = core::expr_rational_value(value);
+  if (!rational) return;
+  const Assignment point{{id, GivenValue{value, rational}}};
+  std::optional<nlohmann::json> slip = kept_outside_slip(*first, *here, point);
+  if (!slip) return;
+  hold_wrong_at_value(mark, 0,
+                      substitution_witness(*first, *members_fit(*here, point).first, point, item_fit(*first, point)),
+                      std::move(*slip));
 }
 
 }  // namespace kelvra::app

@@ -83,6 +83,27 @@ std::optional<GivenValues> values_given_by(std::string_view expression);
 std::optional<nlohmann::json> excluded_value_brought_in(std::string_view above_expression,
                                                         std::string_view expression, const WitnessReport& witness);
 
+// The slip of a step out of an inequality whose sides are one monotone
+// function (log_2(x + 5) < 4, √(x + 6) ≤ 3, (1/3)^x > 9), refuted against it
+// with the witness: a step that says the same only where the line above
+// has a value ("excluded-kept", with the witness as the value kept and the
+// reason the line above has none there), a step that keeps the sign where
+// the base is below 1 ("sign-not-turned", why "base"), or a number taken as
+// the wrong power of the base or a power of a logarithm's base worked out
+// wrong ("exponent-taken-wrong", why "logarithm" for the latter). None for
+// any other step. `above_expression` and `expression` are the expression
+// texts of both lines.
+std::optional<nlohmann::json> monotone_step_slip(std::string_view above_expression, std::string_view expression,
+                                                 const WitnessReport& witness);
+
+// True when a line and the line above it say the same wherever the
+// working's first line has a value: the first line's logarithms and even
+// roots are allowed only there, so a line may narrow to that domain (or
+// widen past it) without being wrong. False when the first line has no such
+// domain or the lines cannot be compared so.
+bool same_within_first_line(std::string_view first_expression, std::string_view above_expression,
+                            std::string_view expression);
+
 // Run once after the walk: a line marked "excluded-kept" becomes right when
 // a later line gives the answer and that answer does not hold at the
 // excluded value; the lines after it in its thread are then no longer
@@ -91,5 +112,14 @@ std::optional<nlohmann::json> excluded_value_brought_in(std::string_view above_e
 // against the first line where the value has no meaning (its thread's, or
 // the working's), and the line that brought the value in is right.
 void clear_rejected_excluded_values(JudgingState& state);
+
+// Run once after clear_rejected_excluded_values: when the working's first
+// line, given, has a domain (a logarithm's inside positive, an even root's
+// not negative) and its answer was judged right, the answer is held against
+// the first line itself. Lines may drop that domain and put it back, so an
+// answer right against the line above may still keep values where the
+// first line has none: it is then wrong against the first line, with the
+// "excluded-kept" slip and such a value as its witness.
+void hold_answer_to_first_line(JudgingState& state);
 
 }  // namespace kelvra::app

@@ -146,8 +146,18 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
                                       core::has_plus_minus_and_division(line.text));
   }
   const bool passes = context.has_facts && slip && is_negative_root_lost_slip(*slip);
+  // A line that differs from the line above only where the working's first
+  // line has no value narrows to (or widens past) that line's domain: no
+  // witness there makes it wrong, and its answer is held against the first
+  // line after the walk.
+  const bool narrowed =
+      asked == "refuted" && !passes && against != 0 && !request.marks.empty() &&
+      request.marks.front().verdict == "given" &&
+      same_within_first_line(written_line_to_expression(request.lines.front().text, context.notation),
+                             written_line_to_expression(request.lines[against].text, context.notation),
+                             request.expression);
 
-  if (asked == "refuted" && !passes) {
+  if (asked == "refuted" && !passes && !narrowed) {
     mark.verdict = "wrong";
     const nlohmann::json& witness = witness_of(record.get());
     mark.witness = co_await build_witness_report(context, item, conclusion, witness);
@@ -165,6 +175,9 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
     }
     if (!slip && !mark.put_in && mark.witness) {
       slip = excluded_value_brought_in(above_expression, request.expression, *mark.witness);
+    }
+    if (!slip && !mark.put_in && mark.witness) {
+      slip = monotone_step_slip(above_expression, request.expression, *mark.witness);
     }
     if (slip) mark.slip = *slip;
     if (!slip && !mark.put_in) {
@@ -198,7 +211,7 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
   }
 
   mark.verdict = "ok";
-  if (!passes && !has_put_in) {
+  if (!passes && !has_put_in && !narrowed) {
     // The cases as the checker read them: a line written with words or as a
     // set shows its "∨" only once read.
     if (request.expression.find(kOrSignText) != std::string::npos) {

@@ -90,17 +90,17 @@ Expr scaled_exponent(std::int64_t k, const std::optional<Expr>& exponent) {
 
 }  // namespace
 
-MathOutcome<std::optional<ScalarItem>> exponent_equation(const ScalarItem& line, ComputationBudget& budget) {
-  using Rewritten = std::optional<ScalarItem>;
+MathOutcome<std::optional<ExponentRelation>> exponent_relation(const ScalarItem& line, ComputationBudget& budget) {
+  using Read = std::optional<ExponentRelation>;
   const auto* relation = std::get_if<item::Relation>(&line);
-  if (relation == nullptr || relation->op != "eq") return Rewritten();
+  if (relation == nullptr) return Read();
   auto left_side = read_power_side(relation->left, budget);
   if (!left_side) return std::unexpected(std::move(left_side.error()));
   auto right_side = read_power_side(relation->right, budget);
   if (!right_side) return std::unexpected(std::move(right_side.error()));
   const std::optional<PowerSide>& left = *left_side;
   const std::optional<PowerSide>& right = *right_side;
-  if (!left || !right || (!left->exponent && !right->exponent)) return Rewritten();
+  if (!left || !right || (!left->exponent && !right->exponent)) return Read();
 
   // The common base is the least root of a power's base, taken above 1.
   const PowerSide& first_power = left->exponent ? *left : *right;
@@ -112,14 +112,39 @@ MathOutcome<std::optional<ScalarItem>> exponent_equation(const ScalarItem& line,
     if (!inverse) return std::unexpected(std::move(inverse.error()));
     base = std::move(*inverse);
   }
+  // An inequality keeps the side of 1 its power is written in: (1/3)^x > 9
+  // is (1/3)^x > (1/3)^−2, so x < −2, the sign turned since such a power
+  // decreases.
+  const bool below_one = first_power.base < rational_one();
+  std::string op = relation->op;
+  if (below_one && op != "eq") {
+    auto inverse = rational_divide(rational_one(), base);
+    if (!inverse) return std::unexpected(std::move(inverse.error()));
+    base = std::move(*inverse);
+    op = std::string(reverse_relation_code(op).value_or(op));
+  }
+  ExponentRelation read{item::Relation{std::move(op), Expr{}, Expr{}}, base, first_power.base, below_one, std::nullopt};
   std::vector<Expr> sides;
   for (const PowerSide* side : {&*left, &*right}) {
     auto k = exponent_over(base, side->base, budget);
     if (!k) return std::unexpected(std::move(k.error()));
-    if (!*k) return Rewritten();
+    if (!*k) return Read();
+    if (!side->exponent) read.number = ExponentRelation::Number{side->base, **k};
     sides.push_back(scaled_exponent(**k, side->exponent));
   }
-  return Rewritten(item::Relation{"eq", std::move(sides[0]), std::move(sides[1])});
+  read.exponents.left = std::move(sides[0]);
+  read.exponents.right = std::move(sides[1]);
+  return Read(std::move(read));
+}
+
+MathOutcome<std::optional<ScalarItem>> exponent_equation(const ScalarItem& line, ComputationBudget& budget) {
+  using Rewritten = std::optional<ScalarItem>;
+  const auto* relation = std::get_if<item::Relation>(&line);
+  if (relation == nullptr || relation->op != "eq") return Rewritten();
+  auto read = exponent_relation(line, budget);
+  if (!read) return std::unexpected(std::move(read.error()));
+  if (!*read) return Rewritten();
+  return Rewritten(std::move((*read)->exponents));
 }
 
 MathOutcome<std::optional<std::pair<ScalarItem, ScalarItem>>> exponent_equation_lines(const ScalarItem& previous,

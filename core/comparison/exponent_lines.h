@@ -8,6 +8,7 @@
 // becomes the equation of its exponents (3x = 2), which the exact
 // comparisons judge where the powers have no exact value.
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -24,6 +25,27 @@ namespace kelvra::core {
 // common base: 8^x = 4 gives 3·x = 2. None for any other line, and for a
 // positive number that is no power of the common base (3^x = 10).
 MathOutcome<std::optional<ScalarItem>> exponent_equation(const ScalarItem& line, ComputationBudget& budget);
+
+// The same reading of a relation with any operator. An inequality is read
+// over a common base on the side of 1 its first power is written in, with
+// the sign turned below 1, where the power decreases: (1/2)^x > 4 gives
+// x < −2, 2^(x + 1) > 16 gives x + 1 > 4. What an inequality's slips need
+// beside the exponents' relation: the common base, the first power's base
+// as written and whether it is below 1, and the number side with its
+// exponent over the common base.
+struct ExponentRelation {
+  item::Relation exponents;
+  BoundedRational base;
+  // The base of the first power as written, and whether it is below 1.
+  BoundedRational written_base;
+  bool base_below_one = false;
+  struct Number {
+    BoundedRational value;
+    std::int64_t exponent = 0;
+  };
+  std::optional<Number> number;
+};
+MathOutcome<std::optional<ExponentRelation>> exponent_relation(const ScalarItem& line, ComputationBudget& budget);
 
 // The two lines with each such equation replaced by its exponents'
 // equation; none when neither line is one.

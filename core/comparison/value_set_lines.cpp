@@ -14,6 +14,7 @@
 #include "core/algebra/root_latex.h"
 #include "core/algebra/solving_helpers.h"
 #include "core/comparison/expression_lines.h"
+#include "core/comparison/monotone_lines.h"
 #include "core/expression/expression_builders.h"
 #include "core/rational_forms/polynomial.h"
 #include "core/weigh.h"
@@ -58,7 +59,36 @@ struct ValueSetLines {
   const RelationValueSets& previous_sets;
   std::span<const RelationValueSets> next_sets;
   const std::string& unknown;
+  // Where each line (the previous, then the next's members) has a value,
+  // for a line charted by its monotone reading (log_2(x + 5) < 4 by
+  // x + 5 < 16 ∧ x + 5 > 0): its chart's relations are defined everywhere,
+  // so these conditions say where the line as written is.
+  std::span<const std::optional<RelationValueSets>> domains;
 };
+
+// The line at the value: undefined outside its domain; else its exact
+// evaluation, or, for a line charted by its monotone reading that has no
+// exact value there (log_2(11) < 4), whether its chart holds.
+MathOutcome<ItemEvaluation> line_at_value(const ScalarItem& line, const RelationValueSets& sets,
+                                          const std::optional<RelationValueSets>& domain, const SymbolValues& values,
+                                          const std::string& unknown, const BoundedRational& value,
+                                          ComputationBudget& budget) {
+  if (!domain) return evaluate_item_at(line, values, budget);
+  const RealRoot point{real_root::Rational{value}};
+  auto allowed = relation_sets_hold_at_root(*domain, point, unknown, budget);
+  if (!allowed) return std::unexpected(std::move(allowed.error()));
+  ItemEvaluation chart;
+  if (!*allowed) return chart;
+  auto evaluation = evaluate_item_at(line, values, budget);
+  if (evaluation || evaluation.error().code == kCodeCanceled || evaluation.error().code == kCodeComputationLimit) {
+    return evaluation;
+  }
+  auto holds = relation_sets_hold_at_root(sets, point, unknown, budget);
+  if (!holds) return std::unexpected(std::move(holds.error()));
+  chart.decided = true;
+  chart.holds = *holds;
+  return chart;
+}
 
 // Whether the previous and the next line hold at the point, previous first.
 // Every member is tried, so that a failure anywhere in the union is
@@ -90,12 +120,17 @@ MathOutcome<bool> next_defined_at_root(const ValueSetLines& lines, const RealRoo
 // every member is.
 MathOutcome<LineComparison> value_sets_difference_at(const ValueSetLines& lines, const BoundedRational& value,
                                                      ComputationBudget& budget) {
-  if (lines.next.size() == 1) {
-    return line_difference_witness(lines.previous, lines.next.front(), lines.unknown, value, budget);
-  }
   SymbolValues values{{lines.unknown, make_rational(value)}};
-  auto previous = evaluate_item_at(lines.previous, values, budget);
+  auto previous =
+      line_at_value(lines.previous, lines.previous_sets, lines.domains[0], values, lines.unknown, value, budget);
   if (!previous) return std::unexpected(std::move(previous.error()));
+  if (lines.next.size() == 1) {
+    auto next = line_at_value(lines.next.front(), lines.next_sets.front(), lines.domains[1], values, lines.unknown,
+                              value, budget);
+    if (!next) return std::unexpected(std::move(next.error()));
+    return line_comparison::Differs{
+        LineWitness{line_witness::Values{std::move(values), std::move(*previous), std::move(*next)}}};
+  }
   ItemEvaluation next;
   next.decided = true;
   bool holds = false;
@@ -112,9 +147,21 @@ MathOutcome<LineComparison> value_sets_difference_at(const ValueSetLines& lines,
       LineWitness{line_witness::Values{std::move(values), std::move(*previous), std::move(next)}}};
 }
 
+// Whether the point lies where every monotone line of the comparison has a
+// value (true where none is such a line).
+MathOutcome<bool> inside_domains(const ValueSetLines& lines, const RealRoot& point, ComputationBudget& budget) {
+  for (const std::optional<RelationValueSets>& domain : lines.domains) {
+    if (!domain) continue;
+    auto allowed = relation_sets_hold_at_root(*domain, point, lines.unknown, budget);
+    if (!allowed || !*allowed) return allowed;
+  }
+  return true;
+}
+
 // The point shown to the student: a small integer where both lines are
 // defined and disagree, else one where they disagree though a line is
-// undefined, else the first rational test point that differs, else the
+// undefined (after any rational test point inside a monotone line's
+// domain), else the first rational test point that differs, else the
 // first differing quadratic root itself.
 MathOutcome<LineComparison> value_sets_witness(const ValueSetLines& lines,
                                                const std::vector<ValueSetDifference>& differences,
@@ -129,12 +176,28 @@ MathOutcome<LineComparison> value_sets_witness(const ValueSetLines& lines,
     if (!previous_defined) return std::unexpected(std::move(previous_defined.error()));
     bool both_defined = *previous_defined;
     if (both_defined) {
+      auto allowed = inside_domains(lines, point, budget);
+      if (!allowed) return std::unexpected(std::move(allowed.error()));
+      both_defined = *allowed;
+    }
+    if (both_defined) {
       auto next_defined = next_defined_at_root(lines, point, budget);
       if (!next_defined) return std::unexpected(std::move(next_defined.error()));
       both_defined = *next_defined;
     }
     if (both_defined) return value_sets_difference_at(lines, rational_from_integer(k), budget);
     if (!remembered) remembered = k;
+  }
+  // A monotone line's test points inside its domain come before a sample
+  // integer where it has no value: the lines differ where it has one.
+  const bool charted_domain = std::ranges::any_of(
+      lines.domains, [](const std::optional<RelationValueSets>& domain) { return domain.has_value(); });
+  for (const ValueSetDifference& difference : differences) {
+    const auto* rational = std::get_if<real_root::Rational>(&difference.point);
+    if (!charted_domain || rational == nullptr) continue;
+    auto allowed = inside_domains(lines, difference.point, budget);
+    if (!allowed) return std::unexpected(std::move(allowed.error()));
+    if (*allowed) return value_sets_difference_at(lines, rational->value, budget);
   }
   if (remembered) return value_sets_difference_at(lines, rational_from_integer(*remembered), budget);
   for (const ValueSetDifference& difference : differences) {
@@ -151,14 +214,42 @@ MathOutcome<LineComparison> value_sets_witness(const ValueSetLines& lines,
 
 // The sign chart of both lines over the critical points of all their
 // relations; `unknown` is the one letter they share.
+// The sets a line's chart is drawn from: its monotone reading's, when it is
+// such a line (log_2(x + 5) < 4 is charted as x + 5 < 16 ∧ x + 5 > 0), with
+// the conditions of that reading put in `domains`.
+MathOutcome<RelationValueSets> charted_value_sets(const ScalarItem& line,
+                                                  std::vector<std::optional<RelationValueSets>>& domains,
+                                                  ComputationBudget& budget) {
+  auto algebraic = monotone_algebraic_line(line, budget);
+  if (!algebraic) return std::unexpected(std::move(algebraic.error()));
+  if (!*algebraic) {
+    domains.emplace_back();
+    return relation_value_sets(line, budget);
+  }
+  auto domain = monotone_domain(line, budget);
+  if (!domain) return std::unexpected(std::move(domain.error()));
+  // A reading without conditions (a power, an odd root) is defined
+  // everywhere: no relation to hold; its value at a point where it has no
+  // exact one still comes from its chart.
+  RelationValueSets allowed;
+  if (*domain) {
+    auto sets = relation_value_sets(**domain, budget);
+    if (!sets) return std::unexpected(std::move(sets.error()));
+    allowed = std::move(*sets);
+  }
+  domains.emplace_back(std::move(allowed));
+  return relation_value_sets(**algebraic, budget);
+}
+
 MathOutcome<LineComparison> compare_value_sets(const ScalarItem& previous, std::span<const ScalarItem> next,
                                                const std::string& unknown, ComputationBudget& budget) {
-  auto previous_sets = relation_value_sets(previous, budget);
+  std::vector<std::optional<RelationValueSets>> domains;
+  auto previous_sets = charted_value_sets(previous, domains, budget);
   if (!previous_sets) return std::unexpected(std::move(previous_sets.error()));
   std::vector<RelationValueSets> next_sets;
   next_sets.reserve(next.size());
   for (const ScalarItem& member : next) {
-    auto sets = relation_value_sets(member, budget);
+    auto sets = charted_value_sets(member, domains, budget);
     if (!sets) return std::unexpected(std::move(sets.error()));
     next_sets.push_back(std::move(*sets));
   }
@@ -177,7 +268,7 @@ MathOutcome<LineComparison> compare_value_sets(const ScalarItem& previous, std::
 
   auto tests = value_sets_test_points(points, budget);
   if (!tests) return std::unexpected(std::move(tests.error()));
-  const ValueSetLines lines{previous, next, *previous_sets, next_sets, unknown};
+  const ValueSetLines lines{previous, next, *previous_sets, next_sets, unknown, domains};
   std::vector<ValueSetDifference> differences;
   for (RealRoot& point : *tests) {
     auto answers = value_sets_answers(lines, point, budget);

@@ -4,7 +4,13 @@
 // one unknown as the previous line (x² − 4 > 0, then x < −2 or x > 2; or an
 // inequality followed by an answer line x = 3). Decided exactly with a sign
 // chart over the critical points of both lines; when the sets differ, the
-// simplest point that shows it becomes the witness.
+// simplest point that shows it becomes the witness. A line whose sides are
+// one monotone function (log_2(x + 5) < 4, √(x + 6) ≤ 3, 2^(x + 1) > 16) is
+// charted by its reading (core/comparison/monotone_lines.h), and the
+// witness is a point where it has a value whenever the lines differ at one. A line whose sides are
+// one monotone function (log_2(x + 5) < 4, √(x + 6) ≤ 3, 2^(x + 1) > 16) is
+// charted by its reading (core/comparison/monotone_lines.h), and the
+// witness is a point where it has a value whenever the lines differ at one.
 
 #include <cstddef>
 #include <span>

@@ -87,6 +87,7 @@ const std::array<std::string_view, kSlipCount> kSlipCodes = {
     "angle-swapped",            // 77
     "root-extraneous",          // 78
     "rounding-wrong",           // 79
+    "exponent-taken-wrong",     // 80
 };
 
 std::string_view slip_code(Slip slip) { return kSlipCodes[static_cast<std::size_t>(slip)]; }

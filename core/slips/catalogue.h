@@ -20,7 +20,7 @@
 
 namespace kelvra::core {
 
-// The 80 slips; the underlying byte is the slip's number. The order is
+// The 81 slips; the underlying byte is the slip's number. The order is
 // fixed: stored and compared by number, never renumbered.
 enum class Slip : std::uint8_t {
   MinusSquare = 0,
@@ -103,10 +103,11 @@ enum class Slip : std::uint8_t {
   AngleSwapped,
   RootExtraneous,
   RoundingWrong,
+  ExponentTakenWrong,
 };
 
 // How many slips the catalogue holds (numbers 0 to kSlipCount - 1).
-inline constexpr std::size_t kSlipCount = 80;
+inline constexpr std::size_t kSlipCount = 81;
 
 // The code texts by number: lowercase ASCII words joined by hyphens, unique.
 extern const std::array<std::string_view, kSlipCount> kSlipCodes;

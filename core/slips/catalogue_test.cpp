@@ -102,6 +102,7 @@ constexpr NumberedCode kExpectedCodes[] = {
     {77, "angle-swapped"},
     {78, "root-extraneous"},
     {79, "rounding-wrong"},
+    {80, "exponent-taken-wrong"},
 };
 
 bool is_code_shape(std::string_view code) {

@@ -44,7 +44,7 @@ describe('slip words', () => {
     const catalogue = [...catalogueSource.matchAll(/^\s+"([a-z-]+)",\s+\/\/ \d+$/gm)].map((m) => m[1]);
     expect(catalogue.length).toBeGreaterThan(70);
     expect(catalogue.filter((code) => !(SLIP_CODES as readonly string[]).includes(code))).toEqual([]);
-    expect(new Set(SLIP_CODES).size).toBe(86);
+    expect(new Set(SLIP_CODES).size).toBe(87);
   });
 
   it.each(cases)('%s %s: title, rule and reminder read without values', (language, code) => {
