@@ -300,6 +300,8 @@ const english = {
     useAsAssumption: 'Use as assumption',
     outcomes: { established: 'Checked', refuted: 'Counterexample found', prerequisiteMissing: 'Context needed' } as Record<string, string>,
     checkUnavailable: 'Check unavailable',
+    // Said once a step is kept, where the next one is written.
+    keptOutcome: (statement: string, outcome: string) => `${statement} kept: ${outcome}`,
     witnessAt: (target: string, value: string) => `At ${target}=${value}, `,
     premiseHolds: 'the premise holds',
     premiseFails: 'the premise does not hold',
