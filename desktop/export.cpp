@@ -31,8 +31,6 @@ constexpr std::string_view kExportEnding = ".kelvra";
 constexpr std::string_view kUntitledExport = "Kelvra";
 
 constexpr std::string_view kNameInvalid = "The export file name is invalid.";
-constexpr std::string_view kNotCreated =
-    "The export could not be created in Downloads. Check available space and folder access.";
 constexpr std::string_view kNameTaken = "An export with this name already exists. It has been preserved.";
 constexpr std::string_view kNotFinished = "The export could not finish writing. No final export was published.";
 constexpr std::string_view kUnsynced =
@@ -179,10 +177,10 @@ app::Result<nlohmann::json> publish_export_archive(const std::filesystem::path& 
   const std::filesystem::path temporary_path = folder / temporary_name;
 
   app::FileDescriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder_fd.get() < 0) return std::unexpected(export_error(std::string(kNotCreated)));
+  if (folder_fd.get() < 0) return std::unexpected(export_error(std::string(app::kExportNotCreatedMessage)));
   const ArchiveFileOpening opened = open_archive_file(folder_fd.get(), temporary_name);
   app::FileDescriptor file(opened.fd);
-  if (file.get() < 0) return std::unexpected(export_error(std::string(kNotCreated)));
+  if (file.get() < 0) return std::unexpected(export_error(std::string(app::kExportNotCreatedMessage)));
 
   // The writer's own message is not passed on: the page shows one sentence
   // for every way the writing can fail.

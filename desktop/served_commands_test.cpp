@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -24,6 +27,7 @@
 #include "app/testing/fake_http_server.h"
 #include "app/testing/image_fixtures.h"
 #include "app/testing/provider_test_settings.h"
+#include "core/testing/source_folders.h"
 #include "core/text/sha256.h"
 #include "desktop/notebook_runtime.h"
 #include "desktop/shell.h"
@@ -125,71 +129,186 @@ TEST(ServedCommandsTest, ABodyTheReaderRefusesIsAnInvalidRequestWithItsSentenceO
 // walks, which alone have the chat fake that the tutor's answers and a
 // checked guide's steps and cases need. A link opened over the host would
 // start the desktop's opener, so that command is shown succeeding through
-// the shell with a recording host instead.
-constexpr std::string_view kServedCommandsShownElsewhere[] = {
-    "finish_close",          "open_external_link", "list_notebooks",      "open_notebook",     "accept_expression",
-    "list_working_steps",    "read_working_step",  "append_working_step", "mark_lines",        "book_work",
-    "global_tutor_activity", "ask_tutor",          "continue_tutor",      "apply_guided_case", "set_guide_view",
-    "adopt_page_extraction",
+// the shell with a recording host instead. Each is listed with a test
+// source of the tree (a file of GoogleTest cases or an end-to-end walk) that
+// calls it, which a test below holds it to, so that no name is listed here
+// without a test behind it.
+struct ShownElsewhere {
+  std::string_view name;
+  std::string_view test;
+};
+
+constexpr ShownElsewhere kServedCommandsShownElsewhere[] = {
+    {"finish_close", "desktop/shell_test.cpp"},
+    {"open_external_link", "desktop/shell_test.cpp"},
+    {"list_notebooks", "app/service/account_commands_test.cpp"},
+    {"open_notebook", "app/service/notebook_reads_test.cpp"},
+    {"accept_expression", "app/store/math_revisions_test.cpp"},
+    {"list_working_steps", "app/commands/math_item_arms_test.cpp"},
+    {"read_working_step", "app/commands/math_item_arms_test.cpp"},
+    {"append_working_step", "app/foundation/counting/commands_test.cpp"},
+    {"mark_lines", "app/marking/mark_lines_test.cpp"},
+    {"book_work", "app/commands/book_work_test.cpp"},
+    {"global_tutor_activity", "app/service/tutor_activity_test.cpp"},
+    {"ask_tutor", "app/commands/tutor_requests_test.cpp"},
+    {"continue_tutor", "app/store/requests_test.cpp"},
+    {"apply_guided_case", "app/commands/data_guides_test.cpp"},
+    {"set_guide_view", "app/store/requests_test.cpp"},
+    {"adopt_page_extraction", "app/store/page_reading_commands_test.cpp"},
     // Marked from a finished reading, which only an extraction job makes.
-    "mark_page",
+    {"mark_page", "app/marking/page_marking_commands_test.cpp"},
     // Exports, shown with their files in Downloads by the export tests.
-    "save_export_notebook", "cancel_export_notebook",
+    {"save_export_notebook", "desktop/export_test.cpp"},
+    {"cancel_export_notebook", "desktop/export_test.cpp"},
     // Copies of the whole store, made, received and restored through the
     // service by their own tests.
-    "copy_sizes", "copy_make", "copy_cancel", "copy_kept", "copy_receive", "copy_read", "copy_restore",
+    {"copy_sizes", "app/service/copy_commands_test.cpp"},
+    {"copy_make", "app/service/copy_fetch_test.cpp"},
+    {"copy_cancel", "app/service/copy_commands_test.cpp"},
+    {"copy_kept", "app/service/copy_commands_test.cpp"},
+    {"copy_receive", "app/service/copy_commands_test.cpp"},
+    {"copy_read", "app/service/copy_commands_test.cpp"},
+    {"copy_restore", "app/service/copy_commands_test.cpp"},
     // Handing a made copy, shown landing in the download folder over the
     // host by the tests of its own.
-    "copy_hand",
+    {"copy_hand", "desktop/copy_hand_test.cpp"},
     // A voice clip comes from the media folder or the product's service,
     // which this host has neither of; shown by the tests of its own.
-    "voice_clip",
+    {"voice_clip", "app/service/teaching_commands_test.cpp"},
     // The connected algebra workspace: a group connected, read, reviewed,
     // given values, systems, branched and undone through the service by the
     // tests of its own.
-    "read_algebra_scope", "read_algebra_system", "review_algebra_scope", "review_algebra_system",
-    "accept_algebra_scope", "set_algebra_context", "accept_algebra_system", "remove_algebra_system",
-    "branch_algebra_scope",
+    {"read_algebra_scope", "app/service/connected_commands_test.cpp"},
+    {"read_algebra_system", "app/service/connected_commands_test.cpp"},
+    {"review_algebra_scope", "app/service/connected_commands_test.cpp"},
+    {"review_algebra_system", "app/service/connected_commands_test.cpp"},
+    {"accept_algebra_scope", "app/service/connected_commands_test.cpp"},
+    {"set_algebra_context", "app/foundation/connected/commands_test.cpp"},
+    {"accept_algebra_system", "app/foundation/connected/commands_test.cpp"},
+    {"remove_algebra_system", "app/foundation/connected/commands_test.cpp"},
+    {"branch_algebra_scope", "app/foundation/connected/commands_test.cpp"},
     // Functions and constructions, reviewed, accepted, moved, trimmed, read,
     // previewed and branched through the service and over the host by the
     // tests of their own.
-    "review_function_specification", "accept_function_specification", "review_geometry_construction",
-    "accept_geometry_construction", "set_geometry_inputs", "remove_geometry_object", "read_geometry_construction",
-    "preview_geometry_inputs", "branch_geometry_construction",
+    {"review_function_specification", "app/service/geometry_commands_test.cpp"},
+    {"accept_function_specification", "app/foundation/geometry/commands_test.cpp"},
+    {"review_geometry_construction", "app/service/geometry_commands_test.cpp"},
+    {"accept_geometry_construction", "app/foundation/geometry/commands_test.cpp"},
+    {"set_geometry_inputs", "app/service/geometry_computation_test.cpp"},
+    {"remove_geometry_object", "app/foundation/geometry/commands_test.cpp"},
+    {"read_geometry_construction", "app/service/geometry_computation_test.cpp"},
+    {"preview_geometry_inputs", "app/service/geometry_computation_test.cpp"},
+    {"branch_geometry_construction", "app/foundation/geometry/commands_test.cpp"},
     // Arguments made, proved line by line, checked, read and given models
     // through the service by the tests of their own.
-    "create_logic_proof", "edit_logic_proof", "remove_logic_proof", "read_logic_proof", "check_logic_proof",
-    "save_logic_model", "read_logic_model", "list_logic_models",
+    {"create_logic_proof", "app/foundation/logic/commands_test.cpp"},
+    {"edit_logic_proof", "app/foundation/logic/commands_test.cpp"},
+    {"remove_logic_proof", "app/foundation/logic/commands_test.cpp"},
+    {"read_logic_proof", "desktop/guide_commands_test.cpp"},
+    {"check_logic_proof", "app/service/logic_computation_test.cpp"},
+    {"save_logic_model", "app/service/logic_computation_test.cpp"},
+    {"read_logic_model", "app/service/logic_computation_test.cpp"},
+    {"list_logic_models", "app/service/logic_computation_test.cpp"},
     // Numbers items and sequences, reviewed, accepted, computed, given
     // values, kept in Working and branched through the service by the tests
     // of their own, and walked in the window end to end.
-    "review_integer", "accept_integer", "set_integer_values", "branch_integer", "read_integer_view",
-    "review_sequence", "accept_sequence", "set_sequence_parameters", "branch_sequence", "read_sequence_view",
+    {"review_integer", "app/service/integers_commands_test.cpp"},
+    {"accept_integer", "app/foundation/integers/commands_test.cpp"},
+    {"set_integer_values", "app/foundation/integers/commands_test.cpp"},
+    {"branch_integer", "app/foundation/integers/commands_test.cpp"},
+    {"read_integer_view", "app/service/integers_commands_test.cpp"},
+    {"review_sequence", "app/service/sequences_commands_test.cpp"},
+    {"accept_sequence", "app/foundation/sequences/commands_test.cpp"},
+    {"set_sequence_parameters", "app/foundation/sequences/commands_test.cpp"},
+    {"branch_sequence", "app/foundation/sequences/commands_test.cpp"},
+    {"read_sequence_view", "app/service/integers_commands_test.cpp"},
     // Counting items, reviewed, accepted, given values, branched and read
     // through the service by the tests of their own, and walked in the
     // window end to end.
-    "review_counting", "accept_counting", "set_counting_parameters", "branch_counting", "read_counting_view",
+    {"review_counting", "app/service/counting_commands_test.cpp"},
+    {"accept_counting", "app/foundation/counting/commands_test.cpp"},
+    {"set_counting_parameters", "app/foundation/counting/commands_test.cpp"},
+    {"branch_counting", "app/foundation/counting/commands_test.cpp"},
+    {"read_counting_view", "app/service/counting_commands_test.cpp"},
     // Trial runs started, stopped, stored, listed and read through the
     // service by the tests of their own.
-    "start_probability_trials", "list_probability_runs", "read_probability_run",
+    {"start_probability_trials", "app/service/probability_trials_test.cpp"},
+    {"list_probability_runs", "e2e/probability.e2e.mjs"},
+    {"read_probability_run", "app/service/probability_trials_test.cpp"},
     // Probability items, reviewed, accepted, copied, given values, kept in
     // Working, branched and read through the service by the tests of their
     // own.
-    "review_probability", "accept_probability", "set_probability_inputs", "branch_probability",
-    "read_probability_view", "prepare_probability_copy",
+    {"review_probability", "app/service/probability_commands_test.cpp"},
+    {"accept_probability", "app/foundation/probability/commands_test.cpp"},
+    {"set_probability_inputs", "app/foundation/probability/commands_test.cpp"},
+    {"branch_probability", "app/foundation/probability/commands_test.cpp"},
+    {"read_probability_view", "app/service/probability_commands_test.cpp"},
+    {"prepare_probability_copy", "app/service/probability_commands_test.cpp"},
     // Data items' rows and cells read, a trial run proposed as data and a
     // column proposed as a probability model, through the service by the
     // tests of their own.
-    "read_data_rows", "read_data_cell_origin", "prepare_trial_data", "prepare_empirical_probability",
+    {"read_data_rows", "app/service/data_commands_test.cpp"},
+    {"read_data_cell_origin", "app/foundation/data/reads_test.cpp"},
+    {"prepare_trial_data", "app/service/data_commands_test.cpp"},
+    {"prepare_empirical_probability", "app/service/data_commands_test.cpp"},
     // A table reviewed and captured, and the dataset commands on the item
     // edit path, by the data service's tests and the data walk.
-    "review_data", "accept_data", "branch_data", "edit_data_rows", "append_data_import",
+    {"review_data", "app/service/data_commands_test.cpp"},
+    {"accept_data", "app/foundation/data/commands_test.cpp"},
+    {"branch_data", "app/foundation/data/commands_test.cpp"},
+    {"edit_data_rows", "app/foundation/data/commands_test.cpp"},
+    {"append_data_import", "app/foundation/data/append_test.cpp"},
     // A download and an install need an offer, which only the release
     // build's check records: shown by the updater's tests with the fake.
-    "update_fetch", "update_apply",
+    {"update_fetch", "desktop/updates/update_commands_test.cpp"},
+    {"update_apply", "desktop/updates/update_commands_test.cpp"},
 };
 
 using nlohmann::json;
+
+// Whether `source` calls the command `name` outside its comments: the name
+// given as a string to a call or a braced list the test runs (`run("name",
+// ...)`, `apply(notebook, 'name')`, `for (name : {"name", ...})`), posted to
+// the host (`/ipc/name`), or the command's own function called by its name.
+bool source_calls(const std::string& source, std::string_view name) {
+  std::istringstream lines(source);
+  std::string code;
+  for (std::string line; std::getline(lines, line);) code += line.substr(0, line.find("//")) + "\n";
+  if (code.find("/ipc/" + std::string(name)) != std::string::npos) return true;
+  const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+  const std::string function = std::string(name) + "(";
+  for (std::size_t at = code.find(function); at != std::string::npos; at = code.find(function, at + 1)) {
+    if (at == 0 || !word(code[at - 1])) return true;
+  }
+  for (const char quote : {'"', '\''}) {
+    const std::string quoted = quote + std::string(name) + quote;
+    for (std::size_t at = code.find(quoted); at != std::string::npos; at = code.find(quoted, at + 1)) {
+      std::size_t before = at;
+      while (before > 0 && std::isspace(static_cast<unsigned char>(code[before - 1])) != 0) --before;
+      if (before > 0 && (code[before - 1] == '(' || code[before - 1] == ',' || code[before - 1] == '{')) return true;
+    }
+  }
+  return false;
+}
+
+TEST(ServedCommandsTest, EachCommandShownElsewhereIsCalledByTheTestItNames) {
+  EXPECT_TRUE(source_calls("  auto made = test.run(\"copy_make\", args);", "copy_make"));
+  EXPECT_TRUE(source_calls("for (const char* name : {\"read_a\", \"read_b\"}) {", "read_b"));
+  EXPECT_TRUE(source_calls("  await answerOf(page, 'copy_read');", "copy_read"));
+  EXPECT_TRUE(source_calls("  EXPECT_EQ(update_apply(*service, {}).error().code, x);", "update_apply"));
+  EXPECT_FALSE(source_calls("  // test.run(\"copy_make\", args);", "copy_make"));
+  EXPECT_FALSE(source_calls("  const std::string_view listed = \"copy_make\";", "copy_make"));
+  EXPECT_FALSE(source_calls("  begin_update_apply(state);", "update_apply"));
+
+  for (const ShownElsewhere& shown : kServedCommandsShownElsewhere) {
+    SCOPED_TRACE(std::string(shown.name) + " in " + std::string(shown.test));
+    std::ifstream file(core::test_support::source_folder(shown.test));
+    ASSERT_TRUE(file) << "no such test source";
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_TRUE(source_calls(text.str(), shown.name)) << "the test named does not call the command";
+  }
+}
 
 // One notebook driven over the loopback host as a page drives it: each call
 // must succeed, and each edit is made at the revision the last one left.
@@ -627,8 +746,8 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
 
   const auto served_names = dispatched_command_names();
   const std::set<std::string_view> served(served_names.begin(), served_names.end());
-  const std::set<std::string_view> elsewhere(std::begin(kServedCommandsShownElsewhere),
-                                             std::end(kServedCommandsShownElsewhere));
+  std::set<std::string_view> elsewhere;
+  for (const ShownElsewhere& shown : kServedCommandsShownElsewhere) elsewhere.insert(shown.name);
   std::set<std::string_view> called;
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.name));

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -155,6 +158,44 @@ TEST(ShellDispatchTest, SynchronousCommandsAnswerAtOnce) {
             json({{"code", "invalid_request"}, {"message", "command open_external_link missing required key args"}}));
   EXPECT_EQ(test.call_value("open_external_link", {{"args", {{"url", "HTTPS://Example.COM"}}}}), nullptr);
   EXPECT_EQ(test.host->opened, std::vector<std::string>{"https://example.com/"});
+}
+
+// A call whose page goes before its answer is stopped by the shell: the
+// dispatcher hands the host the function that raises the call's own flag,
+// and a marking waiting for a computation permit ends on it with the cancel
+// its own request would answer. The same call from a page that stays is
+// answered once a permit is free.
+TEST(ShellDispatchTest, APageGoneBeforeItsAnswerStopsTheMarkingItAskedFor) {
+  TestShell test;
+  const app::ServiceHandle service = slot_service_handle(*test.shell->runtime).value();
+  json lines = json::array();
+  for (const char* text : {"5x - 1 = 9", "5x = 10", "x = 2", "x + 3 = 5"}) lines.push_back({{"text", text}});
+  const json payload = {{"args", {{"lines", lines}, {"notation", "en"}}}};
+  for (const bool page_goes : {true, false}) {
+    SCOPED_TRACE(page_goes ? "the page goes" : "the page stays");
+    std::optional<app::Permit> first = service->computation_permits->try_acquire();
+    std::optional<app::Permit> second = service->computation_permits->try_acquire();
+    ASSERT_TRUE(first && second);
+    auto gone = std::make_shared<std::function<void()>>();
+    auto promise = std::make_shared<std::promise<IpcReply>>();
+    std::future<IpcReply> answer = promise->get_future();
+    ASSERT_TRUE(dispatch_ipc_command(test.shell, IpcRequest{"mark_lines", payload, false, gone},
+                                     [promise](IpcReply reply) { promise->set_value(std::move(reply)); }));
+    ASSERT_TRUE(*gone) << "the shell gave the host nothing to call when the page goes";
+    while (service->computation_permits->waiting() == 0) std::this_thread::yield();
+    if (page_goes) {
+      (*gone)();
+      ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the marking was not stopped";
+      const IpcReply reply = answer.get();
+      ASSERT_FALSE(reply.has_value());
+      EXPECT_EQ(reply.error(), (json{{"code", "canceled"}, {"message", "The calculation was canceled."}}));
+    } else {
+      first.reset();
+      const IpcReply reply = answer.get();
+      ASSERT_TRUE(reply.has_value()) << reply.error();
+      EXPECT_EQ(json::parse(*reply).at("lines").size(), 4u);
+    }
+  }
 }
 
 TEST(ShellSetupTest, WithoutADataFolderTheRuntimeIsBlockedAndClosingIsNotHeld) {

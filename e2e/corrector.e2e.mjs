@@ -21,7 +21,7 @@
 // the pane; a practice exercise judges the first line from its statement; the
 // typed page is deleted. Without a service, no account command but its
 // status ever leaves the page.
-import { drawnJpeg, expectTex, focusedName, focusOn, forgetShownTexts, ipc, recordShownTexts, runWalk, shownAt, step, texIn, until } from './harness.mjs';
+import { drawnJpeg, expectTex, expectText, focusedName, focusOn, forgetShownTexts, ipc, recordShownTexts, runWalk, shownAt, step, texIn, until } from './harness.mjs';
 import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
 
 const LINES = ['2x + 1 = 5', '2x = 5 + 1', 'x = 3'];
@@ -587,6 +587,45 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
       const left = await summaries(page, folders.token);
       return !left.some((summary) => summary.notebookId === typed.notebookId) || 'still listed';
     });
+
+    step('a working in degrees: "x = 60°" lost solutions told in degrees, "x = π/4" told by its value');
+    await newTypedPage(page);
+    for (const [at, line] of ['6cos(x)=3', 'cos(x)=1/2'].entries()) await typeLine(page, line, at + 2);
+    await forgetShownTexts(page);
+    await page.keyboard.type('x=60°');
+    await expectShown(page, 'Line 3: You kept');
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 4 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-wrong').waitFor();
+    await openWhyWrong(page, 3);
+    const lostInDegrees = page.locator('.cx-lv-explanation');
+    await expectTex('the lost solutions in degrees', lostInDegrees, 'x = 60^\\circ + k \\times 360^\\circ \\lor x = 300^\\circ + k \\times 360^\\circ');
+    if ((await texIn(lostInDegrees)).some((tex) => tex.includes('\\pi'))) {
+      throw new Error('a working in degrees was answered in radians');
+    }
+    await backToThePage(page);
+    await newTypedPage(page);
+    for (const [at, line] of ['6cos(x)=3', 'cos(x)=1/2', 'x=π/4'].entries()) await typeLine(page, line, at + 2);
+    await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-wrong').waitFor();
+    await openWhyWrong(page, 3);
+    await expectText('the wrong angle told by its value', page.locator('.cx-lv-explanation'), ', not ');
+    await expectTex('the value at the wrong angle', page.locator('.cx-lv-explanation'), '\\cos\\left(\\frac{\\pi }{4}\\right) = \\frac{\\sqrt{2}}{2}');
+    if ((await shownAt(page, "I didn't find the rule that failed.")) !== null) {
+      throw new Error('the wrong angle was not told why');
+    }
+    await backToThePage(page);
+
+    step('a line after a logarithm is left open as Kelvra\'s limit, and may well be right');
+    await newTypedPage(page);
+    await typeLine(page, 'log(2x-2)=log(8)', 2);
+    await forgetShownTexts(page);
+    await page.keyboard.type('2x-2=8');
+    await expectShown(page, 'Line 1 holds a logarithm');
+    if ((await shownAt(page, "I can't check a line written like this yet.")) !== null) {
+      throw new Error('the logarithm line read as badly written');
+    }
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 3 · writing').waitFor();
 
     step('"x = 4+−1" after "(x − 4)² = 1" is read as ± too, drawn so and right');
     await newTypedPage(page);

@@ -81,11 +81,19 @@ async function walkLive({ page, folders, restart }) {
     step('the sheet typed in its tab: Kelvra lights its wrong line and offers the lesson of the slip');
     const sheet = page.frameLocator('iframe[title="Sheet 1"]');
     const typeOnSheet = 'Type on the sheet: Enter keeps the line';
-    for (const line of ['3x+2=8', '3x=8+2']) {
-      await sheet.getByRole('button', { name: typeOnSheet }).click();
-      await sheet.getByRole('textbox', { name: typeOnSheet }).fill(line);
-      await sheet.getByRole('textbox', { name: typeOnSheet }).press('Enter');
-      await sheet.getByRole('textbox', { name: typeOnSheet }).waitFor({ state: 'detached' });
+    // The row's field closes when it loses the focus, and the tab around the
+    // sheet may take the focus while it settles after the reload (later on a
+    // loaded machine): a row is typed again until the sheet shows it kept.
+    const typedRows = sheet.locator('.cx-ruled-typed');
+    for (const [index, line] of ['3x+2=8', '3x=8+2'].entries()) {
+      await until(`the sheet's row ${line} kept`, async () => {
+        if ((await typedRows.count()) > index) return true;
+        const field = sheet.getByRole('textbox', { name: typeOnSheet });
+        if ((await field.count()) === 0) await sheet.getByRole('button', { name: typeOnSheet }).click();
+        await field.fill(line, { timeout: 2_000 });
+        await field.press('Enter', { timeout: 2_000 });
+        return (await typedRows.count()) > index || `${await typedRows.count()} rows kept`;
+      });
     }
     await sheet.locator('.cx-ruled-note.cx-line-wrong').waitFor();
     // Her own turn on the new wrong line may come first: the walk reads the

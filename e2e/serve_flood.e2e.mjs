@@ -5,6 +5,10 @@
 //
 // - a flood of idle connections, more than the host holds, that never
 //   finish their headers, while the page's own calls are answered;
+// - 300 event streams held open beside 300 idle connections: the host
+//   keeps its streams' bound, closing the oldest, and answers the page;
+// - a fast flood of idle connections while the page calls: every call is
+//   answered, or refused with a status and the reason;
 // - heavy markings whose connections close free their permits: a later
 //   marking that needs one is answered long before it would be behind the
 //   same markings whose pages stayed;
@@ -18,6 +22,23 @@ import { ProgramFolders, step, STEP_TIMEOUT_MS, stopProgram } from './harness.mj
 
 // More than the host holds open at once (kMaxOpenConnections, 256).
 const FLOOD = 256 + 16;
+// Event streams and idle connections held at once, each more than the host
+// holds; of the streams it keeps kMaxEventStreams.
+const HELD = 300;
+const MAX_EVENT_STREAMS = 32;
+// Streams opened at once, fewer than the host keeps: the last of them all
+// stay open.
+const STREAM_BATCH = 20;
+// The fast flood: connections opened while the page makes its calls, each
+// let go after a while as a client that gives up would; the page calls
+// until the flood ends, and at least this many times.
+const FAST_FLOOD = 3000;
+const FAST_FLOOD_CALLS = 60;
+const FAST_FLOOD_HELD = 400;
+// Connections being opened at once by the flood.
+const FAST_FLOOD_OPENERS = 16;
+// The refusal of a call that finds no place (kNoPlaceCode).
+const NO_PLACE_CODE = 'server_busy';
 // Heavy markings sent at once: with two computation permits, the ones that
 // wait keep a later marking waiting for several of them.
 const HEAVY_CALLS = 12;
@@ -41,9 +62,9 @@ async function startProgram(folders) {
 }
 
 // A call as the page makes it, on a connection of its own (an idle one the
-// host let go to make room is not used again); `sent` is told the request
-// that carries it.
-function call(folders, port, name, args, sent = () => {}) {
+// host let go to make room is not used again) unless `agent` keeps its
+// connections as a browser does; `sent` is told the request that carries it.
+function call(folders, port, name, args, sent = () => {}, agent = false) {
   return new Promise((resolve, reject) => {
     const request = http.request(
       {
@@ -52,7 +73,7 @@ function call(folders, port, name, args, sent = () => {}) {
         method: 'POST',
         path: `/ipc/${name}`,
         headers: { 'X-Kelvra-Token': folders.token },
-        agent: false,
+        agent,
       },
       async (response) => {
         let text = '';
@@ -91,7 +112,136 @@ async function laterMarking(folders, port) {
   return 'the later marking';
 }
 
+// Opens an idle connection; `half` is written once it is open.
+function idleConnection(port, half) {
+  return new Promise((resolve, reject) => {
+    const socket = net.connect(port, '127.0.0.1', () => {
+      if (half) socket.write(half);
+      resolve(socket);
+    });
+    socket.on('error', () => {});
+    socket.once('error', reject);
+  });
+}
+
+// Opens an event stream as a page's EventSource would (the token as its
+// cookie); resolves once its head has come or the host has closed it.
+function eventStream(folders, port, streams) {
+  return new Promise((resolve, reject) => {
+    const socket = net.connect(port, '127.0.0.1', () => {
+      socket.write(
+        `GET /events HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nCookie: kelvra-token=${folders.token}\r\n` +
+          'Accept: text/event-stream\r\n\r\n',
+      );
+    });
+    const stream = { socket, open: true, head: '' };
+    streams.push(stream);
+    socket.on('data', (chunk) => {
+      if (stream.head.length < 12) stream.head += chunk.toString('latin1');
+      resolve(stream);
+    });
+    socket.on('close', () => {
+      stream.open = false;
+      stream.closed?.();
+      resolve(stream);
+    });
+    socket.on('error', () => {});
+    socket.once('error', (error) => (stream.head ? null : reject(error)));
+  });
+}
+
+// Resolves once at most `count` of the streams are still open.
+function streamsOpenAtMost(streams, count) {
+  return new Promise((resolve) => {
+    const look = () => {
+      if (streams.filter((stream) => stream.open).length <= count) resolve();
+    };
+    for (const stream of streams) stream.closed = look;
+    look();
+  });
+}
+
 const scenarios = {
+  async 'held event streams and idle connections leave the page answered'(folders) {
+    const program = await startProgram(folders);
+    const streams = [];
+    const idle = [];
+    try {
+      await answered(folders, program.port, 'list_page_markings', {});
+      step(`${HELD} event streams held open`);
+      for (let i = 0; i < HELD; i += STREAM_BATCH) {
+        const batch = Array.from({ length: Math.min(STREAM_BATCH, HELD - i) }, () =>
+          eventStream(folders, program.port, streams),
+        );
+        for (const stream of await withTimeout(Promise.all(batch), STEP_TIMEOUT_MS, 'the streams')) {
+          if (!stream.head.startsWith('HTTP/1.1 200')) throw new Error(`a stream answered ${stream.head}`);
+        }
+      }
+      step(`${HELD} idle connections beside them`);
+      const half = `POST /ipc/list_page_markings HTTP/1.1\r\nHost: 127.0.0.1:${program.port}\r\n`;
+      for (let i = 0; i < HELD; ++i) idle.push(await idleConnection(program.port, i % 2 === 1 ? half : null));
+      step('the page is answered, and the host keeps its streams\' bound');
+      for (let i = 0; i < 3; ++i) {
+        const listed = await answered(folders, program.port, 'list_page_markings', {});
+        if (!Array.isArray(listed)) throw new Error(`list_page_markings answered ${JSON.stringify(listed)}`);
+      }
+      await withTimeout(streamsOpenAtMost(streams, MAX_EVENT_STREAMS), STEP_TIMEOUT_MS, 'the oldest streams to close');
+      if (streams.slice(-STREAM_BATCH).some((stream) => !stream.open)) throw new Error('a newest stream was closed');
+    } finally {
+      for (const { socket } of streams) socket.destroy();
+      for (const socket of idle) socket.destroy();
+      await stopProgram(program.child);
+    }
+  },
+
+  async 'a fast flood of idle connections leaves every call answered or refused'(folders) {
+    const program = await startProgram(folders);
+    const flood = [];
+    let flooding = true;
+    try {
+      await answered(folders, program.port, 'list_page_markings', {});
+      step(`${FAST_FLOOD} idle connections while the page calls`);
+      let made = 0;
+      const opener = async () => {
+        while (made < FAST_FLOOD && flooding) {
+          made += 1;
+          flood.push(await idleConnection(program.port, null).catch(() => null));
+          // The flooder lets its oldest go, as the host would.
+          if (flood.length > FAST_FLOOD_HELD) flood.shift()?.destroy();
+        }
+      };
+      const opened = Promise.all(Array.from({ length: FAST_FLOOD_OPENERS }, opener)).then(() => {
+        flooding = false;
+      });
+      const outcomes = { answered: 0, refused: 0 };
+      // The page calls for as long as the flood goes on, on a connection it
+      // keeps between calls, which the flood may take from it at any moment.
+      const kept = new http.Agent({ keepAlive: true, maxSockets: 1 });
+      for (let i = 0; flooding || i < FAST_FLOOD_CALLS; ++i) {
+        const { status, text } = await withTimeout(
+          call(folders, program.port, 'list_page_markings', {}, () => {}, kept),
+          STEP_TIMEOUT_MS,
+          `call ${i} during the flood`,
+        );
+        if (status === 200) {
+          outcomes.answered += 1;
+        } else if (status === 503 && JSON.parse(text).code === NO_PLACE_CODE) {
+          outcomes.refused += 1;
+        } else {
+          throw new Error(`call ${i} during the flood answered ${status} ${text.slice(0, 300)}`);
+        }
+      }
+      await opened;
+      kept.destroy();
+      step(`${outcomes.answered} calls answered, ${outcomes.refused} refused with the reason, beside ${made} idle`);
+      await answered(folders, program.port, 'list_page_markings', {});
+    } finally {
+      flooding = false;
+      for (const socket of flood) socket?.destroy();
+      await stopProgram(program.child);
+    }
+  },
+
   async 'a flood of idle connections leaves the page answered'(folders) {
     const program = await startProgram(folders);
     const flood = [];

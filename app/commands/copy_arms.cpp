@@ -33,7 +33,9 @@ CopyMakeArgs read_copy_make_args(const json& args) {
   return read;
 }
 
-CopyKeptArgs read_copy_kept_args(const json& args) { return {int64_arg(args, "made"), int64_arg(args, "pages")}; }
+CopyKeptArgs read_copy_kept_args(const json& args) {
+  return {int64_arg(args, "made"), int64_arg(args, "pages"), text_arg(args, "path")};
+}
 
 CopyIdArgs read_copy_id_args(const json& args) { return {text_arg(args, "id")}; }
 

@@ -28,6 +28,7 @@
 #include "app/json/review_load_request.h"
 #include "app/json/scalar_operation_request.h"
 #include "app/json/sequences_item_json.h"
+#include "app/marking/marker_frame.h"
 #include "app/operations/registered_operations.h"
 #include "app/service/computation.h"
 #include "app/service/data_computation.h"
@@ -225,11 +226,18 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
   if (const json* given = core::json_member(args, "choices"); given != nullptr && given->is_array()) {
     choices.assign(given->begin(), given->end());
   }
+  // The student waits on the review of what they wrote: markings others
+  // started never refuse it. A reading of a few lines is reviewed as soon as
+  // a marking of as many lines is judged, on the lane for short work; a
+  // longer one waits its turn for a permit.
+  const bool short_review = !review->state.batch || review->state.batch->items.size() <= kShortRunLines;
+  const PermitWait wait = short_review ? PermitWait::ShortWork : PermitWait::Queued;
   auto answer = [choices = std::move(choices)](const MathDocumentState& state) -> CommandAnswer {
     if (!state.batch) return std::unexpected(new_app_error("not_found", "Prepare a review."));
     return segmentation_answer(*state.batch, choices);
   };
-  co_return co_await run_stoppable_review(*service, std::move(review->state), std::move(stop), std::move(answer));
+  co_return co_await run_stoppable_review(*service, std::move(review->state), std::move(stop), std::move(answer),
+                                          wait);
 }
 
 Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, nlohmann::json args) {

@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "app/commands/service_entry.h"
+#include "app/marking/marker_frame.h"
+
 #include "app/service/computation.h"
+#include "app/testing/held_wait_clock.h"
 #include "app/testing/operation_documents.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/view_test_records.h"
@@ -191,8 +200,6 @@ TEST(MathItemArms, ItemEditsAndReadsAreRefusedWhileEveryPermitIsHeld) {
   testing::expect_command_error(
       test.run("accept_math_items", test.edit(notebook.id, {{"batchId", notebook.batch_id}, {"choices", kChoices}})),
       "computation_busy", "Mathematical review is busy. Your input remains available.");
-  testing::expect_command_error(test.run("review_math_items", {{"notebookId", notebook.id}}), "computation_busy",
-                                "Mathematical review is busy. Your input remains available.");
   // Logic lines are read at once, without a permit.
   auto logic = test.run("review_math_items", {{"notebookId", notebook.id},
                                               {"batchId", notebook.batch_id},
@@ -202,6 +209,77 @@ TEST(MathItemArms, ItemEditsAndReadsAreRefusedWhileEveryPermitIsHeld) {
     EXPECT_NE(logic.error().code, "computation_busy") << logic.error().message;
   }
   EXPECT_TRUE(notebook.list().empty());
+}
+
+// Two long markings of other windows hold both computation permits. The
+// review of a reading of three lines is answered on the lane for short work;
+// a longer one waits its turn and is answered once a marking ends. Each is
+// refused only when its own wait is over, on the service's wait clock, and
+// ends once its caller has gone.
+TEST(MathItemArms, AReviewBesideTwoLongMarkingsIsAnsweredAndRefusedOnlyOnceItsOwnWaitIsOver) {
+  const struct {
+    const char* name;
+    const char* draft;
+    std::size_t items;
+  } cases[] = {{"three lines", "f(x) = x^2 - a\na = 9\n2x + 1 = 7", 3},
+               {"five lines", "a = 1\nb = 2\nc = 3\nd = 4\ne = 5", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReviewedNotebook notebook(c.draft);
+    TestService& test = notebook.test;
+    testing::HeldWaitClock clock;
+    test.service->wait_clock = &clock;
+    const bool short_review = c.items <= kShortRunLines;
+    AsyncSemaphore& waited_on = short_review ? *test.service->short_work_permits : *test.service->computation_permits;
+    const json args = {{"notebookId", notebook.id}, {"batchId", notebook.batch_id}};
+    const auto review = [&](core::CancelFlag stop = nullptr) {
+      return boost::asio::co_spawn(test.run_time.tasks(),
+                                   run_service_command(test.service, "review_math_items", args, std::move(stop)),
+                                   boost::asio::use_future);
+    };
+    // Queued on its lane, or (a fault) answered at once.
+    const auto queued_or_answered = [&waited_on](const std::future<CommandAnswer>& answer) {
+      while (waited_on.waiting() == 0 && answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    };
+    std::optional<Permit> first = test.service->computation_permits->try_acquire();
+    std::optional<Permit> second = test.service->computation_permits->try_acquire();
+    ASSERT_TRUE(first && second);
+
+    std::future<CommandAnswer> answered = review();
+    if (!short_review) {
+      queued_or_answered(answered);
+      ASSERT_EQ(answered.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+      first.reset();
+    }
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const CommandAnswer reviewed = answered.get();
+    ASSERT_TRUE(reviewed) << reviewed.error().code;
+    EXPECT_EQ((*reviewed)["items"].size(), c.items);
+    if (!first) first = test.service->computation_permits->try_acquire();
+    ASSERT_TRUE(first);
+
+    // Its own lane held as well: refused once its wait is over, or ended
+    // by its caller going.
+    std::vector<Permit> lane;
+    while (auto held = test.service->short_work_permits->try_acquire()) lane.push_back(std::move(*held));
+    std::future<CommandAnswer> late = review();
+    queued_or_answered(late);
+    ASSERT_EQ(late.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    clock.move_on(short_review ? kShortWorkWait : kPermitWaitAllowance);
+    ASSERT_EQ(late.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    testing::expect_command_error(late.get(), "computation_busy",
+                                  "Mathematical review is busy. Your input remains available.");
+
+    const core::CancelFlag stop = core::make_cancel_flag();
+    std::future<CommandAnswer> gone = review(stop);
+    queued_or_answered(gone);
+    stop->store(true);
+    ASSERT_EQ(gone.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    testing::expect_command_error(gone.get(), "canceled", "The calculation was canceled.");
+    EXPECT_EQ(waited_on.waiting(), 0u);
+  }
 }
 
 TEST(MathItemArms, RunMathOperationAnswersTheRecordOfTheNamedItem) {

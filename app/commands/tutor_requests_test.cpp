@@ -668,9 +668,10 @@ TEST_F(TutorDomainQuestionsTest, FactsWaitForAComputationPermitAndAreBusyWithout
 // rows, stored as one change.
 class TutorDataQuestionsTest : public ::testing::Test {
  protected:
+  // The chat keeps its released deadline: nothing here tests it, and a short
+  // one ends an answer of the fake on a loaded machine.
   TutorDataQuestionsTest() {
     ProviderSettings settings = testing::loopback_provider_settings(fake);
-    settings.chat_deadline = milliseconds(3000);
     settings.deepseek_key = std::string(kDeepSeekKey);
     test.service->providers = std::move(settings);
   }
@@ -727,35 +728,40 @@ TEST_F(TutorDataQuestionsTest, ADataSelectionTellsTheCompanionTheSelectedResultA
 // The rows are read under the store; the two analyses run on a blocking
 // thread holding a computation permit but not the store, so a store read
 // answers while they run. The item holds as many rows as a dataset may, so
-// that the analyses outlast a read in an optimised build too.
+// that the analyses outlast a read in an optimised build too. On a loaded
+// machine one read may still outlast one computation, which proves nothing
+// either way, so the question is asked again until a read falls inside it;
+// a computation that held the store would never let one do so.
 TEST_F(TutorDataQuestionsTest, AStoreReadAnswersWhileADataFactsComputationRuns) {
   store_pets(core::data::kDatasetRowLimit / testing::pets_records().size());
-  const json payload = saved_question(test, notebook, selection_of(nullptr));
-  ASSERT_FALSE(payload.is_null());
   // One permit is the test's, so the question's computation holds the other.
   auto mine = test.service->computation_permits->try_acquire();
   ASSERT_TRUE(mine);
-  fake.respond(chat_answer({delta_event("Seen.", "\"stop\"")}));
-  std::atomic<bool> asked{false};
-  CommandAnswer receipt;
-  std::thread question([&] {
-    receipt = test.run("ask_tutor", test.edit(notebook, payload));
-    asked = true;
-  });
-
+  constexpr int kQuestions = 6;
   bool read_during_facts = false;
-  const auto until = std::chrono::steady_clock::now() + kEventWait;
-  while (!asked && !read_during_facts && std::chrono::steady_clock::now() < until) {
-    if (auto free = test.service->computation_permits->try_acquire()) continue;  // not started, or done
-    auto view = test.run("read_data_view", {{"notebookId", notebook}});
-    ASSERT_TRUE(view) << view.error().message;
-    // Still computing once the read has answered: it did not wait for it.
-    read_during_facts = !test.service->computation_permits->try_acquire() && !asked;
+  for (int asked_times = 0; asked_times < kQuestions && !read_during_facts; ++asked_times) {
+    const json payload = saved_question(test, notebook, selection_of(nullptr));
+    ASSERT_FALSE(payload.is_null());
+    fake.respond(chat_answer({delta_event("Seen.", "\"stop\"")}));
+    std::atomic<bool> asked{false};
+    CommandAnswer receipt;
+    std::thread question([&] {
+      receipt = test.run("ask_tutor", test.edit(notebook, payload));
+      asked = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + kEventWait;
+    while (!asked && !read_during_facts && std::chrono::steady_clock::now() < until) {
+      if (auto free = test.service->computation_permits->try_acquire()) continue;  // not started, or done
+      auto view = test.run("read_data_view", {{"notebookId", notebook}});
+      ASSERT_TRUE(view) << view.error().message;
+      // Still computing once the read has answered: it did not wait for it.
+      read_during_facts = !test.service->computation_permits->try_acquire() && !asked;
+    }
+    question.join();
+    ASSERT_TRUE(receipt) << receipt.error().message;
+    EXPECT_EQ(test.wait_for_event((*receipt)["requestId"].get<std::string>(), "tutorComplete")["status"], "complete");
   }
-  question.join();
   EXPECT_TRUE(read_during_facts);
-  ASSERT_TRUE(receipt) << receipt.error().message;
-  EXPECT_EQ(test.wait_for_event((*receipt)["requestId"].get<std::string>(), "tutorComplete")["status"], "complete");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -119,7 +120,23 @@ RunningCopies& running_copies() {
   return table;
 }
 
+// Received copies are written one at a time in the process, so that what
+// their bound counts is what lies in the base folder.
+std::mutex& received_copies_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 }  // namespace
+
+AppError copy_no_room_error() { return new_app_error("storage_unwritable", kNoRoomMessage); }
+
+bool copy_has_room(const fs::path& folder, std::uint64_t adding, std::uint64_t room) {
+  struct statvfs status {};
+  if (::statvfs(folder.c_str(), &status) != 0) return false;
+  const std::uint64_t free_bytes = static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
+  return free_bytes >= room && free_bytes - room >= adding;
+}
 
 Result<fs::path> copy_check_base_folder(const fs::path& folder) {
   std::error_code error;
@@ -267,10 +284,19 @@ void copy_prune_copies_folder(const fs::path& copies, std::int64_t now) {
   }
 }
 
-void copy_remove_held_copies() {
+void copy_remove_kept_copy(const fs::path& file) {
+  auto handed = copy_hand_file(file);
+  if (!handed) return;
   auto base = copy_base_folder();
   if (!base) return;
-  for (const HeldCopyFolder& folder : held_copy_folders(copies_folder_of(*base))) remove_quietly(folder.path);
+  const fs::path folder = handed->parent_path();
+  for (const HeldCopyFolder& held : held_copy_folders(copies_folder_of(*base))) {
+    std::error_code error;
+    if (fs::equivalent(held.path, folder, error)) {
+      remove_quietly(held.path);
+      return;
+    }
+  }
 }
 
 Result<fs::path> copy_new_copy_folder() {
@@ -300,17 +326,91 @@ Result<fs::path> copy_received_path_in_base(std::string_view id) {
   return copy_received_path(*base, id);
 }
 
+namespace {
+
+// A received copy in the base folder other than the one being written.
+struct ReceivedCopyFile {
+  fs::path path;
+  timespec changed{};
+  std::uint64_t bytes = 0;
+  // What it takes of the disk: a sparse file takes less than its length.
+  std::uint64_t used = 0;
+};
+
+bool is_received_copy_name(std::string_view name) {
+  return name.size() > kReceivedCopyPrefix.size() + kReceivedCopySuffix.size() &&
+         name.starts_with(kReceivedCopyPrefix) && name.ends_with(kReceivedCopySuffix);
+}
+
+std::vector<ReceivedCopyFile> other_received_copies(const fs::path& base, const fs::path& keep) {
+  std::vector<ReceivedCopyFile> found;
+  std::error_code error;
+  for (fs::directory_iterator entries(base, error), end; !error && entries != end; entries.increment(error)) {
+    const fs::path& path = entries->path();
+    if (path == keep || !is_received_copy_name(path.filename().native())) continue;
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    found.push_back(ReceivedCopyFile{.path = path,
+                                     .changed = status.st_mtim,
+                                     .bytes = static_cast<std::uint64_t>(status.st_size),
+                                     .used = static_cast<std::uint64_t>(status.st_blocks) * 512});
+  }
+  return found;
+}
+
+bool changed_later(const ReceivedCopyFile& a, const ReceivedCopyFile& b) {
+  if (a.changed.tv_sec != b.changed.tv_sec) return a.changed.tv_sec > b.changed.tv_sec;
+  if (a.changed.tv_nsec != b.changed.tv_nsec) return a.changed.tv_nsec > b.changed.tv_nsec;
+  return a.path < b.path;
+}
+
+// Makes room in `base` for the received copy at `keep` to hold `keep_bytes`,
+// `adding` of them still to be written, within `bound`: the other received
+// copies past the bound go, the least recently changed first. When the copy
+// cannot fit, nothing is removed and the copy is refused.
+Result<void> make_received_room(const fs::path& base, const fs::path& keep, std::uint64_t keep_bytes,
+                                std::uint64_t adding, const ReceivedCopiesBound& bound) {
+  if (keep_bytes > bound.bytes) return std::unexpected(copy_no_room_error());
+  std::vector<ReceivedCopyFile> others = other_received_copies(base, keep);
+  std::ranges::sort(others, changed_later);
+  std::size_t kept = 1;
+  std::uint64_t kept_bytes = keep_bytes;
+  std::vector<fs::path> dropped;
+  std::uint64_t freed = 0;
+  for (const ReceivedCopyFile& other : others) {
+    if (kept < bound.copies && kept_bytes + other.bytes <= bound.bytes) {
+      ++kept;
+      kept_bytes += other.bytes;
+      continue;
+    }
+    dropped.push_back(other.path);
+    freed += other.used;
+  }
+  if (!copy_has_room(base, adding > freed ? adding - freed : 0, bound.room)) {
+    return std::unexpected(copy_no_room_error());
+  }
+  for (const fs::path& path : dropped) copy_remove_received(path);
+  return {};
+}
+
+}  // namespace
+
 Result<ReceivedChunk> copy_write_received_chunk(const fs::path& base, std::string_view id,
-                                                std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+                                                std::span<const std::uint8_t> bytes, std::uint64_t offset,
+                                                const ReceivedCopiesBound& bound) {
   if (bytes.size() > kReceivedChunkLimit) return std::unexpected(new_app_error("invalid_request", kBadChunkMessage));
   auto path = copy_received_path(base, id);
   if (!path) return std::unexpected(std::move(path.error()));
+  const std::lock_guard lock(received_copies_mutex());
   if (offset == 0) {
     // The folder is made again if it went, and judged again before a new file.
     if (auto checked = copy_check_base_folder(base); !checked) return std::unexpected(std::move(checked.error()));
     copy_prune_base_folder(base, unix_time_now());
     // A new file, so that a reader of an earlier one never sees it change;
     // the old file's entered ids and restore are not the new one's.
+    if (auto room = make_received_room(base, *path, bytes.size(), bytes.size(), bound); !room) {
+      return std::unexpected(std::move(room.error()));
+    }
     for (const fs::path& beside : {copy_entered_ids_path(*path), copy_restored_path(*path)}) {
       if (::unlink(beside.c_str()) != 0 && errno != ENOENT) return std::unexpected(copy_io_error_from_errno());
     }
@@ -333,6 +433,9 @@ Result<ReceivedChunk> copy_write_received_chunk(const fs::path& base, std::strin
   if (!S_ISREG(file.st_mode)) return std::unexpected(new_app_error(kCopyErrorCode, kNotRegularFileMessage));
   const auto length = static_cast<std::uint64_t>(file.st_size);
   if (length != offset) return ReceivedChunk{ReceivedChunkKind::LengthMismatch, length};
+  if (auto room = make_received_room(base, *path, length + bytes.size(), bytes.size(), bound); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
   if (::lseek(fd.get(), 0, SEEK_END) < 0) return std::unexpected(copy_io_error_from_errno());
   if (auto written = write_all(fd.get(), bytes.data(), bytes.size()); !written) {
     return std::unexpected(std::move(written.error()));
@@ -395,6 +498,11 @@ Result<OpenedCopyFile> copy_take_opened_file(const fs::path& path) {
   std::string id = new_uuid_text();
   auto target = copy_received_path(*base, id);
   if (!target) return std::unexpected(std::move(target.error()));
+  const std::lock_guard lock(received_copies_mutex());
+  const auto length = static_cast<std::uint64_t>(opened.st_size);
+  if (auto room = make_received_room(*base, *target, length, length, kReceivedCopiesBound); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
   FileDescriptor copy(create_fresh_file(*target));
   if (copy.get() < 0) return std::unexpected(copy_io_error_from_errno());
   Result<void> copied = copy_all_bytes(source.get(), copy.get());

@@ -5,7 +5,8 @@
 // holds the copies received in chunks or opened with the program, the work
 // folders of restores, and the copies folder with one folder per copy made.
 // Nothing here is ever reached through a symbolic link, and every file is
-// created anew, private to its owner. What is older than a day goes.
+// created anew, private to its owner. What is older than a day goes, and
+// finished copies and received ones are each held within a count and a size.
 //
 // The table of running copies lets a copy be called off by its id.
 
@@ -55,10 +56,33 @@ inline constexpr std::int64_t kCopyKeepSeconds = 86'400;
 // within moments of its making, so a few cover a failed hand retried.
 inline constexpr std::size_t kHeldCopiesLimit = 4;
 inline constexpr std::uint64_t kHeldCopiesBytes = std::uint64_t{1} << 30;
+// A copy coming in stops while this much is still free on the file system
+// it is written to: the store itself and the rest of the machine go on
+// writing.
+inline constexpr std::uint64_t kCopyRoomBytes = std::uint64_t{256} << 20;
+
+// What the base folder holds of received copies: as many, and as many bytes
+// together, as the copies folder holds of finished copies (a received copy
+// is as whole a copy of a store as a made one), on a file system that keeps
+// kCopyRoomBytes free.
+struct ReceivedCopiesBound {
+  std::size_t copies = kHeldCopiesLimit;
+  std::uint64_t bytes = kHeldCopiesBytes;
+  std::uint64_t room = kCopyRoomBytes;
+};
+inline constexpr ReceivedCopiesBound kReceivedCopiesBound{};
 
 inline constexpr std::string_view kBadCopyIdMessage = "This file is not one.";
 inline constexpr std::string_view kBadChunkMessage = "These bytes are not one.";
 inline constexpr std::string_view kNotAMadeCopyMessage = "Only a copy Kelvra made can be handed.";
+inline constexpr std::string_view kNoRoomMessage = "There is no room for the copy.";
+
+// "storage_unwritable" "There is no room for the copy.".
+AppError copy_no_room_error();
+
+// Whether the file system of `folder` can take `adding` more bytes and still
+// keep `room` free; a file system that cannot say counts as having none.
+bool copy_has_room(const std::filesystem::path& folder, std::uint64_t adding, std::uint64_t room = kCopyRoomBytes);
 
 // Checks `folder` as a base folder: made (with its parents) when missing,
 // refused when it is a symbolic link, not a folder, or another user's, and
@@ -90,10 +114,12 @@ void copy_prune_copies_folder(const std::filesystem::path& copies, std::int64_t 
 // pruning it.
 Result<std::filesystem::path> copy_new_copy_folder();
 
-// Removes every finished copy the copies folder holds: the window has kept
-// the copy it made, and a copy being made is left alone. Failures are
-// ignored.
-void copy_remove_held_copies();
+// Removes the finished copy whose file is `file` (a copy Kelvra made, as
+// copy_hand_file judges it) with its per-copy folder: the window has kept
+// it. Every other copy stays, finished or being made (another window may
+// still be handing its own); so does a copy being made under that path.
+// Failures are ignored.
+void copy_remove_kept_copy(const std::filesystem::path& file);
 
 // The received copy of `id` in `folder`: 1 to 64 ASCII letters, digits and
 // "-", else "invalid_request" "This file is not one.".
@@ -116,8 +142,15 @@ struct ReceivedChunk {
 // lay beside the old one), after checking
 // `base` as copy_check_base_folder does and removing what it holds of more
 // than a day ago.
+//
+// The received copies stay within `bound`: before a chunk is written, the
+// other received copies go, the least recently changed first, until the
+// copies and their bytes with this one's fit. A copy that alone would pass
+// the bound of bytes, or a chunk that would leave less than the bound's
+// room free, is refused with copy_no_room_error and nothing is written.
 Result<ReceivedChunk> copy_write_received_chunk(const std::filesystem::path& base, std::string_view id,
-                                                std::span<const std::uint8_t> bytes, std::uint64_t offset);
+                                                std::span<const std::uint8_t> bytes, std::uint64_t offset,
+                                                const ReceivedCopiesBound& bound = kReceivedCopiesBound);
 
 // The file beside the received copy at `received` that names the notebooks
 // a restore of it entered. It is written before the entering commits, so a
@@ -152,7 +185,9 @@ struct OpenedCopyFile {
 };
 
 // Copies the regular file at `path` to the received copy of a fresh id in
-// the base folder. Failures are "copy_error" with the system's text.
+// the base folder, within the bound of received copies as
+// copy_write_received_chunk keeps it (past it, copy_no_room_error). Other
+// failures are "copy_error" with the system's text.
 Result<OpenedCopyFile> copy_take_opened_file(const std::filesystem::path& path);
 
 // The canonical form of `path` when it names a regular ".kelvra" file in a

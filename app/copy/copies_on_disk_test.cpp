@@ -176,17 +176,29 @@ TEST(CopiesOnDisk, PruningTakesUnfinishedCopiesAndHoldsFinishedOnesWithinTheirBo
   for (const Entry& entry : entries) EXPECT_EQ(fs::exists(copies / entry.name), entry.stays) << entry.name;
 }
 
-// Once the window has kept its copy, the cache lets every finished copy go
-// and leaves the one being made.
-TEST(CopiesOnDisk, AKeptCopyLeavesTheCache) {
+// Once a window has kept its copy, the cache lets that copy go; another
+// window's finished copy, still to be handed, stays, and so does the copy
+// being made.
+TEST(CopiesOnDisk, AKeptCopyLeavesTheCacheAndEveryOtherCopyStays) {
   const fs::path copies = base() / "kelvra-copias";
-  fs::create_directories(copies / "kept-copy");
-  write_file(copies / "kept-copy" / "Kelvra.kelvra", "copy");
+  for (const char* name : {"kept-copy", "other-copy"}) {
+    fs::create_directories(copies / name);
+    write_file(copies / name / "Kelvra.kelvra", "copy");
+  }
   fs::create_directories(copies / "being-made" / "kelvra-copia-work");
+  write_file(copies / "being-made" / "Kelvra.kelvra", "");
   const RunningCopy making("being-made-job", copies / "being-made");
-  copy_remove_held_copies();
-  EXPECT_FALSE(fs::exists(copies / "kept-copy"));
+  // Only a copy Kelvra made is named: anything else removes nothing.
+  for (const fs::path& named : {fs::path(), base() / "Kelvra.kelvra", copies / "being-made" / "Kelvra.kelvra"}) {
+    copy_remove_kept_copy(named);
+  }
+  EXPECT_TRUE(fs::exists(copies / "kept-copy"));
   EXPECT_TRUE(fs::exists(copies / "being-made" / "kelvra-copia-work"));
+  copy_remove_kept_copy(copies / "kept-copy" / "Kelvra.kelvra");
+  EXPECT_FALSE(fs::exists(copies / "kept-copy"));
+  EXPECT_EQ(read_file(copies / "other-copy" / "Kelvra.kelvra"), "copy");
+  EXPECT_TRUE(fs::exists(copies / "being-made" / "kelvra-copia-work"));
+  fs::remove_all(copies / "other-copy");
   fs::remove_all(copies / "being-made");
 }
 
@@ -240,6 +252,66 @@ TEST(CopiesOnDisk, ReceivedChunksAppendOnlyAtTheFilesLength) {
   EXPECT_EQ(copy_write_received_chunk(folder.path(), "c_1", bytes_of("a"), 0).error().message,
             "This file is not one.");
   EXPECT_EQ(read_file(received), "zz");
+}
+
+// Received copies are held as finished copies are: as many, of as many
+// bytes together, the least recently changed going first to make room for
+// the one being written; a copy that alone passes the bound, or a chunk
+// that would leave the disk less than the store's room, is refused and
+// nothing is written or removed.
+TEST(CopiesOnDisk, ReceivedCopiesStayWithinTheirBound) {
+  // A copy written here is changed now, after every copy laid before it.
+  const std::int64_t now = unix_time_now();
+  const TempFolder folder;
+  const auto received = [&folder](const std::string& id) {
+    return folder.path() / ("kelvra-copia-recebida-" + id + ".kelvra");
+  };
+  // Sparse files: their lengths count, the disk holds none of their bytes.
+  const auto lay = [&](const std::string& id, std::uint64_t bytes, std::int64_t age) {
+    write_file(received(id), "");
+    fs::resize_file(received(id), bytes);
+    set_change_time(received(id), now - age);
+  };
+  ASSERT_EQ(kReceivedCopiesBound.copies, 4u);
+  ASSERT_EQ(kReceivedCopiesBound.bytes, kHeldCopiesBytes);
+  lay("r1", 10, 10);
+  lay("r2", 10, 20);
+  lay("r3", 10, 30);
+  lay("r4", 10, 40);
+  write_file(folder.path() / "kelvra-copia-recebida-r4.kelvra.restored", "{}");
+  // A new copy makes the least recently changed one go, with what lay
+  // beside it but the record of its restore.
+  EXPECT_EQ(copy_write_received_chunk(folder.path(), "new", bytes_of("abc"), 0).value().length, 3u);
+  EXPECT_FALSE(fs::exists(received("r4")));
+  EXPECT_TRUE(fs::exists(folder.path() / "kelvra-copia-recebida-r4.kelvra.restored"));
+  for (const char* id : {"r1", "r2", "r3", "new"}) EXPECT_TRUE(fs::exists(received(id))) << id;
+
+  // A copy growing past what the others leave of the bytes makes them go,
+  // oldest first.
+  lay("big", kHeldCopiesBytes - 15, 5);
+  EXPECT_EQ(copy_write_received_chunk(folder.path(), "big", bytes_of("xx"), kHeldCopiesBytes - 15).value().length,
+            kHeldCopiesBytes - 13);
+  for (const char* id : {"r2", "r3"}) EXPECT_FALSE(fs::exists(received(id))) << id;
+  for (const char* id : {"r1", "new", "big"}) EXPECT_TRUE(fs::exists(received(id))) << id;
+
+  // Past the bound alone, or past the disk's room, a chunk is refused.
+  lay("huge", kHeldCopiesBytes, 1);
+  const std::uint64_t disk = fs::space(folder.path()).capacity;
+  const ReceivedCopiesBound no_room{.copies = 4, .bytes = kHeldCopiesBytes, .room = disk};
+  struct Refused {
+    const char* id;
+    std::uint64_t offset;
+    ReceivedCopiesBound bound;
+  };
+  for (const Refused& c : {Refused{"huge", kHeldCopiesBytes, kReceivedCopiesBound}, Refused{"r1", 10, no_room},
+                           Refused{"fresh", 0, no_room}}) {
+    SCOPED_TRACE(c.id);
+    const std::uint64_t before = fs::exists(received(c.id)) ? fs::file_size(received(c.id)) : 0;
+    EXPECT_EQ(copy_write_received_chunk(folder.path(), c.id, bytes_of("y"), c.offset, c.bound).error(),
+              new_app_error("storage_unwritable", "There is no room for the copy."));
+    EXPECT_EQ(fs::exists(received(c.id)) ? fs::file_size(received(c.id)) : 0, before);
+  }
+  for (const char* id : {"r1", "new", "big", "huge"}) EXPECT_TRUE(fs::exists(received(id))) << id;
 }
 
 TEST(CopiesOnDisk, AReceivedCopyIsNeverWrittenThroughALink) {

@@ -158,6 +158,21 @@ const core::JsonRecord<ChainLink>& json_record(core::JsonType<ChainLink>) {
   return record;
 }
 
+const core::JsonRecord<UnweighedPart>& json_record(core::JsonType<UnweighedPart>) {
+  static const core::JsonRecord<UnweighedPart> record(
+      "UnweighedPart", JsonUnknownKeys::Skip,
+      {json_field<&UnweighedPart::line>("line"), json_field<&UnweighedPart::what>("what")});
+  return record;
+}
+
+const core::JsonRecord<AngleValue>& json_record(core::JsonType<AngleValue>) {
+  static const core::JsonRecord<AngleValue> record(
+      "AngleValue", JsonUnknownKeys::Skip,
+      {json_field<&AngleValue::call>("call"), json_field<&AngleValue::value>("value"),
+       json_field<&AngleValue::wanted>("wanted")});
+  return record;
+}
+
 const core::JsonRecord<Mark>& json_record(core::JsonType<Mark>) {
   static const core::JsonRecord<Mark> record(
       "Mark", JsonUnknownKeys::Skip,
@@ -186,7 +201,9 @@ const core::JsonRecord<Mark>& json_record(core::JsonType<Mark>) {
        json_field<&Mark::proof>("proof", core::kJsonLeftOutWhenAbsent),
        json_field<&Mark::put_in>("putIn", core::kJsonLeftOutWhenAbsent),
        json_field<&Mark::substituted>("substituted", core::kJsonLeftOutWhenAbsent),
-       json_field<&Mark::approximate>("approximate", core::kJsonLeftOutWhenAbsent)});
+       json_field<&Mark::approximate>("approximate", core::kJsonLeftOutWhenAbsent),
+       json_field<&Mark::unweighed>("unweighed", core::kJsonLeftOutWhenAbsent),
+       json_field<&Mark::angle>("angle", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 

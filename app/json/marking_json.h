@@ -139,6 +139,25 @@ struct ChainLink {
   bool operator==(const ChainLink&) const = default;
 };
 
+// What the exact arithmetic could not weigh when a line was left unjudged:
+// the line that holds it (the line compared with, or the line itself) and
+// its kind ("logarithm", "power", "root", "trigonometric", "function").
+struct UnweighedPart {
+  std::uint64_t line = 0;
+  std::string what;
+  bool operator==(const UnweighedPart&) const = default;
+};
+
+// The value the function of a trigonometric equation takes at the one angle
+// a wrong line gives, when it is not the equation's: {"call": "cos(π/4)",
+// "value": "√2/2", "wanted": "1/2"}.
+struct AngleValue {
+  std::string call;
+  std::string value;
+  std::string wanted;
+  bool operator==(const AngleValue&) const = default;
+};
+
 // The mark of one written line. Line positions are indices into the lines
 // being marked.
 struct Mark {
@@ -172,6 +191,11 @@ struct Mark {
   // Some value put in was weighed in floating point (a logarithm, a root of
   // a higher index), not exactly.
   std::optional<bool> approximate;
+  // Why a line left unjudged could not be weighed: Kelvra's limit, not the
+  // line's fault.
+  std::optional<UnweighedPart> unweighed;
+  // A wrong angle told by the value it gives.
+  std::optional<AngleValue> angle;
   bool operator==(const Mark&) const = default;
 };
 
@@ -250,6 +274,8 @@ const core::JsonRecord<SymbolValue>& json_record(core::JsonType<SymbolValue>);
 const core::JsonRecord<Witness>& json_record(core::JsonType<Witness>);
 const core::JsonRecord<PutInCheck>& json_record(core::JsonType<PutInCheck>);
 const core::JsonRecord<ChainLink>& json_record(core::JsonType<ChainLink>);
+const core::JsonRecord<UnweighedPart>& json_record(core::JsonType<UnweighedPart>);
+const core::JsonRecord<AngleValue>& json_record(core::JsonType<AngleValue>);
 const core::JsonRecord<Mark>& json_record(core::JsonType<Mark>);
 const core::JsonRecord<MarkerAnswer>& json_record(core::JsonType<MarkerAnswer>);
 const core::JsonRecord<MarkerSlip>& json_record(core::JsonType<MarkerSlip>);

@@ -1,6 +1,6 @@
 #include "app/json/tutor_request.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/json/member_lookups.h"
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/marking_json.h"
 #include "app/marking/function_lines.h"

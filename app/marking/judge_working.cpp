@@ -262,7 +262,8 @@ Task<Result<void>> judge_line(JudgingState& state) {
 }
 
 // Lines right only as carried on from a first line that disagrees with the
-// exercise's answer; long-division slips given their right answer.
+// exercise's answer; long-division slips given their right answer; what
+// could not be weighed kept only on lines still unjudged for it.
 void end_pass(std::vector<LineVerdict>& verdicts) {
   if (verdicts.size() >= 2 && verdicts.front().problem == false) {
     for (std::size_t k = 1; k < verdicts.size(); ++k) {
@@ -270,6 +271,10 @@ void end_pass(std::vector<LineVerdict>& verdicts) {
     }
   }
   for (LineVerdict& verdict : verdicts) {
+    // What could not be weighed explains only a line still left unjudged for
+    // it: a later stage that judged the line, by putting its values in,
+    // leaves nothing to explain.
+    if (verdict.verdict != "unjudged" || !verdict.code || !is_unweighed_code(*verdict.code)) verdict.unweighed.reset();
     const std::string* kind = core::json_text_member(verdict.slip, "kind");
     if (kind == nullptr || (*kind != core::slip_code(core::Slip::QuotientZero) &&
                             *kind != core::slip_code(core::Slip::RemainderDropped))) {

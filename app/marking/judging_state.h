@@ -123,6 +123,9 @@ struct JudgingState {
   bool refusal_noted = false;
   bool judged = false;
   std::optional<std::size_t> unchecked_premise_line;
+  // The line whose comparison with the current one the exact arithmetic
+  // could not weigh (a logarithm, a root of a letter), when one could not.
+  std::optional<std::size_t> unweighed_premise_line;
   bool letter_changed = false;
   std::size_t current_thread = 0;
 

@@ -21,6 +21,7 @@
 #include "core/expression/plain_text.h"
 #include "core/parser/item_reader.h"
 #include "core/slips/catalogue.h"
+#include "core/slips/periodic_line_check.h"
 #include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
@@ -130,7 +131,7 @@ std::optional<core::JsonBox> solution_lost_by_answer(std::string_view above, std
   core::ComputationBudget budget = core::start_computation_budget();
   const std::optional<core::PeriodicCut> cut = core::periodic_families_cut(*before, *here, budget);
   if (!cut) return std::nullopt;
-  const std::string whole = core::format_scalar_item_text(cut->whole);
+  const std::string& whole = cut->text;
   LostRootSlip slip{std::string(core::slip_code(core::Slip::SolutionLost)),
                     std::nullopt,
                     whole,
@@ -138,6 +139,17 @@ std::optional<core::JsonBox> solution_lost_by_answer(std::string_view above, std
                     {{"kept", std::string(line)}, {"lost", whole}, {"place", std::string(above)}}};
   if (!cut->function.empty()) slip.values["function"] = cut->function;
   return core::write_json_box(slip);
+}
+
+std::optional<AngleValue> angle_value_by_answer(std::string_view above_expression, std::string_view expression,
+                                                const core::Notation& notation) {
+  const std::optional<core::ScalarItem> here = read_line_item(expression);
+  const std::optional<core::ScalarItem> before = read_line_item(above_expression);
+  if (!here || !before) return std::nullopt;
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto found = core::trig_value_at_answer(*before, *here, notation, budget);
+  if (!found) return std::nullopt;
+  return AngleValue{std::move(found->call), std::move(found->value), std::move(found->wanted)};
 }
 
 std::optional<core::JsonBox> root_lost_by_answer(std::string_view above, std::string_view above_expression,

@@ -15,6 +15,7 @@
 #include "app/marking/judging_state.h"
 #include "app/run_time/run_time.h"
 #include "core/json/json_box.h"
+#include "core/notation.h"
 
 namespace kelvra::app {
 
@@ -46,6 +47,13 @@ Task<Result<std::optional<core::JsonBox>>> find_lost_root(JudgingState& state);
 // solution), "place"}}; none for any other refutation.
 std::optional<core::JsonBox> solution_lost_by_answer(std::string_view above, std::string_view above_expression,
                                                      std::string_view line, std::string_view expression);
+
+// The value the function of the trigonometric equation above takes at the
+// one angle the line gives, when it is not the equation's value (x = π/4
+// after cos(x) = 1/2); `above_expression` and `expression` are the
+// expression texts of both lines. None for any other pair of lines.
+std::optional<AngleValue> angle_value_by_answer(std::string_view above_expression, std::string_view expression,
+                                                const core::Notation& notation);
 
 std::optional<core::JsonBox> root_lost_by_answer(std::string_view above, std::string_view above_expression,
                                                  std::string_view expression, const nlohmann::json& witness);

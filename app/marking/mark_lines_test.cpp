@@ -498,6 +498,75 @@ TEST(MarkLines, AnAnswerAfterSquaringIsHeldAgainstTheProblem) {
   }
 }
 
+// A line left unjudged because the exact arithmetic could not weigh its
+// comparison keeps its code and says what could not be weighed and on which
+// line, so the note can tell Kelvra's limit from the student's slip; a right
+// and a wrong step after the same line read alike, in every notation.
+TEST(MarkLines, AnUnweighedLineNamesWhatCouldNotBeWeighedAndWhere) {
+  testing::TestService test;
+  const struct {
+    std::vector<std::string_view> working;
+    std::size_t at;
+    const char* code;
+    const char* what;
+    std::size_t line;
+  } cases[] = {
+      {{"log(2x − 2) = log 8", "2x − 2 = 8", "x = 5"}, 1, "real_value", "logarithm", 0},
+      {{"ln(3x) = ln(12)", "3x = 12"}, 1, "real_value", "logarithm", 0},
+      {{"√(x + 1) = 3", "x + 1 = 9", "x = 8"}, 1, "root_unavailable", "root", 0},
+      {{"√(x + 1) = 3", "x + 1 = 6", "x = 5"}, 1, "root_unavailable", "root", 0},
+      {{"e^(2x) = 5", "2x = ln 5"}, 1, "real_value", "power", 0},
+  };
+  for (const char* notation : {"en", "pt", "fr"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(notation) + ": " + std::string(c.working[c.at]));
+      const json marked = testing::mark_texts(test, c.working, notation);
+      const json& mark = marked["lines"][c.at];
+      EXPECT_EQ(mark["verdict"], "unjudged") << mark.dump();
+      EXPECT_EQ(mark["code"], c.code);
+      EXPECT_EQ(mark["unweighed"], (json{{"line", c.line}, {"what", c.what}}));
+    }
+  }
+  // A line judged, or left unjudged for another reason, says nothing of it.
+  const json judged = testing::mark_texts(test, {"2x + 1 = 7", "2x = 6"}, "en");
+  EXPECT_FALSE(judged["lines"][1].contains("unweighed"));
+}
+
+// A trigonometric working is answered in the unit of its answer: the
+// solution an answer in degrees lost is written in degrees, one in radians
+// in radians, and a wrong angle is told by the value it gives.
+TEST(MarkLines, AnglesAreAnsweredInTheStudentsUnits) {
+  testing::TestService test;
+  const struct {
+    const char* answer;
+    const char* notation;
+    const char* lost;  // null: no lost solution
+    json angle;        // null: no value told
+  } cases[] = {
+      {"x = 60°", "en", "x=60°+k·360°∨x=300°+k·360°", nullptr},
+      {"x = 60°", "pt", "x=60°+k·360°∨x=300°+k·360°", nullptr},
+      {"x = π/3", "en", "x=π/3+2kπ∨x=5π/3+2kπ", nullptr},
+      {"x = π/3", "fr", "x=π/3+2kπ∨x=5π/3+2kπ", nullptr},
+      {"x = π/4", "en", nullptr, {{"call", "cos(π/4)"}, {"value", "√2/2"}, {"wanted", "1/2"}}},
+      {"x = 45°", "pt", nullptr, {{"call", "cos(45°)"}, {"value", "√2/2"}, {"wanted", "1/2"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.notation) + ": " + c.answer);
+    const json marked = testing::mark_texts(test, {"6cos(x) = 3", "cos(x) = 1/2", c.answer}, c.notation);
+    const json& mark = marked["lines"][2];
+    EXPECT_EQ(mark["verdict"], "wrong") << mark.dump();
+    if (c.lost != nullptr) {
+      EXPECT_EQ(mark["slip"]["kind"], "solution-lost");
+      EXPECT_EQ(mark["slip"]["values"]["lost"], c.lost);
+      EXPECT_EQ(mark["slip"]["right"], c.lost);
+      EXPECT_FALSE(mark.contains("angle"));
+    } else {
+      EXPECT_TRUE(mark["slip"].is_null()) << mark["slip"].dump();
+      EXPECT_EQ(mark["angle"], c.angle);
+    }
+  }
+}
+
 // The first lines a page can keep are judged and every later one is
 // answered unjudged with its reason, with or without a statement to judge
 // them from: a working is never refused for its last lines. Only past the

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "app/marking/document_items.h"
 #include "app/marking/document_questions.h"
 #include "app/reading/written_lines.h"

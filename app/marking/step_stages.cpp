@@ -4,16 +4,18 @@
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/marking/cases_and_roots.h"
 #include "app/marking/formula_stages.h"
 #include "app/marking/points_and_pairs.h"
 #include "app/marking/document_questions.h"
 #include "app/marking/step_evidence.h"
+#include "app/marking/substitution_stage.h"
 #include "app/marking/witness_report.h"
 #include "app/marking/working_step.h"
 #include "app/reading/written_lines.h"
+#include "core/expression/expression_builders.h"
 #include "core/json/member_lookups.h"
 
 namespace kelvra::app {
@@ -108,7 +110,27 @@ Task<Result<std::optional<std::size_t>>> try_product_cases(JudgingState& state, 
   co_return std::optional<std::size_t>(thread);
 }
 
+// What could not be weighed, looked for first in the line the current one
+// was compared with and then in the current line; none when neither shows
+// a part that names it.
+std::optional<UnweighedPart> unweighed_part(const JudgingState& state) {
+  std::vector<std::size_t> lines;
+  if (state.unweighed_premise_line) lines.push_back(*state.unweighed_premise_line);
+  lines.push_back(state.index);
+  for (const std::size_t at : lines) {
+    const std::optional<core::ScalarItem> item =
+        read_line_item(written_line_to_expression(state.lines[at].text, state.context.notation));
+    if (!item) continue;
+    for (const core::Expr* side : core::scalar_item_expressions(*item)) {
+      if (const auto what = core::expr_unweighable_part(*side)) return UnweighedPart{at, std::string(*what)};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+bool is_unweighed_code(std::string_view code) { return code == "real_value" || code == "root_unavailable"; }
 
 std::vector<bool> later_inequalities(const std::vector<WrittenLine>& lines, const core::Notation& notation) {
   std::vector<bool> after(lines.size(), false);
@@ -138,6 +160,7 @@ void detect_line_relation(JudgingState& state) {
   state.refusal_noted = false;
   state.judged = false;
   state.unchecked_premise_line.reset();
+  state.unweighed_premise_line.reset();
   state.letter_changed = false;
 }
 
@@ -199,6 +222,9 @@ Task<Result<void>> continue_thread(JudgingState& state) {
       // Letters out of scope or a relation the checker cannot weigh do not
       // forbid a later refutation; anything else does.
       if (!(checked.code == "relation_unavailable" || checked.code == "scope_required")) state.refusal_noted = true;
+      if (is_unweighed_code(checked.code) && !state.unweighed_premise_line) {
+        state.unweighed_premise_line = state.threads[thread].latest_line;
+      }
       state.codes.push_back(checked.code);
       continue;
     }
@@ -285,6 +311,7 @@ Task<Result<void>> settle_new_statement(JudgingState& state) {
   } else {
     mark.code = *code;
     if (*code == "premise_unchecked") mark.differs_from = state.unchecked_premise_line;
+    if (is_unweighed_code(*code)) mark.unweighed = unweighed_part(state);
   }
   co_return Result<void>{};
 }

@@ -6,6 +6,7 @@
 // opening a thread of its own ("given", or "unjudged" with its reason), the
 // first line also compared with the exercise's answer.
 
+#include <string_view>
 #include <vector>
 
 #include "app/errors.h"
@@ -14,6 +15,11 @@
 #include "app/run_time/run_time.h"
 
 namespace kelvra::app {
+
+// The codes of a comparison the exact arithmetic could not weigh (a value
+// without an exact form, a root of something that is not a number): a line
+// left unjudged with one of them says what could not be weighed.
+bool is_unweighed_code(std::string_view code);
 
 // For every line, whether an inequality follows it: a relation line is
 // taken as the working's answer only when none does.

@@ -167,6 +167,9 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
       slip = excluded_value_brought_in(above_expression, request.expression, *mark.witness);
     }
     if (slip) mark.slip = *slip;
+    if (!slip && !mark.put_in) {
+      mark.angle = angle_value_by_answer(above_expression, request.expression, context.notation);
+    }
     const std::string* right = slip ? core::json_text_member(*slip, "right") : nullptr;
     const std::string* kind = slip ? core::json_text_member(*slip, "kind") : nullptr;
     const bool excluded_kept = kind != nullptr && *kind == core::slip_code(core::Slip::ExcludedKept);

@@ -1,5 +1,7 @@
 #include "app/service/computation.h"
 
+#include <expected>
+#include <functional>
 #include <utility>
 
 namespace kelvra::app {
@@ -12,11 +14,22 @@ core::OutsideCancelHook request_flag_test(core::CancelFlag flag) {
   return [flag = std::move(flag)] { return flag->load(); };
 }
 
-Task<std::optional<Permit>> take_short_work_permit(NotebookService& service) {
+Task<Result<Permit>> take_computation_permit(NotebookService& service, PermitWait wait, core::CancelFlag stop) {
+  if (auto permit = service.computation_permits->try_acquire()) co_return std::move(*permit);
+  if (wait == PermitWait::None) co_return std::unexpected(computation_busy_error());
+  std::function<bool()> canceled;
+  if (stop) canceled = [stop] { return stop->load(std::memory_order_acquire); };
   const core::BudgetClock& clock = *service.wait_clock;
-  auto waited = co_await wait_for_short_work_permit(service.computation_permits, service.short_work_permits,
-                                                    clock.now() + kShortWorkWait, clock);
-  if (!waited) co_return std::nullopt;
+  std::expected<Permit, PermitWaitEnd> waited = std::unexpected(PermitWaitEnd::Closed);
+  if (wait == PermitWait::ShortWork) {
+    waited = co_await wait_for_short_work_permit(service.computation_permits, service.short_work_permits,
+                                                 clock.now() + kShortWorkWait, clock, std::move(canceled));
+  } else {
+    waited = co_await wait_for_computation_permit(service.computation_permits, std::move(canceled),
+                                                  clock.now() + kPermitWaitAllowance, clock);
+  }
+  if (!waited && waited.error() == PermitWaitEnd::Canceled) co_return std::unexpected(calculation_canceled_error());
+  if (!waited) co_return std::unexpected(computation_busy_error());
   co_return std::move(*waited);
 }
 

@@ -4,8 +4,9 @@
 // computation permits. A command never queues for a permit: when both are
 // taken it is refused at once and the front end keeps the user's input. An
 // expression check, as short as any work, waits instead on the lane kept for
-// short work, where nothing long queues. Tracked requests and the marker
-// queue, first come first served.
+// short work, where nothing long queues; so does the review of a reading of
+// a few lines. Tracked requests, longer reviews and the marker queue, first
+// come first served.
 
 #include <chrono>
 #include <functional>
@@ -28,10 +29,21 @@ inline constexpr std::chrono::seconds kPermitWaitAllowance{2};
 // How long a command may wait on the lane kept for short work.
 inline constexpr std::chrono::seconds kShortWorkWait{2};
 
-// A computation permit when one is free, else the lane kept for short work,
-// waited for up to kShortWorkWait on the service's wait clock; none when
-// neither came.
-Task<std::optional<Permit>> take_short_work_permit(NotebookService& service);
+// How a computation waits for its permit while both are taken.
+enum class PermitWait {
+  // It does not: computation_busy at once.
+  None,
+  // On the lane kept for short work, up to kShortWorkWait.
+  ShortWork,
+  // In the permits' own queue, up to kPermitWaitAllowance.
+  Queued,
+};
+
+// A computation permit taken as `wait` says, the waits read on the
+// service's wait clock: computation_busy when none came in time, canceled
+// once `stop` (when given) is raised while it waits.
+Task<Result<Permit>> take_computation_permit(NotebookService& service, PermitWait wait,
+                                             core::CancelFlag stop = nullptr);
 
 // Runs `job` on a blocking thread; the failure of ended_job_error when the
 // job ended by an exception.
@@ -58,23 +70,31 @@ Task<std::invoke_result_t<Body&>> run_under_permit(NotebookService& service, Per
   co_return std::move(*outcome);
 }
 
-// Runs `body()` under one computation permit taken without waiting.
+// Runs `body()` under one computation permit taken as `wait` says.
 template <typename Body>
-Task<std::invoke_result_t<Body&>> run_blocking_computation(NotebookService& service, Body body) {
+Task<std::invoke_result_t<Body&>> run_computation(NotebookService& service, PermitWait wait, Body body) {
   using Answer = std::invoke_result_t<Body&>;
-  auto permit = service.computation_permits->try_acquire();
-  if (!permit) co_return Answer(std::unexpect, computation_busy_error());
+  auto permit = co_await take_computation_permit(service, wait);
+  if (!permit) co_return Answer(std::unexpect, std::move(permit.error()));
   co_return co_await run_under_permit(service, std::move(*permit), std::move(body));
 }
 
-// Runs `review(state)` as run_blocking_computation runs its body, for a
-// review whose caller may go before its answer: `stop` (none when the
-// caller cannot go) becomes the state's, which the review's budgets share,
-// and a review it reached, before or while it ran, answers `canceled`
-// rather than what its budgets made of the work they did.
+// Runs `body()` under one computation permit taken without waiting.
+template <typename Body>
+Task<std::invoke_result_t<Body&>> run_blocking_computation(NotebookService& service, Body body) {
+  co_return co_await run_computation(service, PermitWait::None, std::move(body));
+}
+
+// Runs `review(state)` under a permit taken as `wait` says (at once, unless
+// the review is one a student waits on), for a review whose caller may go
+// before its answer: `stop` (none when the caller cannot go) becomes the
+// state's, which the review's budgets share and which ends its wait for a
+// permit, and a review it reached, before or while it ran, answers
+// `canceled` rather than what its budgets made of the work they did.
 template <typename State, typename Review>
 Task<std::invoke_result_t<Review&, const State&>> run_stoppable_review(NotebookService& service, State state,
-                                                                       core::CancelFlag stop, Review review) {
+                                                                       core::CancelFlag stop, Review review,
+                                                                       PermitWait wait = PermitWait::None) {
   using Answer = std::invoke_result_t<Review&, const State&>;
   const auto stopped = [stop] { return stop && stop->load(std::memory_order_acquire); };
   if (stopped()) co_return Answer(std::unexpect, calculation_canceled_error());
@@ -85,18 +105,17 @@ Task<std::invoke_result_t<Review&, const State&>> run_stoppable_review(NotebookS
     if (stopped()) return Answer(std::unexpect, calculation_canceled_error());
     return reviewed;
   };
-  co_return co_await run_blocking_computation(service, std::move(body));
+  auto permit = co_await take_computation_permit(service, wait, stop);
+  if (!permit) co_return Answer(std::unexpect, std::move(permit.error()));
+  co_return co_await run_under_permit(service, std::move(*permit), std::move(body));
 }
 
-// Runs `body()`, work as short as one expression check, under a permit of
-// take_short_work_permit: long work other requests started never refuses
-// it.
+// Runs `body()`, work as short as one expression check, under a permit
+// taken on the lane for short work: long work other requests started never
+// refuses it.
 template <typename Body>
 Task<std::invoke_result_t<Body&>> run_short_computation(NotebookService& service, Body body) {
-  using Answer = std::invoke_result_t<Body&>;
-  auto permit = co_await take_short_work_permit(service);
-  if (!permit) co_return Answer(std::unexpect, computation_busy_error());
-  co_return co_await run_under_permit(service, std::move(*permit), std::move(body));
+  co_return co_await run_computation(service, PermitWait::ShortWork, std::move(body));
 }
 
 // The cancel test of a tracked request, for the engines and waits that take
@@ -108,22 +127,7 @@ core::OutsideCancelHook request_flag_test(core::CancelFlag flag);
 // in that time.
 template <typename Body>
 Task<std::invoke_result_t<Body&>> run_computation_waiting(NotebookService& service, Body body) {
-  using Answer = std::invoke_result_t<Body&>;
-  auto permit = service.computation_permits->try_acquire();
-  if (!permit) {
-    const core::BudgetClock& clock = *service.wait_clock;
-    auto waited = co_await wait_for_computation_permit(service.computation_permits, nullptr,
-                                                       clock.now() + kPermitWaitAllowance, clock);
-    if (!waited) co_return Answer(std::unexpect, computation_busy_error());
-    permit.emplace(std::move(*waited));
-  }
-  auto job = [body = std::move(body), permit = std::move(*permit)]() mutable { return body(); };
-  auto outcome = co_await run_service_job(service, std::move(job));
-  if (!outcome) {
-    log_ended_computation(outcome.error());
-    co_return Answer(std::unexpect, computation_error());
-  }
-  co_return std::move(*outcome);
+  co_return co_await run_computation(service, PermitWait::Queued, std::move(body));
 }
 
 AppError image_worker_unavailable_error();

@@ -1,7 +1,6 @@
 #include "app/service/copy_commands.h"
 
 #include <fcntl.h>
-#include <sys/statvfs.h>
 
 #include <chrono>
 #include <filesystem>
@@ -43,18 +42,14 @@ constexpr std::size_t kReceivedChunkTextLimit = (kReceivedChunkLimit + 2) / 3 * 
 constexpr std::string_view kMakeEndedMessage = "The copy task ended before it finished.";
 constexpr std::string_view kOpenEndedMessage = "The copy opening task ended before it finished.";
 constexpr std::string_view kReceiveEndedMessage = "The chunk writing task ended before it finished.";
-constexpr std::string_view kNoRoomMessage = "There is no room for the copy.";
 
-// A copy from the service: its request, the name rule and the room it
-// leaves. The whole fetch, body included, may take half an hour.
+// A copy from the service: its request and the name rule. The whole fetch,
+// body included, may take half an hour.
 constexpr std::string_view kCopyRequestPath = "/v1/notebook/copy?photographs=";
 constexpr std::chrono::seconds kCopyFetchTimeout{1800};
 constexpr std::string_view kFilenameParameter = "filename=\"";
 constexpr std::string_view kCopyFileEnding = ".kelvra";
 constexpr std::size_t kShortestCopyName = 7;
-// A copy coming in stops while this much is still free on the file system:
-// the store itself and the rest of the machine go on writing.
-constexpr std::uint64_t kFetchRoomBytes = std::uint64_t{256} << 20;
 // How many bytes come in between two looks at the room left.
 constexpr std::uint64_t kFetchRoomCheckBytes = std::uint64_t{4} << 20;
 
@@ -101,17 +96,6 @@ Task<CommandAnswer> copy_sizes(ServiceHandle service) {
 
 namespace {
 
-AppError no_room_error() { return new_app_error("storage_unwritable", kNoRoomMessage); }
-
-// Whether the file system of `folder` still has the room a copy leaves
-// free; a file system that cannot say counts as having none.
-bool has_fetch_room(const fs::path& folder) {
-  struct statvfs status {};
-  if (::statvfs(folder.c_str(), &status) != 0) return false;
-  const std::uint64_t free_bytes = static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
-  return free_bytes >= kFetchRoomBytes;
-}
-
 std::optional<std::uint64_t> declared_length(const ProviderResponseHead& head) {
   const auto length = head.header("content-length");
   if (!length) return std::nullopt;
@@ -127,7 +111,7 @@ Task<Result<std::uint64_t>> receive_copy_body(ProviderExchange& exchange, const 
                                               const fs::path& path) {
   const std::optional<std::uint64_t> declared = declared_length(head);
   FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (file.get() < 0 || !has_fetch_room(path.parent_path())) co_return std::unexpected(no_room_error());
+  if (file.get() < 0 || !copy_has_room(path.parent_path(), 0)) co_return std::unexpected(copy_no_room_error());
   std::uint64_t written = 0;
   std::uint64_t room_checked_at = 0;
   while (true) {
@@ -135,17 +119,17 @@ Task<Result<std::uint64_t>> receive_copy_body(ProviderExchange& exchange, const 
     if (!chunk) co_return std::unexpected(new_app_error("offline", "The copy stopped coming."));
     if (!chunk->has_value()) break;
     const std::string& data = **chunk;
-    if (declared && data.size() > *declared - written) co_return std::unexpected(no_room_error());
+    if (declared && data.size() > *declared - written) co_return std::unexpected(copy_no_room_error());
     if (write_every_byte(file.get(), std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size())) != 0) {
-      co_return std::unexpected(no_room_error());
+      co_return std::unexpected(copy_no_room_error());
     }
     written += data.size();
     if (written - room_checked_at >= kFetchRoomCheckBytes) {
       room_checked_at = written;
-      if (!has_fetch_room(path.parent_path())) co_return std::unexpected(no_room_error());
+      if (!copy_has_room(path.parent_path(), 0)) co_return std::unexpected(copy_no_room_error());
     }
   }
-  if (!file.close()) co_return std::unexpected(no_room_error());
+  if (!file.close()) co_return std::unexpected(copy_no_room_error());
   co_return written;
 }
 
@@ -261,8 +245,9 @@ Task<CommandAnswer> copy_kept(ServiceHandle service, CopyKeptArgs args) {
   if (!place) co_return std::unexpected(std::move(place.error()));
   auto written = copy_write_copies_record(place->folder, Copies{args.made, args.pages});
   if (!written) co_return std::unexpected(std::move(written.error()));
-  // The window has handed the copy on: the cache need not hold it.
-  copy_remove_held_copies();
+  // The window has handed the copy on: the cache need not hold it. Other
+  // copies stay, for a window that is still handing its own.
+  copy_remove_kept_copy(args.path);
   co_return json{{"ok", true}};
 }
 

@@ -29,6 +29,8 @@ struct CopyMakeArgs {
 struct CopyKeptArgs {
   std::optional<std::int64_t> made;
   std::optional<std::int64_t> pages;
+  // The kept copy's file, as copy_make answered it.
+  std::string path;
 };
 
 // copy_cancel, copy_read and copy_restore.

@@ -297,6 +297,22 @@ TEST_F(CopyCommandsTest, SizesAndKeptCopiesAreRecorded) {
   }
 }
 
+// Two windows each make a copy; the one kept by the first leaves the cache,
+// while the second's, still being handed, stays.
+TEST_F(CopyCommandsTest, AKeptCopyLeavesTheOtherCopiesInTheCache) {
+  const json first = make(false, "window-1");
+  const json second = make(false, "window-2");
+  const fs::path first_file = first["path"].get<std::string>();
+  const fs::path second_file = second["path"].get<std::string>();
+  ASSERT_TRUE(fs::exists(first_file) && fs::exists(second_file));
+  EXPECT_EQ(must_answer(source.run("copy_kept", {{"made", first["made"]}, {"pages", 2}, {"path", first_file}})),
+            (json{{"ok", true}}));
+  EXPECT_FALSE(fs::exists(first_file.parent_path()));
+  EXPECT_TRUE(fs::exists(second_file));
+  EXPECT_EQ(must(copy_hand_file(second_file)), fs::canonical(second_file));
+  EXPECT_EQ(copy_read_copies_record(source.folder.path()), (Copies{first["made"].get<std::int64_t>(), 2}));
+}
+
 TEST_F(CopyCommandsTest, PhotographsStayInUnlessPlainlyFalse) {
   const std::pair<json, bool> cases[] = {
       {json::object(), true}, {{{"withPhotographs", "false"}}, true}, {{{"withPhotographs", 0}}, true},
@@ -338,7 +354,11 @@ TEST_F(CopyCommandsTest, ACancelledCopyLeavesNoFolder) {
   }
   maker.join();
   expect_error(answer, "copy_canceled", "The copy was called off. No file was left.");
-  EXPECT_EQ(copy_folders(), before);
+  // No folder of its own stays; making room for it may have let the oldest
+  // held copy go.
+  for (const fs::path& folder : copy_folders()) {
+    EXPECT_NE(std::find(before.begin(), before.end(), folder), before.end()) << folder;
+  }
   // Nothing runs under an id that is not registered.
   EXPECT_EQ(must_answer(source.run("copy_cancel", {{"id", "nothing"}})), (json{{"ok", true}}));
 }
@@ -394,6 +414,41 @@ TEST(CopyReceiveTest, ChunksAreTakenAtTheFileLengthOnly) {
   for (const char* command : {"copy_read", "copy_restore"}) {
     expect_error(test.run(command, json::object()), "invalid_request", "This file is not one.");
   }
+}
+
+// The received copies in the base folder.
+std::vector<fs::path> received_copies() {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(base_folder())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(kReceivedCopyPrefix) && name.ends_with(kReceivedCopySuffix)) found.push_back(entry.path());
+  }
+  return found;
+}
+
+// New copies sent one after another never hold more than the bound, the one
+// being sent always kept; a copy past the bound of bytes is refused in the
+// copy's words, and the store goes on taking writes.
+TEST(CopyReceiveTest, ReceivedCopiesPastTheirBoundAreRefusedAndTheStoreStillWritten) {
+  TestService test;
+  std::string last;
+  for (std::size_t copy = 0; copy < kReceivedCopiesBound.copies + 2; ++copy) {
+    last = receive(test, "copy " + std::to_string(copy));
+    EXPECT_LE(received_copies().size(), kReceivedCopiesBound.copies);
+    EXPECT_EQ(testing::read_file(must(copy_received_path_in_base(last))), "copy " + std::to_string(copy));
+  }
+
+  // A copy grown to the bound of bytes (a sparse file: the disk holds none
+  // of it) takes no further chunk.
+  const fs::path grown = must(copy_received_path_in_base(last));
+  fs::resize_file(grown, kReceivedCopiesBound.bytes);
+  expect_error(test.run("copy_receive", {{"id", last}, {"offset", kReceivedCopiesBound.bytes}, {"bytes", "YWJj"}}),
+               "storage_unwritable", "There is no room for the copy.");
+  EXPECT_EQ(fs::file_size(grown), kReceivedCopiesBound.bytes);
+
+  must_answer(test.run("create_notebook", {{"commandId", "after-the-copies"}, {"title", "After"}}));
+  EXPECT_EQ(testing::read_file(must(copy_received_path_in_base(receive(test, "small")))), "small");
+  fs::remove(grown);
 }
 
 // The bytes of a copy's database: a store with one notebook, changed by

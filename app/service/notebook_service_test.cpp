@@ -14,6 +14,7 @@
 #include "app/commands/service_entry.h"
 #include "app/service/computation.h"
 #include "app/store/requests.h"
+#include "app/testing/held_wait_clock.h"
 #include "app/testing/service_fixture.h"
 #include "core/json/format.h"
 
@@ -218,24 +219,13 @@ TEST(ComputationTest, ShortWorkFindsItsLaneWhateverLongWorkHolds) {
                "Mathematical review is busy. Your input remains available.");
 }
 
-// A wait clock that stands still until the test moves it, read by the
-// waiting task's thread while the test's thread moves it.
-class HeldWaitClock final : public core::BudgetClock {
- public:
-  TimePoint now() const override { return TimePoint(TimePoint::duration(ticks_.load())); }
-  void move_on(std::chrono::steady_clock::duration by) { ticks_ += by.count(); }
-
- private:
-  std::atomic<TimePoint::rep> ticks_{0};
-};
-
 // Long work holds both computation permits and short work holds the lane:
 // an expression check waits its turn in the lane instead of being refused
 // at once, and its wait ends on the service's wait clock, not on the pace
 // of a busy machine.
 TEST(ComputationTest, AnExpressionCheckWaitsForTheHeldLaneUntilItsWaitIsOver) {
   TestService test;
-  HeldWaitClock clock;
+  testing::HeldWaitClock clock;
   test.service->wait_clock = &clock;
   auto first = test.service->computation_permits->try_acquire();
   auto second = test.service->computation_permits->try_acquire();

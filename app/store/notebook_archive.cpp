@@ -343,6 +343,11 @@ Result<ExportSnapshot> store_open_export_snapshot(NotebookStore& store, std::str
                                                   std::shared_ptr<const std::atomic<bool>> cancel,
                                                   std::shared_ptr<const void> caller_handle) {
   auto view = store_begin_notebook_snapshot(store, notebook_id, std::move(caller_handle));
+  // A read-only connection is refused as unwritable only when a file of it
+  // could not be opened; the store's own connection goes on writing.
+  if (!view && view.error().code == "storage_unwritable") {
+    return std::unexpected(export_error(std::string(kExportNotCreatedMessage)));
+  }
   if (!view) return std::unexpected(std::move(view.error()));
   return ExportSnapshot{std::move(*view), std::move(cancel)};
 }

@@ -26,6 +26,12 @@ class ZipWriter;
 // Image bytes go from the store to the archive this many at a time.
 inline constexpr std::size_t kArchiveImageSliceBytes = 256 * 1024;
 
+// What an export answers, as "export_error", when a file it is made of
+// cannot be opened: the file the archive is written into, or the archive's
+// own read of the store.
+inline constexpr std::string_view kExportNotCreatedMessage =
+    "The export could not be created in Downloads. Check available space and folder access.";
+
 // The read of one notebook that one export writes from, with the flag the
 // shell sets to call the export off (the writer only reads it).
 struct ExportSnapshot {
@@ -34,7 +40,10 @@ struct ExportSnapshot {
 };
 
 // The snapshot of `notebook_id` (store_begin_notebook_snapshot) with its
-// cancel flag; failures as that function's.
+// cancel flag; failures as that function's, but that a file of the
+// snapshot that cannot be opened (the process out of descriptors, say) is
+// "export_error" kExportNotCreatedMessage: the snapshot only reads, so the
+// store's "cannot currently be written" would name what did not fail.
 Result<ExportSnapshot> store_open_export_snapshot(NotebookStore& store, std::string_view notebook_id,
                                                   std::shared_ptr<const std::atomic<bool>> cancel,
                                                   std::shared_ptr<const void> caller_handle);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/file_descriptor.h"
 #include "app/document/ids.h"
 #include "app/testing/must.h"
+#include "app/testing/no_free_descriptors.h"
 #include "app/testing/photographed_pages.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/temp_folder.h"
@@ -129,6 +131,32 @@ TEST(NotebookArchiveTest, HoldsTheNotebookThenEachImageInIdOrderAndIsTheSameTwic
 
 // The archive writes every source revision whole, as the export does,
 // though the store keeps most of them as changes.
+// Out of descriptors, an export cannot open its read of the store: it says
+// so in the export's words, not as a store that cannot be written, while the
+// store's own connection goes on writing; with descriptors back, it is made.
+TEST(NotebookArchiveTest, AnExportWhoseFileCannotBeOpenedSaysSoWhileTheStoreGoesOnWriting) {
+  ArchiveNotebook notebook;
+  std::optional<Result<ExportSnapshot>> opened;
+  std::optional<StoreResult<std::uint64_t>> written;
+  {
+    auto guard = must(lock_notebook_store(*notebook.test.service));
+    const testing::NoFreeDescriptors none;
+    ASSERT_TRUE(none.lowered());
+    opened.emplace(store_open_export_snapshot(guard.store(), notebook.notebook,
+                                              std::make_shared<std::atomic<bool>>(false), nullptr));
+    written.emplace(store_execute(guard.connection(), "UPDATE notebooks SET title='Written' WHERE id=?1",
+                                  {notebook.notebook}));
+  }
+  ASSERT_FALSE(opened->has_value());
+  EXPECT_EQ(opened->error().code, "export_error");
+  EXPECT_EQ(opened->error().message,
+            "The export could not be created in Downloads. Check available space and folder access.");
+  EXPECT_TRUE(written->has_value());
+  const auto members = must(notebook.archive());
+  ASSERT_FALSE(members.empty());
+  EXPECT_NE(members.front().bytes.find("\"title\":\"Written\""), std::string::npos);
+}
+
 TEST(NotebookArchiveTest, EverySourceRevisionCarriesItsWholeActiveList) {
   ArchiveNotebook notebook;
   for (const char* id : {"s1", "s2", "s3"}) {

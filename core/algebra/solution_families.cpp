@@ -4,6 +4,7 @@
 
 #include "core/algebra/angle_forms.h"
 #include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 
 namespace kelvra::core {
 namespace {
@@ -144,6 +145,26 @@ std::optional<std::string> angle_latex(const BoundedRational& angle, bool in_deg
   const std::string numerator = magnitude == 1 ? std::string("\\pi") : magnitude.get_str() + "\\pi";
   if (angle.denominator() == 1) return sign + numerator;
   return sign + "\\frac{" + numerator + "}{" + angle.denominator().get_str() + "}";
+}
+
+std::optional<std::string> write_degree_solution_text(std::string_view unknown, std::string_view parameter,
+                                                      std::span<const SolutionFamily> families) {
+  std::string written;
+  for (const SolutionFamily& family : families) {
+    auto offset = family_degrees(family.base);
+    auto period = family_degrees(rational_abs(family.period));
+    if (!offset || !period) return std::nullopt;
+    if (!written.empty()) written += "∨";
+    written += std::string(symbol_display_name(unknown)) + "=";
+    const bool repeats = !rational_is_zero(*period);
+    if (!rational_is_zero(*offset) || !repeats) written += rational_text(*offset) + "°";
+    if (repeats) {
+      if (!rational_is_zero(*offset)) written += "+";
+      written += std::string(symbol_display_name(parameter)) + "·" + rational_text(*period) + "°";
+    }
+  }
+  if (written.empty()) return std::nullopt;
+  return written;
 }
 
 std::optional<ScalarRelation> write_solution_relation(std::string_view unknown, std::string_view parameter,

@@ -54,6 +54,13 @@ std::optional<ScalarRelation> write_solution_relation(std::string_view unknown, 
 std::optional<ScalarItem> write_solution_line(std::string_view unknown, std::string_view parameter,
                                               std::span<const SolutionFamily> families, bool in_degrees);
 
+// The solution line as a student writes it in degrees, each angle with its
+// degree sign: x=60°+k·360°∨x=300°+k·360°, the offset left out when it is
+// zero and the period term when the period is zero (x=60°). None for an
+// empty list or when a degree value leaves the bound.
+std::optional<std::string> write_degree_solution_text(std::string_view unknown, std::string_view parameter,
+                                                      std::span<const SolutionFamily> families);
+
 // In degrees the number 180·angle, sign outside; in radians nπ/q as written
 // (π for n = 1, π/q with q ≠ 1, wrapped in a negation below zero), and 0 for
 // the zero angle. None when 180·angle leaves the bound.

@@ -12,6 +12,7 @@
 #include "core/algebra/periodic_description.h"
 #include "core/algebra/trig_expressions.h"
 #include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/latex.h"
 #include "core/rational_forms/expr_rational_form.h"
 #include "core/rewrite.h"
@@ -345,9 +346,15 @@ std::optional<PeriodicCut> periodic_families_cut(const ScalarItem& first, const 
   }
   const std::string parameter = find_integer_parameter(second).value_or(default_parameter_id(described->unknown));
   const std::vector<SolutionFamily> merged = merge_half_period_families(drop_equivalent_families(outer));
-  auto whole = write_solution_line(described->unknown, parameter, merged, described->first.inDegrees);
+  // A working whose answer is in degrees is answered in degrees, though its
+  // equation (cos x = 1/2) names no unit.
+  const bool in_degrees = described->first.inDegrees || described->second.inDegrees;
+  auto whole = write_solution_line(described->unknown, parameter, merged, in_degrees);
   if (!whole) return std::nullopt;
-  return PeriodicCut{std::move(*whole), first_trig_function(first)};
+  std::optional<std::string> text = in_degrees ? write_degree_solution_text(described->unknown, parameter, merged)
+                                               : std::optional<std::string>(format_scalar_item_text(*whole));
+  if (!text) return std::nullopt;
+  return PeriodicCut{std::move(*whole), first_trig_function(first), std::move(*text)};
 }
 
 }  // namespace kelvra::core

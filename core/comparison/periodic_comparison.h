@@ -98,12 +98,15 @@ std::optional<std::pair<ScalarItem, ScalarItem>> periodic_lines_substitute_trig_
 
 // The second line gives some members of the first line's periodic
 // families and no other value (sen x = 0, then x = 0 or x = π + 2kπ): the
-// first line's whole solution, written as a solution line, and the
-// function its equation calls. None when the first line has no periodic
+// first line's whole solution, written as a solution line in degrees when
+// either line is in degrees, and the function its equation calls. None when the first line has no periodic
 // family, the second lists a value outside it, or they say the same.
 struct PeriodicCut {
   ScalarItem whole;
   std::string function;
+  // The whole solution as the student's unit writes it: in degrees when
+  // either line is (x=60°+k·360°∨x=300°+k·360°), else as `whole` is written.
+  std::string text;
 };
 std::optional<PeriodicCut> periodic_families_cut(const ScalarItem& first, const ScalarItem& second,
                                                  ComputationBudget& budget);

@@ -80,6 +80,29 @@ TEST(PeriodicComparison, ComparesLinesInsideAnInterval) {
   }
 }
 
+// The whole solution a cut answer lost is written in the answer's unit: an
+// answer in degrees after an equation that names none is answered in degrees.
+TEST(PeriodicComparison, TheWholeSolutionOfACutIsWrittenInTheAnswersUnit) {
+  const struct {
+    const char* first;
+    const char* second;
+    const char* whole;
+  } cases[] = {
+      {"cos(x) = 1/2", "x = 60", "x=60°+k·360°∨x=300°+k·360°"},
+      {"cos(x) = 1/2", "x = π/3", "x=π/3+2kπ∨x=5π/3+2kπ"},
+      {"sen(x) = 0", "x = 180", "x=k·180°"},
+      {"tg(x) = 1", "x = 45", "x=45°+k·180°"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    ComputationBudget budget = start_computation_budget();
+    const std::optional<PeriodicCut> cut =
+        periodic_families_cut(read_test_item(c.first), read_test_item(c.second), budget);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->text, c.whole);
+  }
+}
+
 TEST(PeriodicComparison, ATinyPeriodIsRefusedBeforeAnyValueIsMade) {
   // Walking 10^60 values would never end: the count must be checked first.
   const auto tiny = rational_divide(rational_one(), *rational_power(rational_from_integer(10), 60));

@@ -1,5 +1,7 @@
 #include "core/expression/expression_builders.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -211,6 +213,31 @@ bool expr_has_sum_or_call(const Expr& expression) {
   }
   if (const auto* power = expression.as<expr::IntegerPower>()) return expr_has_sum_or_call(*power->base);
   return false;
+}
+
+std::optional<std::string_view> expr_unweighable_part(const Expr& expression) {
+  const auto holds_letter = [](const Expr& part) { return !expr_symbol_names(part).empty(); };
+  if (const auto* real = expression.as<expr::Real>()) {
+    if (real->function == "ln" || real->function == "log" || real->function == "logb") return "logarithm";
+    if (real->function == "exp") return "power";
+    static constexpr std::string_view kTrigonometric[] = {"sen", "cos",   "tg",     "cotg",   "sec",
+                                                          "cosec", "arcsen", "arccos", "arctg"};
+    if (std::ranges::find(kTrigonometric, real->function) != std::end(kTrigonometric)) return "trigonometric";
+    return "function";
+  }
+  if (const auto* power = expression.as<expr::Power>()) {
+    const std::optional<BoundedRational> exponent = evaluate_constant_expr(*power->exponent);
+    if (!exponent || !is_integer_rational(*exponent)) return "power";
+  }
+  if (const auto* root = expression.as<expr::Root>(); root != nullptr && holds_letter(*root->radicand)) return "root";
+  if (expression.is<expr::NthRoot>()) return "root";
+  if (const auto* trig = expression.as<expr::Trig>(); trig != nullptr && holds_letter(*trig->angle)) {
+    return "trigonometric";
+  }
+  for (const Expr* child : expr_children(expression)) {
+    if (auto found = expr_unweighable_part(*child)) return found;
+  }
+  return std::nullopt;
 }
 
 bool expr_is_negative(const Expr& expression) {

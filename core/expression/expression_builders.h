@@ -86,6 +86,15 @@ std::vector<std::string> lines_unknowns(const ScalarItem& first, const ScalarIte
 // through negations, products, quotients and the bases of integer powers.
 bool expr_has_sum_or_call(const Expr& expression);
 
+// What the exact arithmetic cannot weigh in the tree, the first such node in
+// reading order, named as a student's note names it: "logarithm" (ln, log),
+// "power" (exp, or a power whose exponent holds a letter or is not whole),
+// "root" (a square root of something that holds a letter, or a root of a
+// higher index), "trigonometric" (a trigonometric function of a letter, or
+// its inverse) and "function" (any other real function). None when every node has an
+// exact treatment.
+std::optional<std::string_view> expr_unweighable_part(const Expr& expression);
+
 // A Negate node or a negative literal; zero is not negative.
 bool expr_is_negative(const Expr& expression);
 

@@ -198,5 +198,22 @@ TEST(ExpressionBuilders, UnknownsOfTwoLines) {
   EXPECT_TRUE(lines_unknowns(item::Expression{n(1)}, item::Expression{n(2)}).empty());
 }
 
+// The part a note names when a line could not be weighed exactly.
+TEST(ExpressionBuilders, NamesThePartTheExactArithmeticCannotWeigh) {
+  const struct {
+    const char* text;
+    std::optional<std::string_view> part;
+  } cases[] = {
+      {"log(2x - 2)", "logarithm"}, {"3 + ln(x)", "logarithm"}, {"e^(2x)", "power"},   {"2^x + 1", "power"},
+      {"x^(1/2)", "power"},         {"sqrt(x + 1)", "root"},    {"cos(x) + x", "trigonometric"},
+      {"arcsin(x)", "trigonometric"},    {"sqrt(2) x + x^2", std::nullopt}, {"cos(60°) + x", std::nullopt},
+      {"(x + 1)^3", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(expr_unweighable_part(read_test_expression(c.text)), c.part);
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::core::expression_builders_test

@@ -5,10 +5,12 @@
 #include <utility>
 
 #include "core/algebra/angle_forms.h"
+#include "core/algebra/periodic_description.h"
 #include "core/algebra/solution_families.h"
 #include "core/algebra/special_values.h"
 #include "core/algebra/trig_expressions.h"
 #include "core/expression/expression_builders.h"
+#include "core/exact_values.h"
 #include "core/expression/plain_text.h"
 
 namespace kelvra::core {
@@ -208,6 +210,49 @@ std::vector<LineSlipCandidate> check_periodic_line(const ScalarItem& item, std::
     check_periodic_solution_line(item, line, candidates);
   }
   return candidates;
+}
+
+namespace {
+
+std::string_view trig_function_name(std::string_view function, const Notation& notation) {
+  if (function == "sen") return notation.functions.sine;
+  if (function == "cos") return notation.functions.cosine;
+  return notation.functions.tangent;
+}
+
+}  // namespace
+
+std::optional<TrigValueAtAngle> trig_value_at_answer(const ScalarItem& equation, const ScalarItem& answer,
+                                                     const Notation& notation, ComputationBudget& budget) {
+  const auto* relation = std::get_if<item::Relation>(&equation);
+  const auto* given = std::get_if<item::Relation>(&answer);
+  if (relation == nullptr || given == nullptr || relation->op != "eq" || given->op != "eq") return std::nullopt;
+  const auto* letter = given->left.as<expr::Symbol>();
+  if (letter == nullptr) return std::nullopt;
+  const auto match = match_trig_equation(relation->left, relation->right, letter->id, budget);
+  if (!match) return std::nullopt;
+  const auto described = describe_periodic_solutions(answer, letter->id, budget);
+  if (!described || described->families.size() != 1 || !rational_is_zero(described->families.front().period)) {
+    return std::nullopt;
+  }
+  const bool in_degrees = described->inDegrees;
+  const auto scaled = rational_multiply(match->alpha, described->families.front().base);
+  if (!scaled) return std::nullopt;
+  const auto argument = rational_add(*scaled, match->beta);
+  if (!argument) return std::nullopt;
+  const auto degrees = rational_multiply(*argument, rational_from_integer(180));
+  if (!degrees) return std::nullopt;
+  const TrigExactValue exact = trig_exact_value(match->function, *degrees);
+  const auto* value = std::get_if<Expr>(&exact);
+  if (value == nullptr) return std::nullopt;
+  std::string value_text = expr_text(*value);
+  std::string wanted_text = expr_text(match->value);
+  if (value_text == wanted_text) return std::nullopt;
+  const auto angle = angle_expr(*argument, in_degrees);
+  if (!angle) return std::nullopt;
+  const std::string angle_text = expr_text(*angle) + (in_degrees ? "°" : "");
+  return TrigValueAtAngle{std::string(trig_function_name(match->function, notation)) + "(" + angle_text + ")",
+                          std::move(value_text), std::move(wanted_text)};
 }
 
 }  // namespace kelvra::core

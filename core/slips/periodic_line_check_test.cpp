@@ -148,6 +148,35 @@ TEST(PeriodicLineCheck, SolutionLinesInRadiansAndDegrees) {
   }
 }
 
+// A single angle that misses the equation's value is told by the value it
+// gives, in its own unit and the notation's function names.
+TEST(PeriodicLineCheck, AWrongAngleIsToldByItsValue) {
+  const struct {
+    const char* equation;
+    const char* answer;
+    const char* notation;
+    std::optional<TrigValueAtAngle> found;
+  } cases[] = {
+      {"cos(x) = 1/2", "x = π/4", "en", TrigValueAtAngle{"cos(π/4)", "√2/2", "1/2"}},
+      {"cos(x) = 1/2", "x = 45", "en", TrigValueAtAngle{"cos(45°)", "√2/2", "1/2"}},
+      {"sen(x) = 1/2", "x = π/3", "pt", TrigValueAtAngle{"sen(π/3)", "√3/2", "1/2"}},
+      {"sen(x) = 1/2", "x = π/3", "en", TrigValueAtAngle{"sin(π/3)", "√3/2", "1/2"}},
+      {"cos(2x) = 0", "x = π/2", "fr", TrigValueAtAngle{"cos(π)", "-1", "0"}},
+      // The angle's value is the equation's: the line is wrong elsewhere.
+      {"cos(x) = 1/2", "x = π/3", "en", std::nullopt},
+      // No exact value at the angle, or more than one value.
+      {"cos(x) = 1/2", "x = 1", "en", std::nullopt},
+      {"cos(x) = 1/2", "x = π/4 + 2kπ", "en", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.equation) + " | " + c.answer);
+    ComputationBudget budget = start_computation_budget();
+    EXPECT_EQ(trig_value_at_answer(read_test_item(c.equation), read_test_item(c.answer), lookup_notation(c.notation),
+                                   budget),
+              c.found);
+  }
+}
+
 TEST(PeriodicLineCheck, SpentBudgetLeavesTheEquationUnmatched) {
   test_support::ManualBudgetClock clock;
   ComputationBudget budget = start_computation_budget(clock);

@@ -2,9 +2,11 @@
 
 #include <sodium.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -16,7 +18,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -180,18 +181,31 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void close();
 
   // On the host's thread. Closes the connection when it waits for a request
-  // and its deadline has passed (or, with `idle_too`, whenever it waits for
-  // one): true when it did.
-  bool close_if_waiting(Clock::time_point now, bool idle_too);
-  // When the connection waits for a request: its deadline; when it works on
-  // one: none, and `busy` is set; closed or listening: none.
+  // (or holds a refusal) and its deadline has passed: true when it did.
+  bool close_if_waiting(Clock::time_point now);
+  // What became of a connection asked to give its place to a newcomer.
+  enum class GiveWay { Kept, Closed, Refused };
+  // On the host's thread. A connection that waits for a request, and whose
+  // request has not already arrived unread, gives way: refused, so that a
+  // request its client is about to send reads the refusal rather than a
+  // reset, or closed when `free_descriptor` asks for its descriptor at once.
+  GiveWay give_way(Clock::time_point now, bool free_descriptor);
+  // Answers the refusal of a call with no place at once, whatever its
+  // request, and holds the connection until the client closes it or
+  // kRefusalLinger passes. False when it could not be written (closed).
+  bool refuse(Clock::time_point now);
+  // When the connection waits for a request or holds a refusal: its
+  // deadline; when it works on one: none, and `busy` is set; closed or
+  // listening: none.
   std::optional<Clock::time_point> waiting_until(bool& busy);
   bool closed();
 
  private:
-  enum class Phase { Reading, Busy, Listening, Closed };
+  enum class Phase { Reading, Busy, Listening, Refused, Closed };
 
   void read_request_locked();
+  bool refuse_locked(Clock::time_point now);
+  void linger_locked();
   void on_header(beast::error_code error);
   void on_read(beast::error_code error);
   void answer_locked(Response response);
@@ -262,7 +276,8 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
   bool listen();
   void accept_next();
   void take_connection(tcp::socket socket);
-  bool make_room();
+  bool make_room(bool free_descriptor);
+  void hold_refused(const std::shared_ptr<Connection>& connection);
   void sweep();
   void wait_for_signal();
   void keep_events_alive();
@@ -272,10 +287,15 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
   bool carries_token(const Request& request) const;
   bool is_loopback_host(std::string_view host) const;
   bool is_own_origin(std::string_view origin) const;
+  // The address of the page a request comes from: its Origin, or the own
+  // origin when it has none (a browser sends none with the page's own
+  // loads); nothing when the Origin is another one.
+  std::optional<std::string_view> page_address(const Request& request) const;
   void serve_page(const std::shared_ptr<Connection>& connection, std::string_view path, unsigned version,
                   bool keep_alive, bool set_cookie);
   void open_events(const std::shared_ptr<Connection>& connection);
-  void call_command(const std::shared_ptr<Connection>& connection, Request request, std::string name);
+  void call_command(const std::shared_ptr<Connection>& connection, Request request, std::string name,
+                    std::string page);
   void deliver_reply(std::uint64_t id, IpcReply reply);
   std::optional<PendingCall> take_pending(std::uint64_t id);
   void broadcast(const std::shared_ptr<const std::string>& text);
@@ -293,6 +313,11 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
   // the timer that closes those that wait past their deadlines (armed for
   // `sweep_at_`). Touched only on the host's thread.
   std::deque<std::weak_ptr<Connection>> connections_;
+  // Connections holding a refusal for their clients to read, oldest first,
+  // beyond the bound of `connections_`.
+  std::deque<std::weak_ptr<Connection>> refused_;
+  // Taken from the descriptor limit once the host listens.
+  ConnectionBounds bounds_;
   asio::steady_timer sweep_timer_{io_};
   std::optional<Clock::time_point> sweep_at_;
   std::optional<asio::signal_set> signals_;
@@ -311,7 +336,8 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
   // still reaches the page before the answer of the command that sent it.
   std::atomic<std::size_t> events_in_flight_ = 0;
   std::uint64_t next_call_ = 1;
-  std::set<std::shared_ptr<Connection>> listeners_;
+  // Oldest first: a stream over the bound closes the first.
+  std::deque<std::shared_ptr<Connection>> listeners_;
   // The size of `listeners_`, readable from any thread.
   std::atomic<std::size_t> listener_count_ = 0;
   int signals_received_ = 0;
@@ -340,7 +366,7 @@ void Connection::on_header(beast::error_code error) {
   Clock::time_point deadline;
   {
     const std::scoped_lock lock(mutex_);
-    if (phase_ == Phase::Closed) return;
+    if (phase_ != Phase::Reading) return;
     deadline_ = Clock::now() + host_.body_deadline();
     deadline = deadline_;
   }
@@ -352,7 +378,8 @@ void Connection::on_header(beast::error_code error) {
 void Connection::on_read(beast::error_code error) {
   {
     const std::scoped_lock lock(mutex_);
-    if (phase_ == Phase::Closed) return;
+    // Closed, or refused while the read was under way.
+    if (phase_ != Phase::Reading) return;
     phase_ = Phase::Busy;
   }
   // Once answered, the connection waits for its next request again, no
@@ -457,17 +484,78 @@ void Connection::watch_while_answered(std::uint64_t id) {
   });
 }
 
-bool Connection::close_if_waiting(Clock::time_point now, bool idle_too) {
+bool Connection::close_if_waiting(Clock::time_point now) {
   const std::scoped_lock lock(mutex_);
-  if (phase_ != Phase::Reading || (!idle_too && now < deadline_)) return false;
+  if ((phase_ != Phase::Reading && phase_ != Phase::Refused) || now < deadline_) return false;
   close_locked();
   return true;
+}
+
+Connection::GiveWay Connection::give_way(Clock::time_point now, bool free_descriptor) {
+  const std::scoped_lock lock(mutex_);
+  if (phase_ != Phase::Reading) return GiveWay::Kept;
+  beast::error_code error;
+  // Its request is there, only not yet read: it is about to be answered.
+  if (socket_.available(error) > 0 && !error) return GiveWay::Kept;
+  if (free_descriptor) {
+    close_locked();
+    return GiveWay::Closed;
+  }
+  return refuse_locked(now) ? GiveWay::Refused : GiveWay::Closed;
+}
+
+bool Connection::refuse(Clock::time_point now) {
+  const std::scoped_lock lock(mutex_);
+  return refuse_locked(now);
+}
+
+bool Connection::refuse_locked(Clock::time_point now) {
+  if (phase_ == Phase::Closed) return false;
+  static const std::string refusal = [] {
+    std::string body = R"({"code":)";
+    core::append_json_string(body, kNoPlaceCode);
+    body += R"(,"message":)";
+    core::append_json_string(body, kNoPlaceMessage);
+    body += "}";
+    return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: " + std::string(kJsonMediaType) +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  }();
+  // A read under way ends (its handler finds the connection refused).
+  beast::error_code error;
+  socket_.cancel(error);
+  // Far smaller than an empty socket takes at once.
+  const std::size_t written = socket_.write_some(asio::buffer(refusal), error);
+  if (error || written != refusal.size()) {
+    close_locked();
+    return false;
+  }
+  // The end of sending tells the client the answer is whole; closing at
+  // once would reset the connection when its request comes after, and the
+  // reset may reach it before the refusal is read.
+  socket_.shutdown(tcp::socket::shutdown_send, error);
+  phase_ = Phase::Refused;
+  deadline_ = now + kRefusalLinger;
+  linger_locked();
+  return true;
+}
+
+void Connection::linger_locked() {
+  socket_.async_read_some(asio::buffer(ignored_input_), [self = shared_from_this()](beast::error_code error,
+                                                                                     std::size_t) {
+    const std::scoped_lock lock(self->mutex_);
+    if (self->phase_ != Phase::Refused) return;
+    if (error) {
+      self->close_locked();
+      return;
+    }
+    self->linger_locked();
+  });
 }
 
 std::optional<Clock::time_point> Connection::waiting_until(bool& busy) {
   const std::scoped_lock lock(mutex_);
   busy = phase_ == Phase::Busy;
-  if (phase_ == Phase::Reading) return deadline_;
+  if (phase_ == Phase::Reading || phase_ == Phase::Refused) return deadline_;
   return std::nullopt;
 }
 
@@ -518,6 +606,8 @@ bool LoopbackHost::listen() {
     return false;
   }
   own_origin_ = "http://127.0.0.1:" + std::to_string(port_);
+  rlimit descriptors{};
+  if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0) bounds_ = connection_bounds(descriptors.rlim_cur);
   return true;
 }
 
@@ -557,10 +647,12 @@ int LoopbackHost::run(ShellHandlers handlers) {
   keep_alive_timer_.cancel();
   accept_backoff_timer_.cancel();
   sweep_timer_.cancel();
-  for (const auto& connection : connections_) {
-    if (const auto open = connection.lock()) open->close();
+  for (auto* held : {&connections_, &refused_}) {
+    for (const auto& connection : *held) {
+      if (const auto open = connection.lock()) open->close();
+    }
+    held->clear();
   }
-  connections_.clear();
   for (const auto& listener : listeners_) listener->close();
   listeners_.clear();
   listener_count_ = 0;
@@ -581,7 +673,7 @@ void LoopbackHost::accept_next() {
       // The pending connection stays queued while nothing can take it: let
       // one waiting connection go and try again later, not at once, which
       // would only fail again and keep a core busy.
-      make_room();
+      make_room(true);
       accept_backoff_timer_.expires_after(kAcceptBackoff);
       accept_backoff_timer_.async_wait([this](beast::error_code waited) {
         if (!waited) accept_next();
@@ -597,29 +689,54 @@ void LoopbackHost::take_connection(tcp::socket socket) {
     const auto open = connection.lock();
     return !open || open->closed();
   });
-  if (connections_.size() >= kMaxOpenConnections && !make_room()) {
-    // Every connection works on a call or listens: the newcomer waits for
-    // none of them.
-    beast::error_code ignored;
-    socket.close(ignored);
+  const auto connection = std::make_shared<Connection>(*this, std::move(socket));
+  if (connections_.size() >= bounds_.open && !make_room(false)) {
+    // Every connection works on a call or listens: the newcomer is told so
+    // rather than waiting for one of them.
+    if (connection->refuse(Clock::now())) hold_refused(connection);
     return;
   }
-  const auto connection = std::make_shared<Connection>(*this, std::move(socket));
   connections_.push_back(connection);
   connection->read_request();
   sweep_by(Clock::now() + options_.header_deadline);
 }
 
-bool LoopbackHost::make_room() {
+bool LoopbackHost::make_room(bool free_descriptor) {
   const Clock::time_point now = Clock::now();
-  for (auto it = connections_.begin(); it != connections_.end(); ++it) {
-    const auto open = it->lock();
-    if (open && open->close_if_waiting(now, true)) {
-      connections_.erase(it);
-      return true;
+  if (free_descriptor) {
+    // A refusal held for its reader is the first to go.
+    while (!refused_.empty()) {
+      const auto held = refused_.front().lock();
+      refused_.pop_front();
+      if (held && !held->closed()) {
+        held->close();
+        return true;
+      }
     }
   }
+  for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+    const auto open = it->lock();
+    if (!open) continue;
+    const Connection::GiveWay gave = open->give_way(now, free_descriptor);
+    if (gave == Connection::GiveWay::Kept) continue;
+    connections_.erase(it);
+    if (gave == Connection::GiveWay::Refused) hold_refused(open);
+    return true;
+  }
   return false;
+}
+
+void LoopbackHost::hold_refused(const std::shared_ptr<Connection>& connection) {
+  std::erase_if(refused_, [](const std::weak_ptr<Connection>& held) {
+    const auto open = held.lock();
+    return !open || open->closed();
+  });
+  if (refused_.size() >= kMaxRefusedConnections) {
+    if (const auto oldest = refused_.front().lock()) oldest->close();
+    refused_.pop_front();
+  }
+  refused_.push_back(connection);
+  sweep_by(Clock::now() + kRefusalLinger);
 }
 
 void LoopbackHost::sweep_by(Clock::time_point when) {
@@ -639,18 +756,20 @@ void LoopbackHost::sweep() {
   const auto look_by = [&next](Clock::time_point when) {
     if (!next || when < *next) next = when;
   };
-  std::erase_if(connections_, [&](const std::weak_ptr<Connection>& connection) {
-    const auto open = connection.lock();
-    if (!open || open->close_if_waiting(now, false)) return true;
-    bool busy = false;
-    if (const auto until = open->waiting_until(busy)) {
-      look_by(*until);
-    } else if (busy) {
-      // It may wait for its next request from any moment on.
-      look_by(now + options_.header_deadline);
-    }
-    return open->closed();
-  });
+  for (auto* held : {&connections_, &refused_}) {
+    std::erase_if(*held, [&](const std::weak_ptr<Connection>& connection) {
+      const auto open = connection.lock();
+      if (!open || open->close_if_waiting(now)) return true;
+      bool busy = false;
+      if (const auto until = open->waiting_until(busy)) {
+        look_by(*until);
+      } else if (busy) {
+        // It may wait for its next request from any moment on.
+        look_by(now + options_.header_deadline);
+      }
+      return open->closed();
+    });
+  }
   if (next) sweep_by(*next);
 }
 
@@ -758,6 +877,13 @@ bool LoopbackHost::is_own_origin(std::string_view origin) const {
   return origin == own_origin_ || origin == "http://localhost:" + std::to_string(port_);
 }
 
+std::optional<std::string_view> LoopbackHost::page_address(const Request& request) const {
+  const auto origin = request.find(http::field::origin);
+  if (origin == request.end()) return own_origin_;
+  if (!is_own_origin(view(origin->value()))) return std::nullopt;
+  return view(origin->value());
+}
+
 void LoopbackHost::handle(const std::shared_ptr<Connection>& connection, Request request) {
   const unsigned version = request.version();
   const bool keep_alive = request.keep_alive();
@@ -765,6 +891,10 @@ void LoopbackHost::handle(const std::shared_ptr<Connection>& connection, Request
 
   const auto host = request.find(http::field::host);
   if (host == request.end() || !is_loopback_host(view(host->value()))) return refuse(http::status::forbidden);
+  // Another site's page may hold the cookie's requests too: none of its
+  // requests is answered, on any route.
+  const std::optional<std::string_view> page = page_address(request);
+  if (!page) return refuse(http::status::forbidden);
 
   const std::string_view target = view(request.target());
   const std::size_t query_start = target.find('?');
@@ -787,7 +917,9 @@ void LoopbackHost::handle(const std::shared_ptr<Connection>& connection, Request
   }
   if (request.method() == http::verb::post && path.starts_with(kIpcPrefix)) {
     std::string name(path.substr(kIpcPrefix.size()));
-    return call_command(connection, std::move(request), std::move(name));
+    // Copied before the request moves on.
+    std::string page_text(*page);
+    return call_command(connection, std::move(request), std::move(name), std::move(page_text));
   }
   refuse(request.method() == http::verb::post ? http::status::not_found : http::status::method_not_allowed);
 }
@@ -810,14 +942,22 @@ void LoopbackHost::serve_page(const std::shared_ptr<Connection>& connection, std
 
 void LoopbackHost::open_events(const std::shared_ptr<Connection>& connection) {
   static const auto head = std::make_shared<const std::string>(kEventStreamHead);
-  listeners_.insert(connection);
+  // A page that opens its stream again leaves the old one to close; one
+  // that never does is closed here, the oldest first.
+  while (listeners_.size() >= bounds_.event_streams) {
+    const std::shared_ptr<Connection> oldest = listeners_.front();
+    drop_listener(oldest);
+  }
+  listeners_.push_back(connection);
   listener_count_ = listeners_.size();
   connection->send_text(head);
   connection->watch_for_end();
 }
 
 void LoopbackHost::drop_listener(const std::shared_ptr<Connection>& connection) {
-  if (listeners_.erase(connection) == 0) return;
+  const auto found = std::find(listeners_.begin(), listeners_.end(), connection);
+  if (found == listeners_.end()) return;
+  listeners_.erase(found);
   listener_count_ = listeners_.size();
   connection->close();
 }
@@ -830,19 +970,13 @@ void LoopbackHost::broadcast(const std::shared_ptr<const std::string>& text) {
   }
 }
 
-void LoopbackHost::call_command(const std::shared_ptr<Connection>& connection, Request request, std::string name) {
+void LoopbackHost::call_command(const std::shared_ptr<Connection>& connection, Request request, std::string name,
+                                std::string page) {
   const unsigned version = request.version();
   const bool keep_alive = request.keep_alive();
 
-  std::string page_address = own_origin_;
-  if (const auto origin = request.find(http::field::origin); origin != request.end()) {
-    if (!is_own_origin(view(origin->value()))) {
-      return connection->answer(empty_response(http::status::forbidden, version, keep_alive));
-    }
-    page_address = view(origin->value());
-  }
   if (options_.permission) {
-    if (auto refusal = options_.permission(page_address, name)) {
+    if (auto refusal = options_.permission(page, name)) {
       return connection->answer(
           json_response(http::status::forbidden, version, keep_alive, json_string_text(*refusal)));
     }
@@ -918,6 +1052,15 @@ void LoopbackHost::deliver_reply(std::uint64_t id, IpcReply reply) {
 }
 
 }  // namespace
+
+ConnectionBounds connection_bounds(std::uint64_t descriptor_limit) {
+  constexpr std::uint64_t kKept =
+      kProgramDescriptors + kStoreDescriptors + kArchiveDescriptors + kCopyDescriptors + kMaxRefusedConnections;
+  const std::uint64_t room = descriptor_limit > kKept ? descriptor_limit - kKept : 0;
+  const auto open = static_cast<std::size_t>(
+      std::clamp<std::uint64_t>(room, kFewestOpenConnections, kMaxOpenConnections));
+  return {.open = open, .event_streams = std::clamp<std::size_t>(open / 4, 1, kMaxEventStreams)};
+}
 
 WebHostHandle make_loopback_host(LoopbackHostOptions options) {
   return std::make_shared<LoopbackHost>(std::move(options));

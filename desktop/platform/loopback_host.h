@@ -3,7 +3,8 @@
 // The program without a display: a small HTTP server on 127.0.0.1 that
 // serves the front end to a browser and takes the pages' commands and
 // events over plain requests. Only a page that presents the token printed
-// at start, and reaches us by a loopback host name, is answered.
+// at start, reaches us by a loopback host name and comes from no other
+// origin, is answered, on every route.
 //
 //   GET  <path>       a front-end file (or the entry page) from the PageServer
 //   GET  /events      server-sent events: "event: <name>\ndata: <json>\n\n"
@@ -58,10 +59,47 @@ inline constexpr std::chrono::milliseconds kRequestHeaderDeadline{10'000};
 inline constexpr std::chrono::milliseconds kRequestBodyDeadline{60'000};
 // The connections held open at once. A browser keeps a handful to one
 // host; when a flood fills them, the one waiting longest for its request
-// makes room for the newcomer, so the window's own calls still get in.
-// Far below the usual 1,024 descriptors, which the store and the service
-// need too.
+// makes room for the newcomer, so the window's own calls still get in, and
+// is answered the refusal below should its request still come.
+// Held below what the process may open (see connection_bounds), since the
+// store, the archive and the copies need descriptors too.
 inline constexpr std::size_t kMaxOpenConnections = 256;
+// The event streams held open at once, of the connections above: a page
+// holds one, and a stream over the bound closes the oldest, so that
+// streams never take the places the window's calls need.
+inline constexpr std::size_t kMaxEventStreams = 32;
+// Descriptors kept out of the connections' bound: the program's own
+// (standard streams, the loop's, the service's threads; about 20 at
+// idle), the notebook store's (its database, log, shared memory and lock,
+// and the connections a read or a copy opens beside them), an archive
+// being written or read, and the copies made or received at once.
+inline constexpr std::size_t kProgramDescriptors = 32;
+inline constexpr std::size_t kStoreDescriptors = 16;
+inline constexpr std::size_t kArchiveDescriptors = 8;
+inline constexpr std::size_t kCopyDescriptors = 16;
+// Connections refused for want of a place, held a moment beyond the bound
+// so that the refusal is read before they close (at most this many).
+inline constexpr std::size_t kMaxRefusedConnections = 16;
+// How long a refused connection is held for its client to read the refusal.
+inline constexpr std::chrono::milliseconds kRefusalLinger{2'000};
+// The fewest connections held whatever the limit: the window's calls.
+inline constexpr std::size_t kFewestOpenConnections = 8;
+// The refusal of a call that finds no place: every connection works on a
+// call or listens, or the place it was waiting in went to a newcomer.
+inline constexpr std::string_view kNoPlaceCode = "server_busy";
+inline constexpr std::string_view kNoPlaceMessage =
+    "Kelvra has too many connections open. Try again in a moment.";
+
+struct ConnectionBounds {
+  std::size_t open = kMaxOpenConnections;
+  std::size_t event_streams = kMaxEventStreams;
+};
+
+// The bounds a process that may open `descriptor_limit` descriptors keeps
+// to: the connections leave the descriptors kept above free, and the
+// streams a quarter of the connections at most.
+ConnectionBounds connection_bounds(std::uint64_t descriptor_limit);
+
 // After the system refuses a connection for want of descriptors or memory,
 // accepting waits this long before it tries again instead of spinning.
 inline constexpr std::chrono::milliseconds kAcceptBackoff{100};

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -27,6 +28,8 @@
 #include <boost/beast/http.hpp>
 
 #include <nlohmann/json.hpp>
+
+#include "app/testing/no_free_descriptors.h"
 
 namespace kelvra::desktop::loopback_host_test {
 namespace {
@@ -405,31 +408,169 @@ TEST_F(LoopbackHostTest, ARequestThatKeepsItsHeadersOrBodyWaitingIsClosed) {
   EXPECT_TRUE(dispatch_threads_.size() == 1u);
 }
 
+// The refusal of a call that finds no place, as the page reads it.
+void expect_no_place_refusal(const Response& response) {
+  EXPECT_EQ(response.result_int(), 503u);
+  EXPECT_EQ(header(response, "Content-Type"), "application/json");
+  EXPECT_EQ(response.body(), R"({"code":")" + std::string(kNoPlaceCode) + R"(","message":")" +
+                                 std::string(kNoPlaceMessage) + R"("})");
+}
+
+// Opens `count` connections that send nothing (every other one starts a
+// request it never finishes), oldest first.
+std::vector<tcp::socket> idle_connections(asio::io_context& io, std::uint16_t port, std::size_t count) {
+  std::vector<tcp::socket> idle;
+  idle.reserve(count);
+  const std::string half = "POST /ipc/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  for (std::size_t i = 0; i < count; ++i) {
+    idle.emplace_back(io);
+    idle.back().connect(tcp::endpoint(asio::ip::address_v4::loopback(), port));
+    if (i % 2 == 1) asio::write(idle.back(), asio::buffer(half));
+  }
+  return idle;
+}
+
+// The bounds of this process's descriptor limit, as the host takes them.
+ConnectionBounds own_bounds() {
+  rlimit limit{};
+  EXPECT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  return connection_bounds(limit.rlim_cur);
+}
+
 // More idle connections than the host holds: the oldest make room, and the
-// window's own call is answered while the flood waits. The flood is the
-// test's own loopback sockets, closed when the test ends.
+// window's own call is answered while the flood waits. A connection that
+// gives way holds a refusal, which a request its client sends late reads
+// instead of a reset. The flood is the test's own loopback sockets, closed
+// when the test ends.
 TEST_F(LoopbackHostTest, AFloodOfIdleConnectionsLeavesRoomForTheWindowsCalls) {
   start();
-  constexpr std::size_t kFlood = kMaxOpenConnections + 16;
+  Client kept(port_);
+  EXPECT_EQ(kept.exchange(request(http::verb::post, "/ipc/echo", R"({"args":0})")).body(), R"({"args":0})");
   asio::io_context io;
-  std::vector<tcp::socket> flood;
-  flood.reserve(kFlood);
-  const std::string half = "POST /ipc/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
-  for (std::size_t i = 0; i < kFlood; ++i) {
-    flood.emplace_back(io);
-    flood.back().connect(tcp::endpoint(asio::ip::address_v4::loopback(), port_));
-    // Every other one starts a request it never finishes.
-    if (i % 2 == 1) asio::write(flood.back(), asio::buffer(half));
-  }
+  std::vector<tcp::socket> flood = idle_connections(io, port_, own_bounds().open + 16);
   Client window(port_);
   EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":1})")).body(), R"({"args":1})");
   EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":2})")).body(), R"({"args":2})");
-  // The oldest idle connection was let go to make room.
-  std::array<char, 1> byte{};
+  expect_no_place_refusal(kept.receive());
+  EXPECT_TRUE(kept.ends());
+  http::write(flood.front(), request(http::verb::post, "/ipc/echo", R"({"args":3})"));
+  beast::flat_buffer buffer;
+  Response refused;
+  http::read(flood.front(), buffer, refused);
+  expect_no_place_refusal(refused);
   beast::error_code error;
-  flood.front().read_some(asio::buffer(byte), error);
-  EXPECT_EQ(error, asio::error::eof);
   for (auto& socket : flood) socket.close(error);
+}
+
+// A page that opens event streams and never closes them takes no more
+// places than the streams' bound: the oldest is closed, and the window's
+// calls are answered whatever the number of streams.
+TEST_F(LoopbackHostTest, EventStreamsOverTheirBoundCloseTheOldestAndACallIsStillAnswered) {
+  start();
+  const ConnectionBounds bounds = own_bounds();
+  ASSERT_LT(bounds.event_streams, bounds.open);
+  std::vector<std::unique_ptr<Client>> streams;
+  for (std::size_t i = 0; i < bounds.open + 4; ++i) {
+    streams.push_back(std::make_unique<Client>(port_));
+    streams.back()->send(request(http::verb::get, "/events"));
+    EXPECT_TRUE(streams.back()->read_until("\r\n\r\n").starts_with("HTTP/1.1 200 OK\r\n"));
+  }
+  Client window(port_);
+  EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":1})")).body(), R"({"args":1})");
+  EXPECT_TRUE(streams.front()->ends());
+  EXPECT_TRUE(streams[streams.size() - bounds.event_streams - 1]->ends());
+  host_->emit("kelvra-progress", nlohmann::json::object());
+  for (std::size_t i = streams.size() - bounds.event_streams; i < streams.size(); ++i) {
+    EXPECT_EQ(streams[i]->read_until("\n\n"), "event: kelvra-progress\ndata: {}\n\n");
+  }
+}
+
+// When every place works on a call, a newcomer is answered at once with
+// the refusal and its reason, not left without an answer.
+TEST_F(LoopbackHostTest, ACallThatFindsEveryPlaceWorkingIsRefusedWithTheReason) {
+  start();
+  const std::size_t places = own_bounds().open;
+  std::vector<std::unique_ptr<Client>> working;
+  for (std::size_t i = 0; i < places; ++i) {
+    working.push_back(std::make_unique<Client>(port_));
+    working.back()->send(request(http::verb::post, "/ipc/later", "{}"));
+  }
+  ASSERT_EQ(wait_for_later_calls(places).size(), places);
+  Client newcomer(port_);
+  expect_no_place_refusal(newcomer.exchange(request(http::verb::post, "/ipc/echo", "{}")));
+  EXPECT_TRUE(newcomer.ends());
+  // A place that frees up takes the next call.
+  later_[0](std::string(R"({"answer":1})"));
+  EXPECT_EQ(working[0]->receive().body(), R"({"answer":1})");
+  Client next(port_);
+  EXPECT_EQ(next.exchange(request(http::verb::post, "/ipc/echo", "{}")).body(), "{}");
+}
+
+// Another site's page may make the browser send the cookie: no route
+// answers a request from another origin, the event stream included. The
+// page's own loads, which carry no Origin, are answered.
+TEST_F(LoopbackHostTest, ARequestFromAnotherOriginIsRefusedOnEveryRoute) {
+  start();
+  const std::string own = "http://127.0.0.1:" + std::to_string(port_);
+  struct Case {
+    http::verb verb;
+    const char* target;
+    std::optional<std::string> origin;
+    unsigned status;
+  };
+  const std::vector<Case> cases = {
+      {http::verb::get, "/events", "http://kelvra.example", 403},
+      {http::verb::get, "/events", "null", 403},
+      {http::verb::get, "/app.js", "http://kelvra.example", 403},
+      {http::verb::get, "/", "http://localhost.kelvra.example:1", 403},
+      {http::verb::post, "/ipc/echo", "http://kelvra.example", 403},
+      {http::verb::get, "/app.js", std::nullopt, 200},
+      {http::verb::get, "/app.js", own, 200},
+      {http::verb::post, "/ipc/echo", "http://localhost:" + std::to_string(port_), 200},
+      {http::verb::get, "/events", own, 200},
+      {http::verb::get, "/events", std::nullopt, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " from " + c.origin.value_or("no origin"));
+    Client client(port_);
+    Request asked = request(c.verb, c.target, "{}");
+    if (c.origin) asked.set(http::field::origin, *c.origin);
+    client.send(asked);
+    // The head only: a stream answered would never end.
+    const std::string head = client.read_until("\r\n\r\n");
+    EXPECT_TRUE(head.starts_with("HTTP/1.1 " + std::to_string(c.status) + " ")) << head;
+    if (c.status == 403) {
+      EXPECT_NE(head.find("Content-Length: 0\r\n"), std::string::npos) << head;
+    }
+  }
+}
+
+// The connections' bound leaves the descriptors the store, the archive and
+// the copies need below any limit, and the streams' bound stays below it.
+TEST(ConnectionBoundsTest, TheBoundsLeaveTheDescriptorsTheProgramNeeds) {
+  constexpr std::uint64_t kKept =
+      kProgramDescriptors + kStoreDescriptors + kArchiveDescriptors + kCopyDescriptors + kMaxRefusedConnections;
+  struct Case {
+    std::uint64_t limit;
+    std::size_t open;
+  };
+  const std::vector<Case> cases = {
+      {0, kFewestOpenConnections},
+      {kKept, kFewestOpenConnections},
+      {128, 128 - kKept},
+      {200, 200 - kKept},
+      {kKept + kMaxOpenConnections, kMaxOpenConnections},
+      {1024, kMaxOpenConnections},
+      {RLIM_INFINITY, kMaxOpenConnections},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    const ConnectionBounds bounds = connection_bounds(c.limit);
+    EXPECT_EQ(bounds.open, c.open);
+    EXPECT_GE(bounds.event_streams, 1u);
+    EXPECT_LT(bounds.event_streams, bounds.open);
+    EXPECT_LE(bounds.event_streams, kMaxEventStreams);
+  }
 }
 
 // The CPU time the thread has used so far.
@@ -443,33 +584,8 @@ std::chrono::nanoseconds thread_cpu_time(std::thread& thread) {
   return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
 }
 
-// Lowers this process's descriptor limit to the lowest free descriptor, so
-// that every descriptor the system could give is taken; restored when it
-// goes.
-class NoFreeDescriptors {
- public:
-  NoFreeDescriptors() {
-    if (getrlimit(RLIMIT_NOFILE, &saved_) != 0) return;
-    const int lowest_free = dup(0);
-    if (lowest_free < 0) return;
-    close(lowest_free);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = static_cast<rlim_t>(lowest_free);
-    lowered_ = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
-  }
-  ~NoFreeDescriptors() { restore(); }
-  NoFreeDescriptors(const NoFreeDescriptors&) = delete;
-  NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
-  bool lowered() const { return lowered_; }
-  void restore() {
-    if (lowered_) setrlimit(RLIMIT_NOFILE, &saved_);
-    lowered_ = false;
-  }
-
- private:
-  rlimit saved_{};
-  bool lowered_ = false;
-};
+using app::testing::lowest_free_descriptor;
+using app::testing::NoFreeDescriptors;
 
 // A connection the host cannot take for want of descriptors waits in the
 // queue while the host backs off, using next to no time of its thread, and
@@ -504,6 +620,65 @@ TEST_F(LoopbackHostTest, AcceptingWithoutDescriptorsBacksOffAndAnswersOnceTheyAr
   EXPECT_EQ(answer.body(), R"({"args":3})");
   Client window(port_);
   EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":4})")).body(), R"({"args":4})");
+}
+
+// Waits for `socket` to have bytes to read, up to a guard that only a host
+// that never answers reaches: false then.
+bool readable_before_guard(tcp::socket& socket) {
+  constexpr int kGuardMilliseconds = 60'000;
+  pollfd watched{.fd = socket.native_handle(), .events = POLLIN, .revents = 0};
+  return poll(&watched, 1, kGuardMilliseconds) == 1;
+}
+
+// Idle kept connections hold every descriptor the process may open: one of
+// them is let go for the call that waits in the queue, which is answered
+// while the limit still holds, long before any of them would reach its
+// deadline.
+TEST_F(LoopbackHostTest, IdleConnectionsAtTheDescriptorLimitMakeRoomForACall) {
+  LoopbackHostOptions options;
+  options.header_deadline = std::chrono::hours(1);
+  start(std::move(options));
+  std::vector<std::unique_ptr<Client>> idle;
+  for (int i = 0; i < 3; ++i) {
+    idle.push_back(std::make_unique<Client>(port_));
+    EXPECT_EQ(idle.back()->exchange(request(http::verb::post, "/ipc/echo", "{}")).body(), "{}");
+  }
+  asio::io_context io;
+  tcp::socket waiting(io);
+  waiting.open(tcp::v4());
+  NoFreeDescriptors limit;
+  ASSERT_TRUE(limit.lowered());
+  waiting.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port_));
+  http::write(waiting, request(http::verb::post, "/ipc/echo", R"({"args":5})"));
+  ASSERT_TRUE(readable_before_guard(waiting)) << "the call waiting at the descriptor limit was never answered";
+  beast::flat_buffer buffer;
+  Response answer;
+  http::read(waiting, buffer, answer);
+  EXPECT_EQ(answer.body(), R"({"args":5})");
+  EXPECT_TRUE(idle.front()->ends());
+}
+
+// At a low descriptor limit the host holds fewer connections: idle ones
+// give way while descriptors are still free, rather than once they run out
+// and every call waits for the accept to back off.
+TEST_F(LoopbackHostTest, AtALowDescriptorLimitIdleConnectionsGiveWayBeforeDescriptorsRunOut) {
+  constexpr rlim_t kLowLimit = 128;
+  const std::size_t places = connection_bounds(kLowLimit).open;
+  ASSERT_LT(places, kMaxOpenConnections);
+  {
+    // Taken when the host starts listening.
+    NoFreeDescriptors limit(kLowLimit);
+    ASSERT_TRUE(limit.lowered());
+    start();
+  }
+  asio::io_context io;
+  std::vector<tcp::socket> idle = idle_connections(io, port_, places + 1);
+  Client window(port_);
+  EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":6})")).body(), R"({"args":6})");
+  // The oldest gave way when the last came in, before the window's call.
+  EXPECT_GT(idle.front().available(), 0u);
+  beast::error_code error;
+  for (auto& socket : idle) socket.close(error);
 }
 
 // A page that closes its connection before the answer is told to the

@@ -279,6 +279,8 @@ constexpr CommandRecordRow<ConnectedCommand> kConnectedCommandRows[] = {
     {"accept_algebra_system", kReadGroupCommand<ConnectedAcceptSystemCommand>},
     {"remove_algebra_system", kReadGroupCommand<ConnectedRemoveSystemCommand>},
 };
+static_assert(family_table_matches_document_commands(kConnectedCommandRows, DocumentFamily::connected),
+              "a connected command of kDocumentCommandRows has no row here, or a row here names no connected command");
 
 bool within_document_limits(const Document& document) {
   return document.items.size() <= kDocumentItemsMax && document.working_step_ids.size() <= kDocumentWorkingStepsMax &&

@@ -100,6 +100,8 @@ constexpr CommandRecordRow<CountingCommand> kCountingCommandRows[] = {
     {"branch_counting", &read_item_request_into<CountingCommand, BranchCountingCommand>},
     {"append_working_step", &read_item_request_into<CountingCommand, CountingWorkingStepCommand>},
 };
+static_assert(family_table_matches_document_commands(kCountingCommandRows, DocumentFamily::counting),
+              "a counting command of kDocumentCommandRows has no row here, or a row here names no counting command");
 
 }  // namespace
 

@@ -241,6 +241,8 @@ constexpr CommandRecordRow<DataCommand> kDataCommandRows[] = {
     {"append_data_import", &read_payload_into<DataCommand, AppendDataImportCommand, read_data_request>},
     {"append_working_step", &read_payload_into<DataCommand, DataWorkingStepCommand, read_data_request>},
 };
+static_assert(family_table_matches_document_commands(kDataCommandRows, DocumentFamily::data),
+              "a data command of kDocumentCommandRows has no row here, or a row here names no data command");
 
 }  // namespace
 

@@ -212,6 +212,8 @@ constexpr CommandRecordRow<GeometryCommand> kGeometryCommandRows[] = {
        return GeometryWorkingStepCommand{read_edit_request(command)};
      }},
 };
+static_assert(family_table_matches_document_commands(kGeometryCommandRows, DocumentFamily::geometry),
+              "a geometry command of kDocumentCommandRows has no row here, or a row here names no geometry command");
 
 AppError unconfirmed_mapping_error() {
   return invalid_request_error("Confirm the reviewed symbols and object bindings.");

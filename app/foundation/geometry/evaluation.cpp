@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/function_items/object_items.h"
 #include "core/functions/declared_functions.h"

@@ -97,6 +97,8 @@ constexpr CommandRecordRow<IntegersCommand> kIntegerCommandRows[] = {
     {"branch_integer", &read_item_request_into<IntegersCommand, BranchIntegerCommand>},
     {"append_working_step", &read_item_request_into<IntegersCommand, IntegerWorkingStepCommand>},
 };
+static_assert(family_table_matches_document_commands(kIntegerCommandRows, DocumentFamily::integers),
+              "a integers command of kDocumentCommandRows has no row here, or a row here names no integers command");
 
 }  // namespace
 

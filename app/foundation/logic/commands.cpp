@@ -122,6 +122,8 @@ constexpr CommandRecordRow<LogicCommand> kLogicCommandRows[] = {
     {"remove_logic_proof", &read_payload_into<LogicCommand, RemoveLogicProofCommand, read_logic_request>},
     {"set_math_context", &read_payload_into<LogicCommand, SetLogicContextCommand, read_logic_request>},
 };
+static_assert(family_table_matches_document_commands(kLogicCommandRows, DocumentFamily::logic),
+              "a logic command of kDocumentCommandRows has no row here, or a row here names no logic command");
 
 }  // namespace
 

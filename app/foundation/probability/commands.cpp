@@ -166,6 +166,8 @@ constexpr CommandRecordRow<ProbabilityCommand> kProbabilityCommandRows[] = {
     {"branch_probability", &read_item_request_into<ProbabilityCommand, BranchProbabilityCommand>},
     {"append_working_step", &read_item_request_into<ProbabilityCommand, ProbabilityWorkingStepCommand>},
 };
+static_assert(family_table_matches_document_commands(kProbabilityCommandRows, DocumentFamily::probability),
+              "a probability command of kDocumentCommandRows has no row here, or a row here names no probability command");
 
 }  // namespace
 

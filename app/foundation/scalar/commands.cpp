@@ -194,6 +194,8 @@ constexpr CommandRecordRow<ScalarCommand> kScalarCommandRows[] = {
        return RemoveWorkingStepCommand{text_member_of(command.payload, "stepId")};
      }},
 };
+static_assert(family_table_matches_document_commands(kScalarCommandRows, DocumentFamily::scalar),
+              "a scalar command of kDocumentCommandRows has no row here, or a row here names no scalar command");
 
 // The item a command names that a member of an active group changes only
 // through its group: a context change, a removal and a working step; none

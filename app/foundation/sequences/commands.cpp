@@ -288,6 +288,8 @@ constexpr CommandRecordRow<SequencesCommand> kSequenceCommandRows[] = {
     {"branch_sequence", &read_item_request_into<SequencesCommand, BranchSequenceCommand>},
     {"append_working_step", &read_item_request_into<SequencesCommand, SequenceWorkingStepCommand>},
 };
+static_assert(family_table_matches_document_commands(kSequenceCommandRows, DocumentFamily::sequences),
+              "a sequences command of kDocumentCommandRows has no row here, or a row here names no sequences command");
 
 }  // namespace
 

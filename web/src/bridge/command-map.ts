@@ -362,7 +362,7 @@ export const COMMANDS = {
   copy_make: command<{ withPhotographs: boolean; day: string; id: string }>(),
   copy_cancel: command<{ id: string }>(),
   copy_hand: command<{ path: string; name: string }, { kept?: boolean } | null>(),
-  copy_kept: command<{ made: unknown; pages: unknown }>(),
+  copy_kept: command<{ made: unknown; pages: unknown; path: string }>(),
   copy_receive: command<{ id: string; offset: number; bytes: string }, ServiceAnswer<'id' | 'received'>>(),
   copy_read: command<{ id: string }>(),
   copy_restore: command<{ id: string }>(),

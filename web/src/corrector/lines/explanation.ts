@@ -5,7 +5,7 @@
 import type { TextSegment, TextSegments } from '../../math/marked';
 import type { LinesWords } from '../../texts/corrector/lines';
 import type { SlipTable, SlipWords } from '../../texts/slips';
-import { drawnShape, isVerification, valueSegment } from '../marking/notes';
+import { angleValueNote, drawnShape, isVerification, valueSegment } from '../marking/notes';
 import { lineNumbers } from '../marking/numbering';
 import { holdsAt, undefinedSide, valueText, witnessPoint } from '../marking/witness';
 import { statesTerms, termWitness } from '../marking/sequence-terms';
@@ -157,6 +157,8 @@ function rulePart(ctx: ExplanationContext, line: MarkedLine, reference: MarkedLi
   const w = ctx.words;
   const slip = slipPart(ctx, line);
   if (slip) return { part: { part: 'rule', title: w.parts.rule, parts: [], slip }, found: true };
+  const angle = angleValueNote(w, line.mark);
+  if (angle) return { part: { part: 'rule', title: w.parts.rule, parts: angle }, found: true };
   const mine = sides(line.text);
   const theirs = reference ? sides(reference.text) : null;
   if (mine && theirs) {

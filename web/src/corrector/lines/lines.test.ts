@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { TextSegments } from '../../math/marked';
 import { english, portuguese } from '../../texts/corrector/lines';
+import { correctorWordsFor } from '../../texts/corrector-words';
 import { slipWords } from '../../texts/slips';
 import { ln, marking, type LineSpec } from '../marking/fixtures';
 import { scriptedCommands } from '../testing/scripted-commands';
@@ -15,6 +16,7 @@ import {
   type EditorKey,
 } from './correction';
 import { buildExplanation } from './explanation';
+import { buildOpenReason } from './open-reason';
 import { cropAround } from './LineViews';
 import { stepCountSentence } from './small-steps';
 
@@ -75,6 +77,44 @@ describe('explanation builders', () => {
     expect(found.steps.map((s) => s.part)).toEqual(['checked', 'experiment', 'shows', 'rule', 'now']);
     expect(plain(found.steps[1].parts)).toBe('I tried $x = 2$, which is a solution of line 1. It is not a solution of line 2.');
     expect(plain(found.steps[3].parts)).toBe("I didn't find the rule that failed.");
+  });
+
+  it('explains a wrong angle by the value it gives, in each language', () => {
+    const lines = [
+      ln('6cos(x)=3', 'given'),
+      ln('cos(x)=1/2', 'ok', { against: 0 }),
+      ln('x=π/4', 'wrong', {
+        against: 1,
+        angle: { call: 'cos(π/4)', value: '√2/2', wanted: '1/2' },
+        witness: { symbol: 'x', value: null, notation: '\\frac{\\pi}{3}', solves: 'above', above: {}, here: {} },
+      }),
+    ];
+    const ruleOf = (words: typeof english) =>
+      buildExplanation({ marking: marking([{ lines }]), exercise: 0, index: 2, words, slips: slipWords.en })!.steps.find(
+        (s) => s.part === 'rule',
+      )!;
+    const math = '$\\cos\\left(\\frac{\\pi }{4}\\right) = \\frac{\\sqrt{2}}{2}$';
+    expect(plain(ruleOf(english).parts)).toBe(`${math}, not $\\frac{1}{2}$.`);
+    expect(plain(ruleOf(portuguese).parts)).toBe(`${math}, e não $\\frac{1}{2}$.`);
+    expect(nowOf(lines, 2)).toBe('Write line 3 again in your notebook, starting from line 2.');
+  });
+
+  it('shows a line left open beside the line that holds what could not be weighed', () => {
+    const lines = [
+      ln('log(2x-2)=log(8)', 'given', { thread: 0 }),
+      ln('2x-2=8', 'unjudged', { code: 'real_value', unweighed: { line: 0, what: 'logarithm' } }),
+      ln('2x=10', 'unjudged', { code: 'real_value', unweighed: { line: 0, what: 'logarithm' } }),
+    ];
+    const open = buildOpenReason({
+      marking: marking([{ lines }]),
+      exercise: 0,
+      index: 2,
+      words: english,
+      markingWords: correctorWordsFor('en').markingWords,
+      slips: slipWords.en,
+    })!;
+    expect([open.line, open.against, open.againstAt]).toEqual([3, 1, 0]);
+    expect(plain(open.reason)).toContain('Line 1 holds a logarithm');
   });
 
   it('explains a wrong term as a term of the sequence, not as a solution', () => {

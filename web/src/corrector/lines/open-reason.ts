@@ -38,7 +38,10 @@ export function buildOpenReason({ marking, exercise, index, words, markingWords,
   if (!line || !hasOpenReason(line)) return null;
   const numbers = lineNumbers(marking)[exercise] ?? [];
   const numberOf = (at: number) => numbers[at] ?? at + 1;
-  const againstAt = line.mark.against ?? (index > 0 ? index - 1 : null);
+  // A line left open for what another line holds is shown beside that line.
+  const unweighed = line.mark.extra.unweighed as { line?: unknown } | null | undefined;
+  const holder = typeof unweighed?.line === 'number' && unweighed.line !== index ? unweighed.line : null;
+  const againstAt = line.mark.against ?? holder ?? (index > 0 ? index - 1 : null);
   const against = againstAt === null ? null : numberOf(againstAt);
   const number = numberOf(index);
   return {

@@ -119,6 +119,29 @@ function putInNote(ctx: NoteContext, mark: Mark): TextSegments | null {
   );
 }
 
+// What the exact arithmetic could not weigh, and on which line, when the
+// checker named it: the note says it is Kelvra's limit, not a mistake.
+function unweighedNote(ctx: NoteContext, index: number): TextSegments | null {
+  const found = ctx.marking.exercises[ctx.exercise].lines[index].mark.extra.unweighed as
+    | { line?: unknown; what?: unknown }
+    | null
+    | undefined;
+  if (!found || typeof found.what !== 'string' || !Object.hasOwn(ctx.words.unweighedParts, found.what)) return null;
+  const part = ctx.words.unweighedParts[found.what];
+  const at = typeof found.line === 'number' && Number.isInteger(found.line) ? found.line : index;
+  return [t(ctx.words.unweighed(part, at === index ? null : numberOf(ctx, at)))];
+}
+
+// A wrong angle told by the value it gives ("cos(π/4) = √2/2, not 1/2"),
+// when the checker sent it.
+export function angleValueNote(words: Pick<MarkingWords, 'angleValue'>, mark: Mark): TextSegments | null {
+  const angle = mark.extra.angle as { call?: unknown; value?: unknown; wanted?: unknown } | null | undefined;
+  if (!angle || typeof angle.call !== 'string' || typeof angle.value !== 'string' || typeof angle.wanted !== 'string') {
+    return null;
+  }
+  return words.angleValue(valueSegment(`${angle.call} = ${angle.value}`), valueSegment(angle.wanted));
+}
+
 // Why an open line was not checked.
 export function openReason(ctx: NoteContext, index: number): TextSegments {
   const line = ctx.marking.exercises[ctx.exercise].lines[index];
@@ -136,6 +159,8 @@ export function openReason(ctx: NoteContext, index: number): TextSegments {
     const names = witnessNames(mark);
     return [t(names.length >= 2 ? words.needsContextNamed(names) : words.reasons.needs_context)];
   }
+  const unweighed = unweighedNote(ctx, index);
+  if (unweighed) return unweighed;
   if (code !== 'general' && Object.hasOwn(words.reasons, code)) return [t(words.reasons[code])];
   if (hasUnclosedBracket(line.text)) return [t(words.unclosedBracket)];
   return [t(words.reasons.general)];
@@ -200,7 +225,7 @@ export function lineNote(ctx: NoteContext, index: number): TextSegments | null {
     if (mark.remainder?.large) {
       return words.remainderLarge(valueSegment(mark.remainder.remainder), valueSegment(mark.remainder.divisor));
     }
-    let comparison = slipFact(ctx, line);
+    let comparison = slipFact(ctx, line) ?? angleValueNote(words, mark);
     if (!comparison && mark.problem !== null) {
       comparison = [t(mark.triangle ? words.differsFromTriangle : words.differsFromProblem)];
     } else if (!comparison && mark.against !== null) {

@@ -302,7 +302,7 @@ describe('notes', () => {
     const fixed = Object.keys(en.reasons).filter((code) => code !== 'general');
     for (const code of fixed) expect(reason({ code })).toBe(en.reasons[code]);
     for (const code of fixed) expect(reason({ code }, 'x', pt)).toBe(pt.reasons![code]);
-    expect(fixed).toHaveLength(24);
+    expect(fixed).toHaveLength(25);
     expect([
       reason({ code: 'general' }),
       reason({ code: 'never_heard_of' }),
@@ -324,6 +324,61 @@ describe('notes', () => {
       'With x = 2 (from line 2).',
       "I don't take this derivative yet: of |x|, of an angle in degrees, or beyond the third.",
     ]);
+  });
+
+  // An open line whose comparison could not be weighed names what and where,
+  // says it is Kelvra's limit and that the line may well be right; a right
+  // and a wrong step after the same line get the same note, in each language.
+  it('tells a line left open by what Kelvra could not weigh, as its limit', () => {
+    const open = (mark: Record<string, unknown>, words = en) =>
+      plain(rowsOf([ln('log(2x − 2) = log 8', 'given', { thread: 0 }), ln('2x − 2 = 8', 'unjudged', mark)], true, words)[1].note);
+    const cases: Array<[Record<string, unknown>, string, string]> = [
+      [
+        { code: 'real_value', unweighed: { line: 0, what: 'logarithm' } },
+        "Line 1 holds a logarithm, which I can't work out exactly yet, so I couldn't compare this line with it. That is my limit, not a mistake: this line may well be right.",
+        'A linha 1 tem um logaritmo, que ainda não consigo calcular de forma exata, por isso não consegui comparar esta linha com ela. É um limite meu, não um erro: esta linha pode bem estar certa.',
+      ],
+      [
+        { code: 'root_unavailable', unweighed: { line: 0, what: 'root' } },
+        "Line 1 holds a root of an expression with a letter, which I can't work out exactly yet, so I couldn't compare this line with it. That is my limit, not a mistake: this line may well be right.",
+        'A linha 1 tem uma raiz de uma expressão com letras, que ainda não consigo calcular de forma exata, por isso não consegui comparar esta linha com ela. É um limite meu, não um erro: esta linha pode bem estar certa.',
+      ],
+      [
+        { code: 'real_value', unweighed: { line: 1, what: 'power' } },
+        "This line holds a power with a letter or a fraction in its exponent, which I can't work out exactly yet, so I couldn't check it. That is my limit, not a mistake: the line may well be right.",
+        'Esta linha tem uma potência com uma letra ou uma fração no expoente, que ainda não consigo calcular de forma exata, por isso não a consegui conferir. É um limite meu, não um erro: a linha pode bem estar certa.',
+      ],
+      // A marking kept before the checker named the part still gives a reason.
+      [
+        { code: 'real_value' },
+        "This line, or the one it comes from, holds a value I can't work out exactly yet (a logarithm, a root or a power), so I couldn't check it. That is my limit, not a mistake: the line may well be right.",
+        'Esta linha, ou a linha de onde vem, tem um valor que ainda não consigo calcular de forma exata (um logaritmo, uma raiz ou uma potência), por isso não a consegui conferir. É um limite meu, não um erro: a linha pode bem estar certa.',
+      ],
+      [
+        { code: 'root_unavailable' },
+        'So far I only work out square roots of numbers, and not here.',
+        'Ainda só calculo raízes quadradas de números, e não aqui.',
+      ],
+      // A part the words do not know falls back to the code's reason.
+      [
+        { code: 'real_value', unweighed: { line: 0, what: 'spell' } },
+        "This line, or the one it comes from, holds a value I can't work out exactly yet (a logarithm, a root or a power), so I couldn't check it. That is my limit, not a mistake: the line may well be right.",
+        'Esta linha, ou a linha de onde vem, tem um valor que ainda não consigo calcular de forma exata (um logaritmo, uma raiz ou uma potência), por isso não a consegui conferir. É um limite meu, não um erro: a linha pode bem estar certa.',
+      ],
+    ];
+    for (const [mark, english, portuguese] of cases) {
+      expect(open(mark)).toBe(english);
+      expect(open(mark, pt)).toBe(portuguese);
+    }
+  });
+
+  it('tells a wrong angle by the value it gives', () => {
+    const angle = { call: 'cos(π/4)', value: '√2/2', wanted: '1/2' };
+    const note = (words = en) =>
+      rowsOf([start, ln('cos(x) = 1/2', 'ok', { thread: 0, against: 0 }), ln('x = π/4', 'wrong', { thread: 0, against: 1, angle })], true, words)[2]
+        .note;
+    expect(note()).toEqual([{ math: '\\cos\\left(\\frac{\\pi }{4}\\right) = \\frac{\\sqrt{2}}{2}' }, { text: ', not ' }, { math: '\\frac{1}{2}' }, { text: '.' }]);
+    expect(plain(note(pt))).toContain(', e não ');
   });
 
   it('leaves the lines of a statement without notes', () => {

@@ -72,7 +72,7 @@ export function CopySheet({ open, sizes, onClose, onKept, now = () => new Date()
     try {
       const handed = await invoke('copy_hand', { path: made.path, name: made.name });
       if (handed?.kept !== true) return setStage({ kind: 'choosing', problem: null });
-      await invoke('copy_kept', { made: made.made, pages: made.pages });
+      await invoke('copy_kept', { made: made.made, pages: made.pages, path: made.path });
     } catch {
       return setStage({ kind: 'choosing', problem: 'notSaved' });
     }

@@ -89,7 +89,7 @@ describe('the copy sheet', () => {
     const [make] = commands.callsOf('copy_make');
     expect(make).toEqual({ withPhotographs: false, day: expect.stringMatching(/^\d{4}-\d{2}-\d{2}$/), id: expect.stringMatching(/^[0-9a-f-]{36}$/) });
     expect(commands.callsOf('copy_hand')).toEqual([{ path: MADE.path, name: MADE.name }]);
-    expect(commands.callsOf('copy_kept')).toEqual([{ made: MADE.made, pages: 3 }]);
+    expect(commands.callsOf('copy_kept')).toEqual([{ made: MADE.made, pages: 3, path: MADE.path }]);
     expect(sheet()).toBeNull();
     expect(mounted!.container.textContent).toContain('Saved. You can restore it whenever you like.');
     expect(mounted!.moves).toEqual([{ to: { screen: 'me' }, replace: true }]);

@@ -214,6 +214,14 @@ describe('write screen, keyboard form', () => {
     field instanceof HTMLElement && field.focus();
     await click(buttonNamed(container, 'Take line 2 off the page'));
     await settle();
+    // Ctrl+Shift+Z is redo, and Ctrl+Y too: neither takes the removal back.
+    const writes = commands.callsOf('write_page').length;
+    for (const key of [{ key: 'Z', shiftKey: true }, { key: 'z', shiftKey: true }, { key: 'y' }]) {
+      await act(async () => void window.dispatchEvent(new KeyboardEvent('keydown', { ...key, ctrlKey: true, cancelable: true })));
+      await settle();
+      expect(kept(), JSON.stringify(key)).toHaveLength(1);
+    }
+    expect(commands.callsOf('write_page')).toHaveLength(writes);
     await act(async () => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, cancelable: true })));
     await settle();
     expect(kept()).toHaveLength(2);

@@ -112,7 +112,20 @@ describe('a stored check read as text', () => {
         operation: { id: 'check_identity', version: 1 },
         diagnostic: { code: 'degree_unavailable', message: 'One original side exceeds the current polynomial view.' },
       },
-      ['Check unavailable', 'One original side exceeds the current polynomial view.'],
+      [
+        'Check unavailable',
+        'One original side exceeds the current polynomial view.',
+        "Kelvra can't weigh this exactly yet: that is its limit, not a mistake, and the step may well be right.",
+      ],
+    ],
+    [
+      'a step after a logarithm',
+      { outcome: 'unavailable', diagnostic: { code: 'real_value', message: 'This line is worth a real number.' } },
+      [
+        'Check unavailable',
+        'This line is worth a real number.',
+        "Kelvra can't weigh this exactly yet: that is its limit, not a mistake, and the step may well be right.",
+      ],
     ],
     [
       'a check that ran under its operation',

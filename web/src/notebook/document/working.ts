@@ -111,6 +111,17 @@ export function outcomeWord(outcome: StepOutcome): string {
   return outcome === 'unavailable' ? workingWords.checkUnavailable : workingWords.outcomes[outcome];
 }
 
+// The codes of a check that could not weigh the lines exactly (a logarithm,
+// a root of a letter, a power, a degree beyond reach): Kelvra's limit, not
+// the student's mistake.
+const WEIGHING_LIMITS = new Set([
+  'real_value',
+  'root_unavailable',
+  'degree_unavailable',
+  'absolute_unavailable',
+  'variable_denominator',
+]);
+
 // What a stored check shows: its outcome, its claim and diagnostic, and what
 // its witness found. `nameOf` names a symbol of the item's context.
 export function evidenceLines(evidence: unknown, nameOf: (symbolId: string) => string): { outcome: string; lines: EvidencePart[][] } {
@@ -124,6 +135,10 @@ export function evidenceLines(evidence: unknown, nameOf: (symbolId: string) => s
   if (typeof record.claim === 'string' && record.claim !== '' && record.claim !== operationId) lines.push([record.claim]);
   const diagnostic = isRecord(record.diagnostic) ? record.diagnostic.message : null;
   if (typeof diagnostic === 'string' && diagnostic !== '') lines.push([diagnostic]);
+  const code = isRecord(record.diagnostic) ? record.diagnostic.code : null;
+  if (outcomeOf(evidence) === 'unavailable' && typeof code === 'string' && WEIGHING_LIMITS.has(code)) {
+    lines.push([words.weighingLimit]);
+  }
   const witness = isRecord(record.witness) ? record.witness : null;
   if (witness) {
     if (isRational(witness.value) && typeof witness.targetSymbolId === 'string') {

@@ -3,6 +3,7 @@
 // line with its correction (English base, European Portuguese).
 // Mathematics arrives as ready segments ({ math }); line numbers as numbers.
 import type { TextSegment, TextSegments } from '../../math/marked';
+import { english as markingEnglish, portuguese as markingPortuguese } from './marking';
 
 type Seg = TextSegment;
 const t = (text: string): Seg => ({ text });
@@ -294,6 +295,8 @@ export const english = {
     t(`So line ${line} doesn't have the same value as line ${against}.`),
   ],
   noRule: "I didn't find the rule that failed.",
+  // A wrong angle: the value it gives, as the line's note says it.
+  angleValue: markingEnglish.angleValue,
   // A line of terms, checked against the sequence a line above defines.
   checkedTerms: (line: number, against: number): TextSegments => [
     t(`Every right step keeps the sequence. I checked whether the terms line ${line} gives are those of the sequence of line ${against}.`),
@@ -534,6 +537,7 @@ export const portuguese: LinesWords = {
   showsEquation: (line, against) => [t(`Então a linha ${line} já não tem as mesmas soluções que a linha ${against}.`)],
   showsValue: (line, against) => [t(`Então a linha ${line} não tem o mesmo valor que a linha ${against}.`)],
   noRule: 'Não encontrei a regra que falhou.',
+  angleValue: markingPortuguese.angleValue ?? markingEnglish.angleValue,
   sameSide: (same) => {
     const other = same === 1 ? 2 : 1;
     return [

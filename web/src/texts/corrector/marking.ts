@@ -266,7 +266,25 @@ export const english = {
     drawing_photo: "I don't read drawings in a photograph yet.",
     value_unavailable: "I can't do the arithmetic of this line yet.",
     needs_context: "I don't check calculations with more than one variable yet.",
+    real_value:
+      "This line, or the one it comes from, holds a value I can't work out exactly yet (a logarithm, a root or a power), so I couldn't check it. That is my limit, not a mistake: the line may well be right.",
   } as Record<string, string>,
+  // What could not be weighed exactly, by the mark's `unweighed.what`.
+  unweighedParts: {
+    logarithm: 'a logarithm',
+    power: 'a power with a letter or a fraction in its exponent',
+    root: 'a root of an expression with a letter',
+    trigonometric: 'a trigonometric function of a letter',
+    function: 'a function',
+  } as Record<string, string>,
+  // A line left open because a part of it, or of the line it was compared
+  // with, could not be weighed exactly: Kelvra's limit, not the student's.
+  unweighed: (part: string, line: number | null) =>
+    line === null
+      ? `This line holds ${part}, which I can't work out exactly yet, so I couldn't check it. That is my limit, not a mistake: the line may well be right.`
+      : `Line ${line} holds ${part}, which I can't work out exactly yet, so I couldn't compare this line with it. That is my limit, not a mistake: this line may well be right.`,
+  // A wrong angle told by the value it gives: cos(π/4) = √2/2, not 1/2.
+  angleValue: (call: Seg, wanted: Seg): TextSegments => [call, t(', not '), wanted, t('.')],
   differsFromUnchecked: (line: number) =>
     `It differs from line ${line}, and that line was not checked. So I don't mark it.`,
   needsContextNamed: (names: string[]) =>
@@ -486,7 +504,21 @@ export const portuguese: Partial<typeof english> = {
     drawing_photo: 'Ainda não leio desenhos numa fotografia.',
     value_unavailable: 'Ainda não consigo fazer as contas desta linha.',
     needs_context: 'Ainda não confiro contas com mais de uma variável.',
+    real_value:
+      'Esta linha, ou a linha de onde vem, tem um valor que ainda não consigo calcular de forma exata (um logaritmo, uma raiz ou uma potência), por isso não a consegui conferir. É um limite meu, não um erro: a linha pode bem estar certa.',
   },
+  unweighedParts: {
+    logarithm: 'um logaritmo',
+    power: 'uma potência com uma letra ou uma fração no expoente',
+    root: 'uma raiz de uma expressão com letras',
+    trigonometric: 'uma função trigonométrica de uma letra',
+    function: 'uma função',
+  },
+  unweighed: (part, line) =>
+    line === null
+      ? `Esta linha tem ${part}, que ainda não consigo calcular de forma exata, por isso não a consegui conferir. É um limite meu, não um erro: a linha pode bem estar certa.`
+      : `A linha ${line} tem ${part}, que ainda não consigo calcular de forma exata, por isso não consegui comparar esta linha com ela. É um limite meu, não um erro: esta linha pode bem estar certa.`,
+  angleValue: (call, wanted) => [call, t(', e não '), wanted, t('.')],
   differsFromUnchecked: (line) => `É diferente da linha ${line}, e essa linha não foi conferida. Por isso não a marco.`,
   needsContextNamed: (names) => `Ainda não confiro contas com mais de uma variável, e esta tem ${names.length}: ${joinPt(names)}.`,
   unclosedBracket: 'Falta fechar um parêntesis. Assim não a consigo conferir.',
