@@ -25,6 +25,11 @@
 // the focus while they work. The margin's "Why?" chips and the side column's
 // width handle are measured as targets. The notebook's desk reflows at
 // 320 pixels: no sideways scroll, nothing of its bar or heading cut off.
+// A construction's "Review" keeps the focus in view as its review is drawn
+// above it. A scalar item's Working with saved steps, and the path so far
+// beside it (in the Ask drawer when narrow, under a bar of areas it leaves
+// uncovered), are audited wide and narrow for violations of any impact, the
+// path's entries whole within their panel.
 import { readFileSync } from 'node:fs';
 import { STEP_TIMEOUT_MS, drawnJpeg, focusOn, focusedName, introAlreadySeen, runWalk, step, until } from './harness.mjs';
 import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
@@ -54,8 +59,9 @@ function known(rule, target) {
 }
 
 // Runs axe over the whole document and answers its critical and serious
-// violations as lines of text, the known ones left out.
-async function violations(page) {
+// violations (with `every`, those of any impact) as lines of text, the known
+// ones left out.
+async function violations(page, { every = false } = {}) {
   const loaded = await page.evaluate(() => typeof window.axe === 'object');
   if (!loaded) await page.evaluate(AXE);
   const found = await page.evaluate(async () => {
@@ -71,7 +77,7 @@ async function violations(page) {
   const lines = [];
   for (const violation of found) {
     for (const node of violation.nodes) {
-      if (!FAILING_IMPACTS.has(node.impact ?? violation.impact) && !FAILING_RULES.has(violation.id)) continue;
+      if (!every && !FAILING_IMPACTS.has(node.impact ?? violation.impact) && !FAILING_RULES.has(violation.id)) continue;
       if (known(violation.id, node.target)) continue;
       lines.push(`${violation.id} (${node.impact ?? violation.impact}) ${node.target}: ${String(node.summary).replace(/\s+/g, ' ')}`);
     }
@@ -369,10 +375,10 @@ async function notebookMode(page, mode) {
   await until(`the notebook in ${mode} mode`, async () => (await page.evaluate(() => document.documentElement.dataset.colorMode)) === mode || 'not yet');
 }
 
-async function auditNotebook(page, screen, failures) {
+async function auditNotebook(page, screen, failures, options = {}) {
   for (const mode of ['light', 'dark']) {
     await notebookMode(page, mode);
-    for (const line of await violations(page)) {
+    for (const line of await violations(page, options)) {
       failures.push(`${screen}, ${mode}: ${line}`);
       console.log(`  ${mode}: ${line}`);
     }
@@ -392,8 +398,9 @@ async function family(page, tab, region) {
 
 // A button that starts work pressed from the keyboard: while it works it
 // keeps the focus, so once `produced` shows, the focus is still on the button
-// or in what the work produced, never on the page's body.
-async function pressKeepingFocus(page, what, button, produced) {
+// or in what the work produced, never on the page's body; with `inView`, it
+// also stands in view.
+async function pressKeepingFocus(page, what, button, produced, { inView = false } = {}) {
   const pressed = await button.elementHandle();
   await pressed.focus();
   await page.keyboard.press('Enter');
@@ -403,7 +410,28 @@ async function pressKeepingFocus(page, what, button, produced) {
     const inProduced = await produced.evaluate((element) => element.contains(document.activeElement)).catch(() => false);
     return kept || inProduced || `focus on ${(await focusedName(page)).slice(0, 80)}`;
   });
+  if (inView) await until(`the focus kept by ${what} in view`, () => focusInView(page));
   await pressed.dispose();
+}
+
+// The focused element stands within the window and within every box that
+// scrolls or clips it (a dialog's body); true, or where it stands.
+function focusInView(page) {
+  return page.evaluate(() => {
+    const focused = document.activeElement;
+    if (!(focused instanceof HTMLElement) || focused === document.body) return 'no focus';
+    const box = focused.getBoundingClientRect();
+    const boxes = [{ top: 0, bottom: window.innerHeight, left: 0, right: window.innerWidth, name: 'the window' }];
+    for (let node = focused.parentElement; node && node !== document.body; node = node.parentElement) {
+      const style = getComputedStyle(node);
+      if (/(auto|scroll|hidden|clip)/.test(`${style.overflowX} ${style.overflowY}`)) {
+        const r = node.getBoundingClientRect();
+        boxes.push({ top: r.top, bottom: r.bottom, left: r.left, right: r.right, name: node.className });
+      }
+    }
+    const out = boxes.find((r) => box.top < r.top - 0.5 || box.bottom > r.bottom + 0.5 || box.left < r.left - 0.5 || box.right > r.right + 0.5);
+    return out ? `the focus at ${Math.round(box.top)}–${Math.round(box.bottom)} is out of ${out.name} (${Math.round(out.top)}–${Math.round(out.bottom)})` : true;
+  });
 }
 
 // Typed statements reviewed on the source's algebra tab (another family's
@@ -468,8 +496,8 @@ const WORKSPACES = [
       await page.getByRole('button', { name: 'Add mathematics' }).first().click();
       await page.getByRole('menuitem', { name: 'Construction', exact: true }).click();
       const editor = page.getByRole('dialog', { name: 'New construction' });
-      await editor.getByRole('textbox', { name: 'Title' }).fill('Two points');
-      for (const [index, [label, x, y]] of [['A', '0', '0'], ['B', '1', '1']].entries()) {
+      await editor.getByRole('textbox', { name: 'Title' }).fill('Three points');
+      for (const [index, [label, x, y]] of [['A', '0', '0'], ['B', '1', '1'], ['C', '2', '0']].entries()) {
         await editor.getByRole('button', { name: 'Add object' }).click();
         const row = editor.locator('.geometry-object-row').nth(index);
         await row.getByRole('textbox', { name: 'Label' }).fill(label);
@@ -477,12 +505,14 @@ const WORKSPACES = [
         await row.getByRole('textbox', { name: 'x', exact: true }).fill(x);
         await row.getByRole('textbox', { name: 'y', exact: true }).fill(y);
       }
-      await editor.getByRole('button', { name: 'Review', exact: true }).click();
+      // The review is drawn above the button, which stays in view.
+      const review = editor.getByRole('button', { name: 'Review', exact: true });
+      await pressKeepingFocus(page, 'the construction\'s "Review"', review, editor.locator('.geometry-review'), { inView: true });
       await editor.locator('.geometry-review [data-object-id]').nth(1).waitFor();
       await editor.getByRole('button', { name: 'Accept', exact: true }).click();
       await editor.waitFor({ state: 'detached' });
       const workspace = page.locator('.geometry-workspace');
-      if ((await workspace.count()) === 0) await itemBar(page).selectOption({ label: 'Two points' });
+      if ((await workspace.count()) === 0) await itemBar(page).selectOption({ label: 'Three points' });
       return workspace;
     },
   ],
@@ -612,6 +642,69 @@ async function headingNamedInWords(page, what, failures) {
   if (name !== null && /[\\{}^_]|\b(?:text|begin|end)\(/.test(name)) failures.push(`${what}: the heading is named "${name}"`);
 }
 
+// A scalar item's Working with two saved steps (`statements`, the first
+// checked, the second refuted), then the path so far (`openPath` shows it,
+// `closePath` puts it away while the mode is set, as a modal drawer must):
+// axe finds nothing of any impact on either, in each mode, and every entry
+// of the path stands whole within its panel and the window.
+async function workingAndPath(page, at, statements, { openPath, closePath = async () => {} }, failures) {
+  const stage = page.locator('.scalar-workspace');
+  await stage.getByRole('tab', { name: 'Working' }).click();
+  const field = stage.getByRole('textbox', { name: 'Next statement' });
+  for (const [index, statement] of statements.entries()) {
+    await field.fill(statement);
+    await field.press('Enter');
+    await stage.getByText(`${index + 1} saved attempts`).waitFor();
+  }
+  const marks = stage.locator('.working-steps .working-mark');
+  await until(`${at}: the saved steps' outcomes`, async () => {
+    const shown = await marks.allTextContents();
+    return JSON.stringify(shown) === JSON.stringify(['Checked', 'Counterexample found']) || JSON.stringify(shown);
+  });
+  await auditNotebook(page, `${at} notebook Working with saved steps`, failures, { every: true });
+  for (const mode of ['light', 'dark']) {
+    await closePath();
+    await notebookMode(page, mode);
+    await openPath();
+    await pathAudited(page, `${at} path so far, ${mode}`, failures);
+  }
+  await closePath();
+  await notebookMode(page, 'light');
+}
+
+async function pathAudited(page, what, failures) {
+  const path = page.getByRole('region', { name: '03 / THE PATH SO FAR' });
+  await path.locator('.working-mark-refuted').waitFor();
+  const cut = await path.evaluate((region) => {
+    const panel = region.getBoundingClientRect();
+    const width = document.documentElement.clientWidth;
+    return [...region.querySelectorAll('.history-list > li')]
+      .map((entry) => ({ box: entry.getBoundingClientRect(), text: entry.textContent }))
+      .filter(({ box }) => box.left < panel.left - 0.5 || box.right > panel.right + 0.5 || box.left < 0 || box.right > width + 0.5)
+      .map(({ box, text }) => `"${text}" at ${Math.round(box.left)}–${Math.round(box.right)} in ${Math.round(panel.left)}–${Math.round(panel.right)}`);
+  });
+  for (const line of cut) failures.push(`${what}: ${line}`);
+  for (const line of await violations(page, { every: true })) {
+    failures.push(`${what}: ${line}`);
+    console.log(`  ${line}`);
+  }
+}
+
+// The bar of the notebook's areas stands in view, none of its buttons under
+// an open drawer.
+async function areasUncovered(page, what, failures) {
+  const covered = await page.getByRole('navigation', { name: 'Notebook areas' }).evaluate((bar) =>
+    [...bar.querySelectorAll('button')]
+      .filter((button) => {
+        const box = button.getBoundingClientRect();
+        const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+        return hit === null || !button.contains(hit);
+      })
+      .map((button) => button.textContent),
+  );
+  for (const name of covered) failures.push(`${what}: the areas' "${name}" is covered`);
+}
+
 // A narrow notebook: a new page focuses its heading; the source drawer's
 // dimmed stage is no second "Close panel"; "Use mathematics" closes the
 // drawer and focuses the new item's heading.
@@ -664,6 +757,21 @@ async function narrowNotebook(first, address, failures) {
   await itemHeadingFocused(page, 'narrow notebook');
   await headingNamedInWords(page, 'narrow notebook item', failures);
   await auditNotebook(page, 'narrow notebook new item', failures);
+  step('the narrow notebook: the Working with saved steps, and the path so far in the Ask drawer');
+  const areas = page.getByRole('navigation', { name: 'Notebook areas' });
+  const drawer = page.locator('.workspace-drawer-companion');
+  await workingAndPath(page, 'narrow', ['x^2 - 5x = -6', 'x = 4'], {
+    openPath: async () => {
+      await areas.getByRole('button', { name: 'History' }).click();
+      await drawer.waitFor();
+      await areasUncovered(page, 'narrow notebook with the Ask drawer open', failures);
+    },
+    closePath: async () => {
+      if ((await drawer.count()) === 0) return;
+      await areas.getByRole('button', { name: 'Explore' }).click();
+      await drawer.waitFor({ state: 'detached' });
+    },
+  }, failures);
   await notebookMode(page, 'light');
   await context.close();
 }
@@ -716,6 +824,15 @@ async function notebook(page, address, failures) {
     await headingNamedInWords(page, `notebook ${name}`, failures);
     await auditNotebook(page, `notebook ${name}`, failures);
   }
+  step('the notebook: the Working with saved steps, and the path so far beside it');
+  await (await typed(page, '2x + 1 = 5')).getByRole('button', { name: 'Use mathematics' }).click();
+  await page.locator('.scalar-workspace').waitFor();
+  await workingAndPath(page, 'wide', ['2x = 4', 'x = 3'], {
+    openPath: async () => {
+      await page.getByRole('button', { name: 'More options' }).click();
+      await page.getByRole('menuitem', { name: 'History' }).click();
+    },
+  }, failures);
 }
 
 await runWalk('accessibility of the corrector', 'kelvra-e2e-axe-', 'release', async ({ page, folders, restart }) => {

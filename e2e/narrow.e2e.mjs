@@ -7,12 +7,17 @@
 // Every screen it reaches has a way on: Today its bar of places at the foot
 // of the window and the Me button; Me, the keyboard, a marked page and the
 // page list the back control. A typed page is kept (its typed line brought
-// into view after Enter at 400% zoom), opened from the list and deleted;
-// going forward to it, and reloading it, says it is no longer here and
-// leads to Today. A list of many pages draws only the rows near the view,
-// and the keys still walk it row by row.
+// into view after Enter at 400% zoom), opened from the list and deleted; a
+// page deleted from elsewhere, reloaded, says it is no longer here and leads
+// to Today. A list of many pages draws only the rows near the view, and the
+// keys still walk it row by row. The page Today opens first, and a typed
+// page from its corrected page, are deleted: each leaves for the list, its
+// heading focused and the deletion said, and no call fails (the first also
+// in a 1280-pixel window). Without a
+// reader Today says so before a photograph is chosen, and a chosen one
+// stays unread with no reading asked for.
 import { randomUUID } from 'node:crypto';
-import { ipc, runWalk, step, until } from './harness.mjs';
+import { drawnJpeg, focusOn, ipc, runWalk, step, until } from './harness.mjs';
 
 const WINDOW = { width: 420, height: 800 };
 const LINES = ['2x+1=5', '2x=4'];
@@ -45,8 +50,44 @@ async function keyCentres(page, faces) {
   return centres;
 }
 
+// A page written through the commands, as another window writes one;
+// answers its notebook.
+async function writtenPage(page, token, lines) {
+  const created = await ipc(page, token, 'create_notebook', { commandId: randomUUID(), title: 'Written', notation: 'en' });
+  const notebookId = created.notebook.id;
+  const opened = await ipc(page, token, 'open_notebook', { notebookId });
+  const payload = { lines };
+  await ipc(page, token, 'write_page', { commandId: randomUUID(), notebookId, expectedRevision: opened.notebook.revision, payload });
+  return notebookId;
+}
+
+// "More options → Delete this page → Delete" on the page shown: the student
+// is on the list of the pages, its heading focused, the deletion said, and
+// no call failed.
+async function deleteShownPage(page, failedCalls) {
+  await page.getByRole('button', { name: 'More options' }).click();
+  await page.getByRole('menuitem', { name: 'Delete this page' }).click();
+  await page.getByRole('dialog', { name: 'Delete this page?' }).getByRole('button', { name: 'Delete' }).click();
+  await page.getByRole('heading', { name: 'Your pages', level: 1 }).waitFor();
+  await focusOn(page, 'the list after the deletion', 'H1 Your pages');
+  await until('the deletion said', async () => {
+    const said = (await page.locator('[data-announcer]').innerText()).trim();
+    return said === 'The page is deleted.' || `said ${JSON.stringify(said)}`;
+  });
+  if (failedCalls.length > 0) throw new Error(`calls failed: ${failedCalls.join(', ')}`);
+}
+
 runWalk('narrow', 'kelvra-e2e-narrow-', 'release', async ({ page, folders, address }) => {
   await page.setViewportSize(WINDOW);
+  // The program's answers that are failures: on the roads below, none.
+  const failedCalls = [];
+  const sentCalls = [];
+  page.on('response', (response) => {
+    if (response.url().includes('/ipc/') && response.status() >= 400) failedCalls.push(`${response.status()} ${response.url().split('/ipc/')[1]}`);
+  });
+  page.on('request', (request) => {
+    if (request.url().includes('/ipc/')) sentCalls.push(request.url().split('/ipc/')[1]);
+  });
 
   step('Today: the bar of places stands at the foot of the window');
   await page.goto(address);
@@ -116,21 +157,27 @@ runWalk('narrow', 'kelvra-e2e-narrow-', 'release', async ({ page, folders, addre
   await back(page);
   await today(page);
 
-  step('a deleted page, gone forward to and reloaded, leads to Today');
+  step('a page opened from the list and deleted leaves for the list, its heading focused and the deletion said');
   await places.getByRole('button', { name: 'Notebook' }).click();
   await page.locator(`.cx-list button[data-notebook="${typed.notebookId}"]`).click();
   await page.getByRole('heading', { name: 'I found no mistakes.' }).waitFor();
-  await page.getByRole('button', { name: 'More options' }).click();
-  await page.getByRole('menuitem', { name: 'Delete this page' }).click();
-  await page.getByRole('dialog', { name: 'Delete this page?' }).getByRole('button', { name: 'Delete' }).click();
+  await deleteShownPage(page, failedCalls);
+  await back(page);
   await page.getByRole('heading', { name: 'Your pages' }).waitFor();
-  await page.goForward();
-  await page.getByText('This page is no longer here.').waitFor();
+  if (failedCalls.length > 0) throw new Error(`calls failed: ${failedCalls.join(', ')}`);
+
+  step('a page deleted from elsewhere, reloaded, says it is no longer here and leads to Today');
+  const elsewhere = await writtenPage(page, folders.token, LINES);
+  await page.reload();
+  await page.locator(`.cx-list button[data-notebook="${elsewhere}"]`).click();
+  await page.getByRole('heading', { name: 'I found no mistakes.' }).waitFor();
+  await ipc(page, folders.token, 'delete_page', { notebookId: elsewhere });
   await page.reload();
   await page.getByText('This page is no longer here.').waitFor();
   await page.locator('.cx-back-bar').getByRole('button', { name: 'Back' }).waitFor();
   await page.getByRole('button', { name: 'Go to Today' }).click();
   await today(page);
+  failedCalls.length = 0;
 
   step(`a list of ${MANY_PAGES} pages draws the rows near the view; Tab walks it row by row into view`);
   for (let k = 0; k < MANY_PAGES; k += 1) {
@@ -170,4 +217,68 @@ runWalk('narrow', 'kelvra-e2e-narrow-', 'release', async ({ page, folders, addre
   step('"With mistakes" draws the rows of the pages with mistakes alone');
   await page.getByRole('group', { name: 'Which pages to show' }).getByRole('button', { name: 'With mistakes' }).click();
   await until('the rows of the pages with mistakes', async () => (await rows.first().getAttribute('aria-setsize')) === String(MANY_PAGES / 4));
+  failedCalls.length = 0;
+
+  step('the page Today opens first is deleted: the list, its heading focused, the deletion said');
+  const wrong = await writtenPage(page, folders.token, ['2x+1=5', '2x=5']);
+  await page.reload();
+  await back(page);
+  await today(page);
+  const left = page.getByRole('region', { name: 'Left to correct' });
+  await left.getByRole('button', { name: /^See (why|the page)$/ }).click();
+  await page.getByRole('heading', { name: 'The mistake is on line 2.' }).waitFor();
+  await deleteShownPage(page, failedCalls);
+  const listed = await summaries(page, folders.token);
+  if (listed.some((summary) => summary.notebookId === wrong)) throw new Error('the deleted page is still listed');
+
+  step('a typed page deleted from its corrected page: the list, and back on the keyboard nothing fails');
+  await back(page);
+  await today(page);
+  await page.getByRole('button', { name: 'Keyboard' }).click();
+  await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+  for (const [at, line] of ['3x+1=7', '3x=8'].entries()) {
+    await page.keyboard.type(line);
+    await page.keyboard.press('Enter');
+    await page.getByText(`Line ${at + 2} · writing`, { exact: true }).waitFor();
+  }
+  await page.getByRole('button', { name: 'More options' }).click();
+  await page.getByRole('menuitem', { name: 'See the corrected page' }).click();
+  await page.getByRole('heading', { name: 'The mistake is on line 2.' }).waitFor();
+  await deleteShownPage(page, failedCalls);
+  await back(page);
+  await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+  await page.getByText('Line 1 · writing', { exact: true }).waitFor();
+  if (failedCalls.length > 0) throw new Error(`calls failed: ${failedCalls.join(', ')}`);
+
+  step('without a reader, Today says so before a photograph is chosen; its button is not the main one');
+  await back(page);
+  await today(page);
+  const note = 'The photograph reader is not connected on this computer yet.';
+  const photograph = page.getByRole('button', { name: 'Choose a photograph' });
+  await page.getByText(note, { exact: true }).waitFor();
+  const road = await photograph.evaluate((button) => ({
+    look: button.className,
+    said: document.getElementById(button.getAttribute('aria-describedby') ?? '')?.textContent,
+  }));
+  if (!road.look.includes('button-secondary') || road.said !== note) throw new Error(`the photograph's button: ${JSON.stringify(road)}`);
+
+  step('a photograph chosen without a reader stays unread, and no reading is asked for');
+  const chooser = page.waitForEvent('filechooser');
+  await photograph.click();
+  await (await chooser).setFiles({ name: 'page.jpg', mimeType: 'image/jpeg', buffer: await drawnJpeg(page, 1200, 900, 3) });
+  await page.getByRole('heading', { name: 'I have not read this page yet.' }).waitFor();
+  await page.getByText(note, { exact: true }).waitFor();
+  if (sentCalls.includes('extract_pages')) throw new Error('a reading was asked for without a reader');
+  if (failedCalls.length > 0) throw new Error(`calls failed: ${failedCalls.join(', ')}`);
+
+  step('in a 1280-pixel window too, the page Today opens first is deleted: the list, its heading focused, the deletion said');
+  await page.setViewportSize({ width: 1280, height: 800 });
+  const wide = await writtenPage(page, folders.token, ['4x+1=9', '4x=10']);
+  await page.reload();
+  await places.getByRole('button', { name: 'Today' }).click();
+  await today(page);
+  await page.getByRole('region', { name: 'Left to correct' }).getByRole('button', { name: /^See (why|the page)$/ }).click();
+  await page.locator(`.cx-beside-page[data-notebook="${wide}"]`).getByRole('heading', { name: 'The mistake is on line 2.' }).waitFor();
+  await deleteShownPage(page, failedCalls);
+  if ((await summaries(page, folders.token)).some((summary) => summary.notebookId === wide)) throw new Error('the deleted page is still listed');
 });

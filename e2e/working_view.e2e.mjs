@@ -4,29 +4,77 @@
 //   KELVRA_BIN=/path/to/kelvra node e2e/working_view.e2e.mjs
 //
 // 2x + 1 = 5 is accepted, and the status line no longer offers its draft
-// for review. Two statements are kept after it and their checks read in the
-// view; a multiplier that is not a number sends nothing; the typed draft,
+// for review. Two statements are kept after it from the keyboard (Enter in
+// "Next statement", then on "Keep and check step"): the focus stays in the
+// field and each step's outcome is said once; their checks are read in the
+// view, and the path so far says each step once with its outcome; a multiplier that is not a number sends nothing; the typed draft,
 // the rule and the steps come back after a reload, and one step is removed;
 // ⋯ → History then lists the kept step and the accepted item. The working
 // continues from the kept statement, which also becomes an assumption of
 // the item. Last, a working is marked line by line through mark_lines, and
 // nothing of the marker's scratch notebook shows; book_work names the move
 // between two lines of working, and no tutor request is pending.
-import { documentOf, ipc, openLatestNotebook, reviewStatements, runWalk, step, until } from './harness.mjs';
+import { documentOf, focusedName, ipc, openLatestNotebook, reviewStatements, runWalk, step, until } from './harness.mjs';
 
 async function storedView(page, token) {
   return (await documentOf(page, token)).view.mathDocument;
 }
 
-// Keeps the typed statement and opens the check of the step it adds.
-async function keepAndInspect(stage, statement, count) {
-  await stage.getByRole('textbox', { name: 'Next statement' }).fill(statement);
-  await stage.getByRole('button', { name: 'Keep and check step' }).click();
+// Every text the Working's status region comes to say, in order, from now
+// on, as a screen reader hears it.
+function listenToWorking(page) {
+  return page.evaluate(() => {
+    window.__kelvraWorkingSaid = [];
+    new MutationObserver(() => {
+      const text = document.querySelector('.item-working [role="status"]')?.textContent ?? '';
+      const said = window.__kelvraWorkingSaid;
+      if (text !== '' && said.at(-1) !== text) said.push(text);
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  });
+}
+
+// Keeps the statement from the keyboard, with Enter in "Next statement" or
+// on "Keep and check step": the focus stays in "Next statement", and the
+// region says the step's outcome.
+async function keepByKeys(page, stage, statement, road, count) {
+  const field = stage.getByRole('textbox', { name: 'Next statement' });
+  await field.focus();
+  await page.keyboard.type(statement);
+  if (road === 'the button') {
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    await until('the focus on "Keep and check step"', async () => (await focusedName(page)) === 'BUTTON Keep and check step' || (await focusedName(page)));
+  }
+  await page.keyboard.press('Enter');
   await stage.getByText(`${count} saved attempts`).waitFor();
+  await until(`the outcome of ${statement} said`, async () => {
+    const said = await page.evaluate(() => window.__kelvraWorkingSaid);
+    return said.length === count || JSON.stringify(said);
+  });
+  const kept = await field.evaluate((element) => element === document.activeElement && element.value === '');
+  if (!kept) throw new Error(`after a keep with ${road} the focus is on ${await focusedName(page)}`);
+}
+
+// Opens the check of the kept step of this statement.
+async function inspectKept(stage, statement) {
   const kept = stage.getByRole('list', { name: 'Saved working' }).getByRole('listitem').filter({ hasText: statement });
   await until(`the step ${statement} listed`, async () => (await kept.count()) === 1 || `${await kept.count()} entries`);
   await kept.getByRole('button', { name: 'Inspect the check' }).click();
   return kept;
+}
+
+// ⋯ → History: the path so far takes the focus and lists these entries.
+async function pathShows(page, entries) {
+  await page.getByRole('button', { name: 'More options' }).click();
+  await page.getByRole('menuitem', { name: 'History' }).click();
+  const heading = page.getByRole('heading', { name: '03 / THE PATH SO FAR' });
+  await until('the path focused', async () => (await heading.evaluate((element) => element === document.activeElement)) || 'not focused');
+  const path = page.getByRole('region', { name: '03 / THE PATH SO FAR' }).getByRole('listitem');
+  await until('the path listed', async () => {
+    const texts = (await path.allTextContents()).map((text) => text.trim());
+    return JSON.stringify(texts) === JSON.stringify(entries) || JSON.stringify(texts);
+  });
 }
 
 runWalk('working view', 'kelvra-working-view-', 'notebook', async ({ page, folders, address }) => {
@@ -52,19 +100,31 @@ runWalk('working view', 'kelvra-working-view-', 'notebook', async ({ page, folde
   await stage.getByText('0 saved attempts').waitFor();
   if (!(await stage.getByRole('button', { name: 'Keep and check step' }).isDisabled())) throw new Error('keeping an empty step is offered');
 
-  step('2x = 4 is checked');
-  const equivalent = await keepAndInspect(stage, '2x = 4', 1);
+  step('2x = 4, kept with Enter in "Next statement", is checked, said so once, and the focus stays in the field');
+  await listenToWorking(page);
+  await keepByKeys(page, stage, '2x = 4', 'Enter', 1);
+  const equivalent = await inspectKept(stage, '2x = 4');
   // The saved list marks the step with its outcome; its inspected check
   // gives the same outcome with the evidence.
   await equivalent.locator('.working-mark').getByText('Checked', { exact: true }).waitFor();
   await equivalent.locator('.working-outcome').getByText('Checked', { exact: true }).waitFor();
   if ((await stage.getByRole('textbox', { name: 'Next statement' }).inputValue()) !== '') throw new Error('the kept step was not cleared');
 
-  step('x = 3 is refuted at x = 2');
-  const refuted = await keepAndInspect(stage, 'x = 3', 2);
+  step('x = 3, kept with Enter on "Keep and check step", is refuted at x = 2, said so once, and the focus is in the field');
+  await keepByKeys(page, stage, 'x = 3', 'the button', 2);
+  const said = await page.evaluate(() => window.__kelvraWorkingSaid);
+  if (JSON.stringify(said) !== JSON.stringify(['2x = 4 kept: Checked', 'x = 3 kept: Counterexample found'])) {
+    throw new Error(`the Working said ${JSON.stringify(said)}`);
+  }
+  const refuted = await inspectKept(stage, 'x = 3');
   await refuted.locator('.working-mark').getByText('Counterexample found', { exact: true }).waitFor();
   await refuted.locator('.working-outcome').getByText('Counterexample found', { exact: true }).waitFor();
   await refuted.getByText('At x=2, the premise holds and the conclusion does not hold', { exact: true }).waitFor();
+
+  step('⋯ → History: the path says each step once, with its outcome, newest first');
+  await pathShows(page, ['EquivalentCounterexample foundx = 3', 'EquivalentChecked2x = 4', '2x + 1 = 5']);
+  const refutedInPath = page.getByRole('region', { name: '03 / THE PATH SO FAR' }).getByRole('listitem').first();
+  await refutedInPath.locator('.working-mark-refuted').getByText('Counterexample found', { exact: true }).waitFor();
 
   step('a multiplier that is not a number sends nothing');
   const sent = appended.length;
@@ -106,16 +166,8 @@ runWalk('working view', 'kelvra-working-view-', 'notebook', async ({ page, folde
 
   // A scalar step's conclusion is an item of the view like any other: only
   // a proof shows its lines' conclusions in its own place.
-  step('⋯ → History shows the path: the kept step, its conclusion, then the accepted item');
-  await page.getByRole('button', { name: 'More options' }).click();
-  await page.getByRole('menuitem', { name: 'History' }).click();
-  const heading = page.getByRole('heading', { name: '03 / THE PATH SO FAR' });
-  await until('the path focused', async () => (await heading.evaluate((element) => element === document.activeElement)) || 'not focused');
-  const path = page.getByRole('region', { name: '03 / THE PATH SO FAR' }).getByRole('listitem');
-  await until('the path listed', async () => {
-    const texts = (await path.allTextContents()).map((text) => text.trim());
-    return JSON.stringify(texts) === JSON.stringify(['Equivalent2x = 4', '2x = 4', '2x + 1 = 5']) || JSON.stringify(texts);
-  });
+  step('⋯ → History shows the path: the kept step with its outcome, then the accepted item');
+  await pathShows(page, ['EquivalentChecked2x = 4', '2x + 1 = 5']);
 
   step('the working continues from 2x = 4, which becomes an assumption');
   await stage.getByRole('combobox', { name: 'Rule' }).selectOption({ label: 'Check the relationship' });

@@ -24,6 +24,9 @@ export class PageIndex {
   private readonly subscribers = new Set<() => void>();
   // Something was wanted while the pages could not be listed.
   private wanted = false;
+  // The notebooks deleted from this window: a place still naming one (in
+  // the history behind the list) has nothing to read.
+  private readonly deleted = new Set<string>();
 
   // `open`: whether the pages can be listed now, not with a service and
   // nobody in an account, where the listing is refused. While shut nothing
@@ -99,8 +102,13 @@ export class PageIndex {
     if (this.subscribers.size > 0) void this.refresh();
   }
 
+  wasDeleted(notebookId: string): boolean {
+    return this.deleted.has(notebookId);
+  }
+
   // Drops a deleted notebook at once, without waiting for a new listing.
   remove(notebookId: string): void {
+    this.deleted.add(notebookId);
     if (this.list === null) return;
     const kept = this.list.filter((page) => page.notebookId !== notebookId);
     if (kept.length === this.list.length) return;

@@ -58,6 +58,24 @@ describe('the readers a road needs', () => {
     expect(commands.callsOf('provider_status')).toHaveLength(1);
   });
 
+  // Without a reader the photograph's road is not Today's main one: its
+  // button is a secondary one, described by the note; with one it leads.
+  it.each([
+    ['narrow, no reader', false, status(false, true), 'button button-secondary', 'cx-reader-note'],
+    ['wide, no reader', true, status(false, true), 'button button-secondary', 'cx-reader-note'],
+    ['narrow, with the reader', false, status(true, true), 'button button-primary cx-main-button', null],
+    ['wide, with the reader', true, status(true, true), 'button button-primary', null],
+  ])("home, %s: the photograph's button", async (_name, wide, answer, look, described) => {
+    const commands = scriptedCommands({ provider_status: answer, list_page_markings: [[]] });
+    mounted = await mountScreen(HomeScreen, { screen: 'home', depth: 0 }, commands, { wide });
+    await settle();
+    const buttons = [...mounted.container.querySelectorAll('button')];
+    const button = buttons.find((entry) => entry.textContent === 'Choose a photograph')!;
+    expect(button.className).toBe(look);
+    expect(button.getAttribute('aria-describedby')).toBe(described);
+    if (described) expect(document.getElementById(described)?.textContent).toBe(PHOTOGRAPH);
+  });
+
   // Signed in, the status is the account's service's: the home screen names
   // that service, never this device's settings file.
   const SIGNED_IN = { service: true, signedIn: true, account: 'a1', contact: null, shown: 'a•••@example.org', locale: null };

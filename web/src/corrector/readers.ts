@@ -39,16 +39,23 @@ export function photographReaderMissing(
 
 const asked = new WeakMap<Invoke, Promise<ReaderKeys | null>>();
 
+// The readers' keys as the program says them, asked once for every screen;
+// null when it could not say.
+export function readerKeys(invoke: Invoke): Promise<ReaderKeys | null> {
+  let answer = asked.get(invoke);
+  if (!answer) {
+    answer = askedPastCarryQuestion(() => invoke('provider_status')).then(readerKeysOf, () => null);
+    asked.set(invoke, answer);
+  }
+  return answer;
+}
+
 // The readers' keys, null until known and when the program could not say.
 export function useReaderKeys(): ReaderKeys | null {
   const { invoke } = useShell();
   const [keys, setKeys] = useState<ReaderKeys | null>(null);
   useEffect(() => {
-    let answer = asked.get(invoke);
-    if (!answer) {
-      answer = askedPastCarryQuestion(() => invoke('provider_status')).then(readerKeysOf, () => null);
-      asked.set(invoke, answer);
-    }
+    const answer = readerKeys(invoke);
     let alive = true;
     void answer.then((read) => alive && setKeys(read));
     return () => {

@@ -76,9 +76,9 @@ describe('Add mathematics', { timeout: 20_000 }, () => {
 describe('the source drawer of a narrow window', { timeout: 20_000 }, () => {
   beforeEach(() => localStorage.clear());
 
-  // The drawer is modal, so the bar's toggle is out of reach while it is
-  // open: it closes from inside.
-  it('closes from a control of its own', async () => {
+  // The drawer is modal, and closes from inside, where the focus is; the bar
+  // of the notebook's areas above it stays in use, to go to another area.
+  it('closes from a control of its own, under a bar of areas that stays in use', async () => {
     const width = window.innerWidth;
     Object.defineProperty(window, 'innerWidth', { configurable: true, value: 420 });
     try {
@@ -91,8 +91,17 @@ describe('the source drawer of a narrow window', { timeout: 20_000 }, () => {
       const closers = [...container.querySelectorAll<HTMLElement>('button, [tabindex]')].filter((element) => element.textContent === 'Close panel' || element.getAttribute('aria-label') === 'Close panel');
       expect(closers.map((element) => element.closest('#source-panel') !== null)).toEqual([true]);
       expect(container.querySelector('.workspace-scrim')?.getAttribute('aria-hidden')).toBe('true');
+      const bar = container.querySelector('nav.notebook-areas') as HTMLElement;
+      expect(bar.closest('[inert]')).toBeNull();
+      expect(container.querySelector('#math-stage')?.hasAttribute('inert')).toBe(true);
       await click(container.querySelector('#source-panel') as HTMLElement, 'Close panel');
       await until('the drawer closed', () => container.querySelector('#source-panel') === null);
+      // From the bar, one drawer gives way to the other.
+      await click(bar, 'Write');
+      await until('the drawer again', () => container.querySelector('#source-panel.workspace-drawer') !== null);
+      await click(bar, 'Ask');
+      await until('the companion drawer', () => container.querySelector('.workspace-drawer-companion') !== null);
+      expect(bar.closest('[inert]')).toBeNull();
     } finally {
       Object.defineProperty(window, 'innerWidth', { configurable: true, value: width });
     }

@@ -186,12 +186,13 @@ export function Workspace(props: WorkspaceProps) {
     },
   };
 
-  // Compact, an open drawer is modal.
+  // Compact, an open drawer is modal, under the bar of the notebook's
+  // areas, which stays in use: it is how the student goes to another area.
   const openDrawer = layout.compact ? layout.drawer : null;
   useModalDrawer(
     openDrawer === null ? null : `${openDrawer}-panel`,
     openDrawer === 'source' ? 'source-panel-heading' : null,
-    '.workspace-scrim',
+    '.workspace-scrim, .notebook-areas',
   );
   const itemsAccepted = useCallback(() => {
     layout.closeDrawer();
@@ -275,8 +276,8 @@ export function Workspace(props: WorkspaceProps) {
           <aside id="source-panel" aria-labelledby="source-panel-heading" className={cn('workspace-source', drawerClass('source'))}>
             <div className="workspace-pane-body">
               {compact ? (
-                // The drawer is modal: what closes it must be inside it, since
-                // the bar's own toggle lies outside and is inert meanwhile.
+                // The drawer is modal: what closes it is inside it, where the
+                // focus is, as well as on the bar of areas above it.
                 <Button variant="ghost" size="sm" className="workspace-drawer-close" onClick={layout.closeDrawer}>
                   {words.closePanel}
                 </Button>

@@ -302,6 +302,8 @@ const english = {
     checkUnavailable: 'Check unavailable',
     // After the reason of a check the exact arithmetic could not weigh.
     weighingLimit: "Kelvra can't weigh this exactly yet: that is its limit, not a mistake, and the step may well be right.",
+    // Said once a step is kept, where the next one is written.
+    keptOutcome: (statement: string, outcome: string) => `${statement} kept: ${outcome}`,
     witnessAt: (target: string, value: string) => `At ${target}=${value}, `,
     premiseHolds: 'the premise holds',
     premiseFails: 'the premise does not hold',

@@ -4,8 +4,21 @@
 // whose work is under way (`busy`) keeps the focus: a disabled button would
 // drop it to the page, so it stays focusable, says it is unavailable and
 // ignores its presses (a submit button's press submits nothing). Plain
-// controls that start work take the same form from `busyControl`.
-import { cloneElement, forwardRef, isValidElement, type ButtonHTMLAttributes, type ReactElement, type SyntheticEvent } from 'react';
+// controls that start work take the same form from `busyControl`. What the
+// work draws may push the button out of its scrolling box (a review drawn
+// above the actions of a dialog): once done, a button that kept the focus is
+// brought back into view.
+import {
+  cloneElement,
+  forwardRef,
+  isValidElement,
+  useCallback,
+  useLayoutEffect,
+  useRef,
+  type ButtonHTMLAttributes,
+  type ReactElement,
+  type SyntheticEvent,
+} from 'react';
 import { cva, type VariantProps } from 'class-variance-authority';
 import { clsx, type ClassValue } from 'clsx';
 import { twMerge } from 'tailwind-merge';
@@ -55,13 +68,29 @@ export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button
   ref,
 ) {
   const classes = cn(buttonVariants({ variant, size }), className);
+  const own = useRef<HTMLButtonElement | null>(null);
+  const wasBusy = useRef(busy);
+  useLayoutEffect(() => {
+    const done = wasBusy.current && !busy;
+    wasBusy.current = busy;
+    const element = own.current;
+    if (done && element !== null && element === document.activeElement) element.scrollIntoView?.({ block: 'nearest' });
+  }, [busy]);
+  const held = useCallback(
+    (node: HTMLButtonElement | null) => {
+      own.current = node;
+      if (typeof ref === 'function') ref(node);
+      else if (ref) ref.current = node;
+    },
+    [ref],
+  );
   if (!props.disabled) props = { ...props, ...busyControl(busy) };
   if (asChild && isValidElement(children)) {
     const child = children as ReactElement<{ className?: string }>;
     return cloneElement(child, { ...props, className: cn(classes, child.props.className) } as never);
   }
   return (
-    <button ref={ref} type={type ?? 'button'} className={classes} {...props}>
+    <button ref={held} type={type ?? 'button'} className={classes} {...props}>
       {children}
     </button>
   );

@@ -14,7 +14,7 @@ import { BottomBar } from './BottomBar';
 import { isFaultSummary, slipsToPractise, type PageSummary, type SlipToPractise } from './summaries';
 import { FirstLine, PageRow, PageStrip, PageThumb, RowStateText } from './PageRow';
 import { usePaintedOnce } from '../timing';
-import { DropZone, PhotographButton } from './Taking';
+import { DropZone, PhotographButton, READER_NOTE_ID, usePhotographRoad } from './Taking';
 import { photographReaderMissing, useReaderKeys } from '../readers';
 import { LearnRuleLink } from '../learn/LearnRuleLink';
 import { NowCard } from '../learn/NowCard';
@@ -175,7 +175,11 @@ function PhotographReaderNote() {
   const { account } = useShell();
   if (keys === null || keys.photograph) return null;
   const [sentence] = photographReaderMissing(words.pageWords.unread, words.deviceWords.device, account.signedIn);
-  return <p className="cx-reader-note">{sentence}</p>;
+  return (
+    <p className="cx-reader-note" id={READER_NOTE_ID}>
+      {sentence}
+    </p>
+  );
 }
 
 function Lead({ pages }: { pages: readonly PageSummary[] | null }) {
@@ -192,13 +196,14 @@ function NarrowHome({ pages, faults, slips }: HomeProps) {
   const shell = useShell();
   const first = faults[0];
   const slip = slips[0];
+  const road = usePhotographRoad();
   return (
     <section className="cx-screen cx-home">
       <Heading>
         <MeButton />
       </Heading>
       <div className="cx-ways">
-        <PhotographButton source="camera" className="cx-main-button">
+        <PhotographButton source="camera" className={road.unread ? undefined : 'cx-main-button'} {...road.button}>
           {shell.desktop ? home().choosePhotograph : home().photographNotebook}
         </PhotographButton>
         <HandButton />

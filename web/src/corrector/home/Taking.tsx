@@ -5,12 +5,30 @@ import words from '../../texts/corrector-words';
 import { Button, type ButtonProps } from '../../ui/button';
 import { useShell } from '../shell';
 import { droppedImage, type TakingSource } from '../pages/taking';
+import { useReaderKeys } from '../readers';
+
+// The note that says no reader reads photographs here yet.
+export const READER_NOTE_ID = 'cx-reader-note';
+
+// Where the program says no reader is set up, the photograph's road is not
+// the main one: its button is a secondary one, described by the note that
+// says why, before any photograph is chosen.
+export function usePhotographRoad(): {
+  unread: boolean;
+  button: Pick<PhotographButtonProps, 'variant' | 'describedBy'>;
+} {
+  const keys = useReaderKeys();
+  const unread = keys !== null && !keys.photograph;
+  return { unread, button: unread ? { variant: 'secondary', describedBy: READER_NOTE_ID } : {} };
+}
 
 export interface PhotographButtonProps {
   source: TakingSource;
   children: ReactNode;
   variant?: ButtonProps['variant'];
   className?: string;
+  // The id of what says more about the road.
+  describedBy?: string;
   // While the chosen photograph is taken in: the button keeps the focus and
   // ignores its presses.
   busy?: boolean;
@@ -20,13 +38,20 @@ export interface PhotographButtonProps {
 
 // A button over a hidden file input. As a camera button on a phone or tablet
 // it asks for the camera; on a desktop it chooses a file.
-export function PhotographButton({ source, children, variant, className, busy, onFile }: PhotographButtonProps) {
+export function PhotographButton(props: PhotographButtonProps) {
+  const { source, children, variant, className, describedBy, busy, onFile } = props;
   const shell = useShell();
   const input = useRef<HTMLInputElement>(null);
   const camera = source === 'camera' && !shell.desktop;
   return (
     <>
-      <Button variant={variant} className={className} busy={busy} onClick={() => input.current?.click()}>
+      <Button
+        variant={variant}
+        className={className}
+        aria-describedby={describedBy}
+        busy={busy}
+        onClick={() => input.current?.click()}
+      >
         {children}
       </Button>
       <input
@@ -56,6 +81,7 @@ export function DropZone({ children }: { children?: ReactNode }) {
   const depth = useRef(0);
   const [dragging, setDragging] = useState(false);
   const home = words.homeWords;
+  const road = usePhotographRoad();
   return (
     <section
       className={`cx-drop${dragging ? ' cx-drop-over' : ''}`}
@@ -82,7 +108,9 @@ export function DropZone({ children }: { children?: ReactNode }) {
     >
       <h2 className="cx-drop-title">{dragging ? home.dropHere : home.dragHere}</h2>
       <div className="cx-drop-actions">
-        <PhotographButton source="chooser">{home.choosePhotograph}</PhotographButton>
+        <PhotographButton source="chooser" {...road.button}>
+          {home.choosePhotograph}
+        </PhotographButton>
         {children}
       </div>
     </section>

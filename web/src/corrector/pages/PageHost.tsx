@@ -24,7 +24,7 @@ import { useMenu } from '../../frame/Menu';
 import { PageHostController, type LoadMode, type PageHostState, type PageRecord, type UnreadReason } from './page-host';
 import './page-host.css';
 import { PageSheet, writtenByHand } from '../write/hand/PageSheet';
-import { photographReaderMissing } from '../readers';
+import { photographReaderMissing, readerKeys } from '../readers';
 
 export interface PageHostProps {
   notebookId: string;
@@ -104,6 +104,7 @@ export function PageHost({ notebookId }: PageHostProps) {
       },
       invalidatePages: () => current.current.pageIndex.invalidate(),
       replacePlace: (destination) => current.current.go_to(destination, true),
+      photographsRead: async () => (await readerKeys(current.current.invoke))?.photograph ?? null,
       onState: setState,
     });
     controller.current = host;

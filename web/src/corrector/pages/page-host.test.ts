@@ -39,6 +39,8 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 interface Options {
   reducedMotion?: boolean;
+  // What the program says of the photograph reader (null: it could not say).
+  photographsRead?: boolean | null;
   associations?: PageAssociations;
   sleep?: (ms: number) => Promise<void>;
 }
@@ -61,6 +63,7 @@ function host(script: Record<string, Reply | Reply[]>, options: Options = {}) {
     associations: () => options.associations ?? {},
     invalidatePages: () => counts.invalidated++,
     replacePlace: (destination) => places.push(destination),
+    photographsRead: async () => options.photographsRead ?? null,
     onState: (state) => states.push(state),
   });
   const kinds = () => states.map((state) => (state.kind === 'reading' ? `reading:${state.attempt?.status ?? '-'}` : state.kind));
@@ -111,6 +114,20 @@ describe('loading a page', () => {
     ]);
     expect(run.counts.invalidated).toBe(1);
     expect(run.places).toEqual([{ screen: 'page', notebookId: 'n1' }]);
+  });
+
+  // Asking for a reading there is no reader for could only be refused: the
+  // page just taken, and "Read the page" again, stay unread for the reader's
+  // want, with nothing sent.
+  it.each([
+    ['just taken', 'if-never', true],
+    ['read again', 'always', false],
+  ] as const)('sends no reading of a page %s without a reader, and says why it is unread', async (_, mode, taken) => {
+    const run = host({ list_page_extractions: listing(null) }, { photographsRead: false });
+    await run.controller.load(mode, taken);
+    expect(run.kinds()).toEqual(['unread']);
+    expect(run.states[0]).toMatchObject({ reason: 'key' });
+    expect(run.commands.callsOf('extract_pages')).toEqual([]);
   });
 
   it('keeps the attempt it knew when a listing fails while polling', async () => {

@@ -137,6 +137,10 @@ export interface PageHostDeps {
   invalidatePages(): void;
   // Replaces the current place (the reading becomes the page once marked).
   replacePlace(destination: Destination): void;
+  // Whether photographs can be read here: false when the program says no
+  // reader is set up, when asking for a reading could only be refused;
+  // null when it could not say.
+  photographsRead(): Promise<boolean | null>;
   onState(state: PageHostState): void;
 }
 
@@ -224,6 +228,12 @@ export class PageHostController {
     }
   }
 
+  private async photographsRead(load: number): Promise<boolean | null> {
+    const read = await this.deps.photographsRead();
+    this.check(load);
+    return read;
+  }
+
   private command<N extends CommandName>(load: number, name: N, args: CommandArgs<N>): Promise<Answer> {
     return this.call(load, this.deps.invoke(name, args));
   }
@@ -262,6 +272,11 @@ export class PageHostController {
     let attempt = await this.list(load, versionId);
 
     if (mode === 'always' || (justTaken && attempt === null)) {
+      // Without a reader the page stays unread, and says so, with no request
+      // sent that must fail.
+      if ((await this.photographsRead(load)) === false) {
+        return this.show(load, { kind: 'unread', page, reason: 'key', until: null });
+      }
       this.show(load, { kind: 'reading', page, attempt: null });
       const sent = await this.call(load, notebookCommand(this.deps.invoke, 'extract_pages', notebookId, { pageVersionIds: [versionId] }));
       if (!sent.ok) return this.show(load, { kind: 'unread', page, reason: reasonOf(sent.code ?? 'failed'), until: sent.until });

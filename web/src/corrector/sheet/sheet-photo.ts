@@ -6,6 +6,7 @@ import { allLines, type Marking } from '../marking/record';
 import type { KeepingFailure } from '../pages/keeping';
 import { PageHostController, type PageHostState, type UnreadReason } from '../pages/page-host';
 import { takePage, type TakingDeps, type TakingRequest } from '../pages/taking';
+import { readerKeys } from '../readers';
 
 // Where the reading stands, for the sheet to show.
 export type PhotoStage =
@@ -72,6 +73,7 @@ export async function readPhotograph(
     invalidatePages: deps.invalidatePages,
     // The sheet stays where it is.
     replacePlace: () => undefined,
+    photographsRead: async () => (await readerKeys(deps.invoke))?.photograph ?? null,
     onState: (state) => {
       last = state;
       if (state.kind === 'reading') {

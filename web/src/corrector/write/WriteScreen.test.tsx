@@ -344,7 +344,7 @@ describe('write screen, keyboard form', () => {
     live.unmount();
   });
 
-  it('asks before deleting the page from the menu; yes deletes it, says so and goes back', async () => {
+  it('asks before deleting the page from the menu; yes deletes it, says so and leaves for the list', async () => {
     const commands = scriptedCommands({ read_page_marking: markingOf(['x = 1']), delete_page: null, list_page_markings: [[]] });
     const live = mountAnnouncer();
     mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
@@ -360,8 +360,11 @@ describe('write screen, keyboard form', () => {
     await click(buttonNamed(dialog!, 'Delete'));
     await settle();
     expect(commands.callsOf('delete_page')).toEqual([{ notebookId: 'nb' }]);
-    expect(mounted.moves).toEqual([{ to: 'back' }]);
+    // Back would land on this screen's place, which names the deleted page.
+    expect(mounted.moves).toEqual([{ to: { screen: 'notebook' }, replace: true }]);
     expect(live.said()).toBe('The page is deleted.');
+    // Nothing reads the deleted page again.
+    expect(commands.callsOf('read_page_marking')).toEqual([{ notebookId: 'nb' }]);
     // The screen's own page knows it is gone: nothing of it is left to write to.
     expect(mounted.container.querySelectorAll('.cx-kept-line')).toHaveLength(0);
     live.unmount();

@@ -43,7 +43,10 @@ export function useWrittenPage(shell: CorrectorShell) {
   const pageRef = useRef<TypedPage | null>(null);
   const seenId = useRef<string | null>(null);
   const knownId = useRef<string | null>(null);
-  const wanted = place.notebookId ?? null;
+  // A place left behind in the history may name a page deleted since: it
+  // has nothing to read, and the screen starts a new page.
+  const named = place.notebookId ?? null;
+  const wanted = named !== null && shell.pageIndex.wasDeleted(named) ? null : named;
   const lesson = place.lesson ? { theme: place.lesson.theme, ...(place.lesson.lesson ? { lesson: place.lesson.lesson } : {}) } : undefined;
 
   if (pageRef.current === null || (wanted !== seenId.current && wanted !== pageRef.current.notebookId)) {

@@ -1,7 +1,7 @@
 // The Working view of a scalar item: the next statement with its premise,
 // relationship and rule, kept as a checked step, and the document's saved
 // steps with their stored checks.
-import { useEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import { MathText } from '../../math/MathText';
 import { companionWords, workingWords as words } from '../../texts/notebook-words';
 import { Button, busyControl } from '../../ui/button';
@@ -21,12 +21,11 @@ import {
   stepOutcome,
   workingRulePayload,
   type EvidencePart,
-  type StepOutcome,
   type WorkingRelation,
   type WorkingRule,
   type WorkingStep,
 } from './working';
-import { StepConclusion, useWorkingSteps } from './WorkingSteps';
+import { StepConclusion, StepHead, useStepChecks, useWorkingSteps } from './WorkingSteps';
 
 export function EvidenceLine({ parts }: { parts: EvidencePart[] }) {
   return (
@@ -34,11 +33,6 @@ export function EvidenceLine({ parts }: { parts: EvidencePart[] }) {
       {parts.map((part, index) => (typeof part === 'string' ? <span key={index}>{part}</span> : <MathText key={index} text={part.tex} />))}
     </li>
   );
-}
-
-// What a saved step's check came to, marked as a right or a wrong line is.
-function StepOutcomeMark({ outcome }: { outcome: StepOutcome }) {
-  return <span className={`working-mark working-mark-${outcome}`}>{outcomeWord(outcome)}</span>;
 }
 
 // A choice among fixed names, each shown by its word.
@@ -104,25 +98,19 @@ export function WorkingLens({
   const documentId = document.document.id;
   const listed = useWorkingSteps(controller, notebookId, documentId, pages, onFailure);
   const steps = listed?.documentId === documentId ? listed.steps : (listed?.steps ?? []);
-  // Each stored check is read once; `shown` holds the steps whose check is open.
-  const [checks, setChecks] = useState<Record<string, unknown[]>>({});
+  // Each stored check is read once, as its step is listed; a read that
+  // failed is tried again by "Inspect the check". `shown` holds the steps
+  // whose check is open.
+  const { checks, read: readCheck } = useStepChecks(controller, notebookId, steps);
   const [shown, setShown] = useState<Set<string>>(new Set());
-  // A step's check is read as the step is listed, so that the list says
-  // what each check came to; a read that failed is tried again by
-  // "Inspect the check".
-  const asked = useRef(new Set<string>());
   const keepButton = useRef<HTMLButtonElement>(null);
   const nextField = useRef<HTMLInputElement>(null);
-  useEffect(() => {
-    for (const step of steps) {
-      if (asked.current.has(step.id)) continue;
-      asked.current.add(step.id);
-      controller.call('read_working_step', { notebookId, stepId: step.id }).then(
-        (answer) => setChecks((current) => ({ ...current, [step.id]: Array.isArray(answer?.evidence) ? answer.evidence : [] })),
-        () => asked.current.delete(step.id),
-      );
-    }
-  }, [steps, controller, notebookId]);
+  // The step just kept, found as the one the list did not hold before: its
+  // outcome is said once, where the student keeps writing.
+  const [kept, setKept] = useState<{ before: ReadonlySet<string>; statement: string } | null>(null);
+  const keptStep = kept ? steps.find((step) => !kept.before.has(step.id)) : undefined;
+  const keptCheck = keptStep ? checks[keptStep.id] : undefined;
+  const keptSaid = kept && keptCheck ? words.keptOutcome(kept.statement, outcomeWord(stepOutcome(keptCheck))) : '';
 
   const patch = (changes: Record<string, unknown>) => controller.editView(notebookId, 'working', item.itemId, changes);
 
@@ -140,6 +128,9 @@ export function WorkingLens({
       onFailure(sent.error);
       return;
     }
+    const before = new Set(steps.map((step) => step.id));
+    const statement = text.trim();
+    setKept(null);
     void run(async () => {
       await controller.flushDrafts(notebookId);
       await controller.mutateFor(
@@ -148,6 +139,7 @@ export function WorkingLens({
         { item: premise, baseDocumentId: documentIdOf(controller.viewOf(notebookId)), conclusion: text, relation, rule: sent.rule },
         true,
       );
+      setKept({ before, statement });
       setText('');
       controller.editView(notebookId, 'working', item.itemId, { workingDraft: '' });
       // The emptied statement leaves nothing to keep: the focus goes where
@@ -169,8 +161,7 @@ export function WorkingLens({
       return;
     }
     void run(async () => {
-      const answer = await controller.call('read_working_step', { notebookId, stepId: step.id });
-      setChecks((current) => ({ ...current, [step.id]: Array.isArray(answer?.evidence) ? answer.evidence : [] }));
+      await readCheck(step.id);
       setShown(next);
     });
   };
@@ -258,23 +249,20 @@ export function WorkingLens({
         <Button ref={keepButton} type="submit" size="sm" busy={busy} disabled={text.trim() === ''}>
           {words.keepAndCheck}
         </Button>
+        <p className="working-kept" role="status">
+          {keptSaid}
+        </p>
       </form>
-      <h3 id="item-working-heading" className="nb-eyebrow">
+      <h2 id="item-working-heading" className="nb-eyebrow">
         {words.savedAttempts(count)}
-      </h3>
+      </h2>
       <ol className="working-steps" aria-label={words.savedWorking}>
         {steps.map((step) => {
           const ref = step.conclusion.ref;
           const checked = checks[step.id];
           return (
             <li key={step.id} className="working-step">
-              <p className="working-step-head">
-                <span className="nb-eyebrow">
-                  {words.relations[step.relation] ?? step.relation}
-                  {step.premisesCurrent ? null : words.earlierPremises}
-                </span>
-                {checked ? <StepOutcomeMark outcome={stepOutcome(checked)} /> : null}
-              </p>
+              <StepHead step={step} check={checked} />
               <StepConclusion conclusion={step.conclusion} />
               <div className="working-step-actions">
                 <Button

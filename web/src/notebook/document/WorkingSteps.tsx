@@ -1,6 +1,6 @@
 // The document's saved working steps as the service lists them, and a
 // step's conclusion as the Working view and the path so far show it.
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { MathText } from '../../math/MathText';
 import { errorText } from '../../texts/errors';
 import { workingWords } from '../../texts/notebook-words';
@@ -8,7 +8,14 @@ import { Button } from '../../ui/button';
 import type { NotebookController } from '../controller/controller';
 import { useNotebook } from '../notebook-context';
 import { isRecord } from '../service-values';
-import { readWorkingSteps, solutionSetLatex, type WorkingStep } from './working';
+import {
+  outcomeWord,
+  readWorkingSteps,
+  solutionSetLatex,
+  stepOutcome,
+  type StepOutcome,
+  type WorkingStep,
+} from './working';
 
 // The document's steps, page after page up to `pages`; a newer document
 // replaces the read of an older one.
@@ -33,6 +40,50 @@ export function useWorkingSteps(controller: NotebookController, notebookId: stri
     };
   }, [controller, notebookId, documentId, pages, onFailure]);
   return read;
+}
+
+// The stored check of each listed step, read once as the step is listed, so
+// that every list of the steps says what each check came to; a read that
+// failed is read again by `read`.
+export function useStepChecks(controller: NotebookController, notebookId: string, steps: readonly WorkingStep[]) {
+  const [checks, setChecks] = useState<Record<string, unknown[]>>({});
+  const asked = useRef(new Set<string>());
+  const read = useCallback(
+    async (stepId: string) => {
+      asked.current.add(stepId);
+      try {
+        const answer = await controller.call('read_working_step', { notebookId, stepId });
+        setChecks((current) => ({ ...current, [stepId]: Array.isArray(answer?.evidence) ? answer.evidence : [] }));
+      } catch (refusal) {
+        asked.current.delete(stepId);
+        throw refusal;
+      }
+    },
+    [controller, notebookId],
+  );
+  useEffect(() => {
+    for (const step of steps) if (!asked.current.has(step.id)) read(step.id).catch(() => undefined);
+  }, [steps, read]);
+  return { checks, read };
+}
+
+// What a saved step's check came to, marked as a right or a wrong line is.
+export function StepOutcomeMark({ outcome }: { outcome: StepOutcome }) {
+  return <span className={`working-mark working-mark-${outcome}`}>{outcomeWord(outcome)}</span>;
+}
+
+// A saved step's head: its relation and, once its check is read, what the
+// check came to.
+export function StepHead({ step, check }: { step: WorkingStep; check: readonly unknown[] | undefined }) {
+  return (
+    <p className="working-step-head">
+      <span className="nb-eyebrow">
+        {workingWords.relations[step.relation] ?? step.relation}
+        {step.premisesCurrent ? null : workingWords.earlierPremises}
+      </span>
+      {check ? <StepOutcomeMark outcome={stepOutcome(check)} /> : null}
+    </p>
+  );
 }
 
 export function StepConclusion({ conclusion }: { conclusion: WorkingStep['conclusion'] }) {

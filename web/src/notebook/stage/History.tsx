@@ -4,7 +4,7 @@
 // accepted, newest first.
 import { useState } from 'react';
 import { MathText } from '../../math/MathText';
-import { notebookAppWords, polynomialViewsWords as words, workingWords } from '../../texts/notebook-words';
+import { notebookAppWords, polynomialViewsWords as words } from '../../texts/notebook-words';
 import { Dialog } from '../../frame/Dialog';
 import { Button, cn } from '../../ui/button';
 import type { CommandAnswer } from '../../bridge';
@@ -12,7 +12,7 @@ import { useNotebook } from '../notebook-context';
 import type { MathRevision } from '../controller/view';
 import { evaluationLatex, rationalLatex, rationalText } from '../rational';
 import type { MathStage } from './use-math-stage';
-import { StepConclusion, useWorkingSteps } from '../document/WorkingSteps';
+import { StepConclusion, StepHead, useStepChecks, useWorkingSteps } from '../document/WorkingSteps';
 import { itemLabel } from '../document/select';
 import { readMathDocument, type ItemSummary, type MathDocumentView } from '../document/types';
 
@@ -66,18 +66,20 @@ function DocumentPath({
   // that the newest come first.
   const listed = useWorkingSteps(controller, notebookId, document.document.id, Number.POSITIVE_INFINITY, ignoreFailure);
   const steps = listed?.steps ?? [];
+  // Each step says what its check came to, as the Working list does.
+  const { checks } = useStepChecks(controller, notebookId, steps);
+  // A step's conclusion is an item of the document: the step stands for it,
+  // so that each step is listed once.
+  const concluded = new Set(steps.flatMap((step) => (step.conclusion.ref ? [step.conclusion.ref.itemId] : [])));
   return (
     <>
       {[...steps].reverse().map((step) => (
         <li key={`step:${step.id}`} className="history-entry history-note">
-          <span className="history-reason">
-            {workingWords.relations[step.relation] ?? step.relation}
-            {step.premisesCurrent ? null : workingWords.earlierPremises}
-          </span>
+          <StepHead step={step} check={checks[step.id]} />
           <StepConclusion conclusion={step.conclusion} />
         </li>
       ))}
-      {[...items].reverse().map((item) => (
+      {[...items].reverse().filter((item) => !concluded.has(item.itemId)).map((item) => (
         <li key={`item:${item.itemId}`} className="history-entry history-note">
           <span className="history-item">{itemLabel(item)}</span>
         </li>

@@ -24,7 +24,8 @@ function open(reply: Reply, { photographed = true, phone = false } = {}) {
     invoke: commands.invoke,
     pageIndex,
     phone,
-    go_back: vi.fn(),
+    place: { screen: 'page', depth: 2, notebookId: 'n1' },
+    go_to: vi.fn(),
   } as unknown as CorrectorShell;
   const remove = vi.spyOn(pageIndex, 'remove');
   const onOpenChange = vi.fn();
@@ -56,7 +57,7 @@ describe('deleting a page', () => {
     expect(dialogText()).toContain(text);
   });
 
-  it('deletes, forgets what the page answered, drops it from the list and goes back', async () => {
+  it('deletes, forgets what the page answered, drops it from the list and leaves for the list', async () => {
     recordAssociations('n1', { practice: { slip: 'sign-not-turned', exercise: 'e1' } });
     recordAssociations('n2', { practice: { slip: 'sign-not-turned', exercise: 'e2' } });
     const run = open(null);
@@ -65,7 +66,7 @@ describe('deleting a page', () => {
     expect(associationsOf('n1')).toEqual({});
     expect(associationsOf('n2')).not.toEqual({});
     expect(run.remove).toHaveBeenCalledWith('n1');
-    expect(run.shell.go_back).toHaveBeenCalledTimes(1);
+    expect(run.shell.go_to).toHaveBeenCalledWith({ screen: 'notebook' }, true);
   });
 
   it.each([
@@ -78,7 +79,7 @@ describe('deleting a page', () => {
     expect(document.querySelector('[role="alert"]')?.textContent).toBe(text);
     expect(associationsOf('n1')).not.toEqual({});
     expect(run.remove).not.toHaveBeenCalled();
-    expect(run.shell.go_back).not.toHaveBeenCalled();
+    expect(run.shell.go_to).not.toHaveBeenCalled();
   });
 
   it('cannot be closed while deleting', async () => {
@@ -90,27 +91,27 @@ describe('deleting a page', () => {
     expect(run.onOpenChange).not.toHaveBeenCalled();
     await act(async () => finish(null));
     expect(run.onOpenChange).toHaveBeenCalledWith(false);
-    expect(run.shell.go_back).toHaveBeenCalledTimes(1);
+    expect(run.shell.go_to).toHaveBeenCalledTimes(1);
   });
 
+  // Going back could land on the deleted page, or on the screen it was
+  // written on, which would read it again: the list takes the page's place.
   it.each([
-    ['a narrow page', false, { screen: 'page', depth: 2, notebookId: 'n1' }, 'back'],
-    ['the page beside the list', true, { screen: 'page', depth: 2, notebookId: 'n1' }, { to: { screen: 'notebook' }, replace: true }],
+    ['a page opened from Today', { screen: 'page', depth: 2, notebookId: 'n1' }, { screen: 'notebook' }],
     [
       'the page beside a filtered list of a topic',
-      true,
       { screen: 'page', depth: 2, notebookId: 'n1', filter: 'faults', listTheme: 'equations' },
-      { to: { screen: 'notebook', filter: 'faults', theme: 'equations' }, replace: true },
+      { screen: 'notebook', filter: 'faults', theme: 'equations' },
     ],
-    ['a wide write screen', true, { screen: 'write', depth: 2, notebookId: 'n1' }, 'back'],
-  ])('leaves %s once it is deleted', (_name, wide, place, expected) => {
+    [
+      'the write screen of a practice exercise',
+      { screen: 'write', depth: 2, notebookId: 'n1', practice: { slip: 's', exercise: 'e' } },
+      { screen: 'notebook' },
+    ],
+  ])('leaves %s for the list of the pages once it is deleted', (_name, place, expected) => {
     const moves: unknown[] = [];
-    leaveDeletedPage({
-      wide,
-      place: place as CorrectorShell['place'],
-      go_to: (to, replace) => void moves.push({ to, replace }),
-      go_back: () => void moves.push('back'),
-    });
-    expect(moves).toEqual([expected]);
+    const go_to = (to: unknown, replace?: boolean) => void moves.push({ to, replace });
+    leaveDeletedPage({ place: place as CorrectorShell['place'], go_to });
+    expect(moves).toEqual([{ to: expected, replace: true }]);
   });
 });

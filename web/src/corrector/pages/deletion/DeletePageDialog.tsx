@@ -1,6 +1,5 @@
 // Asks before a page is deleted, and stays open (and cannot be closed) while
-// the deletion runs; a deleted page is left by going back, or in the wide
-// layout by the list it stood beside.
+// the deletion runs; a deleted page is left for the list of the pages.
 import { useState } from 'react';
 import { Dialog } from '../../../frame/Dialog';
 import words from '../../../texts/corrector-words';
@@ -23,19 +22,18 @@ export interface DeletePageDialogProps {
   remove?: () => Promise<DeletionFailure | null>;
 }
 
-// Wide, the page stands in a pane beside the list, which put it in place of
-// itself: the list takes that place back, and the pane shows the first page
-// still listed. Going back there could land on the deleted page again.
-export function leaveDeletedPage(shell: Pick<CorrectorShell, 'wide' | 'place' | 'go_to' | 'go_back'>): void {
+// A deleted page is left for the list of the pages, in its place: going
+// back could land on the deleted page again, or on the screen it was written
+// on. Wide, the pane beside the list shows the first page still listed; a
+// page opened from a filtered list goes back to that list.
+export function leaveDeletedPage(shell: Pick<CorrectorShell, 'place' | 'go_to'>): void {
   const { place } = shell;
-  if (!shell.wide || !isPageScreen(place.screen)) {
-    shell.go_back();
-    return;
-  }
-  const { filter, listTheme } = place as PagePlace;
   const list: Destination = { screen: 'notebook' };
-  if (filter && filter !== 'all') list.filter = filter;
-  if (listTheme) list.theme = listTheme;
+  if (isPageScreen(place.screen)) {
+    const { filter, listTheme } = place as PagePlace;
+    if (filter && filter !== 'all') list.filter = filter;
+    if (listTheme) list.theme = listTheme;
+  }
   shell.go_to(list, true);
 }
 
