@@ -275,7 +275,7 @@ runWalk('narrow', 'kelvra-e2e-narrow-', 'release', async ({ page, folders, addre
   await page.setViewportSize({ width: 1280, height: 800 });
   const wide = await writtenPage(page, folders.token, ['4x+1=9', '4x=10']);
   await page.reload();
-  await places.getByRole('button', { name: 'Today' }).click();
+  await places.getByRole('button', { name: 'Today', exact: true }).click();
   await today(page);
   await page.getByRole('region', { name: 'Left to correct' }).getByRole('button', { name: /^See (why|the page)$/ }).click();
   await page.locator(`.cx-beside-page[data-notebook="${wide}"]`).getByRole('heading', { name: 'The mistake is on line 2.' }).waitFor();
