@@ -614,6 +614,14 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     for (const [at, line] of ['log_125(t)=2/3', 't=25'].entries()) await typeLine(page, line, at + 2);
     await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right').waitFor();
 
+    step('a condition after the equation restricts its letter: under "y^2=49, y<0" "y=7" is wrong and "y=-7" right');
+    await newTypedPage(page);
+    for (const [at, line] of ['y^2=49, y<0', 'y=7'].entries()) await typeLine(page, line, at + 2);
+    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-wrong').waitFor();
+    await newTypedPage(page);
+    for (const [at, line] of ['y^2=49, y<0', 'y=-7'].entries()) await typeLine(page, line, at + 2);
+    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right').waitFor();
+
     step('"2(x+3)=10", its mark waited for, Enter; "2x+3=10" and Enter at once: the kept line is announced wrong, with its slip, once');
     await newTypedPage(page);
     const heardAtStart = (await heard(page)).length;

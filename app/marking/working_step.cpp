@@ -166,6 +166,13 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
     if (!slip && !mark.put_in && mark.witness) {
       slip = excluded_value_brought_in(above_expression, request.expression, *mark.witness);
     }
+    // A value the condition after the equation leaves out, kept, is what
+    // the line got wrong, whatever else its values look like.
+    if (mark.witness) {
+      if (auto kept = excluded_by_condition(context.statement_in_force, request.expression, *mark.witness)) {
+        slip = std::move(kept);
+      }
+    }
     if (slip) mark.slip = *slip;
     const std::string* right = slip ? core::json_text_member(*slip, "right") : nullptr;
     const std::string* kind = slip ? core::json_text_member(*slip, "kind") : nullptr;
