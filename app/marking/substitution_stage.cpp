@@ -300,16 +300,41 @@ std::optional<core::LetterCondition> condition_in_force(const std::optional<std:
   return core::read_letter_condition(*statement, kSubstitutionPrefix);
 }
 
+// A whole number lies this close to a value known only in floating point
+// when the value is left undecided against ℤ.
+constexpr double kWholeNumberMargin = 1e-9;
+
+// Whether the condition leaves out the assignment's value of its letter:
+// exactly at a rational value, by weighing its relations at any other (a
+// square root of a number exactly, a logarithm in floating point). None
+// when it cannot be decided.
+std::optional<bool> outside_condition(const core::LetterCondition& condition, const Assignment& assignment) {
+  const auto value = assignment.find(condition.letter);
+  if (value == assignment.end()) return std::nullopt;
+  core::ComputationBudget budget = core::start_computation_budget();
+  if (value->second.rational) {
+    auto holds = core::letter_condition_holds_at(condition, *value->second.rational, budget);
+    if (!holds) return std::nullopt;
+    return !*holds;
+  }
+  if (condition.relations) {
+    const Fit fit = item_fit(*condition.relations, assignment).fit;
+    if (fit == Fit::fails) return true;
+    if (fit == Fit::unknown) return std::nullopt;
+  }
+  if (!condition.integers) return false;
+  const std::optional<double> approximate = core::approximate_expr_value(value->second.expression, budget);
+  if (!approximate) return std::nullopt;
+  if (std::abs(*approximate - std::round(*approximate)) <= kWholeNumberMargin) return std::nullopt;
+  return true;
+}
+
 // The first assignment whose value of the condition's letter the condition
 // leaves out, when it decides so.
 const Assignment* assignment_outside(const core::LetterCondition& condition,
                                      const std::vector<Assignment>& assignments) {
   for (const Assignment& assignment : assignments) {
-    const auto value = assignment.find(condition.letter);
-    if (value == assignment.end() || !value->second.rational) continue;
-    core::ComputationBudget budget = core::start_computation_budget();
-    auto holds = core::letter_condition_holds_at(condition, *value->second.rational, budget);
-    if (holds && !*holds) return &assignment;
+    if (outside_condition(condition, assignment) == true) return &assignment;
   }
   return nullptr;
 }
