@@ -7,7 +7,6 @@
 #include "app/reading/written_lines.h"
 #include "core/algebra/periodic_description.h"
 #include "core/comparison/condition_lines.h"
-#include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
@@ -64,9 +63,20 @@ bool names_set_membership(std::u32string_view chars) {
   return false;
 }
 
-// The words a condition on the unknown may open with after its comma:
+// The words a condition on the unknown may open with after its comma, or
+// written in place of the comma:
 // 0 ≤ x < 2π, pour 0 ≤ x < 2π, para x ∈ [0, 2π[.
 constexpr std::u32string_view kConditionWords[] = {U"for", U"para", U"pour", U"avec", U"with", U"com"};
+
+// The text with its ASCII capitals in lower case: the words are matched in
+// any case.
+std::u32string lower_ascii(std::u32string_view text) {
+  std::u32string lower(text);
+  for (char32_t& c : lower) {
+    if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
+  }
+  return lower;
+}
 
 // The tail without the word it opens with, when it opens with one of the
 // condition words, in any case, and white space.
@@ -74,10 +84,7 @@ std::u32string_view without_condition_word(std::u32string_view tail) {
   std::size_t end = 0;
   while (end < tail.size() && core::is_ascii_letter(tail[end])) ++end;
   if (end == 0 || end == tail.size() || !core::is_unicode_white_space(tail[end])) return tail;
-  std::u32string word(tail.substr(0, end));
-  for (char32_t& c : word) {
-    if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
-  }
+  const std::u32string word = lower_ascii(tail.substr(0, end));
   if (std::ranges::find(kConditionWords, std::u32string_view(word)) == std::ranges::end(kConditionWords)) return tail;
   return core::trim_unicode_white_space(tail.substr(end));
 }
@@ -250,13 +257,9 @@ std::optional<std::string> equation_letter(std::string_view head, const core::No
 // space on both sides.
 std::vector<StatementSeparator> condition_separators(std::u32string_view chars, const core::Notation& notation) {
   std::vector<std::u32string> words;
-  words.push_back(core::utf8_to_scalars(notation.answers.and_word));
+  words.push_back(lower_ascii(core::utf8_to_scalars(notation.answers.and_word)));
   for (const std::u32string_view word : kConditionWords) words.emplace_back(word);
-  for (std::u32string& word : words) {
-    for (char32_t& c : word) {
-      if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
-    }
-  }
+  const std::u32string lower = lower_ascii(chars);
   std::vector<StatementSeparator> separators;
   for (std::size_t at = 0; at < chars.size(); ++at) {
     if (chars[at] == U',' || chars[at] == U';') {
@@ -265,17 +268,12 @@ std::vector<StatementSeparator> condition_separators(std::u32string_view chars, 
     }
     if (at == 0 || !core::is_unicode_white_space(chars[at - 1])) continue;
     for (const std::u32string& word : words) {
-      if (word.empty() || at + word.size() >= chars.size() || !core::is_unicode_white_space(chars[at + word.size()])) {
+      const std::size_t end = at + word.size();
+      if (word.empty() || end >= chars.size() || !core::is_unicode_white_space(chars[end]) ||
+          std::u32string_view(lower).substr(at, word.size()) != word) {
         continue;
       }
-      bool same = true;
-      for (std::size_t k = 0; k < word.size() && same; ++k) {
-        char32_t c = chars[at + k];
-        if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
-        same = c == word[k];
-      }
-      if (!same) continue;
-      separators.push_back({at, at + word.size()});
+      separators.push_back({at, end});
       break;
     }
   }
