@@ -43,7 +43,8 @@ const JsonRecord<Notation>& json_record(JsonType<Notation>) {
        json_field<&Notation::functions>("functions"), json_field<&Notation::square_root>("squareRoot"),
        json_field<&Notation::truth>("truth"),
        json_field<&Notation::greek>("greek"), json_field<&Notation::words>("words"),
-       json_field<&Notation::answers>("answers"), json_field<&Notation::keys>("keys"), json_field<&Notation::counting>("counting")});
+       json_field<&Notation::answers>("answers"), json_field<&Notation::sets>("sets"),
+       json_field<&Notation::keys>("keys"), json_field<&Notation::counting>("counting")});
   return record;
 }
 
@@ -86,6 +87,13 @@ const JsonRecord<Answers>& json_record(JsonType<Answers>) {
                                           {json_field<&Answers::or_word>("or"), json_field<&Answers::and_word>("and"),
                                            json_field<&Answers::no_solution>("noSolution"),
                                            json_field<&Answers::integer_word>("integer")});
+  return record;
+}
+
+const JsonRecord<Sets>& json_record(JsonType<Sets>) {
+  static const JsonRecord<Sets> record(
+      "Sets", JsonUnknownKeys::Refuse,
+      {json_field<&Sets::naturals_from>("naturalsFrom"), json_field<&Sets::signed_with_zero>("signedWithZero")});
   return record;
 }
 

@@ -78,6 +78,13 @@ struct Answers {
   std::string integer_word;
 };
 
+// How the row's number sets are read: where ℕ starts (0 or 1), and whether
+// ℝ⁺ and ℝ⁻ hold 0 (ℝ⁺ is [0, +∞[ where they do, ]0, +∞[ elsewhere).
+struct Sets {
+  std::int64_t naturals_from = 0;
+  bool signed_with_zero = false;
+};
+
 struct Keys {
   std::optional<std::string> of;  // the key letter that types the row's "of" word, where it has one
 };
@@ -104,6 +111,7 @@ struct Notation {
   notation::Greek greek;
   notation::Words words;
   notation::Answers answers;
+  notation::Sets sets;
   notation::Keys keys;
   notation::Counting counting;
 };
@@ -200,6 +208,7 @@ const JsonRecord<Truth>& json_record(JsonType<Truth>);
 const JsonRecord<Greek>& json_record(JsonType<Greek>);
 const JsonRecord<Words>& json_record(JsonType<Words>);
 const JsonRecord<Answers>& json_record(JsonType<Answers>);
+const JsonRecord<Sets>& json_record(JsonType<Sets>);
 const JsonRecord<Keys>& json_record(JsonType<Keys>);
 const JsonRecord<Counting>& json_record(JsonType<Counting>);
 const JsonRecord<File>& json_record(JsonType<File>);

@@ -130,7 +130,8 @@ constexpr std::string_view kRowBody =
        "squareRoot": {"name": "sqrt", "sign": "√"},
        "truth": {"true": "V", "false": "F"}, "greek": {"alpha": "alfa", "beta": "beta"},
        "words": {"of": "de", "remainder": "resto"},
-       "answers": {"or": "ou", "and": "e", "noSolution": ["sem solução"], "integer": "inteiro"})";
+       "answers": {"or": "ou", "and": "e", "noSolution": ["sem solução"], "integer": "inteiro"},
+       "sets": {"naturalsFrom": 1, "signedWithZero": false})";
 
 std::string row_text(std::string_view keys, std::string_view tail) {
   return "{" + std::string(kRowBody) + ", \"keys\": " + std::string(keys) + std::string(tail) + "}";
@@ -156,7 +157,7 @@ TEST(NotationTable, RowReaderRules) {
   ASSERT_FALSE(extra);
   EXPECT_EQ(extra.error().message.rfind(
                 "unknown field `name`, expected one of `decimal`, `thousands`, `pointSeparator`, `interval`, "
-                "`functions`, `squareRoot`, `truth`, `greek`, `words`, `answers`, `keys`, `counting`",
+                "`functions`, `squareRoot`, `truth`, `greek`, `words`, `answers`, `sets`, `keys`, `counting`",
                 0),
             0U)
       << extra.error().message;

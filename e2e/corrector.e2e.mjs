@@ -662,6 +662,13 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await page.keyboard.press('Enter');
     await page.getByLabel('Line 4 · writing').waitFor();
     await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-wrong').waitFor();
+    step('a condition after the equation restricts its letter: under "y^2=49, y<0" "y=7" is wrong and "y=-7" right');
+    await newTypedPage(page);
+    for (const [at, line] of ['y^2=49, y<0', 'y=7'].entries()) await typeLine(page, line, at + 2);
+    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-wrong').waitFor();
+    await newTypedPage(page);
+    for (const [at, line] of ['y^2=49, y<0', 'y=-7'].entries()) await typeLine(page, line, at + 2);
+    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right').waitFor();
 
     step('"2(x+3)=10", its mark waited for, Enter; "2x+3=10" and Enter at once: the kept line is announced wrong, with its slip, once');
     await newTypedPage(page);

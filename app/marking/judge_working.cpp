@@ -298,7 +298,11 @@ WorkingPreparation prepare_from(const std::vector<WrittenLine>& lines, std::opti
   WorkingPreparation out;
   std::vector<WrittenLine> prepared = lines;
   for (std::size_t i = 0; i < prepared.size(); ++i) {
-    if (auto split = split_line_statement(prepared[i].text)) {
+    std::optional<LineStatementSplit> split = split_line_statement(prepared[i].text);
+    // A condition after the working's equation restricts its letter from
+    // there on.
+    if (!split && i == 0) split = split_line_condition(prepared[i].text, notation);
+    if (split) {
       out.statements.push_back(LineStatement{i, std::move(split->statement)});
       prepared[i].text = std::move(split->head);
     }

@@ -412,6 +412,105 @@ TEST(MarkLines, JudgesTheAnswerFormsOfTheLastLine) {
   }
 }
 
+// A condition written after the working's equation (a half-line, a chain,
+// "≠", an interval, ℕ, ℤ, ℝ⁺, after a comma, a semicolon or the notation's
+// words) restricts its letter: every later line is judged within it, an
+// answer that keeps a value the condition leaves out is wrong with that
+// slip, one that drops it is right, and one outside the equation's
+// solutions is wrong with its witness.
+TEST(MarkLines, AConditionAfterTheEquationRestrictsItsLetter) {
+  testing::TestService test;
+  struct ConditionCase {
+    const char* notation;
+    std::vector<const char*> working;
+    const char* last;
+    const char* verdict;
+    const char* excluded;  // the value an "excluded-kept" slip names; null: no such slip
+    const char* witness;   // the witness's value of a wrong answer, as numerator or numerator/denominator
+  };
+  const std::vector<const char*> negative{"y² = 49, y < 0"};
+  const std::vector<const char*> positive{"5t + 22 = 7, t > 0", "5t = −15"};
+  const std::vector<const char*> chain{"a² = 64 ; 0 < a < 10"};
+  const std::vector<const char*> not_zero{"z² = 4z, z ≠ 0"};
+  const std::vector<const char*> cleared{"3/(z + 1) = 2, z ≠ −1", "3 = 2(z + 1)"};
+  const std::vector<const char*> open_interval{"w² = 2,25; w ∈ ]0; +∞["};
+  const std::vector<const char*> closed_interval{"w^2 = 9, w ∈ [−5, 0]"};
+  const std::vector<const char*> naturals{"n² − 4n = 0, n ∈ ℕ", "n(n − 4) = 0"};
+  const std::vector<const char*> integers{"2m² = 5m, m ∈ \\mathbb{Z}"};
+  const ConditionCase cases[] = {
+      {"en", negative, "y = −7", "ok", nullptr, nullptr},
+      {"en", negative, "y = 7", "wrong", "7", "7"},
+      {"en", negative, "y = 7 or y = −7", "wrong", "7", "7"},
+      {"en", negative, "y = −8", "wrong", nullptr, "-8"},
+      {"en", {"y² = 49 and y < 0", "y = ±7"}, "y = −7", "ok", nullptr, nullptr},
+      {"en", {"k² = 1 with k > 0"}, "k = −1", "wrong", "-1", "-1"},
+      {"pt", {"k² = 1 com k > 0"}, "k = 1", "ok", nullptr, nullptr},
+      {"pt", positive, "t = −3", "wrong", "-3", "-3"},
+      {"pt", positive, "sem solução", "ok", nullptr, nullptr},
+      {"fr", chain, "a = 8", "ok", nullptr, nullptr},
+      {"fr", chain, "a = −8", "wrong", "-8", "-8"},
+      {"fr", chain, "a = ±8", "wrong", "-8", "-8"},
+      {"fr", chain, "a = 6", "wrong", nullptr, "6"},
+      {"en", not_zero, "z = 4", "ok", nullptr, nullptr},
+      {"en", not_zero, "z = 0 or z = 4", "wrong", "0", "0"},
+      {"en", cleared, "z = 1/2", "ok", nullptr, nullptr},
+      {"en", cleared, "z = 2", "wrong", nullptr, "2"},
+      {"pt", open_interval, "w = 1,5", "ok", nullptr, nullptr},
+      {"pt", open_interval, "w = −1,5", "wrong", "-3/2", "-3/2"},
+      {"pt", open_interval, "w = 2,5", "wrong", nullptr, "5/2"},
+      {"en", closed_interval, "w = −3", "ok", nullptr, nullptr},
+      {"en", closed_interval, "w = 3 or w = −3", "wrong", "3", "3"},
+      // ℕ starts at 1 in Portuguese, at 0 in French.
+      {"pt", naturals, "n = 4", "ok", nullptr, nullptr},
+      {"pt", naturals, "n = 0 ou n = 4", "wrong", "0", "0"},
+      {"fr", naturals, "n = 0 ou n = 4", "ok", nullptr, nullptr},
+      // After the product n = 4 is one of its cases, and the group names the root it lost.
+      {"fr", {"n² − 4n = 0, n ∈ ℕ"}, "n = 4", "wrong", nullptr, "0"},
+      {"fr", naturals, "n = 5", "wrong", nullptr, "5"},
+      {"en", integers, "m = 0", "ok", nullptr, nullptr},
+      {"en", integers, "m = 0 or m = 5/2", "wrong", "5/2", "5/2"},
+      // ℝ⁺ holds 0 in French only; ℝ+* and ℝ⁺₀ say so outright.
+      {"fr", {"u² = 0,25 et u ∈ ℝ+"}, "u = 0,5", "ok", nullptr, nullptr},
+      {"fr", {"u² = 0,25 et u ∈ ℝ+"}, "u = −0,5", "wrong", "-1/2", "-1/2"},
+      {"fr", {"u² = 0 et u ∈ ℝ+"}, "u = 0", "ok", nullptr, nullptr},
+      {"fr", {"u² = 0 et u ∈ ℝ+*"}, "pas de solution", "ok", nullptr, nullptr},
+      {"pt", {"u² = 0, u ∈ ℝ⁺"}, "u = 0", "wrong", "0", "0"},
+      {"en", {"u^2 = 0, u ∈ ℝ⁺₀"}, "u = 0", "ok", nullptr, nullptr},
+  };
+  for (const ConditionCase& c : cases) {
+    SCOPED_TRACE(std::string(c.notation) + ": " + c.working.front() + " | " + c.last);
+    json lines = testing::written_lines_of(c.working);
+    lines.push_back(line(c.last));
+    auto marked = test.run("mark_lines", {{"lines", lines}, {"notation", c.notation}});
+    ASSERT_TRUE(marked) << marked.error().message;
+    const json& marks = (*marked)["lines"];
+    EXPECT_EQ(marks.front()["verdict"], "given") << marks.front().dump();
+    // Every line between is judged within the condition, and right.
+    for (std::size_t k = 1; k + 1 < marks.size(); ++k) {
+      EXPECT_EQ(marks[k]["verdict"], "ok") << k << ": " << marks[k].dump();
+    }
+    const json& last = marks.back();
+    EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
+    EXPECT_FALSE(marked->contains("lost")) << marked->dump();
+    if (c.excluded != nullptr) {
+      EXPECT_EQ(last["slip"], (json{{"kind", "excluded-kept"},
+                                    {"values", {{"excluded", c.excluded}, {"letter", std::string(1, c.last[0])},
+                                                {"why", "condition"}}}}));
+    } else if (std::string_view(c.verdict) == "wrong") {
+      EXPECT_TRUE(last["slip"].is_null() || last["slip"]["kind"] != "excluded-kept") << last.dump();
+    }
+    if (c.witness != nullptr) {
+      ASSERT_TRUE(last["witness"].is_object()) << last.dump();
+      const json& value = last["witness"]["value"];
+      const std::string written = value["denominator"] == "1"
+                                      ? value["numerator"].get<std::string>()
+                                      : value["numerator"].get<std::string>() + "/" +
+                                            value["denominator"].get<std::string>();
+      EXPECT_EQ(written, c.witness) << last.dump();
+    }
+  }
+}
+
 // The cases evidence of a right answer, and no slip made up for a line that
 // says there is no solution.
 TEST(MarkLines, ARightAnswerShowsItsCasesAndNoSolutionNoSlip) {

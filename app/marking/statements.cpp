@@ -6,6 +6,8 @@
 
 #include "app/reading/written_lines.h"
 #include "core/algebra/periodic_description.h"
+#include "core/comparison/condition_lines.h"
+#include "core/parser/item_reader.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
 
@@ -61,9 +63,20 @@ bool names_set_membership(std::u32string_view chars) {
   return false;
 }
 
-// The words a condition on the unknown may open with after its comma:
+// The words a condition on the unknown may open with after its comma, or
+// written in place of the comma:
 // 0 ≤ x < 2π, pour 0 ≤ x < 2π, para x ∈ [0, 2π[.
-constexpr std::u32string_view kConditionWords[] = {U"for", U"para", U"pour", U"avec"};
+constexpr std::u32string_view kConditionWords[] = {U"for", U"para", U"pour", U"avec", U"with", U"com"};
+
+// The text with its ASCII capitals in lower case: the words are matched in
+// any case.
+std::u32string lower_ascii(std::u32string_view text) {
+  std::u32string lower(text);
+  for (char32_t& c : lower) {
+    if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
+  }
+  return lower;
+}
 
 // The tail without the word it opens with, when it opens with one of the
 // condition words, in any case, and white space.
@@ -71,10 +84,7 @@ std::u32string_view without_condition_word(std::u32string_view tail) {
   std::size_t end = 0;
   while (end < tail.size() && core::is_ascii_letter(tail[end])) ++end;
   if (end == 0 || end == tail.size() || !core::is_unicode_white_space(tail[end])) return tail;
-  std::u32string word(tail.substr(0, end));
-  for (char32_t& c : word) {
-    if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
-  }
+  const std::u32string word = lower_ascii(tail.substr(0, end));
   if (std::ranges::find(kConditionWords, std::u32string_view(word)) == std::ranges::end(kConditionWords)) return tail;
   return core::trim_unicode_white_space(tail.substr(end));
 }
@@ -154,6 +164,122 @@ std::optional<core::PutInAssignment> read_equation_cases(std::string_view text) 
   return core::PutInAssignment{first->first, {first->second, second->second}};
 }
 
+// The letters of a condition and of its equation are read under one prefix.
+constexpr std::string_view kConditionPrefix = "condition";
+
+// The number sets a condition may name, as the item reader writes them or
+// in LaTeX.
+constexpr std::pair<std::u32string_view, char32_t> kNumberSetNames[] = {
+    {U"\\mathbb{N}", U'\u2115'}, {U"\\mathbb N", U'\u2115'}, {U"\\mathbb{Z}", U'\u2124'},
+    {U"\\mathbb Z", U'\u2124'},  {U"\\mathbb{R}", U'\u211D'}, {U"\\mathbb R", U'\u211D'},
+};
+
+std::u32string with_set_signs(std::u32string_view tail) {
+  std::u32string text(tail);
+  for (const auto& [name, sign] : kNumberSetNames) {
+    for (std::size_t at = text.find(name); at != std::u32string::npos; at = text.find(name, at + 1)) {
+      text.replace(at, name.size(), 1, sign);
+    }
+  }
+  constexpr std::u32string_view kInCommand = U"\\in";
+  for (std::size_t at = text.find(kInCommand); at != std::u32string::npos; at = text.find(kInCommand, at + 1)) {
+    const std::size_t after = at + kInCommand.size();
+    if (after < text.size() && core::is_ascii_letter(text[after])) continue;
+    text.replace(at, kInCommand.size(), 1, U'\u2208');
+  }
+  return text;
+}
+
+// x ∈ ℕ, x ∈ ℤ, x ∈ ℝ⁺ and their marks (ℕ₀, ℕ*, ℝ⁺₀, ℝ+*, ℝ^-, ℝ_0^+) as
+// the condition's text; none for any other tail, or for ℝ itself.
+std::optional<std::string> number_set_condition(std::u32string_view tail, const core::Notation& notation) {
+  const std::size_t in = tail.find(U'\u2208');
+  if (in == std::u32string_view::npos) return std::nullopt;
+  const std::u32string_view letter = core::trim_unicode_white_space(tail.substr(0, in));
+  const std::u32string_view set = core::trim_unicode_white_space(tail.substr(in + 1));
+  if (letter.size() != 1 || !core::is_ascii_letter(letter.front()) || set.empty()) return std::nullopt;
+  bool plus = false;
+  bool minus = false;
+  bool zero = false;
+  bool star = false;
+  for (const char32_t c : set.substr(1)) {
+    if (c == U'+' || c == U'\u207A') {
+      plus = true;
+    } else if (c == U'-' || c == U'\u207B' || c == U'\u2212') {
+      minus = true;
+    } else if (c == U'0' || c == U'\u2080') {
+      zero = true;
+    } else if (c == U'*') {
+      star = true;
+    } else if (c != U'^' && c != U'_' && c != U'{' && c != U'}' && !core::is_unicode_white_space(c)) {
+      return std::nullopt;
+    }
+  }
+  const std::string name = core::scalars_to_utf8(letter);
+  if (set.front() == U'\u2124' && !plus && !minus && !zero && !star) {
+    return name + " " + std::string(core::kWholeNumbersMember);
+  }
+  if (set.front() == U'\u2115' && !plus && !minus) {
+    const std::int64_t from = star ? 1 : zero ? 0 : notation.sets.naturals_from;
+    return name + " \xE2\x89\xA5 " + std::to_string(from) + " \xE2\x88\xA7 " + name + " " +  // ≥, ∧
+           std::string(core::kWholeNumbersMember);
+  }
+  if (set.front() == U'\u211D' && plus != minus) {
+    const bool with_zero = zero || (!star && notation.sets.signed_with_zero);
+    const char* sign = plus ? (with_zero ? " \xE2\x89\xA5 0" : " > 0") : (with_zero ? " \xE2\x89\xA4 0" : " < 0");
+    return name + sign;
+  }
+  return std::nullopt;
+}
+
+// The condition a tail writes, as its text, with the letter it is on.
+std::optional<std::pair<std::string, std::string>> read_condition_tail(std::u32string_view tail,
+                                                                       const core::Notation& notation) {
+  const std::u32string text = with_set_signs(without_condition_word(core::trim_unicode_white_space(tail)));
+  std::optional<std::string> condition = number_set_condition(text, notation);
+  if (!condition) condition = written_line_to_expression(core::scalars_to_utf8(text), notation);
+  auto read = core::read_letter_condition(*condition, kConditionPrefix);
+  if (!read) return std::nullopt;
+  return std::pair(std::move(*condition), std::move(read->letter));
+}
+
+// The head as an equation in one letter: the letter's symbol id.
+std::optional<std::string> equation_letter(std::string_view head, const core::Notation& notation) {
+  auto reading = core::read_scalar_item(written_line_to_expression(head, notation), kConditionPrefix);
+  if (!reading) return std::nullopt;
+  const auto* relation = std::get_if<core::item::Relation>(&reading->item);
+  if (relation == nullptr || relation->op != "eq" || reading->symbols.size() != 1) return std::nullopt;
+  return reading->symbols.front().id;
+}
+
+// Where a condition may part from its equation: "," and ";", and the
+// notation's word for "and" or a word a condition opens with, with white
+// space on both sides.
+std::vector<StatementSeparator> condition_separators(std::u32string_view chars, const core::Notation& notation) {
+  std::vector<std::u32string> words;
+  words.push_back(lower_ascii(core::utf8_to_scalars(notation.answers.and_word)));
+  for (const std::u32string_view word : kConditionWords) words.emplace_back(word);
+  const std::u32string lower = lower_ascii(chars);
+  std::vector<StatementSeparator> separators;
+  for (std::size_t at = 0; at < chars.size(); ++at) {
+    if (chars[at] == U',' || chars[at] == U';') {
+      separators.push_back({at, at + 1});
+      continue;
+    }
+    if (at == 0 || !core::is_unicode_white_space(chars[at - 1])) continue;
+    for (const std::u32string& word : words) {
+      const std::size_t end = at + word.size();
+      if (word.empty() || end >= chars.size() || !core::is_unicode_white_space(chars[end]) ||
+          std::u32string_view(lower).substr(at, word.size()) != word) {
+        continue;
+      }
+      separators.push_back({at, end});
+      break;
+    }
+  }
+  return separators;
+}
+
 }  // namespace
 
 std::optional<std::string> read_statement_text(std::string_view text) {
@@ -182,6 +308,20 @@ std::optional<LineStatementSplit> split_line_statement(std::string_view text) {
     // The first passing tail decides: an empty head leaves the line whole.
     if (head.empty()) return std::nullopt;
     return LineStatementSplit{std::move(head), std::move(*statement)};
+  }
+  return std::nullopt;
+}
+
+std::optional<LineStatementSplit> split_line_condition(std::string_view text, const core::Notation& notation) {
+  const std::u32string chars = core::utf8_to_scalars(text);
+  const std::u32string_view all(chars);
+  for (const StatementSeparator& separator : condition_separators(all, notation)) {
+    std::string head = core::trimmed_utf8(all.substr(0, separator.start));
+    const std::optional<std::string> letter = equation_letter(head, notation);
+    if (!letter) continue;
+    auto condition = read_condition_tail(all.substr(separator.end), notation);
+    if (!condition || condition->second != *letter) continue;
+    return LineStatementSplit{std::move(head), std::move(condition->first)};
   }
   return std::nullopt;
 }

@@ -65,6 +65,45 @@ TEST(Statements, ALineSplitsOffAStatementOnlyAfterASeparatorWithSetMembership) {
   for (const SplitCase& c : cases) EXPECT_EQ(split_line_statement(c.line), c.split) << c.line;
 }
 
+TEST(Statements, ALineSplitsOffAConditionOnTheLetterOfItsEquation) {
+  struct ConditionCase {
+    const char* notation;
+    std::string_view line;
+    std::optional<LineStatementSplit> split;
+  };
+  const ConditionCase cases[] = {
+      {"en", "3y + 1 = 7, y > 0", LineStatementSplit{"3y + 1 = 7", "y > 0"}},
+      {"en", "y² = 16 and -5 < y ≤ 0", LineStatementSplit{"y² = 16", "-5 < y ∧ y ≤ 0"}},
+      {"en", "y² = 16 With y ≥ 1", LineStatementSplit{"y² = 16", "y ≥ 1"}},
+      {"pt", "2/(y − 3) = 1; y ≠ 3", LineStatementSplit{"2/(y − 3) = 1", "y ≠ 3"}},
+      {"pt", "y² = 0,36 e y < 0", LineStatementSplit{"y² = 0,36", "y < 0"}},
+      {"pt", "y² = 4, y ∈ ]0; +∞[", LineStatementSplit{"y² = 4", "0 < y"}},
+      {"fr", "y² = 4 et y ∈ [−3 ; 1]", LineStatementSplit{"y² = 4", "−3 ≤ y ∧ y ≤ 1"}},
+      // The number sets by the row: ℕ from 1 in Portuguese, from 0 in French;
+      // ℝ⁺ holds 0 in French only.
+      {"pt", "y² = y, y ∈ ℕ", LineStatementSplit{"y² = y", "y ≥ 1 ∧ y ∈ ℤ"}},
+      {"fr", "y² = y, y ∈ \\mathbb{N}", LineStatementSplit{"y² = y", "y ≥ 0 ∧ y ∈ ℤ"}},
+      {"pt", "y² = y, y ∈ ℕ₀", LineStatementSplit{"y² = y", "y ≥ 0 ∧ y ∈ ℤ"}},
+      {"en", "y² = y, y \\in \\mathbb{Z}", LineStatementSplit{"y² = y", "y ∈ ℤ"}},
+      {"fr", "y² = 1 avec y ∈ ℝ+", LineStatementSplit{"y² = 1", "y ≥ 0"}},
+      {"fr", "y² = 1, y ∈ ℝ+*", LineStatementSplit{"y² = 1", "y > 0"}},
+      {"pt", "y² = 1, y ∈ ℝ⁻", LineStatementSplit{"y² = 1", "y < 0"}},
+      {"pt", "y² = 1, y ∈ ℝ^+_0", LineStatementSplit{"y² = 1", "y ≥ 0"}},
+      // Answers, other letters, no equation before, ℝ itself, no condition.
+      {"en", "y = 2, y = 3", std::nullopt},
+      {"en", "y² = 4, z > 0", std::nullopt},
+      {"en", "y > 2, y < 5", std::nullopt},
+      {"en", "y² = 4, y ∈ ℝ", std::nullopt},
+      {"en", "y² + z = 4, y > 0", std::nullopt},
+      {"en", "y² = 4, 2y > 0 or y < 3", std::nullopt},
+      {"en", "y² = 4 andy > 0", std::nullopt},
+      {"en", "2y + 1 = 5", std::nullopt},
+  };
+  for (const ConditionCase& c : cases) {
+    EXPECT_EQ(split_line_condition(c.line, core::lookup_notation(c.notation)), c.split) << c.notation << ": " << c.line;
+  }
+}
+
 TEST(Statements, PartsAreCutOutsideBracketsKeepingDecimalCommas) {
   struct PartsCase {
     std::string_view text;

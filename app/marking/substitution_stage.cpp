@@ -20,6 +20,7 @@
 #include "core/algebra/item_evaluation.h"
 #include "core/algebra/real_root_json.h"
 #include "core/comparison/compare_lines.h"
+#include "core/comparison/condition_lines.h"
 #include "core/comparison/expression_lines.h"
 #include "core/comparison/monotone_lines.h"
 #include "core/comparison/value_set_lines.h"
@@ -330,6 +331,60 @@ std::string_view domain_fault_code(core::DomainFault fault) {
   return "denominator";
 }
 
+// The condition in force, when the statement is one, read as the lines put
+// side by side are.
+std::optional<core::LetterCondition> condition_in_force(const std::optional<std::string>& statement) {
+  if (!statement) return std::nullopt;
+  return core::read_letter_condition(*statement, kSubstitutionPrefix);
+}
+
+// A whole number lies this close to a value known only in floating point
+// when the value is left undecided against ℤ.
+constexpr double kWholeNumberMargin = 1e-9;
+
+// Whether the condition leaves out the assignment's value of its letter:
+// exactly at a rational value, by weighing its relations at any other (a
+// square root of a number exactly, a logarithm in floating point). None
+// when it cannot be decided.
+std::optional<bool> outside_condition(const core::LetterCondition& condition, const Assignment& assignment) {
+  const auto value = assignment.find(condition.letter);
+  if (value == assignment.end()) return std::nullopt;
+  core::ComputationBudget budget = core::start_computation_budget();
+  if (value->second.rational) {
+    auto holds = core::letter_condition_holds_at(condition, *value->second.rational, budget);
+    if (!holds) return std::nullopt;
+    return !*holds;
+  }
+  if (condition.relations) {
+    const Fit fit = item_fit(*condition.relations, assignment).fit;
+    if (fit == Fit::fails) return true;
+    if (fit == Fit::unknown) return std::nullopt;
+  }
+  if (!condition.integers) return false;
+  const std::optional<double> approximate = core::approximate_expr_value(value->second.expression, budget);
+  if (!approximate) return std::nullopt;
+  if (std::abs(*approximate - std::round(*approximate)) <= kWholeNumberMargin) return std::nullopt;
+  return true;
+}
+
+// The first assignment whose value of the condition's letter the condition
+// leaves out, when it decides so.
+const Assignment* assignment_outside(const core::LetterCondition& condition,
+                                     const std::vector<Assignment>& assignments) {
+  for (const Assignment& assignment : assignments) {
+    if (outside_condition(condition, assignment) == true) return &assignment;
+  }
+  return nullptr;
+}
+
+// The slip of a value the condition leaves out and a line keeps.
+nlohmann::json condition_slip(const std::string& letter, const GivenValue& value) {
+  nlohmann::json values{{"excluded", value_text(value)},
+                        {"letter", std::string(core::symbol_display_name(letter))},
+                        {"why", std::string(kConditionWhy)}};
+  return nlohmann::json{{"kind", core::slip_code(core::Slip::ExcludedKept)}, {"values", std::move(values)}};
+}
+
 // A line put in: its index and item.
 struct PutInto {
   std::size_t line = 0;
@@ -510,7 +565,15 @@ void check_values_by_substitution(JudgingState& state) {
   mark.case_line.reset();
   mark.substituted = true;
   if (outcome.approximate) mark.approximate = true;
-  if (outcome.failed) {
+  // Values that solve the first line are held to the condition written
+  // after it too.
+  const std::optional<core::LetterCondition> condition = condition_in_force(state.context.statement_in_force);
+  const Assignment* outside = condition && !outcome.failed ? assignment_outside(*condition, *assignments) : nullptr;
+  if (outside != nullptr) {
+    mark.verdict = "wrong";
+    mark.witness = substitution_witness(lines.front().item, *here, *outside, Weighed{Fit::holds, false, std::nullopt});
+    mark.slip = condition_slip(condition->letter, outside->at(condition->letter));
+  } else if (outcome.failed) {
     mark.verdict = "wrong";
     const Assignment& failing = (*assignments)[outcome.failed->second];
     mark.witness = substitution_witness(lines[outcome.failed->first].item, *here, failing, outcome.failure);
@@ -827,6 +890,18 @@ void hold_wrong_at_value(LineVerdict& mark, std::size_t against, WitnessReport w
 
 }  // namespace
 
+std::optional<nlohmann::json> excluded_by_condition(const std::optional<std::string>& statement,
+                                                    std::string_view expression, const WitnessReport& witness) {
+  const std::optional<core::LetterCondition> condition = condition_in_force(statement);
+  if (!condition || core::symbol_display_name(condition->letter) != witness.symbol) return std::nullopt;
+  auto value = core::wire_read_rational_struct_value(witness.value);
+  const std::optional<core::ScalarItem> here = read_line_item(expression);
+  if (!value || !here) return std::nullopt;
+  const Assignment at{{condition->letter, GivenValue{core::make_rational(*value), *value}}};
+  if (item_fit(*here, at).fit != Fit::holds || assignment_outside(*condition, {at}) == nullptr) return std::nullopt;
+  return condition_slip(condition->letter, at.begin()->second);
+}
+
 void clear_rejected_excluded_values(JudgingState& state) {
   std::vector<LineVerdict>& verdicts = state.verdicts;
   for (std::size_t i = 0; i < verdicts.size(); ++i) {
@@ -881,7 +956,17 @@ void clear_rejected_excluded_values(JudgingState& state) {
         break;
       }
     }
-    if (kept != Fit::fails && !opening) continue;
+    // A value the condition leaves out, kept by an answer held to the
+    // condition, is that answer's slip: the step before only wrote the
+    // candidates.
+    const std::string* why = core::json_text_member(values, "why");
+    const std::string* answer_kind = core::json_text_member(verdicts[*answer].slip, "kind");
+    const std::string* answer_excluded =
+        core::json_text_member(core::json_member_or_null(verdicts[*answer].slip, "values"), "excluded");
+    const bool answer_took_it = kept == Fit::holds && why != nullptr && *why == kConditionWhy &&
+                                verdicts[*answer].verdict == "wrong" && answer_kind != nullptr &&
+                                *answer_kind == *kind && answer_excluded != nullptr && *answer_excluded == *excluded;
+    if (kept != Fit::fails && !opening && !answer_took_it) continue;
     // The step that brought the value in was a step of the working, and
     // what followed from it is no longer carried on from a mistake.
     nlohmann::json slip = *std::as_const(mark.slip);

@@ -103,6 +103,17 @@ std::optional<nlohmann::json> monotone_step_slip(std::string_view above_expressi
 // domain or the lines cannot be compared so.
 bool same_within_first_line(std::string_view first_expression, std::string_view above_expression,
                             std::string_view expression);
+// The reason an "excluded-kept" slip gives for a value the condition written
+// after the working's equation leaves out.
+inline constexpr std::string_view kConditionWhy = "condition";
+
+// The "excluded-kept" slip of a line refuted within a condition on its letter
+// (the statement in force, as core::read_letter_condition reads it) at a
+// value the line holds at and the condition excludes: {"kind", "values"
+// {"excluded", "letter", "why": "condition"}}. None for any other
+// refutation, or when no such condition is in force.
+std::optional<nlohmann::json> excluded_by_condition(const std::optional<std::string>& statement,
+                                                    std::string_view expression, const WitnessReport& witness);
 
 // Run once after the walk: a line marked "excluded-kept" becomes right when
 // a later line gives the answer and that answer does not hold at the

@@ -179,6 +179,13 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
     if (!slip && !mark.put_in && mark.witness) {
       slip = monotone_step_slip(above_expression, request.expression, *mark.witness);
     }
+    // A value the condition after the equation leaves out, kept, is what
+    // the line got wrong, whatever else its values look like.
+    if (mark.witness) {
+      if (auto kept = excluded_by_condition(context.statement_in_force, request.expression, *mark.witness)) {
+        slip = std::move(kept);
+      }
+    }
     if (slip) mark.slip = *slip;
     if (!slip && !mark.put_in) {
       mark.angle = angle_value_by_answer(above_expression, request.expression, context.notation);

@@ -18,6 +18,7 @@
 #include "core/algebra/real_root_json.h"
 #include "core/budget.h"
 #include "core/comparison/compare_lines.h"
+#include "core/comparison/condition_lines.h"
 #include "core/comparison/line_comparison.h"
 #include "core/exact_values.h"
 #include "core/json/member_lookups.h"
@@ -130,11 +131,26 @@ Result<bool> compare_equations_without_evaluation(const Item& item, const Contex
 
   core::ComputationBudget budget = core::start_computation_budget();
   std::optional<core::LineComparison> comparison;
+  // A condition on the letter that no comparison below could read the lines
+  // within: a line they find the same is the same within it too, no other
+  // verdict of theirs holds.
+  std::optional<core::line_comparison::Unavailable> within_unavailable;
   if (arguments.interval) {
     const auto interval = core::read_periodic_solution_text(*arguments.interval);
     if (interval && std::holds_alternative<core::AngleInterval>(*interval)) {
       comparison = core::compare_lines_in_interval(premise, conclusion, std::get<core::AngleInterval>(*interval),
                                                    notation, budget);
+    } else if (auto condition = core::read_letter_condition(*arguments.interval, item.scope_id)) {
+      auto within = core::unavailable_for_known_errors(
+          core::compare_lines_within_condition(premise, conclusion, *condition, budget));
+      if (!within) return false;
+      const auto* unavailable = std::get_if<core::line_comparison::Unavailable>(&*within);
+      // A line that lists values is held to the condition by nothing else.
+      if (unavailable == nullptr || core::line_lists_values(conclusion)) {
+        comparison = std::move(*within);
+      } else {
+        within_unavailable = *unavailable;
+      }
     }
   }
   if (!comparison) {
@@ -148,6 +164,9 @@ Result<bool> compare_equations_without_evaluation(const Item& item, const Contex
     // A comparison that fails decides nothing.
     if (!compared) return false;
     comparison = std::move(*compared);
+    if (within_unavailable && !std::holds_alternative<core::line_comparison::Equivalent>(*comparison)) {
+      comparison = std::move(*within_unavailable);
+    }
   }
 
   if (std::holds_alternative<core::line_comparison::Equivalent>(*comparison)) {

@@ -15,7 +15,9 @@
 namespace kelvra::app {
 
 // Of `arguments` it takes the text conclusion, the interval (a
-// periodic-solution interval as the student wrote it) and the answer flag
+// periodic-solution interval as the student wrote it, or a condition on the
+// letter as core::read_letter_condition reads it, within which both lines
+// are compared) and the answer flag
 // (true: the conclusion is compared as the answer). True when an outcome was
 // written; false when it declined, with a diagnostic that says why (the
 // conclusion does not read, it brings a letter the context does not know,

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "app/operations/both_sides_operations.h"
+#include "app/operations/coordinates.h"
 #include "app/operations/line_checks.h"
 #include "app/operations/statement_agreement.h"
 #include "app/scalar_items/context_inputs.h"
 #include "app/scalar_items/item_meaning.h"
+#include "core/comparison/condition_lines.h"
 #include "core/json/member.h"
 #include "core/parser/item_reader.h"
 #include "core/polynomial_lines/polynomial_analysis.h"
@@ -195,6 +197,19 @@ Result<void> check_identity_operation(const Item& item, const Context& context, 
     set_operation_diagnostic(record, "scope_required",
                              "A new symbol needs an explicit context before "
                              "this step can be checked.");
+    return {};
+  }
+  // Lines read within a condition on their letter (x² = 36, x < 0) are
+  // compared within it by the line comparison: the evaluations of the two
+  // lines know nothing of it.
+  if (relation == "equivalent" && arguments.rule->is_null() && arguments.interval &&
+      core::read_letter_condition(*arguments.interval, item.scope_id)) {
+    auto decided = check_identity_without_evaluation(item, context, arguments, record, notation);
+    if (!decided) return std::unexpected(std::move(decided.error()));
+    if (!*decided && !has_informative_diagnostic(record)) {
+      set_operation_diagnostic(record, "check_unavailable",
+                               "The current checker has not established this relationship.");
+    }
     return {};
   }
   auto shared_conclusion = share_text_evaluation(item, *arguments.conclusion, reading->item, context, counter);

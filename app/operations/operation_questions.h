@@ -23,7 +23,8 @@ namespace kelvra::app {
 
 // check_identity: does `conclusion` follow from the item under `relation`
 // (left out: "equivalent"), with the exercise's answer flag and the
-// statement in force (an interval) as the step handler sends them.
+// statement in force (an interval, or a condition on the letter) as the step
+// handler sends them.
 struct IdentityQuestion {
   ItemNaming item;
   std::string conclusion;

@@ -64,6 +64,9 @@ struct ValueSetLines {
   // x + 5 < 16 ∧ x + 5 > 0): its chart's relations are defined everywhere,
   // so these conditions say where the line as written is.
   std::span<const std::optional<RelationValueSets>> domains;
+  // Both lines are read within it, the next one only when it is not held.
+  const ValueSetCondition* condition = nullptr;
+  bool next_held = false;
 };
 
 // The line at the value: undefined outside its domain; else its exact
@@ -103,7 +106,31 @@ MathOutcome<std::pair<bool, bool>> value_sets_answers(const ValueSetLines& lines
     if (!holds) return std::unexpected(std::move(holds.error()));
     next = next || *holds;
   }
-  return std::pair{*previous, next};
+  if (lines.condition == nullptr) return std::pair{*previous, next};
+  auto within = value_set_condition_holds_at(*lines.condition, point, lines.unknown, budget);
+  if (!within) return std::unexpected(std::move(within.error()));
+  return std::pair{*previous && *within, lines.next_held ? next : next && *within};
+}
+
+// The point a line held to the condition is shown, as a listed value is
+// shown first: a rational point where it holds and the condition does not
+// (a value the condition excludes, kept), else one where it holds and the
+// previous line within the condition does not. None when the line is not
+// held or no difference is such a point.
+MathOutcome<std::optional<BoundedRational>> kept_value_shown(const ValueSetLines& lines,
+                                                             const std::vector<ValueSetDifference>& differences,
+                                                             ComputationBudget& budget) {
+  if (lines.condition == nullptr || !lines.next_held) return std::optional<BoundedRational>();
+  std::optional<BoundedRational> kept;
+  for (const ValueSetDifference& difference : differences) {
+    const auto* rational = std::get_if<real_root::Rational>(&difference.point);
+    if (rational == nullptr || difference.previous_holds) continue;
+    auto within = value_set_condition_holds_at(*lines.condition, difference.point, lines.unknown, budget);
+    if (!within) return std::unexpected(std::move(within.error()));
+    if (!*within) return std::optional<BoundedRational>(rational->value);
+    if (!kept) kept = rational->value;
+  }
+  return kept;
 }
 
 // Whether every relation of the next line is defined at the point.
@@ -242,7 +269,8 @@ MathOutcome<RelationValueSets> charted_value_sets(const ScalarItem& line,
 }
 
 MathOutcome<LineComparison> compare_value_sets(const ScalarItem& previous, std::span<const ScalarItem> next,
-                                               const std::string& unknown, ComputationBudget& budget) {
+                                               const std::string& unknown, ComputationBudget& budget,
+                                               const ValueSetCondition* condition = nullptr, bool next_held = false) {
   std::vector<std::optional<RelationValueSets>> domains;
   auto previous_sets = charted_value_sets(previous, domains, budget);
   if (!previous_sets) return std::unexpected(std::move(previous_sets.error()));
@@ -253,7 +281,8 @@ MathOutcome<LineComparison> compare_value_sets(const ScalarItem& previous, std::
     if (!sets) return std::unexpected(std::move(sets.error()));
     next_sets.push_back(std::move(*sets));
   }
-  if (relation_value_sets_hold_surd(*previous_sets) || std::ranges::any_of(next_sets, relation_value_sets_hold_surd)) {
+  if (relation_value_sets_hold_surd(*previous_sets) || std::ranges::any_of(next_sets, relation_value_sets_hold_surd) ||
+      (condition != nullptr && relation_value_sets_hold_surd(condition->sets))) {
     return value_sets_unavailable(kCodeRootUnavailable);
   }
 
@@ -262,24 +291,65 @@ MathOutcome<LineComparison> compare_value_sets(const ScalarItem& previous, std::
   for (std::size_t k = 0; collected && *collected && k < next_sets.size(); ++k) {
     collected = collect_relation_roots(next_sets[k].relations, unknown, points, budget);
   }
+  if (condition != nullptr && collected && *collected) {
+    collected = collect_relation_roots(condition->sets.relations, unknown, points, budget);
+  }
   if (!collected) return std::unexpected(std::move(collected.error()));
   if (!*collected) return value_sets_unavailable(kCodeDegreeUnavailable);
   if (points.size() > kValueSetCriticalPointLimit) return value_sets_unavailable(kCodeComputationLimit);
 
   auto tests = value_sets_test_points(points, budget);
   if (!tests) return std::unexpected(std::move(tests.error()));
-  const ValueSetLines lines{previous, next, *previous_sets, next_sets, unknown, domains};
+  const ValueSetLines lines{previous, next, *previous_sets, next_sets, unknown, domains, condition, next_held};
+  // The same lines within the condition's relations alone, which a gap is
+  // charted by when the condition keeps whole numbers only.
+  std::optional<ValueSetCondition> relations_only;
+  if (condition != nullptr && condition->integers) relations_only.emplace(ValueSetCondition{condition->sets, false});
+  const ValueSetLines in_relations{
+      previous, next, *previous_sets, next_sets, unknown, domains, relations_only ? &*relations_only : condition,
+      next_held};
   std::vector<ValueSetDifference> differences;
-  for (RealRoot& point : *tests) {
+  for (std::size_t k = 0; k < tests->size(); ++k) {
+    RealRoot& point = (*tests)[k];
+    // Even places are the samples of the gaps.
+    if (relations_only && k % 2 == 0) {
+      auto apart = value_sets_answers(in_relations, point, budget);
+      if (!apart) return std::unexpected(std::move(apart.error()));
+      if (apart->first != apart->second) return value_sets_unavailable(kCodeCheckUnavailable);
+      continue;
+    }
     auto answers = value_sets_answers(lines, point, budget);
     if (!answers) return std::unexpected(std::move(answers.error()));
     if (answers->first != answers->second) differences.push_back({std::move(point), answers->first});
   }
   if (differences.empty()) return line_comparison::Equivalent{};
+  auto kept = kept_value_shown(lines, differences, budget);
+  if (!kept) return std::unexpected(std::move(kept.error()));
+  if (*kept) return value_sets_difference_at(lines, **kept, budget);
   return value_sets_witness(lines, differences, budget);
 }
 
 }  // namespace
+
+MathOutcome<bool> value_set_condition_holds_at(const ValueSetCondition& condition, const RealRoot& point,
+                                               std::string_view letter, ComputationBudget& budget) {
+  if (condition.integers) {
+    const auto* rational = std::get_if<real_root::Rational>(&point);
+    if (rational == nullptr || rational->value.denominator() != 1) return false;
+  }
+  if (condition.sets.relations.empty()) return true;
+  return relation_sets_hold_at_root(condition.sets, point, letter, budget);
+}
+
+MathOutcome<LineComparison> compare_inequality_lines_within(const ScalarItem& previous, const ScalarItem& next,
+                                                            const ValueSetCondition& condition, bool next_held,
+                                                            ComputationBudget& budget) {
+  const std::vector<std::string> unknowns = lines_unknowns(previous, next);
+  if (unknowns.size() > 1 || !lines_use_same_symbols(previous, next)) return value_sets_unavailable(kCodeNeedsContext);
+  if (unknowns.empty()) return value_sets_unavailable(kCodeCheckUnavailable);
+  return compare_value_sets(previous, std::span<const ScalarItem>(&next, 1), unknowns.front(), budget, &condition,
+                            next_held);
+}
 
 MathOutcome<LineComparison> compare_inequality_lines(const ScalarItem& previous, const ScalarItem& next,
                                                      ComputationBudget& budget) {

@@ -14,6 +14,9 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
+
+#include "core/algebra/relation_sets.h"
 
 #include "core/budget.h"
 #include "core/comparison/line_comparison.h"
@@ -47,5 +50,29 @@ MathOutcome<LineComparison> compare_inequality_lines(const ScalarItem& previous,
 // previous line does not.
 MathOutcome<LineComparison> compare_inequality_union(const ScalarItem& previous, std::span<const ScalarItem> members,
                                                      ComputationBudget& budget);
+
+// A condition on the unknown that a comparison reads both lines within:
+// relations of the unknown (x > 0, 0 < x ∧ x < 10, x ≠ 2; none when
+// `relations` is empty) and, with `integers`, whole numbers only.
+struct ValueSetCondition {
+  RelationValueSets sets;
+  bool integers = false;
+};
+
+// compare_inequality_lines with the previous line read as holding where it
+// and the condition hold; the next line too, unless `next_held` is true: a
+// line that lists values claims them all, so a value it keeps that the
+// condition excludes makes it differ. When it does, that value is the
+// witness. Under `integers` the lines must agree on every gap between
+// critical points where the relations of the condition leave them apart,
+// else the outcome is unavailable with check_unavailable: a gap's whole
+// numbers are not charted.
+MathOutcome<LineComparison> compare_inequality_lines_within(const ScalarItem& previous, const ScalarItem& next,
+                                                            const ValueSetCondition& condition, bool next_held,
+                                                            ComputationBudget& budget);
+
+// Whether the condition holds at the point of the letter.
+MathOutcome<bool> value_set_condition_holds_at(const ValueSetCondition& condition, const RealRoot& point,
+                                               std::string_view letter, ComputationBudget& budget);
 
 }  // namespace kelvra::core

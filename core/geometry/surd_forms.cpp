@@ -19,10 +19,10 @@ namespace {
 namespace fe = function_expr;
 
 // Bit i of a monomial stands for the i-th root of the field.
-using Monomial = std::uint32_t;
+using SurdMonomial = std::uint32_t;
 // Σ coefficient · Π √(root i); zero coefficients are never kept, so the
 // empty sum is zero.
-using Surd = std::map<Monomial, mpq_class>;
+using Surd = std::map<SurdMonomial, mpq_class>;
 
 // A sign read from doubles is trusted only this far above the rounding of
 // the terms that make it.
@@ -35,7 +35,7 @@ struct Root {
   long double value; // √radicand
 };
 
-void accumulate(Surd& into, Monomial monomial, const mpq_class& coefficient) {
+void accumulate(Surd& into, SurdMonomial monomial, const mpq_class& coefficient) {
   auto [at, inserted] = into.try_emplace(monomial, coefficient);
   if (!inserted) {
     at->second += coefficient;
@@ -58,19 +58,19 @@ Surd scaled(const Surd& a, const mpq_class& factor) {
 
 Surd constant(const mpq_class& value) {
   Surd result;
-  if (value != 0) result.emplace(Monomial{0}, value);
+  if (value != 0) result.emplace(SurdMonomial{0}, value);
   return result;
 }
 
-Monomial bits_of(const Surd& a) {
-  Monomial all = 0;
+SurdMonomial bits_of(const Surd& a) {
+  SurdMonomial all = 0;
   for (const auto& [monomial, coefficient] : a) all |= monomial;
   return all;
 }
 
 // The part without root k, and the part with it (root k taken out).
 std::pair<Surd, Surd> split_at(const Surd& a, std::size_t k) {
-  const Monomial bit = Monomial{1} << k;
+  const SurdMonomial bit = SurdMonomial{1} << k;
   std::pair<Surd, Surd> parts;
   for (const auto& [monomial, coefficient] : a) {
     if ((monomial & bit) != 0) {
@@ -180,7 +180,7 @@ class SurdField {
         if (!charge(1)) return std::nullopt;
         Surd term{{m1 ^ m2, mpq_class(c1 * c2)}};
         // √r · √r = r, an element of the field below root r.
-        for (Monomial common = m1 & m2; common != 0; common &= common - 1) {
+        for (SurdMonomial common = m1 & m2; common != 0; common &= common - 1) {
           std::optional<Surd> next = multiply(term, roots_[static_cast<std::size_t>(std::countr_zero(common))].radicand);
           if (!next) return std::nullopt;
           term = std::move(*next);
@@ -211,10 +211,10 @@ class SurdField {
   // 1/(p + q√r) = (p − q√r)/(p² − q²r), whose denominator lies below root r.
   std::optional<Surd> inverse(const Surd& a) {
     if (a.empty()) return decline();
-    const Monomial all = bits_of(a);
+    const SurdMonomial all = bits_of(a);
     if (all == 0) return constant(1 / a.begin()->second);
     const std::size_t top = static_cast<std::size_t>(std::bit_width(all) - 1);
-    const Monomial bit = Monomial{1} << top;
+    const SurdMonomial bit = SurdMonomial{1} << top;
     Surd conjugate;
     for (const auto& [monomial, coefficient] : a) {
       conjugate.emplace(monomial, (monomial & bit) != 0 ? mpq_class(-coefficient) : coefficient);
@@ -232,7 +232,7 @@ class SurdField {
     long double size = 0;
     for (const auto& [monomial, coefficient] : a) {
       long double term = static_cast<long double>(coefficient.get_d());
-      for (Monomial rest = monomial; rest != 0; rest &= rest - 1) {
+      for (SurdMonomial rest = monomial; rest != 0; rest &= rest - 1) {
         term *= roots_[static_cast<std::size_t>(std::countr_zero(rest))].value;
       }
       total += term;
@@ -254,7 +254,7 @@ class SurdField {
     }
     const std::size_t j = k - 1;
     const Surd& r = roots_[j].radicand;
-    const Surd root_j{{Monomial{1} << j, mpq_class(1)}};
+    const Surd root_j{{SurdMonomial{1} << j, mpq_class(1)}};
     auto [p, q] = split_at(v, j);
     if (q.empty()) {
       if (std::optional<Surd> found = root_within(p, j); found || stopped_) return found;
@@ -328,12 +328,12 @@ class SurdField {
     Surd radicand = scaled(v, to_radicand);
     const long double value = std::sqrt(numeric(radicand));
     roots_.push_back(Root{std::move(radicand), value});
-    return Surd{{Monomial{1} << (roots_.size() - 1), s}};
+    return Surd{{SurdMonomial{1} << (roots_.size() - 1), s}};
   }
 
-  std::optional<FunctionExpr> write_term(Monomial monomial, const mpq_class& coefficient) const {
+  std::optional<FunctionExpr> write_term(SurdMonomial monomial, const mpq_class& coefficient) const {
     std::optional<FunctionExpr> product;
-    for (Monomial rest = monomial; rest != 0; rest &= rest - 1) {
+    for (SurdMonomial rest = monomial; rest != 0; rest &= rest - 1) {
       std::optional<FunctionExpr> radicand = write(roots_[static_cast<std::size_t>(std::countr_zero(rest))].radicand);
       if (!radicand) return std::nullopt;
       FunctionExpr root = functions_make_elementary_call("sqrt", std::move(*radicand));

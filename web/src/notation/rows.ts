@@ -23,6 +23,8 @@ export interface NotationRow {
   // The words that join relations, the sentences that say "no solution" and
   // the word that says a parameter is an integer.
   answers: { or: string; and: string; noSolution: string[]; integer: string };
+  // Where ℕ starts, and whether ℝ⁺ and ℝ⁻ hold 0.
+  sets: { naturalsFrom: number; signedWithZero: boolean };
   keys: { of: string | null };
   truth: { true: string; false: string };
 }
