@@ -186,7 +186,8 @@ const core::JsonRecord<Mark>& json_record(core::JsonType<Mark>) {
        json_field<&Mark::proof>("proof", core::kJsonLeftOutWhenAbsent),
        json_field<&Mark::put_in>("putIn", core::kJsonLeftOutWhenAbsent),
        json_field<&Mark::substituted>("substituted", core::kJsonLeftOutWhenAbsent),
-       json_field<&Mark::approximate>("approximate", core::kJsonLeftOutWhenAbsent)});
+       json_field<&Mark::approximate>("approximate", core::kJsonLeftOutWhenAbsent),
+       json_field<&Mark::rests_on, LineIndexCodec>("restsOn", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 

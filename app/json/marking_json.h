@@ -172,6 +172,10 @@ struct Mark {
   // Some value put in was weighed in floating point (a logarithm, a root of
   // a higher index), not exactly.
   std::optional<bool> approximate;
+  // The answer is right against the line `against`, but the road from the
+  // problem to it passes this line, which was left unjudged: the answer
+  // rests on it and was never checked against the problem.
+  std::optional<std::uint64_t> rests_on;
   bool operator==(const Mark&) const = default;
 };
 

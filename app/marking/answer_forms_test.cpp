@@ -422,3 +422,58 @@ TEST(AnswerForms, ARoundedAnswerOfAnotherLetterIsLeftUnjudged) {
 
 } // namespace
 } // namespace kelvra::app::answer_forms_test
+
+namespace kelvra::app::answer_forms_test {
+namespace {
+
+struct RestingCase {
+  const char *notation;
+  std::vector<const char *> working;
+  const char *verdict;                 // of the last line
+  std::optional<std::uint64_t> rests;  // the line it rests on
+};
+
+// An answer right against a line that was left unjudged is right only as
+// far as that line goes: its mark names the first unjudged line on its road
+// back to the problem. An answer whose road was checked, or that is wrong,
+// rests on none.
+TEST(AnswerForms, AnAnswerNamesTheUncheckedLineItRestsOn) {
+  testing::TestService test;
+  const RestingCase cases[] = {
+      {"en", {"y^(2/3) ≥ 9", "y^2 ≥ 729", "y ≤ −27 or y ≥ 27"}, "ok", 1},
+      {"pt", {"y^(2/3) ≥ 9", "y^2 ≥ 729", "y ≤ −27 ou y ≥ 27"}, "ok", 1},
+      {"fr", {"y^(2/3) ≥ 9", "y^2 ≥ 729", "y ≤ −27 ou y ≥ 27"}, "ok", 1},
+      // Two steps from the unjudged line: it is still the one rested on.
+      {"pt",
+       {"y^(2/3) ≥ 9", "y^2 ≥ 729", "y ≤ −27 ou y ≥ 27", "S = ]−∞; −27] ∪ [27; +∞["},
+       "ok",
+       1},
+      {"en", {"x^(2/3) < 4", "x^2 < 64", "−8 < x < 8"}, "ok", 1},
+      // Checked all the way from the first line.
+      {"en", {"x^2 < 64", "−8 < x < 8"}, "ok", std::nullopt},
+      {"en", {"5(t − 1) ≤ 3t + 7", "5t − 5 ≤ 3t + 7", "2t ≤ 12", "t ≤ 6"}, "ok", std::nullopt},
+      // Put into the first line: checked against it.
+      {"en", {"√(t + 7) = t − 5", "t + 7 = (t − 5)^2", "t^2 − 11t + 18 = 0", "t = 9"}, "ok", std::nullopt},
+      // Wrong against a line that was checked: no answer shown right.
+      {"en", {"x^(2/3) < 4", "x^2 < 64", "−8 < x < 8", "x < 8"}, "wrong", std::nullopt},
+  };
+  for (const RestingCase &c : cases) {
+    SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));
+    const json last = last_of(testing::mark_working(test, c.working, c.notation));
+    EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
+    if (c.rests) {
+      EXPECT_EQ(last["restsOn"], *c.rests) << last.dump();
+    } else {
+      EXPECT_FALSE(last.contains("restsOn")) << last.dump();
+    }
+  }
+
+  // After the exercise's statement, the line rested on is named as sent.
+  auto after = test.run("mark_lines", {{"lines", testing::written_lines_of({"y^2 ≥ 729", "y ≤ −27 or y ≥ 27"})},
+                                       {"notation", "en"}, {"given", "y^(2/3) ≥ 9"}});
+  ASSERT_TRUE(after) << after.error().message;
+  EXPECT_EQ((*after)["lines"][1]["restsOn"], 0) << (*after)["lines"].dump();
+}
+
+}  // namespace
+}  // namespace kelvra::app::answer_forms_test

@@ -67,7 +67,9 @@ Verdict exercise_verdict(const std::vector<LineVerdict>& marks, std::uint64_t ex
     verdict.code = "clean";
   } else if (verdict.wrong == 0) {
     const LineVerdict& last = marks[*last_judged];
-    if (last.verdict == "ok" && last.problem == true) {
+    if (last.verdict == "ok" && last.rests_on) {
+      verdict.code = "answer_unchecked";
+    } else if (last.verdict == "ok" && last.problem == true) {
       verdict.code = "answer_holds";
     } else if (last.verdict == "ok") {
       verdict.code = "result_holds";

@@ -462,7 +462,10 @@ void check_values_by_substitution(JudgingState& state) {
   }
   // A case of a product keeps the case it is; only a value that fails the
   // problem overrules it.
-  if (!outcome.failed && mark.case_line && mark.verdict == "ok") return;
+  if (!outcome.failed && mark.case_line && mark.verdict == "ok") {
+    state.put_into_first_line.insert(index);
+    return;
+  }
   const std::size_t against = outcome.failed ? lines[outcome.failed->first].line : 0;
   mark.against = against;
   mark.code.reset();

@@ -124,6 +124,7 @@ export function openReason(ctx: NoteContext, index: number): TextSegments {
   const line = ctx.marking.exercises[ctx.exercise].lines[index];
   const { mark } = line;
   const { words } = ctx;
+  if (mark.restsOn !== null) return [t(words.restsOnUnchecked(numberOf(ctx, mark.restsOn)))];
   const code = mark.code ?? 'general';
   if (code === 'value_put_in' || code === 'value_stated') {
     const values = putInNote(ctx, mark);

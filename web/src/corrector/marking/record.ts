@@ -37,6 +37,9 @@ export interface Mark {
   steps: { links: unknown[]; failed: boolean } | null;
   reading: string | null;
   differsFrom: number | null;
+  // A right answer's road from the problem passes this line, left unchecked:
+  // the answer rests on it and is not shown right.
+  restsOn: number | null;
   // Every key of the mark as sent, for the rarer notes.
   extra: Record<string, unknown>;
 }
@@ -173,6 +176,7 @@ export function readMark(v: unknown): Mark {
     steps: steps ? { links: list(steps.links), failed: steps.failed === true } : null,
     reading: textOrNull(m.reading),
     differsFrom: index(m.differsFrom),
+    restsOn: index(m.restsOn),
     extra: m,
   };
 }
@@ -297,6 +301,7 @@ export function markKind(line: Pick<MarkedLine, 'mark'>): MarkKind {
   if (mark.verdict === 'unjudged') return 'open';
   if (mark.verdict === 'given' || (mark.proof && !mark.proof.confirms)) return 'given';
   if (mark.carried) return 'carried';
+  if (mark.restsOn !== null) return 'open';
   return 'right';
 }
 

@@ -65,6 +65,7 @@ export const english = {
     answer_holds: 'The answer solves the equation.',
     result_holds: 'The result is right.',
     clean_in_part: 'I found no mistakes in what I checked.',
+    answer_unchecked: 'The answer was not checked against the problem.',
   } as Record<string, string>,
   onlyFirstLine: 'I only have the first line.',
   onlyFirstLineExplained: 'It stays as the starting point. I check from the next line on.',
@@ -269,6 +270,8 @@ export const english = {
   } as Record<string, string>,
   differsFromUnchecked: (line: number) =>
     `It differs from line ${line}, and that line was not checked. So I don't mark it.`,
+  // A right answer whose road from the problem passes a line left unchecked.
+  restsOnUnchecked: (line: number) => `It follows from line ${line}, which Kelvra could not check.`,
   needsContextNamed: (names: string[]) =>
     `I don't check calculations with more than one variable yet, and this one has ${names.length}: ${joinEn(names)}.`,
   unclosedBracket: "A parenthesis is left open. As it is, I can't check it.",
@@ -314,6 +317,7 @@ export const portuguese: Partial<typeof english> = {
     answer_holds: 'A resposta resolve a equação.',
     result_holds: 'O resultado está certo.',
     clean_in_part: 'Não encontrei erros no que conferi.',
+    answer_unchecked: 'A resposta não foi conferida com o problema.',
   },
   onlyFirstLine: 'Só tenho a primeira linha.',
   onlyFirstLineExplained: 'Fica como ponto de partida. Confiro a partir da linha seguinte.',
@@ -488,6 +492,7 @@ export const portuguese: Partial<typeof english> = {
     needs_context: 'Ainda não confiro contas com mais de uma variável.',
   },
   differsFromUnchecked: (line) => `É diferente da linha ${line}, e essa linha não foi conferida. Por isso não a marco.`,
+  restsOnUnchecked: (line) => `Vem da linha ${line}, que a Kelvra não conseguiu conferir.`,
   needsContextNamed: (names) => `Ainda não confiro contas com mais de uma variável, e esta tem ${names.length}: ${joinPt(names)}.`,
   unclosedBracket: 'Falta fechar um parêntesis. Assim não a consigo conferir.',
 
