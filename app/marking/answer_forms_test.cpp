@@ -51,6 +51,11 @@ TEST(AnswerForms, AnAnswerIsHeldAgainstTheFirstLineWhereSubstitutionDecides) {
       {"en", {"2^x = 13", "x ln 2 = ln 13", "x = ln 13/ln 2"}, "ok", true},
       {"pt", {"3^x = 11", "x = log_3(11)"}, "ok", true},
       {"pt", {"3^x = 11", "x = log_3(12)"}, "wrong", true},
+      // e^(ln 6) − 6 and e^(ln 2) − 2 are zero, and a little below it in
+      // floating point: the root of that zero has a value.
+      {"en", {"√(e^x − 6) = 0", "e^x = 6", "x = ln(6)"}, "ok", true},
+      {"pt", {"√(e^y − 2) = 0", "e^y = 2", "y = ln(2)"}, "ok", true},
+      {"en", {"√(e^x − 3) = 0", "e^x = 3", "x = ln(3)"}, "ok", true},
   };
   for (const HeldCase &c : cases) {
     SCOPED_TRACE(testing::working_trace(c.working));
@@ -383,6 +388,12 @@ TEST(AnswerForms, ARoundedAnswerIsJudgedByThePlacesWritten) {
       {"en", two, "x ≈ 5.24 or x ≈ 0.77", "0.76"},
       {"pt", two, "x ≈ 5,23 ou x ≈ 0,76", "5,24"},
       {"en", two, "x ≈ ±5.24", "0.76"},
+      // The notation's "or" in any case joins the values.
+      {"en", opposites, "x ≈ 2.65 OR x ≈ −2.65", std::nullopt},
+      {"en", opposites, "x ≈ −2.65 Or x ≈ 2.65", std::nullopt},
+      {"pt", opposites, "x ≈ 2,65 OU x ≈ −2,65", std::nullopt},
+      {"fr", two, "x ≈ 5,24 Ou x ≈ 0,76", std::nullopt},
+      {"en", two, "x ≈ 5.24 OR x ≈ 0.77", "0.76"},
   };
   for (const RoundedCase &c : cases) {
     SCOPED_TRACE(std::string(c.notation) + ": " + c.answer);
@@ -416,6 +427,15 @@ TEST(AnswerForms, ARoundedAnswerOfAnotherLetterIsLeftUnjudged) {
     const json last = last_of(
         testing::mark_working(test, {"x − √5 = 0", "x = √5", answer}, "en"));
     EXPECT_EQ(last["verdict"], "unjudged") << last.dump();
+    EXPECT_EQ(slip_kind(last), "") << last.dump();
+  }
+  // Rounded values of two letters on one line are no answer for either,
+  // whichever letter comes last.
+  for (const char *answer :
+       {"v ≈ 2.24 or w ≈ −2.24", "w ≈ 2.24 or v ≈ −2.24", "v ≈ 2.24 or w ≈ 2.24"}) {
+    SCOPED_TRACE(answer);
+    const json last = last_of(testing::mark_working(test, {"w^2 = 5", "w = √5 or w = −√5", answer}, "en"));
+    EXPECT_NE(last["verdict"], "ok") << last.dump();
     EXPECT_EQ(slip_kind(last), "") << last.dump();
   }
 }
@@ -473,6 +493,49 @@ TEST(AnswerForms, AnAnswerNamesTheUncheckedLineItRestsOn) {
                                        {"notation", "en"}, {"given", "y^(2/3) ≥ 9"}});
   ASSERT_TRUE(after) << after.error().message;
   EXPECT_EQ((*after)["lines"][1]["restsOn"], 0) << (*after)["lines"].dump();
+}
+
+}  // namespace
+}  // namespace kelvra::app::answer_forms_test
+
+namespace kelvra::app::answer_forms_test {
+namespace {
+
+struct SingleRoundedCase {
+  const char *notation;
+  std::vector<const char *> working;
+  const char *slip;  // the last line's, which is wrong
+  const char *lost;  // the root lost, or the right rounding
+};
+
+// One rounded value after a line that gives two is the answer written
+// exactly that it rounds: one root kept, the other lost. A value that rounds
+// neither is a wrong rounding, and the right line rounds both.
+TEST(AnswerForms, OneRoundedValueOfTwoLosesTheOther) {
+  testing::TestService test;
+  const SingleRoundedCase cases[] = {
+      // ±√13 = ±3.6055…
+      {"en", {"t^2 = 13", "t = ±√13", "t ≈ 3.61"}, "root-lost", "-√13"},
+      {"pt", {"t^2 = 13", "t = ±√13", "t ≈ −3,61"}, "root-lost", "√13"},
+      {"fr", {"t^2 = 13", "t = ±√13", "t ≈ 3,6"}, "root-lost", "-√13"},
+      // 3 ± √7 = 5.6457… and 0.3542…
+      {"en", {"y^2 − 6y + 2 = 0", "y = 3 ± √7", "y ≈ 0.35"}, "root-lost", "3 + √7"},
+      {"fr", {"y^2 − 6y + 2 = 0", "y = 3 ± √7", "y ≈ 5,65"}, "root-lost", "3 - √7"},
+      {"en", {"t^2 = 13", "t = ±√13", "t ≈ 3.60"}, "rounding-wrong", "t ≈ 3.61 or t ≈ -3.61"},
+      {"pt", {"t^2 = 13", "t = ±√13", "t ≈ 3,62"}, "rounding-wrong", "t ≈ 3,61 ou t ≈ -3,61"},
+  };
+  for (const SingleRoundedCase &c : cases) {
+    SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));
+    const json last = last_of(testing::mark_working(test, c.working, c.notation));
+    EXPECT_EQ(last["verdict"], "wrong") << last.dump();
+    EXPECT_EQ(last["against"], 1) << last.dump();
+    EXPECT_EQ(slip_kind(last), c.slip) << last.dump();
+    if (slip_kind(last) == "root-lost") {
+      EXPECT_EQ(last["slip"]["values"]["lost"], c.lost) << last.dump();
+    } else {
+      EXPECT_EQ(last["slip"]["right"], c.lost) << last.dump();
+    }
+  }
 }
 
 }  // namespace

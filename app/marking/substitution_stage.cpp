@@ -50,6 +50,12 @@ constexpr double kSurdSignMargin = 1e-9;
 // last place, beyond half a unit from the value: floating point's share.
 constexpr double kRoundingSlack = 1e-9;
 
+// Whether `value` rounds to `written` at `places` decimal places.
+bool rounds_to(double value, double written, std::size_t places) {
+  const double unit = std::pow(10.0, -static_cast<double>(places));
+  return std::abs(value - written) <= 0.5 * unit * (1 + kRoundingSlack) + kRoundingSlack * unit;
+}
+
 // A value a line gives a letter: its expression, and its exact rational
 // value when it has one (ln 4 + 2 has none).
 struct GivenValue {
@@ -495,23 +501,64 @@ bool judge_rounded_answer(JudgingState& state) {
   if (!rounded) return false;
   const std::size_t count = rounded->values.size();
   core::ComputationBudget budget = core::start_computation_budget();
-  // The nearest line above that gives the letter as many values as are
-  // rounded, each alone.
-  std::optional<std::pair<std::size_t, std::vector<double>>> found;
-  for (std::size_t k = state.index; k-- > 0 && !found;) {
+  // The values a line above gives the letter, each alone, with each value's
+  // expression, when it gives it `wanted` of them: none when it gives
+  // another number of values, other letters or more than one at once. A
+  // value that has no floating-point value leaves the answer unweighed.
+  struct LetterValues {
+    std::vector<double> values;
+    std::vector<core::Expr> exact;
+  };
+  bool unweighed = false;
+  const auto letter_values = [&](std::size_t k, auto wanted) -> std::optional<LetterValues> {
     const std::optional<core::ScalarItem> item = written_line_item(state, k);
     const std::optional<std::vector<Assignment>> assignments = item ? read_assignments(*item) : std::nullopt;
-    if (!assignments || assignments->size() != count) continue;
-    std::vector<double> values;
+    if (!assignments || !wanted(assignments->size())) return std::nullopt;
+    LetterValues out;
     for (const Assignment& assignment : *assignments) {
-      if (assignment.size() != 1) break;
+      if (assignment.size() != 1) return std::nullopt;
       const auto& [id, value] = *assignment.begin();
-      if (core::symbol_display_name(id) != rounded->letter) break;
+      if (core::symbol_display_name(id) != rounded->letter) return std::nullopt;
       const std::optional<double> approximate = core::approximate_expr_value(value.expression, budget);
-      if (!approximate) return false;
-      values.push_back(*approximate);
+      if (!approximate) {
+        unweighed = true;
+        return std::nullopt;
+      }
+      out.values.push_back(*approximate);
+      out.exact.push_back(value.expression);
     }
-    if (values.size() == count) found = std::pair(k, std::move(values));
+    return out;
+  };
+  // The nearest line above that gives the letter as many values as are
+  // rounded.
+  std::optional<std::pair<std::size_t, std::vector<double>>> found;
+  for (std::size_t k = state.index; k-- > 0 && !found;) {
+    std::optional<LetterValues> given = letter_values(k, [count](std::size_t size) { return size == count; });
+    if (unweighed) return false;
+    if (given) found = std::pair(k, std::move(given->values));
+  }
+  // One value rounded where the nearest line giving the letter values gives
+  // more (x ≈ 3.32 after x = ±√11): the answer written exactly, the value it
+  // rounds, which keeps one root of several; the step stages judge it so.
+  // A value that rounds none of them is a rounding of the nearest, wrong.
+  std::vector<double> whole;
+  if (!found && count == 1) {
+    for (std::size_t k = state.index; k-- > 0 && !found;) {
+      std::optional<LetterValues> given = letter_values(k, [](std::size_t size) { return size >= 2; });
+      if (unweighed) return false;
+      if (!given) continue;
+      const double written = std::strtod(rounded->values[0].number.c_str(), nullptr);
+      std::size_t nearest = 0;
+      for (std::size_t v = 1; v < given->values.size(); ++v) {
+        if (std::abs(given->values[v] - written) < std::abs(given->values[nearest] - written)) nearest = v;
+      }
+      if (rounds_to(given->values[nearest], written, rounded->values[0].places)) {
+        state.expression = rounded->letter + " = " + core::expr_text(given->exact[nearest]);
+        return false;
+      }
+      whole = given->values;
+      found = std::pair(k, std::vector<double>{given->values[nearest]});
+    }
   }
   if (!found) return false;
   // Each rounded value stands for the value above in the same place once
@@ -529,8 +576,7 @@ bool judge_rounded_answer(JudgingState& state) {
   for (std::size_t k = 0; k < count; ++k) rounds[order[k]] = values[k];
   std::optional<std::size_t> failing;
   for (std::size_t k = 0; k < count && !failing; ++k) {
-    const double unit = std::pow(10.0, -static_cast<double>(rounded->values[k].places));
-    if (std::abs(rounds[k] - written[k]) > 0.5 * unit * (1 + kRoundingSlack) + kRoundingSlack * unit) failing = k;
+    if (!rounds_to(rounds[k], written[k], rounded->values[k].places)) failing = k;
   }
   LineVerdict& mark = state.verdict();
   mark.code.reset();
@@ -558,6 +604,13 @@ bool judge_rounded_answer(JudgingState& state) {
     written_text = "\xC2\xB1" + core::write_decimal_mark(notation, rounded->values[0].number);  // ±
     right_text = "\xC2\xB1" + digits(0);
     right_line = approximately + right_text;
+  } else if (!whole.empty()) {
+    // One value of several rounded wrong: the right line rounds them all.
+    const int places = static_cast<int>(rounded->values[0].places);
+    for (std::size_t k = 0; k < whole.size(); ++k) {
+      if (k > 0) right_line += " " + notation.answers.or_word + " ";
+      right_line += approximately + core::write_decimal_mark(notation, core::fixed_decimal_text(whole[k], places));
+    }
   } else {
     for (std::size_t k = 0; k < count; ++k) {
       if (k > 0) right_line += " " + notation.answers.or_word + " ";
