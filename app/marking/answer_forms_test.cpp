@@ -540,3 +540,56 @@ TEST(AnswerForms, OneRoundedValueOfTwoLosesTheOther) {
 
 }  // namespace
 }  // namespace kelvra::app::answer_forms_test
+
+namespace kelvra::app::answer_forms_test {
+namespace {
+
+struct ReducedCase {
+  const char *notation;
+  std::vector<const char *> working;
+  const char *verdict;                 // of the last line
+  std::uint64_t against;               // the line it is held against
+  std::optional<std::int64_t> missed;  // the witness of a wrong answer
+};
+
+// An answer after an equation of logarithms or powers in one base is judged
+// by the solutions of the equation it reduces to exactly, within the domain
+// of its logarithms: a root left out is found, not only the roots given put
+// in. After a step the checker could not weigh, the answer is held against
+// the latest line whose solutions are known, and a root it drops there stays
+// lost when it solves the problem too.
+TEST(AnswerForms, AnAnswerIsJudgedByTheSolutionsOfTheEquationItComesFrom) {
+  testing::TestService test;
+  const ReducedCase cases[] = {
+      {"en", {"ln(t^2) = 2ln(5)", "t = 5"}, "wrong", 0, -5},
+      {"pt", {"ln(t^2) = 2ln(5)", "t = 5 ou t = −5"}, "ok", 0, std::nullopt},
+      {"fr", {"log_2(y^2 − 9) = 4", "y = 5"}, "wrong", 0, -5},
+      {"fr", {"log_2(y^2 − 9) = 4", "y = 5 ou y = −5"}, "ok", 0, std::nullopt},
+      {"en", {"e^(a^2) = e^(3a + 10)", "a = 5"}, "wrong", 0, -2},
+      {"en", {"e^(a^2) = e^(3a + 10)", "a = 5 or a = −2"}, "ok", 0, std::nullopt},
+      {"pt", {"3^(w^2) = 3^(2w + 3)", "w = 3 ou w = −1"}, "ok", 0, std::nullopt},
+      // The domain: ln(3x) has no value at −1.
+      {"en", {"ln(x^2 − 4) = ln(3x)", "x = 4 or x = −1"}, "wrong", 0, -1},
+      {"en", {"ln(x^2 − 4) = ln(3x)", "x = 4"}, "ok", 0, std::nullopt},
+      {"en", {"ln(x − 1) = ln(5 − x)", "x = 3"}, "ok", 0, std::nullopt},
+      // −4 solves y² = 16 and the problem: lost.
+      {"en", {"ln(y^2 + 9) = ln(25)", "y^2 + 9 = 25", "y^2 = 16", "y = 4"}, "wrong", 2, -4},
+      {"pt", {"ln(y^2 + 9) = ln(25)", "y^2 + 9 = 25", "y^2 = 16", "y = 4 ou y = −4"}, "ok", 0, std::nullopt},
+      // −3 solves t² − t − 12 = 0 but not the problem: rightly dropped.
+      {"en", {"√(t + 12) = t", "t + 12 = t^2", "t^2 − t − 12 = 0", "t = 4"}, "ok", 0, std::nullopt},
+  };
+  for (const ReducedCase &c : cases) {
+    SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));
+    const json last = last_of(testing::mark_working(test, c.working, c.notation));
+    EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
+    EXPECT_EQ(last["against"], c.against) << last.dump();
+    EXPECT_FALSE(last.contains("restsOn")) << last.dump();
+    if (c.missed) {
+      EXPECT_EQ(last["witness"]["value"], (json{{"denominator", "1"}, {"numerator", std::to_string(*c.missed)}}))
+          << last.dump();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::app::answer_forms_test

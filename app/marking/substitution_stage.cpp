@@ -333,6 +333,22 @@ Outcome put_in(const std::vector<PutInto>& lines, const std::vector<Assignment>&
   return outcome;
 }
 
+// Whether the root a "root-lost" mark names solves the first line: then the
+// step dropped a solution of the problem, not a value a step before brought
+// in. False for any other mark, or when the first line cannot be weighed
+// there.
+bool lost_root_solves(const core::ScalarItem& first, const LineVerdict& mark) {
+  const std::string* kind = core::json_text_member(mark.slip, "kind");
+  if (kind == nullptr || *kind != core::slip_code(core::Slip::RootLost) || !mark.witness) return false;
+  const std::string* lost = core::json_text_member(core::json_member_or_null(mark.slip, "values"), "lost");
+  if (lost == nullptr) return false;
+  const std::optional<core::ScalarItem> root = read_line_item(mark.witness->symbol + " = " + *lost);
+  const std::optional<std::vector<Assignment>> assignments = root ? read_assignments(*root) : std::nullopt;
+  if (!assignments || assignments->size() != 1) return false;
+  const Outcome outcome = put_in({PutInto{0, first}}, *assignments);
+  return outcome.decided && !outcome.failed;
+}
+
 // The line's item as the substitution reads it, none for a check line or a
 // line that does not read.
 std::optional<core::ScalarItem> written_line_item(const JudgingState& state, std::size_t line) {
@@ -395,6 +411,14 @@ void name_brought_in_value(JudgingState& state) {
   if (!first) return;
   const std::optional<std::vector<Assignment>> assignments = read_assignments(*here);
   if (!assignments || assignments->empty()) return;
+  // A value where the first line has no meaning, which the check named as
+  // it compared the line rewritten (log_2 x = 5 as x = 32 where x > 0), is
+  // shown where the first line is written.
+  const Outcome outcome = put_in({PutInto{0, *first}}, *assignments);
+  if (outcome.decided && outcome.failed && outcome.failure.fault) {
+    WitnessReport shown = substitution_witness(*first, *here, (*assignments)[outcome.failed->second], outcome.failure);
+    if (!mark.witness || mark.witness->value == shown.value) mark.witness = std::move(shown);
+  }
   if (auto slip = brought_in_value_slip(state, *first, *assignments)) mark.slip = std::move(*slip);
 }
 
@@ -464,6 +488,13 @@ void check_values_by_substitution(JudgingState& state) {
   // mistake.
   if (outcome.failed && mark.verdict == "wrong" && mark.against && *mark.against > 0 &&
       state.verdicts[*mark.against].verdict == "ok") {
+    return;
+  }
+  // A root lost from a line judged right stays lost where it solves the
+  // problem: the answer is held against that line, whose solutions are
+  // known, and not only against the first line its values satisfy.
+  if (!outcome.failed && mark.verdict == "wrong" && mark.against && *mark.against > 0 &&
+      state.verdicts[*mark.against].verdict == "ok" && lost_root_solves(lines.front().item, mark)) {
     return;
   }
   // A case of a product keeps the case it is; only a value that fails the
