@@ -210,7 +210,7 @@ TEST(MarkingJson, SweepOfTheDeclarations) {
                   {"solves", true},      {"slip", 1},          {"rule", "r"},      {"worth", 2},
                   {"steps", 3},          {"problem", true},    {"system", true},   {"formula", 4},
                   {"triangle", true},    {"remainder", 5},     {"proof", 6},       {"putIn", {put_in}},
-                  {"substituted", true}, {"approximate", true}, {"restsOn", 7}};
+                  {"substituted", true}, {"approximate", true}, {"restsOn", 7}, {"unsought", true}};
   sweep_json_record<Mark>(mark, {"slip", "worth", "steps"});
   sweep_json_record<MarkerAnswer>(
       json{{"marker", 22}, {"questions", 0}, {"lines", {mark}}, {"lost", {{"kind", "root-lost"}, {"line", 0}}}});

@@ -593,3 +593,37 @@ TEST(AnswerForms, AnAnswerIsJudgedByTheSolutionsOfTheEquationItComesFrom) {
 
 }  // namespace
 }  // namespace kelvra::app::answer_forms_test
+
+namespace kelvra::app::answer_forms_test {
+namespace {
+
+// An answer whose values were only put into the problem, with no line of
+// known solutions to hold them against and no exact reduction, says that
+// other solutions were not looked for; where the problem is a one-to-one
+// map of its letter (5^x = 7), the value that solves it is the whole answer.
+TEST(AnswerForms, AnAnswerOnlyPutIntoTheProblemSaysNoOtherSolutionWasLookedFor) {
+  testing::TestService test;
+  const struct {
+    const char *notation;
+    std::vector<const char *> working;
+    bool unsought;
+  } cases[] = {
+      {"en", {"w^3 + 2^w = 12", "w = 2"}, true},
+      {"pt", {"ln(t) + t = 1", "t = 1"}, true},
+      {"fr", {"ln(x − 1) + ln(x + 1) = ln(8)", "x = 3"}, true},
+      {"en", {"5^x = 7", "x = log_5(7)"}, false},
+      {"pt", {"2^(3x − 1) = 5", "3x − 1 = log_2(5)", "x = (log_2(5) + 1)/3"}, false},
+      // Held against 2x = 24, whose one solution is known.
+      {"en", {"√(2x + 1) = 5", "2x + 1 = 25", "2x = 24", "x = 12"}, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));
+    const json last = last_of(testing::mark_working(test, c.working, c.notation));
+    EXPECT_EQ(last["verdict"], "ok") << last.dump();
+    EXPECT_EQ(last["against"], 0) << last.dump();
+    EXPECT_EQ(last.value("unsought", false), c.unsought) << last.dump();
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::app::answer_forms_test

@@ -361,7 +361,7 @@ TEST(AnswerVerdicts, AnAnswerPutIntoALogarithmIsWeighedApproximately) {
       {{"log_2(x) = 5", "x = 10"}, "wrong", "en", false},
       {{"log_3(x) + 1 = 3", "log_3(x) = 2", "x = 9"}, "ok"},
       {{"log_3(x) + 1 = 3", "log_3(x) = 2", "x = 6"}, "wrong"},
-      {{"ln(x) = 0", "x = 1"}, "ok"},
+      {{"ln(x) = 0", "x = 1"}, "ok", "en", false},
       // A base of one, two or three digits, with braces or without: the
       // whole run of digits after "_" is the base.
       {{"log_{5}(x) = 3", "x = 125"}, "ok", "en", false},

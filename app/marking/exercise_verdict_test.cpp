@@ -13,7 +13,8 @@ namespace {
 
 // One letter a line: g given, o ok, p ok against the problem, w wrong,
 // u unjudged, c ok carried from a mistake, r ok returning to the working,
-// s ok against the unjudged line just above it.
+// s ok against the unjudged line just above it, n ok put into the first line
+// with no other solution looked for.
 std::vector<LineVerdict> marks(std::string_view letters) {
   std::vector<LineVerdict> made;
   for (const char letter : letters) {
@@ -26,6 +27,7 @@ std::vector<LineVerdict> marks(std::string_view letters) {
       case 'c': mark.verdict = "ok"; mark.carried = true; break;
       case 'r': mark.verdict = "ok"; mark.returns = true; break;
       case 's': mark.verdict = "ok"; mark.against = made.size() - 1; mark.rests_on = made.size() - 1; break;
+      case 'n': mark.verdict = "ok"; mark.against = 0; mark.unsought = true; break;
       default: mark = verdict_with_code("too_long"); break;
     }
     made.push_back(mark);
@@ -47,6 +49,8 @@ TEST(ExerciseVerdict, OneRowPerCode) {
       {"goug", "clean_in_part"},
       {"gus", "answer_unchecked"},
       {"gusu", "answer_unchecked"},
+      {"gun", "answer_unsought"},
+      {"gn", "answer_unsought"},
       {"gwcr", "fault_returned"},
       {"gwc", "fault_carried"},
       {"gow", "fault_last"},

@@ -215,6 +215,8 @@ TEST(PageMarkingCommands, AWrittenPageHoldsItsAnswerAgainstTheFirstLine) {
       // the line before it only, which was not checked against the problem.
       {{"e^(x^2) = e^100", "x^2 = 100", "x = 10 ou x = −10"}, {"given", "unjudged", "ok"}, 1, "answer_unchecked"},
       {{"y^(2/3) ≥ 9", "y^2 ≥ 729", "y ≤ −27 ou y ≥ 27"}, {"given", "unjudged", "ok"}, 1, "answer_unchecked"},
+      // Put into the problem, and no other solution looked for.
+      {{"w^3 + 2^w = 12", "w = 2"}, {"given", "ok"}, 0, "answer_unsought"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines.front());

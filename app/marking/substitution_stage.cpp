@@ -21,6 +21,7 @@
 #include "core/algebra/real_root_json.h"
 #include "core/comparison/compare_lines.h"
 #include "core/comparison/expression_lines.h"
+#include "core/comparison/solution_set_lines.h"
 #include "core/comparison/value_set_lines.h"
 #include "core/expression/plain_text.h"
 #include "core/json/member.h"
@@ -523,6 +524,13 @@ void check_values_by_substitution(JudgingState& state) {
     mark.verdict = "ok";
     mark.witness.reset();
     mark.worth = nullptr;
+    // Left unjudged by every step, the line was held against no line whose
+    // solutions are known: its values solve the problem, and no other
+    // solution was looked for, unless the problem has no more than one.
+    if (unjudged && !(assignments->size() == 1 && assignments->front().size() == 1 &&
+                      core::has_one_solution_at_most(lines.front().item, assignments->front().begin()->first))) {
+      mark.unsought = true;
+    }
   }
 }
 

@@ -578,7 +578,10 @@ std::optional<Expr> antilogarithm_of(const Expr& side, const Expr& base) {
     return power_of(*of->argument, times);
   }
   const std::optional<BoundedRational> value = evaluate_constant_expr(side);
-  if (!value || !evaluate_constant_expr(base)) return std::nullopt;
+  if (!value) return std::nullopt;
+  // A logarithm of one is zero in every base, e among them.
+  if (rational_is_zero(*value)) return expr_from_small_integer(1);
+  if (!evaluate_constant_expr(base)) return std::nullopt;
   return power_of(base, *value);
 }
 
@@ -630,7 +633,32 @@ std::optional<ScalarItem> exactly_reduced(const item::Relation& equation, std::s
   return ScalarItem{std::move(reduced)};
 }
 
+// Whether a part is of degree one in the unknown, with no unknown in a
+// denominator: a·x + b.
+bool linear_in(const Expr& part, std::string_view unknown) {
+  ComputationBudget budget = start_computation_budget();
+  const MathOutcome<RationalForm> form = expr_to_rational_form(part, budget);
+  if (!form || !form->conditions.empty() || polynomial_degree_in(form->denominator, unknown) != 0) return false;
+  return polynomial_degree_in(form->numerator, unknown) == 1;
+}
+
 }  // namespace
+
+bool has_one_solution_at_most(const ScalarItem& line, std::string_view unknown) {
+  const auto* equation = std::get_if<item::Relation>(&line);
+  if (equation == nullptr || equation->op != "eq") return false;
+  for (const auto& [side, other] : {std::pair(&equation->left, &equation->right),
+                                     std::pair(&equation->right, &equation->left)}) {
+    if (expr_mentions_symbol(*other, unknown)) continue;
+    if (const std::optional<LogarithmOf> log = logarithm_side(*side); log && linear_in(*log->argument, unknown)) {
+      return true;
+    }
+    if (const std::optional<PowerOf> power = power_side(*side, unknown); power && linear_in(*power->exponent, unknown)) {
+      return true;
+    }
+  }
+  return false;
+}
 
 std::optional<MathOutcome<LineComparison>> compare_reduced_answer_lines(const ScalarItem& previous,
                                                                         const ScalarItem& next,

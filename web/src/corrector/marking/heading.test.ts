@@ -74,6 +74,12 @@ describe('the heading of a marked page', () => {
       'It follows from line 2, which Kelvra could not check. So far I only work out square roots of numbers, and not here.',
     ],
     [
+      'an answer put into the problem, no other solution looked for',
+      one('answer_unsought', [ln('ln(t) + t = 1', 'given', { thread: 0 }), ln('t = 1', 'ok', { against: 0, thread: 1, substituted: true, approximate: true, unsought: true })], { checked: 1 }),
+      "The answer solves the equation, but I didn't look for other solutions.",
+      'I checked it approximately, by putting its values into line 1. Kelvra did not look for other solutions.',
+    ],
+    [
       'a carried mistake',
       one('fault_carried', [start, ln('2x = 6', 'wrong', { against: 0 }), ln('x = 3', 'ok', { carried: true })], { line: 1, checked: 2 }),
       'The mistake is on line 2.',

@@ -36,6 +36,16 @@ describe('typed line texts', () => {
       'en',
       'It follows from line 2, which Kelvra could not check.',
     ],
+    [
+      'right by its values put in, no other solution looked for',
+      [
+        { text: 'ln(t) + t = 1', mark: { verdict: 'given', thread: 0 } },
+        { text: 't = 1', mark: { verdict: 'ok', against: 0, substituted: true, unsought: true } },
+      ],
+      true,
+      'en',
+      'I checked it by putting its values into line 1. Kelvra did not look for other solutions.',
+    ],
     ['wrong, with nothing to say', [{ text: 'x=1', mark: { verdict: 'wrong' } }], true, 'en', null],
     ['not yet marked', null, true, 'en', null],
   ] as Array<[string, CheckedLines | null, boolean, string, string | null]>)('%s', (_name, checked, learningHelp, locale, expected) => {

@@ -48,10 +48,13 @@ export function typedMarkKind(checked: CheckedLines | null): MarkKind | null {
 export function typedMarkText(checked: CheckedLines | null, learningHelp: boolean, locale: string = currentLocale()): TextSegments | null {
   const last = checked?.[checked.length - 1];
   if (!last || typeof last.mark !== 'object' || last.mark === null) return null;
-  const { verdict, carried, restsOn } = last.mark as { verdict?: unknown; carried?: unknown; restsOn?: unknown };
+  const { verdict, carried, restsOn, unsought } = last.mark as { verdict?: unknown; carried?: unknown; restsOn?: unknown; unsought?: unknown };
   const table = portuguese(locale) ? MARK_TEXTS.pt : MARK_TEXTS.en;
-  // A line right only against a line left unchecked is not said to be right.
-  if (verdict === 'ok' && carried !== true && (restsOn === undefined || restsOn === null)) return [{ text: table.right }];
+  // A line right only against a line left unchecked, or with no other
+  // solution looked for, is not said to be right.
+  if (verdict === 'ok' && carried !== true && (restsOn === undefined || restsOn === null) && unsought !== true) {
+    return [{ text: table.right }];
+  }
   if (verdict === 'given') return [{ text: table.given }];
   const marking = markingOfCheckedLines(checked);
   const slips = slipWordsFor(wordTableOf(locale));
