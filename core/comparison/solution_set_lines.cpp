@@ -653,9 +653,8 @@ bool has_one_solution_at_most(const ScalarItem& line, std::string_view unknown) 
     if (const std::optional<LogarithmOf> log = logarithm_side(*side); log && linear_in(*log->argument, unknown)) {
       return true;
     }
-    if (const std::optional<PowerOf> power = power_side(*side, unknown); power && linear_in(*power->exponent, unknown)) {
-      return true;
-    }
+    const std::optional<PowerOf> power = power_side(*side, unknown);
+    if (power && linear_in(*power->exponent, unknown)) return true;
   }
   return false;
 }
