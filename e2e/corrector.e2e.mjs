@@ -14,7 +14,9 @@
 // the photographed page opens marked without a second reading; a slip found
 // on the page is practised on a sample exercise; an answer typed with "or"
 // and one typed with the key "∈" are right, and a page that keeps one root of
-// two says which root was lost, while it is typed and once it is kept; a slip
+// two says which root was lost, while it is typed and once it is kept; an
+// answer drawn from a line left unchecked is never said right, and says which
+// line it rests on, on its line and on the corrected page; a slip
 // is named while its line is typed and its mark opens the explanation on its
 // heading, which Escape closes; a wrong line kept with Enter at once is
 // announced wrong, with its slip, once; a page deleted beside the list leaves
@@ -39,6 +41,12 @@ const PRACTICE_LINES = ['3x+5=20', '3x=15', 'x=5'];
 const SPLIT_LINES = ['x^2-5x+6=0', '(x-2)(x-3)=0'];
 // The same with both cases written out: an answer that keeps one drops a root.
 const CASES_WRITTEN = ['x^2-5x+6=0', 'x-2=0 or x-3=0'];
+// A power of the letter raised away on a line the checker cannot weigh, and
+// the answer drawn from that line: right against it, never against the
+// problem.
+const RESTING_LINES = ['y^(2/3)>=9', 'y^2>=729'];
+const RESTING_ANSWER = 'y<=-27 or y>=27';
+const RESTS_ON = 'It follows from line 2, which Kelvra could not check.';
 // A recurrence with its first term, a wrong closed form and the right one.
 const SEQUENCE_LINES = ['a_0 = 1; a_{n+1} = 2a_n', 'a_n = n^2 + 1', 'a_n = 2^n'];
 // A bracket multiplied out with one term left as it was, and the words that
@@ -372,6 +380,38 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await until('the page with the lost root', async () => {
       const rows = await page.locator('.cx-list li:visible').allTextContents();
       return rows.some((row) => row.includes('x = 3 was lost')) || `rows ${JSON.stringify(rows)}`;
+    });
+
+    step('an answer drawn from a line left unchecked is never said right: its line says it follows from line 2, and the page that the answer was not checked against the problem');
+    await newTypedPage(page);
+    for (const [at, line] of RESTING_LINES.entries()) await typeLine(page, line, at + 2);
+    await forgetShownTexts(page);
+    await page.keyboard.type(RESTING_ANSWER);
+    await expectShown(page, RESTS_ON);
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 4 · writing').waitFor();
+    if ((await shownAt(page, 'It is right.')) !== null) throw new Error('"It is right." was shown for an answer resting on line 2');
+    await page.locator('.cx-sheet-line').nth(2).getByRole('button', { name: 'Line 3: not checked. Why?' }).click();
+    await page.getByRole('heading', { name: "Why I didn't check line 3" }).waitFor();
+    await page.getByText(RESTS_ON).first().waitFor();
+    await backToThePage(page);
+    await forgetShownTexts(page);
+    await page.getByRole('button', { name: 'More options' }).click();
+    await page.getByRole('menuitem', { name: 'See the corrected page' }).click();
+    await page.getByRole('heading', { name: 'The answer was not checked against the problem.' }).waitFor();
+    await page.locator('.cx-explanation', { hasText: RESTS_ON }).waitFor();
+    for (const plainlyRight of ['I found no mistakes in what I checked.', 'The result is right.']) {
+      if ((await shownAt(page, plainlyRight)) !== null) throw new Error(`"${plainlyRight}" was shown for an answer resting on line 2`);
+    }
+    const resting = (await summaries(page, folders.token)).find((summary) => summary.verdict?.code === 'answer_unchecked');
+    if (!resting) throw new Error(`no page whose answer rests on a line left unchecked: ${JSON.stringify(await summaries(page, folders.token))}`);
+    // Deleted, so that the pages the walk lists later are the ones it wrote.
+    await page.getByRole('button', { name: 'More options' }).click();
+    await page.getByRole('menuitem', { name: 'Delete this page' }).click();
+    await page.getByRole('dialog', { name: 'Delete this page?' }).getByRole('button', { name: 'Delete' }).click();
+    await until('the resting page gone', async () => {
+      const left = await summaries(page, folders.token);
+      return !left.some((summary) => summary.notebookId === resting.notebookId) || 'still listed';
     });
 
     step('at 1280 × 800, "2(x+3)=10", Enter; "2x+3=10" has its slip named under it before it is kept');

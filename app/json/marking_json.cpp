@@ -203,7 +203,9 @@ const core::JsonRecord<Mark>& json_record(core::JsonType<Mark>) {
        json_field<&Mark::substituted>("substituted", core::kJsonLeftOutWhenAbsent),
        json_field<&Mark::approximate>("approximate", core::kJsonLeftOutWhenAbsent),
        json_field<&Mark::unweighed>("unweighed", core::kJsonLeftOutWhenAbsent),
-       json_field<&Mark::angle>("angle", core::kJsonLeftOutWhenAbsent)});
+       json_field<&Mark::angle>("angle", core::kJsonLeftOutWhenAbsent),
+       json_field<&Mark::rests_on, LineIndexCodec>("restsOn", core::kJsonLeftOutWhenAbsent),
+       json_field<&Mark::unsought>("unsought", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 

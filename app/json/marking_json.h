@@ -196,6 +196,14 @@ struct Mark {
   std::optional<UnweighedPart> unweighed;
   // A wrong angle told by the value it gives.
   std::optional<AngleValue> angle;
+  // The answer is right against the line `against`, but the road from the
+  // problem to it passes this line, which was left unjudged: the answer
+  // rests on it and was never checked against the problem.
+  std::optional<std::uint64_t> rests_on;
+  // The line's values were put into the first line and hold there, but no
+  // line whose solutions are known was there to hold them against: other
+  // solutions were not looked for.
+  std::optional<bool> unsought;
   bool operator==(const Mark&) const = default;
 };
 

@@ -210,7 +210,7 @@ TEST(MarkingJson, SweepOfTheDeclarations) {
                   {"solves", true},      {"slip", 1},          {"rule", "r"},      {"worth", 2},
                   {"steps", 3},          {"problem", true},    {"system", true},   {"formula", 4},
                   {"triangle", true},    {"remainder", 5},     {"proof", 6},       {"putIn", {put_in}},
-                  {"substituted", true}, {"approximate", true},
+                  {"substituted", true}, {"approximate", true}, {"restsOn", 7}, {"unsought", true},
                   {"unweighed", {{"line", 0}, {"what", "logarithm"}}},
                   {"angle", {{"call", "cos(π/4)"}, {"value", "√2/2"}, {"wanted", "1/2"}}}};
   sweep_json_record<UnweighedPart>(mark["unweighed"]);

@@ -144,6 +144,15 @@ std::string_view marked_line_status_word(const nlohmann::json& line) {
     if (*verdict == "unjudged") return "open";
     if (*verdict == "wrong") return "wrong";
     if (*verdict == "given") return "given";
+    // Right only against a line that was not checked: not shown right.
+    if (const nlohmann::json* rests = core::json_member(*mark, "restsOn"); rests != nullptr && !rests->is_null()) {
+      return "open";
+    }
+    // Nor right when no other solution was looked for.
+    if (const nlohmann::json* unsought = core::json_member(*mark, "unsought");
+        unsought != nullptr && unsought->is_boolean() && unsought->get<bool>()) {
+      return "open";
+    }
   }
   const nlohmann::json* carried = mark != nullptr ? core::json_member(*mark, "carried") : nullptr;
   return carried != nullptr && carried->is_boolean() && carried->get<bool>() ? "carried" : "right";

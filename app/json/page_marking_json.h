@@ -118,7 +118,8 @@ struct PageMarking {
 };
 
 // How a stored marked line came out, in one word for the list of markings:
-// "open" (unjudged), "wrong", "given", "carried" (right, from an earlier
+// "open" (unjudged, right only against a line that was not, or with no other
+// solution looked for), "wrong", "given", "carried" (right, from an earlier
 // marking) or "right". A member of another type counts as absent.
 std::string_view marked_line_status_word(const nlohmann::json& line);
 

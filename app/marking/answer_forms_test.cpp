@@ -51,6 +51,11 @@ TEST(AnswerForms, AnAnswerIsHeldAgainstTheFirstLineWhereSubstitutionDecides) {
       {"en", {"2^x = 13", "x ln 2 = ln 13", "x = ln 13/ln 2"}, "ok", true},
       {"pt", {"3^x = 11", "x = log_3(11)"}, "ok", true},
       {"pt", {"3^x = 11", "x = log_3(12)"}, "wrong", true},
+      // e^(ln 6) − 6 and e^(ln 2) − 2 are zero, and a little below it in
+      // floating point: the root of that zero has a value.
+      {"en", {"√(e^x − 6) = 0", "e^x = 6", "x = ln(6)"}, "ok", true},
+      {"pt", {"√(e^y − 2) = 0", "e^y = 2", "y = ln(2)"}, "ok", true},
+      {"en", {"√(e^x − 3) = 0", "e^x = 3", "x = ln(3)"}, "ok", true},
   };
   for (const HeldCase &c : cases) {
     SCOPED_TRACE(testing::working_trace(c.working));
@@ -383,6 +388,12 @@ TEST(AnswerForms, ARoundedAnswerIsJudgedByThePlacesWritten) {
       {"en", two, "x ≈ 5.24 or x ≈ 0.77", "0.76"},
       {"pt", two, "x ≈ 5,23 ou x ≈ 0,76", "5,24"},
       {"en", two, "x ≈ ±5.24", "0.76"},
+      // The notation's "or" in any case joins the values.
+      {"en", opposites, "x ≈ 2.65 OR x ≈ −2.65", std::nullopt},
+      {"en", opposites, "x ≈ −2.65 Or x ≈ 2.65", std::nullopt},
+      {"pt", opposites, "x ≈ 2,65 OU x ≈ −2,65", std::nullopt},
+      {"fr", two, "x ≈ 5,24 Ou x ≈ 0,76", std::nullopt},
+      {"en", two, "x ≈ 5.24 OR x ≈ 0.77", "0.76"},
   };
   for (const RoundedCase &c : cases) {
     SCOPED_TRACE(std::string(c.notation) + ": " + c.answer);
@@ -418,7 +429,201 @@ TEST(AnswerForms, ARoundedAnswerOfAnotherLetterIsLeftUnjudged) {
     EXPECT_EQ(last["verdict"], "unjudged") << last.dump();
     EXPECT_EQ(slip_kind(last), "") << last.dump();
   }
+  // Rounded values of two letters on one line are no answer for either,
+  // whichever letter comes last.
+  for (const char *answer :
+       {"v ≈ 2.24 or w ≈ −2.24", "w ≈ 2.24 or v ≈ −2.24", "v ≈ 2.24 or w ≈ 2.24"}) {
+    SCOPED_TRACE(answer);
+    const json last = last_of(testing::mark_working(test, {"w^2 = 5", "w = √5 or w = −√5", answer}, "en"));
+    EXPECT_NE(last["verdict"], "ok") << last.dump();
+    EXPECT_EQ(slip_kind(last), "") << last.dump();
+  }
 }
 
 } // namespace
 } // namespace kelvra::app::answer_forms_test
+
+namespace kelvra::app::answer_forms_test {
+namespace {
+
+struct RestingCase {
+  const char *notation;
+  std::vector<const char *> working;
+  const char *verdict;                 // of the last line
+  std::optional<std::uint64_t> rests;  // the line it rests on
+};
+
+// An answer right against a line that was left unjudged is right only as
+// far as that line goes: its mark names the first unjudged line on its road
+// back to the problem. An answer whose road was checked, or that is wrong,
+// rests on none.
+TEST(AnswerForms, AnAnswerNamesTheUncheckedLineItRestsOn) {
+  testing::TestService test;
+  const RestingCase cases[] = {
+      {"en", {"y^(2/3) ≥ 9", "y^2 ≥ 729", "y ≤ −27 or y ≥ 27"}, "ok", 1},
+      {"pt", {"y^(2/3) ≥ 9", "y^2 ≥ 729", "y ≤ −27 ou y ≥ 27"}, "ok", 1},
+      {"fr", {"y^(2/3) ≥ 9", "y^2 ≥ 729", "y ≤ −27 ou y ≥ 27"}, "ok", 1},
+      // Two steps from the unjudged line: it is still the one rested on.
+      {"pt",
+       {"y^(2/3) ≥ 9", "y^2 ≥ 729", "y ≤ −27 ou y ≥ 27", "S = ]−∞; −27] ∪ [27; +∞["},
+       "ok",
+       1},
+      {"en", {"x^(2/3) < 4", "x^2 < 64", "−8 < x < 8"}, "ok", 1},
+      // Checked all the way from the first line.
+      {"en", {"x^2 < 64", "−8 < x < 8"}, "ok", std::nullopt},
+      {"en", {"5(t − 1) ≤ 3t + 7", "5t − 5 ≤ 3t + 7", "2t ≤ 12", "t ≤ 6"}, "ok", std::nullopt},
+      // Put into the first line: checked against it.
+      {"en", {"√(t + 7) = t − 5", "t + 7 = (t − 5)^2", "t^2 − 11t + 18 = 0", "t = 9"}, "ok", std::nullopt},
+      // Wrong against a line that was checked: no answer shown right.
+      {"en", {"x^(2/3) < 4", "x^2 < 64", "−8 < x < 8", "x < 8"}, "wrong", std::nullopt},
+  };
+  for (const RestingCase &c : cases) {
+    SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));
+    const json last = last_of(testing::mark_working(test, c.working, c.notation));
+    EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
+    if (c.rests) {
+      EXPECT_EQ(last["restsOn"], *c.rests) << last.dump();
+    } else {
+      EXPECT_FALSE(last.contains("restsOn")) << last.dump();
+    }
+  }
+
+  // After the exercise's statement, the line rested on is named as sent.
+  auto after = test.run("mark_lines", {{"lines", testing::written_lines_of({"y^2 ≥ 729", "y ≤ −27 or y ≥ 27"})},
+                                       {"notation", "en"}, {"given", "y^(2/3) ≥ 9"}});
+  ASSERT_TRUE(after) << after.error().message;
+  EXPECT_EQ((*after)["lines"][1]["restsOn"], 0) << (*after)["lines"].dump();
+}
+
+}  // namespace
+}  // namespace kelvra::app::answer_forms_test
+
+namespace kelvra::app::answer_forms_test {
+namespace {
+
+struct SingleRoundedCase {
+  const char *notation;
+  std::vector<const char *> working;
+  const char *slip;  // the last line's, which is wrong
+  const char *lost;  // the root lost, or the right rounding
+};
+
+// One rounded value after a line that gives two is the answer written
+// exactly that it rounds: one root kept, the other lost. A value that rounds
+// neither is a wrong rounding, and the right line rounds both.
+TEST(AnswerForms, OneRoundedValueOfTwoLosesTheOther) {
+  testing::TestService test;
+  const SingleRoundedCase cases[] = {
+      // ±√13 = ±3.6055…
+      {"en", {"t^2 = 13", "t = ±√13", "t ≈ 3.61"}, "root-lost", "-√13"},
+      {"pt", {"t^2 = 13", "t = ±√13", "t ≈ −3,61"}, "root-lost", "√13"},
+      {"fr", {"t^2 = 13", "t = ±√13", "t ≈ 3,6"}, "root-lost", "-√13"},
+      // 3 ± √7 = 5.6457… and 0.3542…
+      {"en", {"y^2 − 6y + 2 = 0", "y = 3 ± √7", "y ≈ 0.35"}, "root-lost", "3 + √7"},
+      {"fr", {"y^2 − 6y + 2 = 0", "y = 3 ± √7", "y ≈ 5,65"}, "root-lost", "3 - √7"},
+      {"en", {"t^2 = 13", "t = ±√13", "t ≈ 3.60"}, "rounding-wrong", "t ≈ 3.61 or t ≈ -3.61"},
+      {"pt", {"t^2 = 13", "t = ±√13", "t ≈ 3,62"}, "rounding-wrong", "t ≈ 3,61 ou t ≈ -3,61"},
+  };
+  for (const SingleRoundedCase &c : cases) {
+    SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));
+    const json last = last_of(testing::mark_working(test, c.working, c.notation));
+    EXPECT_EQ(last["verdict"], "wrong") << last.dump();
+    EXPECT_EQ(last["against"], 1) << last.dump();
+    EXPECT_EQ(slip_kind(last), c.slip) << last.dump();
+    if (slip_kind(last) == "root-lost") {
+      EXPECT_EQ(last["slip"]["values"]["lost"], c.lost) << last.dump();
+    } else {
+      EXPECT_EQ(last["slip"]["right"], c.lost) << last.dump();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::app::answer_forms_test
+
+namespace kelvra::app::answer_forms_test {
+namespace {
+
+struct ReducedCase {
+  const char *notation;
+  std::vector<const char *> working;
+  const char *verdict;                 // of the last line
+  std::uint64_t against;               // the line it is held against
+  std::optional<std::int64_t> missed;  // the witness of a wrong answer
+};
+
+// An answer after an equation of logarithms or powers in one base is judged
+// by the solutions of the equation it reduces to exactly, within the domain
+// of its logarithms: a root left out is found, not only the roots given put
+// in. After a step the checker could not weigh, the answer is held against
+// the latest line whose solutions are known, and a root it drops there stays
+// lost when it solves the problem too.
+TEST(AnswerForms, AnAnswerIsJudgedByTheSolutionsOfTheEquationItComesFrom) {
+  testing::TestService test;
+  const ReducedCase cases[] = {
+      {"en", {"ln(t^2) = 2ln(5)", "t = 5"}, "wrong", 0, -5},
+      {"pt", {"ln(t^2) = 2ln(5)", "t = 5 ou t = −5"}, "ok", 0, std::nullopt},
+      {"fr", {"log_2(y^2 − 9) = 4", "y = 5"}, "wrong", 0, -5},
+      {"fr", {"log_2(y^2 − 9) = 4", "y = 5 ou y = −5"}, "ok", 0, std::nullopt},
+      {"en", {"e^(a^2) = e^(3a + 10)", "a = 5"}, "wrong", 0, -2},
+      {"en", {"e^(a^2) = e^(3a + 10)", "a = 5 or a = −2"}, "ok", 0, std::nullopt},
+      {"pt", {"3^(w^2) = 3^(2w + 3)", "w = 3 ou w = −1"}, "ok", 0, std::nullopt},
+      // The domain: ln(3x) has no value at −1.
+      {"en", {"ln(x^2 − 4) = ln(3x)", "x = 4 or x = −1"}, "wrong", 0, -1},
+      {"en", {"ln(x^2 − 4) = ln(3x)", "x = 4"}, "ok", 0, std::nullopt},
+      {"en", {"ln(x − 1) = ln(5 − x)", "x = 3"}, "ok", 0, std::nullopt},
+      // −4 solves y² = 16 and the problem: lost.
+      {"en", {"ln(y^2 + 9) = ln(25)", "y^2 + 9 = 25", "y^2 = 16", "y = 4"}, "wrong", 2, -4},
+      {"pt", {"ln(y^2 + 9) = ln(25)", "y^2 + 9 = 25", "y^2 = 16", "y = 4 ou y = −4"}, "ok", 0, std::nullopt},
+      // −3 solves t² − t − 12 = 0 but not the problem: rightly dropped.
+      {"en", {"√(t + 12) = t", "t + 12 = t^2", "t^2 − t − 12 = 0", "t = 4"}, "ok", 0, std::nullopt},
+  };
+  for (const ReducedCase &c : cases) {
+    SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));
+    const json last = last_of(testing::mark_working(test, c.working, c.notation));
+    EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
+    EXPECT_EQ(last["against"], c.against) << last.dump();
+    EXPECT_FALSE(last.contains("restsOn")) << last.dump();
+    if (c.missed) {
+      EXPECT_EQ(last["witness"]["value"], (json{{"denominator", "1"}, {"numerator", std::to_string(*c.missed)}}))
+          << last.dump();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::app::answer_forms_test
+
+namespace kelvra::app::answer_forms_test {
+namespace {
+
+// An answer whose values were only put into the problem, with no line of
+// known solutions to hold them against and no exact reduction, says that
+// other solutions were not looked for; where the problem is a one-to-one
+// map of its letter (5^x = 7), the value that solves it is the whole answer.
+TEST(AnswerForms, AnAnswerOnlyPutIntoTheProblemSaysNoOtherSolutionWasLookedFor) {
+  testing::TestService test;
+  const struct {
+    const char *notation;
+    std::vector<const char *> working;
+    bool unsought;
+  } cases[] = {
+      {"en", {"w^3 + 2^w = 12", "w = 2"}, true},
+      {"pt", {"ln(t) + t = 1", "t = 1"}, true},
+      {"fr", {"ln(x − 1) + ln(x + 1) = ln(8)", "x = 3"}, true},
+      {"en", {"5^x = 7", "x = log_5(7)"}, false},
+      {"pt", {"2^(3x − 1) = 5", "3x − 1 = log_2(5)", "x = (log_2(5) + 1)/3"}, false},
+      // Held against 2x = 24, whose one solution is known.
+      {"en", {"√(2x + 1) = 5", "2x + 1 = 25", "2x = 24", "x = 12"}, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));
+    const json last = last_of(testing::mark_working(test, c.working, c.notation));
+    EXPECT_EQ(last["verdict"], "ok") << last.dump();
+    EXPECT_EQ(last["against"], 0) << last.dump();
+    EXPECT_EQ(last.value("unsought", false), c.unsought) << last.dump();
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::app::answer_forms_test

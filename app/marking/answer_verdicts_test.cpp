@@ -352,20 +352,23 @@ TEST(AnswerVerdicts, AnAnswerPutIntoALogarithmIsWeighedApproximately) {
     std::vector<const char*> working;
     const char* verdict;  // of the last line
     const char* notation = "en";
+    // A logarithm of a whole power of its base, log_b u = k, is u = b^k
+    // where u > 0: the answer is judged by that equation's solutions, exactly.
+    bool approximate = true;
   };
   const LogCase cases[] = {
-      {{"log_2(x) = 5", "x = 32"}, "ok"},
-      {{"log_2(x) = 5", "x = 10"}, "wrong"},
+      {{"log_2(x) = 5", "x = 32"}, "ok", "en", false},
+      {{"log_2(x) = 5", "x = 10"}, "wrong", "en", false},
       {{"log_3(x) + 1 = 3", "log_3(x) = 2", "x = 9"}, "ok"},
       {{"log_3(x) + 1 = 3", "log_3(x) = 2", "x = 6"}, "wrong"},
-      {{"ln(x) = 0", "x = 1"}, "ok"},
+      {{"ln(x) = 0", "x = 1"}, "ok", "en", false},
       // A base of one, two or three digits, with braces or without: the
       // whole run of digits after "_" is the base.
-      {{"log_{5}(x) = 3", "x = 125"}, "ok"},
-      {{"log_5(x) = 3", "x = 15"}, "wrong", "fr"},
-      {{"log_10(x) = 2", "x = 100"}, "ok"},
-      {{"log_{10}(y) = 4", "y = 10000"}, "ok", "pt"},
-      {{"log_10(x) = 2", "x = 20"}, "wrong"},
+      {{"log_{5}(x) = 3", "x = 125"}, "ok", "en", false},
+      {{"log_5(x) = 3", "x = 15"}, "wrong", "fr", false},
+      {{"log_10(x) = 2", "x = 100"}, "ok", "en", false},
+      {{"log_{10}(y) = 4", "y = 10000"}, "ok", "pt", false},
+      {{"log_10(x) = 2", "x = 20"}, "wrong", "en", false},
       {{"log_49(a) = 1/2", "a = 7"}, "ok", "fr"},
       {{"log_49(a) = 1/2", "a = 49/2"}, "wrong", "pt"},
       {{"log_125(t) = 2/3", "t = 25"}, "ok"},
@@ -377,7 +380,7 @@ TEST(AnswerVerdicts, AnAnswerPutIntoALogarithmIsWeighedApproximately) {
     const json last = testing::mark_working(test, c.working, c.notation)["lines"].back();
     EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
     EXPECT_EQ(last["against"], 0);
-    EXPECT_EQ(last.value("approximate", false), true) << last.dump();
+    EXPECT_EQ(last.value("approximate", false), c.approximate) << last.dump();
   }
   // A logarithm of a negative number has no value: the answer lies outside
   // the first line, and is wrong there.

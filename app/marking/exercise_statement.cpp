@@ -89,6 +89,7 @@ GroupMarking marking_without_statement(GroupMarking marking) {
     }
     mark.against = moved_up(mark.against);
     mark.differs_from = moved_up(mark.differs_from);
+    mark.rests_on = moved_up(mark.rests_on);
     mark.case_line = moved_up(mark.case_line);
     // A thread is named by the line it starts from; the statement's thread
     // goes on from the student's first line.

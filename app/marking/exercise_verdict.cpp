@@ -63,11 +63,15 @@ Verdict exercise_verdict(const std::vector<LineVerdict>& marks, std::uint64_t ex
       if (const auto at = core::json_as_unsigned(*line)) verdict.line = *at;
     }
     verdict.lost = *lost;
+  } else if (verdict.wrong == 0 && marks[*last_judged].verdict == "ok" && marks[*last_judged].unsought == true) {
+    verdict.code = "answer_unsought";
   } else if (verdict.wrong == 0 && verdict.unchecked == 0) {
     verdict.code = "clean";
   } else if (verdict.wrong == 0) {
     const LineVerdict& last = marks[*last_judged];
-    if (last.verdict == "ok" && last.problem == true) {
+    if (last.verdict == "ok" && last.rests_on) {
+      verdict.code = "answer_unchecked";
+    } else if (last.verdict == "ok" && last.problem == true) {
       verdict.code = "answer_holds";
     } else if (last.verdict == "ok") {
       verdict.code = "result_holds";

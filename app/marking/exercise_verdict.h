@@ -7,7 +7,12 @@
 // - "empty": no lines; "none_checked": none right or wrong.
 // - No wrong line: "clean" when none is unchecked; else "answer_holds" when
 //   the last judged line is "ok" and holds against the problem,
-//   "result_holds" when it is "ok", else "clean_in_part".
+//   "result_holds" when it is "ok", else "clean_in_part"; but
+//   "answer_unchecked" when that line rests on an unchecked line
+//   (`restsOn`): its road from the problem was not checked.
+// - No wrong line, and the last judged line's values solve the problem but
+//   no other solution was looked for (`unsought`): "answer_unsought", before
+//   "clean" and the others.
 // - One wrong line: "fault_returned" when a later line returns to the
 //   working before it (`returnsAt` that line), else "fault_carried" when a
 //   later line is carried from it, else "fault_last" when no line after it

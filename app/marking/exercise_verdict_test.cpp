@@ -12,7 +12,9 @@ namespace kelvra::app::exercise_verdict_test {
 namespace {
 
 // One letter a line: g given, o ok, p ok against the problem, w wrong,
-// u unjudged, c ok carried from a mistake, r ok returning to the working.
+// u unjudged, c ok carried from a mistake, r ok returning to the working,
+// s ok against the unjudged line just above it, n ok put into the first line
+// with no other solution looked for.
 std::vector<LineVerdict> marks(std::string_view letters) {
   std::vector<LineVerdict> made;
   for (const char letter : letters) {
@@ -24,6 +26,8 @@ std::vector<LineVerdict> marks(std::string_view letters) {
       case 'w': mark.verdict = "wrong"; break;
       case 'c': mark.verdict = "ok"; mark.carried = true; break;
       case 'r': mark.verdict = "ok"; mark.returns = true; break;
+      case 's': mark.verdict = "ok"; mark.against = made.size() - 1; mark.rests_on = made.size() - 1; break;
+      case 'n': mark.verdict = "ok"; mark.against = 0; mark.unsought = true; break;
       default: mark = verdict_with_code("too_long"); break;
     }
     made.push_back(mark);
@@ -43,6 +47,10 @@ TEST(ExerciseVerdict, OneRowPerCode) {
       {"gpu", "answer_holds"},
       {"gou", "result_holds"},
       {"goug", "clean_in_part"},
+      {"gus", "answer_unchecked"},
+      {"gusu", "answer_unchecked"},
+      {"gun", "answer_unsought"},
+      {"gn", "answer_unsought"},
       {"gwcr", "fault_returned"},
       {"gwc", "fault_carried"},
       {"gow", "fault_last"},

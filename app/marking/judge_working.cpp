@@ -291,6 +291,34 @@ void end_pass(std::vector<LineVerdict>& verdicts) {
   }
 }
 
+// The answer, the last line judged, when it is right against a line: it is
+// right against the problem only where every line on its road back to the
+// first was judged. The first line on that road left unjudged is the one it
+// rests on; a line compared with the problem itself, put into it, carried on
+// from a mistake or checking a value (x = 2: 3·2 = 6) rests on none.
+void mark_answer_resting_on_unchecked(JudgingState& state) {
+  std::vector<LineVerdict>& verdicts = state.verdicts;
+  const auto last = std::ranges::find_if(verdicts.rbegin(), verdicts.rend(),
+                                         [](const LineVerdict& mark) { return mark.verdict != "unjudged"; });
+  if (last == verdicts.rend()) return;
+  LineVerdict& answer = *last;
+  if (answer.verdict != "ok" || answer.carried || answer.problem == true || (answer.chain && !answer.chain->empty())) {
+    return;
+  }
+  std::size_t at = static_cast<std::size_t>(verdicts.rend() - last) - 1;
+  if (state.put_into_first_line.contains(at)) return;
+  while (verdicts[at].against && *verdicts[at].against < at) {
+    const std::size_t against = *verdicts[at].against;
+    const LineVerdict& above = verdicts[against];
+    if (above.verdict == "unjudged") {
+      answer.rests_on = against;
+      return;
+    }
+    if (above.verdict != "ok" || above.carried || above.problem == true) return;
+    at = against;
+  }
+}
+
 // A statement written at the end of a line holds from that line on; the
 // line goes on with the text before it.
 WorkingPreparation prepare_from(const std::vector<WrittenLine>& lines, std::optional<std::string_view> answer,
@@ -417,6 +445,7 @@ Task<Result<JudgedWorking>> finish_working(JudgingState& state) {
   clear_rejected_excluded_values(state);
   hold_answer_to_first_line(state);
   end_pass(state.verdicts);
+  mark_answer_resting_on_unchecked(state);
   auto lost = co_await find_lost_root(state);
   if (!lost) co_return std::unexpected(std::move(lost.error()));
 

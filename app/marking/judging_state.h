@@ -110,6 +110,9 @@ struct JudgingState {
   SequenceWorking sequence;
   // Each product line whose cases the working took, by line index.
   std::map<std::uint64_t, ProductCases> product_cases;
+  // The lines whose values were put into the first line and hold there,
+  // their marks kept as they were (a case of a product).
+  std::set<std::size_t> put_into_first_line;
   // The line being judged.
   std::size_t index = 0;
   std::string expression;

@@ -212,8 +212,11 @@ TEST(PageMarkingCommands, AWrittenPageHoldsItsAnswerAgainstTheFirstLine) {
        "fault_last"},
       {{"√(x + 30) = x", "x + 30 = x²", "x = 6 ou x = −5", "x = 6"}, {"given", "unjudged", "ok", "ok"}, 0, "result_holds"},
       // e^100 has no value the check can weigh: the answer is judged against
-      // the line before it only.
-      {{"e^(x^2) = e^100", "x^2 = 100", "x = 10 ou x = −10"}, {"given", "unjudged", "ok"}, 1, "result_holds"},
+      // the line before it only, which was not checked against the problem.
+      {{"e^(x^2) = e^100", "x^2 = 100", "x = 10 ou x = −10"}, {"given", "unjudged", "ok"}, 1, "answer_unchecked"},
+      {{"y^(2/3) ≥ 9", "y^2 ≥ 729", "y ≤ −27 ou y ≥ 27"}, {"given", "unjudged", "ok"}, 1, "answer_unchecked"},
+      // Put into the problem, and no other solution looked for.
+      {{"w^3 + 2^w = 12", "w = 2"}, {"given", "ok"}, 0, "answer_unsought"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines.front());

@@ -23,6 +23,7 @@
 #include "core/comparison/condition_lines.h"
 #include "core/comparison/expression_lines.h"
 #include "core/comparison/monotone_lines.h"
+#include "core/comparison/solution_set_lines.h"
 #include "core/comparison/value_set_lines.h"
 #include "core/expression/plain_text.h"
 #include "core/json/member.h"
@@ -51,6 +52,12 @@ constexpr double kSurdSignMargin = 1e-9;
 // A number rounded to the places written may sit this far, in units of its
 // last place, beyond half a unit from the value: floating point's share.
 constexpr double kRoundingSlack = 1e-9;
+
+// Whether `value` rounds to `written` at `places` decimal places.
+bool rounds_to(double value, double written, std::size_t places) {
+  const double unit = std::pow(10.0, -static_cast<double>(places));
+  return std::abs(value - written) <= 0.5 * unit * (1 + kRoundingSlack) + kRoundingSlack * unit;
+}
 
 // A value a line gives a letter: its expression, and its exact rational
 // value when it has one (ln 4 + 2 has none).
@@ -420,6 +427,22 @@ Outcome put_in(const std::vector<PutInto>& lines, const std::vector<Assignment>&
   return outcome;
 }
 
+// Whether the root a "root-lost" mark names solves the first line: then the
+// step dropped a solution of the problem, not a value a step before brought
+// in. False for any other mark, or when the first line cannot be weighed
+// there.
+bool lost_root_solves(const core::ScalarItem& first, const LineVerdict& mark) {
+  const std::string* kind = core::json_text_member(mark.slip, "kind");
+  if (kind == nullptr || *kind != core::slip_code(core::Slip::RootLost) || !mark.witness) return false;
+  const std::string* lost = core::json_text_member(core::json_member_or_null(mark.slip, "values"), "lost");
+  if (lost == nullptr) return false;
+  const std::optional<core::ScalarItem> root = read_line_item(mark.witness->symbol + " = " + *lost);
+  const std::optional<std::vector<Assignment>> assignments = root ? read_assignments(*root) : std::nullopt;
+  if (!assignments || assignments->size() != 1) return false;
+  const Outcome outcome = put_in({PutInto{0, first}}, *assignments);
+  return outcome.decided && !outcome.failed;
+}
+
 // The line's item as the substitution reads it, none for a check line or a
 // line that does not read.
 std::optional<core::ScalarItem> written_line_item(const JudgingState& state, std::size_t line) {
@@ -482,6 +505,14 @@ void name_brought_in_value(JudgingState& state) {
   if (!first) return;
   const std::optional<std::vector<Assignment>> assignments = read_assignments(*here);
   if (!assignments || assignments->empty()) return;
+  // A value where the first line has no meaning, which the check named as
+  // it compared the line rewritten (log_2 x = 5 as x = 32 where x > 0), is
+  // shown where the first line is written.
+  const Outcome outcome = put_in({PutInto{0, *first}}, *assignments);
+  if (outcome.decided && outcome.failed && outcome.failure.fault) {
+    WitnessReport shown = substitution_witness(*first, *here, (*assignments)[outcome.failed->second], outcome.failure);
+    if (!mark.witness || mark.witness->value == shown.value) mark.witness = std::move(shown);
+  }
   if (auto slip = brought_in_value_slip(state, *first, *assignments)) mark.slip = std::move(*slip);
 }
 
@@ -553,9 +584,19 @@ void check_values_by_substitution(JudgingState& state) {
       state.verdicts[*mark.against].verdict == "ok") {
     return;
   }
+  // A root lost from a line judged right stays lost where it solves the
+  // problem: the answer is held against that line, whose solutions are
+  // known, and not only against the first line its values satisfy.
+  if (!outcome.failed && mark.verdict == "wrong" && mark.against && *mark.against > 0 &&
+      state.verdicts[*mark.against].verdict == "ok" && lost_root_solves(lines.front().item, mark)) {
+    return;
+  }
   // A case of a product keeps the case it is; only a value that fails the
   // problem overrules it.
-  if (!outcome.failed && mark.case_line && mark.verdict == "ok") return;
+  if (!outcome.failed && mark.case_line && mark.verdict == "ok") {
+    state.put_into_first_line.insert(index);
+    return;
+  }
   const std::size_t against = outcome.failed ? lines[outcome.failed->first].line : 0;
   mark.against = against;
   mark.code.reset();
@@ -584,6 +625,13 @@ void check_values_by_substitution(JudgingState& state) {
     mark.verdict = "ok";
     mark.witness.reset();
     mark.worth = nullptr;
+    // Left unjudged by every step, the line was held against no line whose
+    // solutions are known: its values solve the problem, and no other
+    // solution was looked for, unless the problem has no more than one.
+    if (unjudged && !(assignments->size() == 1 && assignments->front().size() == 1 &&
+                      core::has_one_solution_at_most(lines.front().item, assignments->front().begin()->first))) {
+      mark.unsought = true;
+    }
   }
 }
 
@@ -593,23 +641,64 @@ bool judge_rounded_answer(JudgingState& state) {
   if (!rounded) return false;
   const std::size_t count = rounded->values.size();
   core::ComputationBudget budget = core::start_computation_budget();
-  // The nearest line above that gives the letter as many values as are
-  // rounded, each alone.
-  std::optional<std::pair<std::size_t, std::vector<double>>> found;
-  for (std::size_t k = state.index; k-- > 0 && !found;) {
+  // The values a line above gives the letter, each alone, with each value's
+  // expression, when it gives it `wanted` of them: none when it gives
+  // another number of values, other letters or more than one at once. A
+  // value that has no floating-point value leaves the answer unweighed.
+  struct LetterValues {
+    std::vector<double> values;
+    std::vector<core::Expr> exact;
+  };
+  bool unweighed = false;
+  const auto letter_values = [&](std::size_t k, auto wanted) -> std::optional<LetterValues> {
     const std::optional<core::ScalarItem> item = written_line_item(state, k);
     const std::optional<std::vector<Assignment>> assignments = item ? read_assignments(*item) : std::nullopt;
-    if (!assignments || assignments->size() != count) continue;
-    std::vector<double> values;
+    if (!assignments || !wanted(assignments->size())) return std::nullopt;
+    LetterValues out;
     for (const Assignment& assignment : *assignments) {
-      if (assignment.size() != 1) break;
+      if (assignment.size() != 1) return std::nullopt;
       const auto& [id, value] = *assignment.begin();
-      if (core::symbol_display_name(id) != rounded->letter) break;
+      if (core::symbol_display_name(id) != rounded->letter) return std::nullopt;
       const std::optional<double> approximate = core::approximate_expr_value(value.expression, budget);
-      if (!approximate) return false;
-      values.push_back(*approximate);
+      if (!approximate) {
+        unweighed = true;
+        return std::nullopt;
+      }
+      out.values.push_back(*approximate);
+      out.exact.push_back(value.expression);
     }
-    if (values.size() == count) found = std::pair(k, std::move(values));
+    return out;
+  };
+  // The nearest line above that gives the letter as many values as are
+  // rounded.
+  std::optional<std::pair<std::size_t, std::vector<double>>> found;
+  for (std::size_t k = state.index; k-- > 0 && !found;) {
+    std::optional<LetterValues> given = letter_values(k, [count](std::size_t size) { return size == count; });
+    if (unweighed) return false;
+    if (given) found = std::pair(k, std::move(given->values));
+  }
+  // One value rounded where the nearest line giving the letter values gives
+  // more (x ≈ 3.32 after x = ±√11): the answer written exactly, the value it
+  // rounds, which keeps one root of several; the step stages judge it so.
+  // A value that rounds none of them is a rounding of the nearest, wrong.
+  std::vector<double> whole;
+  if (!found && count == 1) {
+    for (std::size_t k = state.index; k-- > 0 && !found;) {
+      std::optional<LetterValues> given = letter_values(k, [](std::size_t size) { return size >= 2; });
+      if (unweighed) return false;
+      if (!given) continue;
+      const double written = std::strtod(rounded->values[0].number.c_str(), nullptr);
+      std::size_t nearest = 0;
+      for (std::size_t v = 1; v < given->values.size(); ++v) {
+        if (std::abs(given->values[v] - written) < std::abs(given->values[nearest] - written)) nearest = v;
+      }
+      if (rounds_to(given->values[nearest], written, rounded->values[0].places)) {
+        state.expression = rounded->letter + " = " + core::expr_text(given->exact[nearest]);
+        return false;
+      }
+      whole = given->values;
+      found = std::pair(k, std::vector<double>{given->values[nearest]});
+    }
   }
   if (!found) return false;
   // Each rounded value stands for the value above in the same place once
@@ -627,8 +716,7 @@ bool judge_rounded_answer(JudgingState& state) {
   for (std::size_t k = 0; k < count; ++k) rounds[order[k]] = values[k];
   std::optional<std::size_t> failing;
   for (std::size_t k = 0; k < count && !failing; ++k) {
-    const double unit = std::pow(10.0, -static_cast<double>(rounded->values[k].places));
-    if (std::abs(rounds[k] - written[k]) > 0.5 * unit * (1 + kRoundingSlack) + kRoundingSlack * unit) failing = k;
+    if (!rounds_to(rounds[k], written[k], rounded->values[k].places)) failing = k;
   }
   LineVerdict& mark = state.verdict();
   mark.code.reset();
@@ -656,6 +744,13 @@ bool judge_rounded_answer(JudgingState& state) {
     written_text = "\xC2\xB1" + core::write_decimal_mark(notation, rounded->values[0].number);  // ±
     right_text = "\xC2\xB1" + digits(0);
     right_line = approximately + right_text;
+  } else if (!whole.empty()) {
+    // One value of several rounded wrong: the right line rounds them all.
+    const int places = static_cast<int>(rounded->values[0].places);
+    for (std::size_t k = 0; k < whole.size(); ++k) {
+      if (k > 0) right_line += " " + notation.answers.or_word + " ";
+      right_line += approximately + core::write_decimal_mark(notation, core::fixed_decimal_text(whole[k], places));
+    }
   } else {
     for (std::size_t k = 0; k < count; ++k) {
       if (k > 0) right_line += " " + notation.answers.or_word + " ";

@@ -97,6 +97,10 @@ MathOutcome<LineComparison> compare_equation_lines(const ScalarItem& previous, c
   if (auto radical = compare_radical_answer_lines(previous, next, budget)) {
     return unavailable_for_known_errors(std::move(*radical));
   }
+  if (auto reduced = compare_reduced_answer_lines(previous, next, budget)) {
+    // Its witness told of the equation as written, as a rewritten power's is.
+    return unavailable_for_known_errors(restate_exponent_witness(std::move(*reduced), previous, next, budget));
+  }
   const LineKind previous_kind = line_kind(previous);
   const LineKind next_kind = line_kind(next);
   if (previous_kind == LineKind::expression && next_kind == LineKind::expression) {

@@ -56,7 +56,8 @@ MathOutcome<std::optional<std::pair<ScalarItem, ScalarItem>>> exponent_equation_
 // A comparison of the rewritten lines told of the lines as written: a
 // values witness is evaluated again on the written lines at the same point
 // (3^x = 243 at x = 4 shows 81 and 243), kept as it is where the written
-// lines have no exact value there.
+// lines have no exact value there. An equation of logarithms reduced to
+// its arguments' (compare_reduced_answer_lines) is told of the same way.
 MathOutcome<LineComparison> restate_exponent_witness(MathOutcome<LineComparison> compared, const ScalarItem& previous,
                                                      const ScalarItem& next, ComputationBudget& budget);
 

@@ -487,6 +487,198 @@ std::optional<MathOutcome<LineComparison>> compare_radical_answer_lines(const Sc
   return compare_inequality_lines(ScalarItem{std::move(squared)}, next, budget);
 }
 
+namespace {
+
+// Most an exponent is searched for when a logarithm's value or a power's
+// constant side is written as a number: b^k for |k| up to this.
+constexpr std::int32_t kReducedExponentLimit = 64;
+
+// A logarithm of a part holding the unknown: ln u, log u (base 10) or
+// log_b u (read as ln u / ln b, b a number), with its base.
+struct LogarithmOf {
+  const Expr* argument = nullptr;
+  Expr base;
+};
+
+// The base a logarithm side is taken in: e for ln, 10 for log, b for
+// ln(·)/ln(b) with b a number; the argument, whatever it holds.
+std::optional<LogarithmOf> logarithm_side(const Expr& side) {
+  if (const auto* real = side.as<expr::Real>()) {
+    if (real->function == "ln") return LogarithmOf{&*real->argument, expr::Constant{"e"}};
+    if (real->function == "log") return LogarithmOf{&*real->argument, expr_from_small_integer(10)};
+    return std::nullopt;
+  }
+  const auto* divide = side.as<expr::Divide>();
+  if (divide == nullptr) return std::nullopt;
+  const auto* top = divide->numerator->as<expr::Real>();
+  const auto* bottom = divide->denominator->as<expr::Real>();
+  if (top == nullptr || bottom == nullptr || top->function != "ln" || bottom->function != "ln") return std::nullopt;
+  if (!evaluate_constant_expr(*bottom->argument)) return std::nullopt;
+  return LogarithmOf{&*top->argument, *bottom->argument};
+}
+
+// A power of a fixed base with the unknown in its exponent: e^u (or exp u)
+// or b^u with b a positive number other than 1.
+struct PowerOf {
+  const Expr* exponent = nullptr;
+  Expr base;
+};
+
+std::optional<PowerOf> power_side(const Expr& side, std::string_view unknown) {
+  if (const auto* real = side.as<expr::Real>(); real != nullptr && real->function == "exp") {
+    return PowerOf{&*real->argument, expr::Constant{"e"}};
+  }
+  const auto* power = side.as<expr::Power>();
+  if (power == nullptr || !expr_mentions_symbol(*power->exponent, unknown)) return std::nullopt;
+  if (power->base->is<expr::Constant>() && power->base->as<expr::Constant>()->name == "e") {
+    return PowerOf{&*power->exponent, *power->base};
+  }
+  const std::optional<BoundedRational> base = evaluate_constant_expr(*power->base);
+  if (!base || rational_sign(*base) <= 0 || *base == rational_one()) return std::nullopt;
+  return PowerOf{&*power->exponent, *power->base};
+}
+
+// The integer k with base^k = value, |k| at most the limit; none when the
+// base is no number or no such k is found.
+std::optional<std::int32_t> exponent_giving(const Expr& base, const BoundedRational& value) {
+  const std::optional<BoundedRational> b = evaluate_constant_expr(base);
+  if (!b || rational_sign(value) <= 0) return std::nullopt;
+  for (std::int32_t k = -kReducedExponentLimit; k <= kReducedExponentLimit; ++k) {
+    const std::optional<BoundedRational> power = evaluate_constant_expr(expr::IntegerPower{make_rational(*b), k});
+    if (power && *power == value) return k;
+  }
+  return std::nullopt;
+}
+
+// The value a constant side stands for as a power of `base`: a logarithm of
+// a number in that base times a rational (2 ln 7 is ln 49, so 49), or a
+// rational k when the base is a number (log_3 u = 2, so 9). None otherwise.
+std::optional<Expr> antilogarithm_of(const Expr& side, const Expr& base) {
+  const auto power_of = [](const Expr& number, const BoundedRational& times) -> std::optional<Expr> {
+    if (times.denominator() != 1 || !times.numerator().fits_slong_p()) return std::nullopt;
+    const long k = times.numerator().get_si();
+    if (k < -kReducedExponentLimit || k > kReducedExponentLimit) return std::nullopt;
+    return Expr(expr::IntegerPower{number, static_cast<std::int32_t>(k)});
+  };
+  BoundedRational times = rational_one();
+  const Expr* logarithm = &side;
+  if (const auto* product = side.as<expr::Multiply>(); product != nullptr && product->factors.size() == 2) {
+    const std::optional<BoundedRational> first = evaluate_constant_expr(product->factors[0]);
+    const std::optional<BoundedRational> second = evaluate_constant_expr(product->factors[1]);
+    if (first && !second) {
+      times = *first;
+      logarithm = &product->factors[1];
+    } else if (second && !first) {
+      times = *second;
+      logarithm = &product->factors[0];
+    }
+  }
+  if (const std::optional<LogarithmOf> of = logarithm_side(*logarithm); of && of->base == base) {
+    if (!evaluate_constant_expr(*of->argument)) return std::nullopt;
+    return power_of(*of->argument, times);
+  }
+  const std::optional<BoundedRational> value = evaluate_constant_expr(side);
+  if (!value) return std::nullopt;
+  // A logarithm of one is zero in every base, e among them.
+  if (rational_is_zero(*value)) return expr_from_small_integer(1);
+  if (!evaluate_constant_expr(base)) return std::nullopt;
+  return power_of(base, *value);
+}
+
+// The equation an equation of logarithms or powers in one base reduces to
+// exactly, with the domain its logarithms need: ln u = ln v is u = v where
+// u > 0 and v > 0; log_b u = c is u = b^c where u > 0; e^u = e^v and
+// b^u = b^v are u = v; b^u = c is u = k where b^k = c. None for any other
+// equation.
+std::optional<ScalarItem> exactly_reduced(const item::Relation& equation, std::string_view unknown) {
+  item::Joined reduced;
+  reduced.joiner = "and";
+  const auto positive = [&](const Expr& part) {
+    if (expr_mentions_symbol(part, unknown)) {
+      reduced.relations.push_back(ScalarRelation{"gt", part, expr_from_small_integer(0)});
+    }
+  };
+  const std::optional<LogarithmOf> left_log = logarithm_side(equation.left);
+  const std::optional<LogarithmOf> right_log = logarithm_side(equation.right);
+  const std::optional<PowerOf> left_power = power_side(equation.left, unknown);
+  const std::optional<PowerOf> right_power = power_side(equation.right, unknown);
+  if (left_log && right_log && left_log->base == right_log->base) {
+    reduced.relations.push_back(ScalarRelation{"eq", *left_log->argument, *right_log->argument});
+    positive(*left_log->argument);
+    positive(*right_log->argument);
+  } else if (left_log || right_log) {
+    const LogarithmOf& log = left_log ? *left_log : *right_log;
+    const Expr& other = left_log ? equation.right : equation.left;
+    if (!expr_mentions_symbol(*log.argument, unknown) || expr_mentions_symbol(other, unknown)) return std::nullopt;
+    std::optional<Expr> value = antilogarithm_of(other, log.base);
+    if (!value) return std::nullopt;
+    reduced.relations.push_back(ScalarRelation{"eq", *log.argument, std::move(*value)});
+    positive(*log.argument);
+  } else if (left_power && right_power && left_power->base == right_power->base) {
+    reduced.relations.push_back(ScalarRelation{"eq", *left_power->exponent, *right_power->exponent});
+  } else if (left_power || right_power) {
+    const PowerOf& power = left_power ? *left_power : *right_power;
+    const Expr& other = left_power ? equation.right : equation.left;
+    const std::optional<BoundedRational> value = evaluate_constant_expr(other);
+    const std::optional<std::int32_t> k = value ? exponent_giving(power.base, *value) : std::nullopt;
+    if (!k) return std::nullopt;
+    reduced.relations.push_back(ScalarRelation{"eq", *power.exponent, expr_from_small_integer(*k)});
+  } else {
+    return std::nullopt;
+  }
+  if (reduced.relations.size() == 1) {
+    ScalarRelation& only = reduced.relations.front();
+    return ScalarItem{item::Relation{only.op, std::move(only.left), std::move(only.right)}};
+  }
+  return ScalarItem{std::move(reduced)};
+}
+
+// Whether a part is of degree one in the unknown, with no unknown in a
+// denominator: a·x + b.
+bool linear_in(const Expr& part, std::string_view unknown) {
+  ComputationBudget budget = start_computation_budget();
+  const MathOutcome<RationalForm> form = expr_to_rational_form(part, budget);
+  if (!form || !form->conditions.empty() || polynomial_degree_in(form->denominator, unknown) != 0) return false;
+  return polynomial_degree_in(form->numerator, unknown) == 1;
+}
+
+}  // namespace
+
+bool has_one_solution_at_most(const ScalarItem& line, std::string_view unknown) {
+  const auto* equation = std::get_if<item::Relation>(&line);
+  if (equation == nullptr || equation->op != "eq") return false;
+  for (const auto& [side, other] : {std::pair(&equation->left, &equation->right),
+                                     std::pair(&equation->right, &equation->left)}) {
+    if (expr_mentions_symbol(*other, unknown)) continue;
+    if (const std::optional<LogarithmOf> log = logarithm_side(*side); log && linear_in(*log->argument, unknown)) {
+      return true;
+    }
+    const std::optional<PowerOf> power = power_side(*side, unknown);
+    if (power && linear_in(*power->exponent, unknown)) return true;
+  }
+  return false;
+}
+
+std::optional<MathOutcome<LineComparison>> compare_reduced_answer_lines(const ScalarItem& previous,
+                                                                        const ScalarItem& next,
+                                                                        ComputationBudget& budget) {
+  const auto* equation = std::get_if<item::Relation>(&previous);
+  if (equation == nullptr || equation->op != "eq") return std::nullopt;
+  const auto* single = std::get_if<item::Relation>(&next);
+  const bool values = is_solution_list(next) || is_empty_set_line(next) ||
+                      (single != nullptr && listed_value(single->op, single->left, single->right) != nullptr);
+  if (!values) return std::nullopt;
+  const std::vector<std::string> unknowns = lines_unknowns(previous, next);
+  if (unknowns.size() != 1) return std::nullopt;
+  std::optional<ScalarItem> reduced = exactly_reduced(*equation, unknowns.front());
+  if (!reduced) return std::nullopt;
+  MathOutcome<LineComparison> compared = compare_inequality_lines(*reduced, next, budget);
+  // Where the reduced equation cannot be charted, the pair stays with the
+  // comparisons after this one.
+  if (!compared) return std::nullopt;
+  return compared;
+}
+
 bool is_joined_equations_pair(const ScalarItem& previous, const ScalarItem& next) {
   if (is_solution_set_pair(previous, next)) return false;
   const auto equations = [](const ScalarItem& line) {

@@ -72,6 +72,23 @@ std::optional<MathOutcome<LineComparison>> compare_radical_answer_lines(const Sc
                                                                         const ScalarItem& next,
                                                                         ComputationBudget& budget);
 
+// An equation of logarithms or of powers in one base, followed by the
+// values that solve it: ln(x²) = 2 ln 7, then x = 7. Its solutions are those
+// of the equation it reduces to exactly, within the domain its logarithms
+// need (ln u = ln v: u = v where u > 0 and v > 0; log_b u = c: u = b^c where
+// u > 0; e^u = e^v and b^u = b^v: u = v; b^u = c: u = k where b^k = c), so
+// the values are compared against those relations with the value-set sign
+// chart. None for any other pair, or where that chart cannot be drawn.
+std::optional<MathOutcome<LineComparison>> compare_reduced_answer_lines(const ScalarItem& previous,
+                                                                        const ScalarItem& next,
+                                                                        ComputationBudget& budget);
+
+// True for an equation one side of which is a logarithm, or a power of a
+// fixed base, of a part of degree one in the unknown, the other side free of
+// it (3^x = 11, ln(2x − 1) = 4): a one-to-one map of the unknown, so at most
+// one value solves it, and a value that does is its whole answer.
+bool has_one_solution_at_most(const ScalarItem& line, std::string_view unknown);
+
 // Cases beside an equation or other cases, or two single equations, where
 // one line's cases are linear in the unknown with square roots of numbers in
 // their constants (x − 1 = √5 ∨ x − 1 = −√5 after (x − 1)² = 5, or x = 2√5

@@ -46,6 +46,19 @@ std::optional<double> real_function(std::string_view name, double x) {
 
 std::optional<double> value_of(const Expr& node, ComputationBudget& budget);
 
+// Values this close to zero are no sure sign of a part's value: only an
+// exact value decides there.
+constexpr double kDomainSignMargin = 1e-9;
+
+// The value under an even root: a radicand no surer of its sign than that
+// (e^(ln 6) − 6, a little below zero in floating point) is zero there, as
+// the domain check takes it; one surely below zero has no root.
+std::optional<double> even_radicand(std::optional<double> radicand) {
+  if (!radicand || *radicand >= 0) return radicand;
+  if (*radicand >= -kDomainSignMargin) return 0.0;
+  return std::nullopt;
+}
+
 std::optional<double> unkept_value_of(const Expr& node, ComputationBudget& budget) {
   if (const auto* number = node.as<expr::Rational>()) return rational_to_f64(number->value);
   if (node.is<expr::Symbol>() || node.is<expr::Call>() || node.is<expr::Derivative>()) return std::nullopt;
@@ -84,8 +97,8 @@ std::optional<double> unkept_value_of(const Expr& node, ComputationBudget& budge
     return std::pow(*base, static_cast<double>(power->exponent));
   }
   if (const auto* root = node.as<expr::Root>()) {
-    auto v = value_of(*root->radicand, budget);
-    if (!v || *v < 0) return std::nullopt;
+    auto v = even_radicand(value_of(*root->radicand, budget));
+    if (!v) return v;
     return std::sqrt(*v);
   }
   if (node.is<expr::Common>() || node.is<expr::Factorial>() || node.is<expr::Count>()) {
@@ -125,6 +138,8 @@ std::optional<double> unkept_value_of(const Expr& node, ComputationBudget& budge
     if (!v) return v;
     const double index = static_cast<double>(root->index);
     if (*v < 0 && root->index % 2 == 1) return -std::pow(-*v, 1.0 / index);
+    v = even_radicand(v);
+    if (!v) return v;
     return std::pow(*v, 1.0 / index);
   }
   return std::nullopt;
@@ -136,10 +151,6 @@ std::optional<double> value_of(const Expr& node, ComputationBudget& budget) {
   if (!value) return value;
   return kept(*value);
 }
-
-// Values this close to zero are no sure sign of a part's value: only an
-// exact value decides there.
-constexpr double kDomainSignMargin = 1e-9;
 
 // -1, 0 or 1 when the sign of a constant part is sure: from its exact value,
 // else from a floating-point value clear of zero.
@@ -155,6 +166,11 @@ std::optional<DomainFault> own_domain_fault(const Expr& node, ComputationBudget&
     if (sure_sign(*divide->denominator, budget) == 0) return DomainFault::denominator;
   } else if (const auto* power = node.as<expr::IntegerPower>()) {
     if (power->exponent < 0 && sure_sign(*power->base, budget) == 0) return DomainFault::denominator;
+  } else if (const auto* raised = node.as<expr::Power>()) {
+    // 0^(−1/2) is 1/√0, whatever form its exponent takes.
+    if (sure_sign(*raised->base, budget) == 0 && sure_sign(*raised->exponent, budget) == -1) {
+      return DomainFault::denominator;
+    }
   } else if (const auto* root = node.as<expr::Root>()) {
     if (sure_sign(*root->radicand, budget) == -1) return DomainFault::radicand;
   } else if (const auto* nth = node.as<expr::NthRoot>()) {

@@ -37,6 +37,10 @@ TEST(ApproximateValue, RealNumbersAndOddRoots) {
   EXPECT_FALSE(value(make_symbol("s:x")));
 }
 
+Expr e() { return expr::Constant{"e"}; }
+Expr ln_five() { return expr::Real{"ln", num(5)}; }
+Expr e_to_ln_five_less_five() { return expr::Add{{expr::Power{e(), ln_five()}, expr::Negate{num(5)}}}; }
+
 // Zero is where the three kinds part: a logarithm of zero and a division by
 // zero have no value, a square root of zero has one; a zero reached only by
 // working out a part is the same zero.
@@ -63,11 +67,38 @@ TEST(ConstantDomainFault, ZeroIsOutsideALogarithmAndADenominatorButNotARoot) {
       {"0/1", expr::Divide{num(0), num(1)}, std::nullopt},
       // The innermost part decides: a logarithm of zero under a root.
       {"sqrt(ln 0)", expr::Root{expr::Real{"ln", num(0)}}, DomainFault::logarithm},
+      // e^(ln 5) − 5 is zero, and a little below it in floating point: no
+      // sure sign, so no fault (the lines after the table hold that it is
+      // below).
+      {"sqrt(e^(ln 5) - 5)", expr::Root{e_to_ln_five_less_five()}, std::nullopt},
+      {"4th root of (e^(ln 5) - 5)", expr::NthRoot{4, e_to_ln_five_less_five()}, std::nullopt},
+      {"ln(e^(ln 5) - 4)", expr::Real{"ln", expr::Add{{expr::Power{e(), ln_five()}, expr::Negate{num(4)}}}},
+       std::nullopt},
+      // An odd root of a negative number has a value.
+      {"cube root of -8", expr::NthRoot{3, num(-8)}, std::nullopt},
+      {"cube root of (3 - 11)", expr::NthRoot{3, expr::Add{{num(3), expr::Negate{num(11)}}}}, std::nullopt},
+      {"5th root of (e^(ln 5) - 5)", expr::NthRoot{5, e_to_ln_five_less_five()}, std::nullopt},
+      // Zero to a negative power divides by zero, whatever the exponent's form.
+      {"0^-1", expr::IntegerPower{num(0), -1}, DomainFault::denominator},
+      {"0^(-1/2)", expr::Power{num(0), frac("-1", "2")}, DomainFault::denominator},
+      {"(3 - 3)^(-3/5)", expr::Power{zero, frac("-3", "5")}, DomainFault::denominator},
+      {"0^(1/2)", expr::Power{num(0), frac("1", "2")}, std::nullopt},
+      {"0^2", expr::IntegerPower{num(0), 2}, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(constant_domain_fault(c.expression, budget), c.fault);
   }
+  // The rows of e^(ln 5) − 5 hold the rounding guard only while floating
+  // point puts it below zero.
+  const std::optional<double> below = approximate_expr_value(e_to_ln_five_less_five(), budget);
+  ASSERT_TRUE(below);
+  EXPECT_LT(*below, 0.0);
+  // And the even root of that zero is zero.
+  EXPECT_EQ(approximate_expr_value(expr::Root{e_to_ln_five_less_five()}, budget), 0.0);
+  EXPECT_EQ(approximate_expr_value(expr::NthRoot{4, e_to_ln_five_less_five()}, budget), 0.0);
+  const Expr surely_below = expr::Add{{e_to_ln_five_less_five(), expr::Negate{frac("1", "1000")}}};
+  EXPECT_FALSE(approximate_expr_value(expr::Root{surely_below}, budget));
 }
 
 }  // namespace

@@ -101,6 +101,40 @@ describe('the marked page', () => {
     expect([lit(), told]).toEqual([[], ['unlit', 'unlit']]);
   });
 
+  it('never shows right an answer that rests on a line left unchecked, and says which line', () => {
+    const page = marking(
+      [
+        {
+          code: 'answer_unchecked',
+          lines: [
+            ln('√(t + 3) ≤ 4', 'given', { thread: 0 }),
+            ln('t + 3 ≤ 16', 'unjudged', { thread: 1, code: 'root_unavailable' }),
+            ln('t ≤ 13', 'ok', { thread: 1, against: 1, restsOn: 1 }),
+          ],
+        },
+      ],
+      { code: 'answer_unchecked', checked: 1, unchecked: 1, firstUnchecked: { line: 1, code: 'root_unavailable' } },
+    );
+    show(page, shellWith(scriptedCommands()));
+    expect(texts('.cx-mk-title')).toEqual(['The answer was not checked against the problem.']);
+    const rows = [...container.querySelectorAll('.cx-mk-row')];
+    expect(rows[2].classList.contains('cx-mk-row-open')).toBe(true);
+    expect(rows[2].querySelector('.cx-note')?.textContent).toBe('It follows from line 2, which Kelvra could not check.');
+    expect(container.querySelector('.cx-mk-row-right')).toBeNull();
+  });
+
+  it('never shows right an answer only put into the problem, and says no other solution was looked for', () => {
+    const page = marking(
+      [{ code: 'answer_unsought', lines: [ln('ln(t) + t = 1', 'given', { thread: 0 }), ln('t = 1', 'ok', { thread: 1, against: 0, substituted: true, unsought: true })] }],
+      { code: 'answer_unsought', checked: 1 },
+    );
+    show(page, shellWith(scriptedCommands()));
+    expect(texts('.cx-mk-title')).toEqual(["The answer solves the equation, but I didn't look for other solutions."]);
+    const rows = [...container.querySelectorAll('.cx-mk-row')];
+    expect(rows[1].classList.contains('cx-mk-row-open')).toBe(true);
+    expect(rows[1].querySelector('.cx-note')?.textContent).toBe('I checked it by putting its values into line 1. Kelvra did not look for other solutions.');
+  });
+
   // The reader's \\frac{7}{2} comes spelled with both parts in brackets.
   it('typesets a photographed fraction as the fraction the reader read', () => {
     const page = marking([

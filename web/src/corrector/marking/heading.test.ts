@@ -25,6 +25,14 @@ const lostRoot = {
 const splitLines = [ln('x² − 5x + 6 = 0', 'given'), ln('(x − 2)(x − 3) = 0', 'ok'), ln('x − 2 = 0', 'ok'), ln('x = 2', 'ok')];
 const rootLostVerdict = { line: 1, checked: 3, right: 3, wrong: 0, unchecked: 0, firstUnchecked: null, returnsAt: null, lost: lostRoot };
 
+// √(t + 3) ≤ 4 squared unchecked on line 2, and the answer drawn from it.
+const restingLines = [
+  ln('√(t + 3) ≤ 4', 'given', { thread: 0 }),
+  ln('t + 3 ≤ 16', 'unjudged', { code: 'root_unavailable', thread: 1 }),
+  ln('t ≤ 13', 'ok', { against: 1, thread: 1, restsOn: 1 }),
+];
+const restingVerdict = { checked: 1, unchecked: 1, firstUnchecked: { line: 1, code: 'root_unavailable' } };
+
 describe('the heading of a marked page', () => {
   const cases: Array<[string, Marking, string, string]> = [
     ['no lines', marking([], { code: 'empty' }), 'I found no lines of mathematics in this photograph.', 'One exercise per page and good light help me read.'],
@@ -58,6 +66,18 @@ describe('the heading of a marked page', () => {
       one('clean_in_part', [start, ln('2x = 4 +', 'unjudged'), ln('2x = 4', 'ok'), ln('x = 2', 'ok')], { checked: 2, unchecked: 1, firstUnchecked: { line: 1, code: 'general' } }),
       'I found no mistakes in what I checked.',
       "I checked 2 steps, from line 3 on, and they are right. I couldn't check line 2, so I can't say whether the result is right.",
+    ],
+    [
+      'an answer resting on a line left unchecked',
+      one('answer_unchecked', restingLines, restingVerdict),
+      'The answer was not checked against the problem.',
+      'It follows from line 2, which Kelvra could not check. So far I only work out square roots of numbers, and not here.',
+    ],
+    [
+      'an answer put into the problem, no other solution looked for',
+      one('answer_unsought', [ln('ln(t) + t = 1', 'given', { thread: 0 }), ln('t = 1', 'ok', { against: 0, thread: 1, substituted: true, approximate: true, unsought: true })], { checked: 1 }),
+      "The answer solves the equation, but I didn't look for other solutions.",
+      'I checked it approximately, by putting its values into line 1. Kelvra did not look for other solutions.',
     ],
     [
       'a carried mistake',
@@ -140,6 +160,12 @@ describe('the heading of a marked page', () => {
     const heading = pageHeading(page, en, slipWordsFor('en'));
     expect(heading.title).toBe(title);
     expect(plain(heading.explanation)).toBe(explanation);
+  });
+
+  it('says in Portuguese that the answer rests on a line left unchecked', () => {
+    const heading = pageHeading(one('answer_unchecked', restingLines, restingVerdict), pt, slipWordsFor('pt-BR'));
+    expect(heading.title).toBe('A resposta não foi conferida com o problema.');
+    expect(plain(heading.explanation)).toMatch(/^Vem da linha 2, que a Kelvra não conseguiu conferir\. /);
   });
 
   it('names the exercise on a page of several', () => {

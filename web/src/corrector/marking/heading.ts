@@ -121,6 +121,23 @@ export function pageHeading(marking: Marking, words: MarkingWords, slips: SlipTa
       explanation = [t(words.inPartExplained(verdict.checked, num(Math.max(0, firstChecked)), num(firstUnchecked?.line ?? 0)))];
       break;
     }
+    case 'answer_unsought': {
+      let answer = lines.length - 1;
+      while (answer >= 0 && !lines[answer].mark.unsought) answer -= 1;
+      explanation = answer >= 0 ? openReason(ctx, answer) : [];
+      break;
+    }
+    case 'answer_unchecked': {
+      // The answer's own note, then why the line it rests on was not checked.
+      let answer = lines.length - 1;
+      while (answer >= 0 && lines[answer].mark.restsOn === null) answer -= 1;
+      const rests = answer >= 0 ? lines[answer].mark.restsOn : null;
+      explanation =
+        answer >= 0 && rests !== null && lines[rests]
+          ? [...openReason(ctx, answer), t(' '), ...openReason(ctx, rests)]
+          : (reason ?? []);
+      break;
+    }
     case 'fault_carried':
       explanation = [t(words.carriedExplained)];
       break;

@@ -147,6 +147,12 @@ export function openReason(ctx: NoteContext, index: number): TextSegments {
   const line = ctx.marking.exercises[ctx.exercise].lines[index];
   const { mark } = line;
   const { words } = ctx;
+  if (mark.restsOn !== null) return [t(words.restsOnUnchecked(numberOf(ctx, mark.restsOn)))];
+  if (mark.unsought) {
+    const line = numberOf(ctx, mark.against ?? 0);
+    const put = mark.extra.approximate === true ? words.putIntoLineApproximately(line) : words.putIntoLine(line);
+    return [t(`${put} ${words.othersUnsought}`)];
+  }
   const code = mark.code ?? 'general';
   if (code === 'value_put_in' || code === 'value_stated') {
     const values = putInNote(ctx, mark);

@@ -37,6 +37,12 @@ export interface Mark {
   steps: { links: unknown[]; failed: boolean } | null;
   reading: string | null;
   differsFrom: number | null;
+  // A right answer's road from the problem passes this line, left unchecked:
+  // the answer rests on it and is not shown right.
+  restsOn: number | null;
+  // Its values solve the first line, but no other solution was looked for:
+  // not shown right either.
+  unsought: boolean;
   // Every key of the mark as sent, for the rarer notes.
   extra: Record<string, unknown>;
 }
@@ -173,6 +179,8 @@ export function readMark(v: unknown): Mark {
     steps: steps ? { links: list(steps.links), failed: steps.failed === true } : null,
     reading: textOrNull(m.reading),
     differsFrom: index(m.differsFrom),
+    restsOn: index(m.restsOn),
+    unsought: m.unsought === true,
     extra: m,
   };
 }
@@ -297,6 +305,7 @@ export function markKind(line: Pick<MarkedLine, 'mark'>): MarkKind {
   if (mark.verdict === 'unjudged') return 'open';
   if (mark.verdict === 'given' || (mark.proof && !mark.proof.confirms)) return 'given';
   if (mark.carried) return 'carried';
+  if (mark.restsOn !== null || mark.unsought) return 'open';
   return 'right';
 }
 

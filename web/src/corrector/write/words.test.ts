@@ -25,6 +25,27 @@ describe('typed line texts', () => {
     ['wrong, compared with the line above', after('2x=10', { verdict: 'wrong', against: 0, thread: 0 }), true, 'en', "It doesn't say the same as line 1."],
     ['carried, with its step name', [{ text: '2x+6=10', mark: { verdict: 'ok', carried: true, rule: 'expanded' } }], true, 'en', 'You expanded.'],
     ['carried, without learning help', [{ text: '2x+6=10', mark: { verdict: 'ok', carried: true, rule: 'expanded' } }], false, 'en', null],
+    [
+      'right only against a line left unchecked',
+      [
+        { text: '√(t + 3) ≤ 4', mark: { verdict: 'given', thread: 0 } },
+        { text: 't + 3 ≤ 16', mark: { verdict: 'unjudged', code: 'root_unavailable', thread: 1 } },
+        { text: 't ≤ 13', mark: { verdict: 'ok', against: 1, thread: 1, restsOn: 1 } },
+      ],
+      true,
+      'en',
+      'It follows from line 2, which Kelvra could not check.',
+    ],
+    [
+      'right by its values put in, no other solution looked for',
+      [
+        { text: 'ln(t) + t = 1', mark: { verdict: 'given', thread: 0 } },
+        { text: 't = 1', mark: { verdict: 'ok', against: 0, substituted: true, unsought: true } },
+      ],
+      true,
+      'en',
+      'I checked it by putting its values into line 1. Kelvra did not look for other solutions.',
+    ],
     ['wrong, with nothing to say', [{ text: 'x=1', mark: { verdict: 'wrong' } }], true, 'en', null],
     ['not yet marked', null, true, 'en', null],
   ] as Array<[string, CheckedLines | null, boolean, string, string | null]>)('%s', (_name, checked, learningHelp, locale, expected) => {

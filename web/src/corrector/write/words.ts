@@ -43,14 +43,18 @@ export function typedMarkKind(checked: CheckedLines | null): MarkKind | null {
 }
 
 // The sentence under the typed line for its live mark: a right or given line
-// says so; any other mark shows the note the marked page would give it, or
+// says so (a right one resting on a line left unchecked does not); any other mark shows the note the marked page would give it, or
 // else its step name.
 export function typedMarkText(checked: CheckedLines | null, learningHelp: boolean, locale: string = currentLocale()): TextSegments | null {
   const last = checked?.[checked.length - 1];
   if (!last || typeof last.mark !== 'object' || last.mark === null) return null;
-  const { verdict, carried } = last.mark as { verdict?: unknown; carried?: unknown };
+  const { verdict, carried, restsOn, unsought } = last.mark as { verdict?: unknown; carried?: unknown; restsOn?: unknown; unsought?: unknown };
   const table = portuguese(locale) ? MARK_TEXTS.pt : MARK_TEXTS.en;
-  if (verdict === 'ok' && carried !== true) return [{ text: table.right }];
+  // A line right only against a line left unchecked, or with no other
+  // solution looked for, is not said to be right.
+  if (verdict === 'ok' && carried !== true && (restsOn === undefined || restsOn === null) && unsought !== true) {
+    return [{ text: table.right }];
+  }
   if (verdict === 'given') return [{ text: table.given }];
   const marking = markingOfCheckedLines(checked);
   const slips = slipWordsFor(wordTableOf(locale));

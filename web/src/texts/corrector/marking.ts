@@ -65,6 +65,8 @@ export const english = {
     answer_holds: 'The answer solves the equation.',
     result_holds: 'The result is right.',
     clean_in_part: 'I found no mistakes in what I checked.',
+    answer_unchecked: 'The answer was not checked against the problem.',
+    answer_unsought: "The answer solves the equation, but I didn't look for other solutions.",
   } as Record<string, string>,
   onlyFirstLine: 'I only have the first line.',
   onlyFirstLineExplained: 'It stays as the starting point. I check from the next line on.',
@@ -287,6 +289,10 @@ export const english = {
   angleValue: (call: Seg, wanted: Seg): TextSegments => [call, t(', not '), wanted, t('.')],
   differsFromUnchecked: (line: number) =>
     `It differs from line ${line}, and that line was not checked. So I don't mark it.`,
+  // A right answer whose road from the problem passes a line left unchecked.
+  restsOnUnchecked: (line: number) => `It follows from line ${line}, which Kelvra could not check.`,
+  // After the values put in, when no other solution was looked for.
+  othersUnsought: 'Kelvra did not look for other solutions.',
   needsContextNamed: (names: string[]) =>
     `I don't check calculations with more than one variable yet, and this one has ${names.length}: ${joinEn(names)}.`,
   unclosedBracket: "A parenthesis is left open. As it is, I can't check it.",
@@ -332,6 +338,8 @@ export const portuguese: Partial<typeof english> = {
     answer_holds: 'A resposta resolve a equação.',
     result_holds: 'O resultado está certo.',
     clean_in_part: 'Não encontrei erros no que conferi.',
+    answer_unchecked: 'A resposta não foi conferida com o problema.',
+    answer_unsought: 'A resposta resolve a equação, mas não procurei outras soluções.',
   },
   onlyFirstLine: 'Só tenho a primeira linha.',
   onlyFirstLineExplained: 'Fica como ponto de partida. Confiro a partir da linha seguinte.',
@@ -520,6 +528,8 @@ export const portuguese: Partial<typeof english> = {
       : `A linha ${line} tem ${part}, que ainda não consigo calcular de forma exata, por isso não consegui comparar esta linha com ela. É um limite meu, não um erro: esta linha pode bem estar certa.`,
   angleValue: (call, wanted) => [call, t(', e não '), wanted, t('.')],
   differsFromUnchecked: (line) => `É diferente da linha ${line}, e essa linha não foi conferida. Por isso não a marco.`,
+  restsOnUnchecked: (line) => `Vem da linha ${line}, que a Kelvra não conseguiu conferir.`,
+  othersUnsought: 'A Kelvra não procurou outras soluções.',
   needsContextNamed: (names) => `Ainda não confiro contas com mais de uma variável, e esta tem ${names.length}: ${joinPt(names)}.`,
   unclosedBracket: 'Falta fechar um parêntesis. Assim não a consigo conferir.',
 
