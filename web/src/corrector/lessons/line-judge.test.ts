@@ -68,6 +68,22 @@ describe('judging the lines of a working sheet', () => {
     ]);
   });
 
+  it.each([
+    ['resting on an unchecked line', { restsOn: 1 }, 'It follows from line 2, which Kelvra could not check.'],
+    [
+      'with no other solution looked for',
+      { unsought: true, against: 0 },
+      'I checked it by putting its values into line 1. Kelvra did not look for other solutions.',
+    ],
+  ])('calls no answer %s right, nor the expected answer reached', async (_case, open, says) => {
+    const marks = [{ verdict: 'given' }, { verdict: 'unjudged' }, { verdict: 'ok', ...open }];
+    const commands = scriptedCommands({ mark_lines: { lines: marks } });
+    const judged = await judgeLines(commands.invoke, ['3x + 5 = 11'], ['3x = 6', 'x = 2']);
+    expect(verdicts(judged)).toEqual(['given', 'unread', 'unread']);
+    expect(plain(judged[2].reason)).toBe(says);
+    expect(linesReach(judged, '2', answersMatch)).toBe(false);
+  });
+
   it('leaves every line unread without a side, with an empty side, or when the marker fails', async () => {
     const commands = scriptedCommands();
     commands.fail('mark_lines', 'service_unavailable');

@@ -7,7 +7,7 @@ import { currentNotation } from '../../notation';
 import words from '../../texts/corrector-words';
 import type { TextSegments } from '../../math/marked';
 import { checkedRows } from '../marking/checked-rows';
-import { readMark, type RootLost } from '../marking/record';
+import { markKind, readMark, type RootLost } from '../marking/record';
 import { readRootLost } from '../home/summaries';
 import { readValue, realOf, valueText, valuesEqual, type Value } from './values';
 
@@ -131,7 +131,10 @@ export async function judgeLines(invoke: Invoke, given: readonly string[], own: 
     if (at < given.length) return;
     const mark = readMark(marks![n]);
     const line = judged[at];
-    if (mark.verdict === 'ok') {
+    // Open as on the marked page: unchecked, or right only against a line
+    // left unchecked, or with no other solution looked for.
+    const open = markKind({ mark }) === 'open';
+    if (mark.verdict === 'ok' && !open) {
       line.verdict = mark.carried && lastWrong !== null ? 'carried' : 'right';
       if (line.verdict === 'carried') line.note = w.carriedFrom(lastWrong! + 1);
     } else if (mark.verdict === 'wrong') {
@@ -139,7 +142,7 @@ export async function judgeLines(invoke: Invoke, given: readonly string[], own: 
       line.slip = mark.slip?.kind || mark.code;
       lastWrong = at;
       line.reason = rows[n]?.note ?? null;
-    } else if (mark.verdict === 'unjudged') {
+    } else if (open) {
       line.reason = rows[n]?.note ?? null;
     }
   });

@@ -94,6 +94,22 @@ describe('the sheet', () => {
     expect(container.querySelector('[data-sheet]')?.getAttribute('data-solved')).toBe('yes');
   });
 
+  it.each([
+    ['resting on an unchecked line', { restsOn: 0 }, 'It follows from line 1, which Kelvra could not check.'],
+    ['with no other solution looked for', { unsought: true, against: 0 }, 'Kelvra did not look for other solutions.'],
+  ])('shows no answer %s as right, nor the sheet as solved', async (_case, open, says) => {
+    const commands = backEnd();
+    commands.answer('mark_lines', { lines: [{ verdict: 'given' }, { verdict: 'ok', chain: [], ...open }] });
+    const container = await mount(commands);
+    await write(container, 'x=2');
+    expect(verdicts(container)).toEqual(['first', 'open']);
+    expect(container.querySelector('[data-sheet-line="2"] .sh-mark')?.textContent).toBe('? Not checked');
+    expect(container.querySelector('[data-sheet-note="2"]')?.textContent).toContain(says);
+    expect(container.querySelector('[data-sheet-says]')?.textContent).toContain(says);
+    expect(container.querySelector('[data-sheet]')?.getAttribute('data-solved')).toBe('no');
+    expect(bookState('b28').feitos['viii.9.1']).toBe('a-resolver');
+  });
+
   it('offers a hint after 25 s without a new line, and not once declined', async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     const container = await mount(backEnd());

@@ -310,6 +310,7 @@ function SheetLine({ at, line, lines, marking, given, open, onWhy, shownRow }: S
     if (mark.verdict === 'wrong') [sign, said] = ['✗', w.wrong];
     else if (mark.carried) [sign, said] = ['◎', w.carried(at + 1)];
     else if (mark.verdict === 'ok' || mark.verdict === 'given') [sign, said] = ['✓', w.right];
+    else if (mark.verdict === 'open') [sign, said] = ['?', words.markingWords.markLabels.open];
     else [sign, said] = ['?', w.unread];
   }
   const verdict = at === 0 ? 'first' : marking === null ? 'pending' : mark?.carried ? 'carried' : (mark?.verdict ?? 'unread');

@@ -164,6 +164,29 @@ describe('marking a sheet', () => {
     expect(commands.callsOf('book_work')).toHaveLength(0);
   });
 
+  // Right against the line above, but resting on a line Kelvra could not
+  // check, or with no other solution looked for: never right, nor solved.
+  it.each([
+    ['resting on an unchecked line', { restsOn: 1 }, 'It follows from line 2, which Kelvra could not check.'],
+    [
+      'with no other solution looked for',
+      { unsought: true, against: 0 },
+      'I checked it by putting its values into line 1. Kelvra did not look for other solutions.',
+    ],
+  ])('neither solves nor calls right an answer %s', async (_case, open, says) => {
+    const lines = ['3x+5=11', '3x=6', 'x=2'];
+    const commands = scriptedCommands({
+      mark_lines: { lines: [{ verdict: 'given' }, { verdict: 'unjudged' }, { verdict: 'ok', chain: [], ...open }] },
+      book_work: { moves: [] },
+    });
+    const marking = await markSheet(commands.invoke, lines, row);
+    expect(marking.marks[2].verdict).toBe('open');
+    expect(sheetSolved(lines, marking.marks)).toBe(false);
+    expect(kelvraSays(lines, marking, true)).toEqual([says]);
+    expect(marking.notes[2]).toEqual([{ text: says }]);
+    expect(commands.callsOf('book_work')).toEqual([]);
+  });
+
   it('says what a reached value lacks when a check is expected', async () => {
     const commands = scriptedCommands({ mark_lines: { lines: [{ verdict: 'given' }, { verdict: 'ok', chain: [] }] }, book_work: { moves: [] } });
     const marking = await markSheet(commands.invoke, ['3x+5=11', 'x=2'], row);

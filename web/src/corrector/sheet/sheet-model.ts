@@ -5,6 +5,7 @@
 import type { Invoke } from '../../bridge';
 import type { TextSegments } from '../../math/marked';
 import { checkedRows } from '../marking/checked-rows';
+import { markKind, readMark as readMarkedLine } from '../marking/record';
 import { readRootLost, type RootLost } from '../home/summaries';
 import { convertTypedNotation, notationById, type NotationRow } from '../../notation';
 import { isRecord } from '../../notebook/service-values';
@@ -72,7 +73,9 @@ export function madeTarget(livro: string, first: string, verifica: boolean): She
 
 // ---- Marks ------------------------------------------------------------------
 
-export type Verdict = 'ok' | 'wrong' | 'given' | 'unread';
+// "open": right against the line it follows, but resting on a line left
+// unchecked, or no other solution was looked for; never shown or counted right.
+export type Verdict = 'ok' | 'open' | 'wrong' | 'given' | 'unread';
 
 export interface LineMark {
   verdict: Verdict;
@@ -121,7 +124,8 @@ export function readMark(value: unknown): LineMark {
   const verdict: Verdict = fields.verdict === 'ok' || fields.verdict === 'wrong' || fields.verdict === 'given' ? fields.verdict : 'unread';
   const chain = inChain(fields.chain);
   return {
-    verdict,
+    // Open by the marked page's own rule, so that both show such a line alike.
+    verdict: verdict === 'ok' && markKind({ mark: readMarkedLine(value) }) === 'open' ? 'open' : verdict,
     against: typeof fields.against === 'number' && Number.isInteger(fields.against) ? fields.against : null,
     chain,
     solves: chain && fields.solves === true,
@@ -132,7 +136,7 @@ export function readMark(value: unknown): LineMark {
 export interface SheetMarking {
   marks: LineMark[];
   // What the marked page says of each line: a wrong line's slip or the line
-  // it differs from, an unchecked line's reason.
+  // it differs from, an unchecked or open line's reason.
   notes: (TextSegments | null)[];
   moves: (Move | null)[];
   broken: (Broken | null)[];
@@ -157,7 +161,8 @@ export async function markSheet(invoke: Invoke, lines: readonly string[], shown:
     lost = isRecord(answer) ? readRootLost(answer.lost) : null;
     if (read && read.length === lines.length) {
       const rows = checkedRows(lines.map((text, at) => ({ text, mark: read[at] })));
-      notes = rows.map((row, at) => (at > 0 && (marks[at].verdict === 'wrong' || marks[at].verdict === 'unread') ? row.note : null));
+      const noted = (verdict: Verdict) => verdict === 'wrong' || verdict === 'open' || verdict === 'unread';
+      notes = rows.map((row, at) => (at > 0 && noted(marks[at].verdict) ? row.note : null));
     }
   } catch {
     marks = lines.map(() => UNREAD);

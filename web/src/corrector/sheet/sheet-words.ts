@@ -27,6 +27,10 @@ export function kelvraSays(lines: readonly string[], marking: SheetMarking, veri
   const value = solutionValue(lines[last]);
   if (mark.verdict === 'wrong') {
     said.push(`${w.wrong} ${brokenText(marking.broken[last]) ?? w.notTheSame}`);
+  } else if (mark.verdict === 'open') {
+    // Why it is not right, as the line's note says it.
+    const note = marking.notes[last]?.map((part) => ('text' in part ? part.text : `$${part.math}$`)).join('');
+    said.push(note ?? words.markingWords.markLabels.open);
   } else if (mark.verdict === 'ok' && mark.chain && mark.solves) {
     said.push(w.checkedChain);
   } else if (mark.verdict === 'ok' && !mark.carried && value !== null) {
