@@ -463,23 +463,41 @@ bool is_solution_set_pair(const ScalarItem& previous, const ScalarItem& next) {
   return (lists(previous) || lists(next)) && is_equation_set(previous) && is_equation_set(next);
 }
 
-std::optional<MathOutcome<LineComparison>> compare_radical_answer_lines(const ScalarItem& previous,
-                                                                        const ScalarItem& next,
-                                                                        ComputationBudget& budget) {
+namespace {
+
+// The equation of `previous` and the one letter both lines have, when `next`
+// lists values of it (the equation's answer); none for any other pair.
+struct AnsweredEquation {
+  const item::Relation* equation = nullptr;
+  std::string unknown;
+};
+
+std::optional<AnsweredEquation> answered_equation(const ScalarItem& previous, const ScalarItem& next) {
   const auto* equation = std::get_if<item::Relation>(&previous);
   if (equation == nullptr || equation->op != "eq") return std::nullopt;
   const auto* single = std::get_if<item::Relation>(&next);
   const bool values = is_solution_list(next) || is_empty_set_line(next) ||
                       (single != nullptr && listed_value(single->op, single->left, single->right) != nullptr);
   if (!values) return std::nullopt;
-  const std::vector<std::string> unknowns = lines_unknowns(previous, next);
+  std::vector<std::string> unknowns = lines_unknowns(previous, next);
   if (unknowns.size() != 1) return std::nullopt;
+  return AnsweredEquation{equation, std::move(unknowns.front())};
+}
+
+}  // namespace
+
+std::optional<MathOutcome<LineComparison>> compare_radical_answer_lines(const ScalarItem& previous,
+                                                                        const ScalarItem& next,
+                                                                        ComputationBudget& budget) {
+  const std::optional<AnsweredEquation> answered = answered_equation(previous, next);
+  if (!answered) return std::nullopt;
+  const item::Relation* equation = answered->equation;
   const bool root_left = equation->left.is<expr::Root>();
   const bool root_right = equation->right.is<expr::Root>();
   if (root_left == root_right) return std::nullopt;
   const expr::Root& root = root_left ? *equation->left.as<expr::Root>() : *equation->right.as<expr::Root>();
   const Expr& other = root_left ? equation->right : equation->left;
-  if (!expr_mentions_symbol(*root.radicand, unknowns.front())) return std::nullopt;
+  if (!expr_mentions_symbol(*root.radicand, answered->unknown)) return std::nullopt;
   item::Joined squared;
   squared.joiner = "and";
   squared.relations.push_back(ScalarRelation{"eq", *root.radicand, flatten_product_factors({other, other})});
@@ -662,15 +680,10 @@ bool has_one_solution_at_most(const ScalarItem& line, std::string_view unknown) 
 std::optional<MathOutcome<LineComparison>> compare_reduced_answer_lines(const ScalarItem& previous,
                                                                         const ScalarItem& next,
                                                                         ComputationBudget& budget) {
-  const auto* equation = std::get_if<item::Relation>(&previous);
-  if (equation == nullptr || equation->op != "eq") return std::nullopt;
-  const auto* single = std::get_if<item::Relation>(&next);
-  const bool values = is_solution_list(next) || is_empty_set_line(next) ||
-                      (single != nullptr && listed_value(single->op, single->left, single->right) != nullptr);
-  if (!values) return std::nullopt;
-  const std::vector<std::string> unknowns = lines_unknowns(previous, next);
-  if (unknowns.size() != 1) return std::nullopt;
-  std::optional<ScalarItem> reduced = exactly_reduced(*equation, unknowns.front());
+  const std::optional<AnsweredEquation> answered = answered_equation(previous, next);
+  if (!answered) return std::nullopt;
+  const item::Relation* equation = answered->equation;
+  std::optional<ScalarItem> reduced = exactly_reduced(*equation, answered->unknown);
   if (!reduced) return std::nullopt;
   MathOutcome<LineComparison> compared = compare_inequality_lines(*reduced, next, budget);
   // Where the reduced equation cannot be charted, the pair stays with the
