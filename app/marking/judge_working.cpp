@@ -295,7 +295,9 @@ void end_pass(std::vector<LineVerdict>& verdicts) {
 // right against the problem only where every line on its road back to the
 // first was judged. The first line on that road left unjudged is the one it
 // rests on; a line compared with the problem itself, put into it, carried on
-// from a mistake or checking a value (x = 2: 3·2 = 6) rests on none.
+// from a mistake or checking a value (x = 2: 3·2 = 6) rests on none. Below
+// a first line left unread, a road that starts at a later line taken as
+// given rests on that first line.
 void mark_answer_resting_on_unchecked(JudgingState& state) {
   std::vector<LineVerdict>& verdicts = state.verdicts;
   const auto last = std::ranges::find_if(verdicts.rbegin(), verdicts.rend(),
@@ -312,6 +314,13 @@ void mark_answer_resting_on_unchecked(JudgingState& state) {
     const LineVerdict& above = verdicts[against];
     if (above.verdict == "unjudged") {
       answer.rests_on = against;
+      return;
+    }
+    // A line taken as given below a first line the marker could not read
+    // is only where the checking started: the road from the problem runs
+    // through that first line.
+    if (above.verdict == "given" && against > 0 && verdicts.front().verdict == "unjudged") {
+      answer.rests_on = 0;
       return;
     }
     if (above.verdict != "ok" || above.carried || above.problem == true) return;

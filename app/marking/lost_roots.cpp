@@ -8,6 +8,7 @@
 
 #include "app/json/marking_json.h"
 #include "app/marking/document_questions.h"
+#include "app/marking/offered_answers.h"
 #include "app/marking/substitution_stage.h"
 #include "app/reading/written_lines.h"
 #include "core/algebra/real_root_json.h"
@@ -233,8 +234,15 @@ Task<Result<std::optional<core::JsonBox>>> find_lost_root(JudgingState& state) {
     std::erase_if(lost, [&](const std::string& value) { return listed(kept, value); });
     if (!listed_by_values || lost.empty() || kept.empty() || symbol.empty()) continue;
     const std::string& place = state.lines[line].text;
-    co_return std::optional<core::JsonBox>(
-        core::write_json_box(root_lost_slip(line, symbol, every, kept.front(), lost.front(), place)));
+    LostRootSlip slip = root_lost_slip(line, symbol, every, kept.front(), lost.front(), place);
+    // The cases are lost from the problem only where the product's values
+    // are the problem's: below a line taken as a new start they need not be.
+    if (!offered_answer_is_problems(state.verdicts, state.lines, line,
+                                    written_line_to_expression(*slip.right, core::lookup_source_notation()),
+                                    state.context.notation)) {
+      continue;
+    }
+    co_return std::optional<core::JsonBox>(core::write_json_box(slip));
   }
   std::optional<core::JsonBox> substituted = co_await root_lost_by_substitution(state);
   co_return substituted;

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "app/marking/offered_answers.h"
+#include "app/marking/reduced_answers.h"
 #include "app/marking/witness_report.h"
 #include "app/operations/operation_record.h"
 #include "app/operations/statement_agreement.h"
@@ -516,6 +518,39 @@ void name_brought_in_value(JudgingState& state) {
   if (auto slip = brought_in_value_slip(state, *first, *assignments)) mark.slip = std::move(*slip);
 }
 
+// An answer to a first line that reduces exactly is held to the reduced
+// equation's solutions rather than put in. A case of a product keeps the
+// case it is, and a condition written after the first line is weighed by
+// putting the values in. A line refuted by its step from a line judged
+// right keeps that refutation when the first line refutes it too. False,
+// the line left to the substitution, when the first line does not reduce.
+bool judge_reduced_answer(JudgingState& state, const core::ScalarItem& first, const core::ScalarItem& here) {
+  LineVerdict& mark = state.verdict();
+  if ((mark.case_line && mark.verdict == "ok") || condition_in_force(state.context.statement_in_force)) return false;
+  std::optional<ReducedAnswer> reduced = judge_answer_by_reduction(first, here);
+  if (!reduced) return false;
+  if (!reduced->holds && mark.verdict == "wrong" && mark.against && *mark.against > 0 &&
+      state.verdicts[*mark.against].verdict == "ok") {
+    return true;
+  }
+  mark.against = 0;
+  mark.code.reset();
+  mark.rule.reset();
+  mark.steps = nullptr;
+  mark.slip = nullptr;
+  mark.case_line.reset();
+  mark.substituted.reset();
+  if (reduced->holds) {
+    mark.verdict = "ok";
+    mark.witness.reset();
+    mark.worth = nullptr;
+  } else {
+    mark.verdict = "wrong";
+    mark.witness = std::move(reduced->witness);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<core::ScalarItem> read_line_item(std::string_view text) {
@@ -574,6 +609,7 @@ void check_values_by_substitution(JudgingState& state) {
     lines.push_back(PutInto{*line, std::move(*item)});
   }
   if (lines.empty() || lines.front().line != 0) return;
+  if (judge_reduced_answer(state, lines.front().item, *here)) return;
 
   const Outcome outcome = put_in(lines, *assignments);
   if (!outcome.decided) return;
@@ -757,10 +793,18 @@ bool judge_rounded_answer(JudgingState& state) {
       right_line += approximately + digits(k);
     }
   }
+  // The right line rounds the values above: offered only when they are the
+  // problem's own.
+  const std::size_t source_line = found->first;
+  nlohmann::json right = nullptr;
+  if (offered_answer_is_problems(state.verdicts, state.lines, source_line,
+                                 written_line_to_expression(state.lines[source_line].text, notation), notation)) {
+    right = std::move(right_line);
+  }
   nlohmann::json values_json{{"written", std::move(written_text)}, {"right", std::move(right_text)}};
   mark.slip = nlohmann::json{
       {"kind", core::slip_code(core::Slip::RoundingWrong)},
-      {"right", std::move(right_line)},
+      {"right", std::move(right)},
       {"values", std::move(values_json)}};
   return true;
 }

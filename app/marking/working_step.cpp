@@ -5,6 +5,7 @@
 
 #include "app/marking/cases_and_roots.h"
 #include "app/marking/lost_roots.h"
+#include "app/marking/offered_answers.h"
 #include "app/marking/put_in_step.h"
 #include "app/marking/substitution_stage.h"
 #include "app/marking/document_questions.h"
@@ -46,6 +47,18 @@ std::optional<bool> check_holds(const RelationCheck& check) {
   const std::string* numerator = core::json_text_member(check.residual, "numerator");
   if (numerator == nullptr) return std::nullopt;
   return *numerator == "0";
+}
+
+// A slip's right answer, taken from the line `against`, is offered only
+// when it is the problem's own solution; else the slip goes out without
+// one, as a slip whose right line is not known.
+void withhold_answer_not_the_problems(const WorkingStepRequest& request, std::size_t against, nlohmann::json& slip) {
+  const std::string* kind = core::json_text_member(slip, "kind");
+  const std::string* right = core::json_text_member(slip, "right");
+  if (kind == nullptr || right == nullptr || !slip_offers_answer(*kind)) return;
+  const std::string offered = written_line_to_expression(*right, core::lookup_source_notation());
+  if (offered_answer_is_problems(request.marks, request.lines, against, offered, request.context.notation)) return;
+  core::json_put_member(slip, "right") = nullptr;
 }
 
 }  // namespace
@@ -186,6 +199,7 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
         slip = std::move(kept);
       }
     }
+    if (slip) withhold_answer_not_the_problems(request, against, **slip);
     if (slip) mark.slip = *slip;
     if (!slip && !mark.put_in) {
       mark.angle = angle_value_by_answer(above_expression, request.expression, context.notation);

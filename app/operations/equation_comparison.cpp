@@ -72,7 +72,8 @@ nlohmann::json equation_comparison_values_witness(const core::line_witness::Valu
   };
 }
 
-// The method and the witness of a refuted comparison.
+}  // namespace
+
 std::pair<std::string_view, nlohmann::json> equation_comparison_witness(const core::LineWitness& witness) {
   if (const auto* values = std::get_if<core::line_witness::Values>(&witness)) {
     return {"counterexample", equation_comparison_values_witness(*values)};
@@ -97,8 +98,6 @@ std::pair<std::string_view, nlohmann::json> equation_comparison_witness(const co
   if (outside.interval_latex) written["outside"] = *outside.interval_latex;
   return {method, std::move(written)};
 }
-
-}  // namespace
 
 Result<bool> compare_equations_without_evaluation(const Item& item, const Context& context,
                                                   const IdentityArguments& arguments, OperationRecord& record,

@@ -6,10 +6,16 @@
 // conclusion is shown by values where the two differ or by a solution one
 // has and the other lacks.
 
+#include <string_view>
+#include <utility>
+
+#include <nlohmann/json_fwd.hpp>
+
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
 #include "app/operations/identity_checks.h"
 #include "app/operations/operation_record.h"
+#include "core/comparison/line_comparison.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
@@ -28,5 +34,10 @@ namespace kelvra::app {
 Result<bool> compare_equations_without_evaluation(const Item& item, const Context& context,
                                                   const IdentityArguments& arguments, OperationRecord& record,
                                                   const core::Notation& notation);
+
+// The method ("counterexample", or "exactSolutionSetComparison" for a root
+// or a solution one line has and the other lacks) and the witness object of
+// a refuted comparison, as the check's record writes them.
+std::pair<std::string_view, nlohmann::json> equation_comparison_witness(const core::LineWitness& witness);
 
 }  // namespace kelvra::app

@@ -72,6 +72,15 @@ MathOutcome<LineComparison> unavailable_for_known_errors(MathOutcome<LineCompari
   return result;
 }
 
+std::optional<MathOutcome<LineComparison>> compare_answer_by_reduction(const ScalarItem& equation,
+                                                                       const ScalarItem& answer,
+                                                                       ComputationBudget& budget) {
+  auto reduced = compare_reduced_answer_lines(equation, answer, budget);
+  if (!reduced) return std::nullopt;
+  // Its witness told of the equation as written, as a rewritten power's is.
+  return unavailable_for_known_errors(restate_exponent_witness(std::move(*reduced), equation, answer, budget));
+}
+
 MathOutcome<LineComparison> compare_equation_lines(const ScalarItem& previous, const ScalarItem& next,
                                                    std::optional<std::string_view> target_unknown,
                                                    bool complex_domain, const Notation& notation,
@@ -97,10 +106,7 @@ MathOutcome<LineComparison> compare_equation_lines(const ScalarItem& previous, c
   if (auto radical = compare_radical_answer_lines(previous, next, budget)) {
     return unavailable_for_known_errors(std::move(*radical));
   }
-  if (auto reduced = compare_reduced_answer_lines(previous, next, budget)) {
-    // Its witness told of the equation as written, as a rewritten power's is.
-    return unavailable_for_known_errors(restate_exponent_witness(std::move(*reduced), previous, next, budget));
-  }
+  if (auto reduced = compare_answer_by_reduction(previous, next, budget)) return std::move(*reduced);
   const LineKind previous_kind = line_kind(previous);
   const LineKind next_kind = line_kind(next);
   if (previous_kind == LineKind::expression && next_kind == LineKind::expression) {

@@ -1,0 +1,32 @@
+#pragma once
+
+// An answer to an equation of logarithms or of powers of one base, after
+// steps the checker could not weigh. Such an equation reduces exactly to
+// one of its arguments or exponents (ln(x²) = ln 25 to x² = 25 where
+// x² > 0), whose solutions are known: the answer is held to them wherever it
+// stands in the working, as it is when it comes straight after the
+// equation. Putting its values into the equation would only say that they
+// solve it, not that no other value does, so a root lost on the way would go
+// unseen.
+
+#include <optional>
+
+#include "app/marking/marker_records.h"
+#include "core/expr.h"
+
+namespace kelvra::app {
+
+struct ReducedAnswer {
+  bool holds = false;
+  // Where it does not hold: a value the answer gives that the equation
+  // lacks, or a solution of the equation the answer lacks.
+  std::optional<WitnessReport> witness;
+};
+
+// The answer's item judged against the working's first line, `equation`;
+// none when that line does not reduce so, or the reduced equation cannot be
+// charted (the values are then put into the line instead).
+std::optional<ReducedAnswer> judge_answer_by_reduction(const core::ScalarItem& equation,
+                                                       const core::ScalarItem& answer);
+
+}  // namespace kelvra::app
