@@ -800,5 +800,45 @@ TEST(MarkLines, AFlatSumIsJudgedAndOnlyNestingIsRefused) {
   }
 }
 
+// Below a first line the marker cannot read (a logarithm of a base below
+// 1), the next line is only where the checking starts: an answer right
+// against it, on either road, rests on an unchecked line and is not shown
+// plainly right, whether it is the answer or not (−2 < y < 7 is).
+TEST(MarkLines, AnAnswerBelowAnUnreadFirstLineRestsOnIt) {
+  testing::TestService test;
+  const struct {
+    const char* notation;
+    std::vector<const char*> working;
+  } cases[] = {
+      {"en", {"log_{1/3}(y + 2) > −2", "y + 2 < 9", "y < 7"}},
+      {"pt", {"log_{1/2}(t + 3) < −2", "t + 3 > 4", "t > 1"}},
+      {"fr", {"log_{1/3}(2y − 1) = −2", "2y − 1 = 9", "2y = 10", "y = 5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));
+    for (const bool joined : {false, true}) {
+      SCOPED_TRACE(joined ? "joined" : "apart");
+      const json marked = joined ? testing::mark_joined_working(test, c.working, c.notation)
+                                 : testing::mark_working(test, c.working, c.notation);
+      const json& lines = marked["lines"];
+      // The base is still refused, as it was.
+      EXPECT_EQ(lines[0]["verdict"], "unjudged");
+      EXPECT_EQ(lines[0]["code"], "interpretation_needed");
+      EXPECT_EQ(lines[1]["verdict"], joined ? "unjudged" : "given") << lines[1].dump();
+      const json& last = lines.back();
+      EXPECT_EQ(last["verdict"], "ok") << last.dump();
+      ASSERT_TRUE(last.contains("restsOn")) << last.dump();
+      // Apart, the unread first line; joined, the line below it, whose
+      // premise went unread.
+      EXPECT_EQ(last["restsOn"], joined ? 1 : 0);
+      EXPECT_EQ(lines[last["restsOn"].get<std::size_t>()]["verdict"], "unjudged");
+    }
+  }
+  // A first line that is read keeps its road: the answer rests on nothing.
+  const json read = testing::mark_working(test, {"log_3(y + 2) > 2", "y + 2 > 9", "y > 7"}, "en");
+  EXPECT_EQ(read["lines"].back()["verdict"], "ok") << read.dump();
+  EXPECT_FALSE(read["lines"].back().contains("restsOn")) << read.dump();
+}
+
 }  // namespace
 }  // namespace kelvra::app::mark_lines_test

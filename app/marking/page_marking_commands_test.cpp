@@ -217,6 +217,13 @@ TEST(PageMarkingCommands, AWrittenPageHoldsItsAnswerAgainstTheFirstLine) {
       {{"y^(2/3) ≥ 9", "y^2 ≥ 729", "y ≤ −27 ou y ≥ 27"}, {"given", "unjudged", "ok"}, 1, "answer_unchecked"},
       // Put into the problem, and no other solution looked for.
       {{"w^3 + 2^w = 12", "w = 2"}, {"given", "ok"}, 0, "answer_unsought"},
+      // An equation of logarithms or powers is judged by the equation it
+      // reduces to, past the reduced line: a root lost there is wrong.
+      {{"ln(t^2) = ln(49)", "t^2 = 49", "t = 7"}, {"given", "unjudged", "wrong"}, 0, "fault_last"},
+      {{"log(w^2) = 4", "w^2 = 10000", "w = 100"}, {"given", "unjudged", "wrong"}, 0, "fault_last"},
+      {{"e^(k^2 − 4) = e^(3k)", "k^2 − 4 = 3k", "k = 4 ou k = −1"}, {"given", "unjudged", "ok"}, 0, "result_holds"},
+      // Below a first line the marker cannot read, no answer is right.
+      {{"log_{1/3}(y + 2) > −2", "y + 2 < 9", "y < 7"}, {"unjudged", "unjudged", "ok"}, 1, "answer_unchecked"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines.front());

@@ -41,6 +41,21 @@ nlohmann::json mark_working(TestService &test,
   return std::move(*marked);
 }
 
+nlohmann::json mark_joined_working(TestService &test,
+                                   const std::vector<const char *> &working,
+                                   std::string_view notation) {
+  nlohmann::json lines = nlohmann::json::array();
+  for (const char *text : working)
+    lines.push_back(nlohmann::json{{"text", text}, {"joined", !lines.empty()}});
+  auto marked = test.run("mark_lines", {{"lines", std::move(lines)},
+                                        {"notation", notation}});
+  EXPECT_TRUE(marked) << marked.error().message;
+  if (!marked)
+    return nlohmann::json();
+  EXPECT_EQ((*marked)["lines"].size(), working.size());
+  return std::move(*marked);
+}
+
 std::string working_trace(const std::vector<const char *> &working) {
   std::string text;
   for (const char *line : working)

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/testing/marked_texts.h"
+#include "app/testing/service_fixture.h"
+
+// An answer to an equation of logarithms or of powers of one base, after a
+// step the checker could not weigh, judged by the solutions of the equation
+// it reduces to, whatever lines stand between: the same on both roads, the
+// lines apart and joined into one as the lesson checker sends them.
+
+namespace kelvra::app::reduced_answers_test {
+namespace {
+
+using nlohmann::json;
+
+struct ReducedCase {
+  const char* notation;
+  std::vector<const char*> working;
+  const char* verdict;  // of the last line, held against the first
+  std::optional<int> witness;
+};
+
+TEST(ReducedAnswers, AnAnswerIsHeldToTheReducedEquationWhateverLinesStandBetween) {
+  testing::TestService test;
+  const ReducedCase cases[] = {
+      // A root lost after the reduced line: wrong, with the root it lost.
+      {"en", {"ln(t^2) = ln(49)", "t^2 = 49", "t = 7"}, "wrong", -7},
+      {"pt", {"ln(t^2) = ln(49)", "t^2 = 49", "t = 7 ou t = −7"}, "ok", std::nullopt},
+      {"fr", {"log_5(y^2 − 11) = 2", "y^2 − 11 = 25", "y = 6"}, "wrong", -6},
+      {"en", {"log(w^2) = 4", "w^2 = 10000", "w = 100"}, "wrong", -100},
+      {"en", {"e^(k^2 − 4) = e^(3k)", "k^2 − 4 = 3k", "k = 4"}, "wrong", -1},
+      {"en", {"e^(k^2 − 4) = e^(3k)", "k^2 − 4 = 3k", "k = 4 or k = −1"}, "ok", std::nullopt},
+      // The logarithms' domain: ln(8z) has no value at −1, so 9 is the whole
+      // answer and −1 one too many.
+      {"en", {"ln(z^2 − 9) = ln(8z)", "z^2 − 9 = 8z", "z = 9"}, "ok", std::nullopt},
+      {"en", {"ln(z^2 − 9) = ln(8z)", "z^2 − 9 = 8z", "z = 9 or z = −1"}, "wrong", -1},
+  };
+  for (const ReducedCase& c : cases) {
+    SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));
+    const json apart = testing::mark_working(test, c.working, c.notation)["lines"].back();
+    const json joined = testing::mark_joined_working(test, c.working, c.notation)["lines"].back();
+    for (const json* last : {&apart, &joined}) {
+      EXPECT_EQ((*last)["verdict"], c.verdict) << last->dump();
+      EXPECT_EQ((*last)["against"], 0) << last->dump();
+      // The reduced equation's solutions are known: other solutions were
+      // looked for, and the road from the problem is checked.
+      EXPECT_FALSE(last->contains("unsought")) << last->dump();
+      EXPECT_FALSE(last->contains("restsOn")) << last->dump();
+      if (c.witness) {
+        EXPECT_EQ((*last)["witness"]["value"], (json{{"denominator", "1"}, {"numerator", std::to_string(*c.witness)}}))
+            << last->dump();
+      }
+    }
+    for (const char* key : {"verdict", "against", "witness", "slip"}) EXPECT_EQ(apart[key], joined[key]) << key;
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::app::reduced_answers_test
