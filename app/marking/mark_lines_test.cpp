@@ -818,8 +818,7 @@ TEST(MarkLines, AnAnswerBelowAnUnreadFirstLineRestsOnIt) {
     SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));
     for (const bool joined : {false, true}) {
       SCOPED_TRACE(joined ? "joined" : "apart");
-      const json marked = joined ? testing::mark_joined_working(test, c.working, c.notation)
-                                 : testing::mark_working(test, c.working, c.notation);
+      const json marked = testing::mark_working_on_road(test, c.working, c.notation, joined);
       const json& lines = marked["lines"];
       // The base is still refused, as it was.
       EXPECT_EQ(lines[0]["verdict"], "unjudged");

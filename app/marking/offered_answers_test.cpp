@@ -45,8 +45,7 @@ TEST(OfferedAnswers, ARightAnswerOfferedIsTheProblemsOwnSolutionOrNone) {
     SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));
     for (const bool joined : {false, true}) {
       SCOPED_TRACE(joined ? "joined" : "apart");
-      const json marked = joined ? testing::mark_joined_working(test, c.working, c.notation)
-                                 : testing::mark_working(test, c.working, c.notation);
+      const json marked = testing::mark_working_on_road(test, c.working, c.notation, joined);
       const json& last = marked["lines"].back();
       EXPECT_EQ(last["verdict"], "wrong") << last.dump();
       EXPECT_EQ(last["slip"]["kind"], c.kind) << last.dump();

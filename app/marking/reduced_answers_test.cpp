@@ -41,8 +41,8 @@ TEST(ReducedAnswers, AnAnswerIsHeldToTheReducedEquationWhateverLinesStandBetween
   };
   for (const ReducedCase& c : cases) {
     SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));
-    const json apart = testing::mark_working(test, c.working, c.notation)["lines"].back();
-    const json joined = testing::mark_joined_working(test, c.working, c.notation)["lines"].back();
+    const json apart = testing::mark_working_on_road(test, c.working, c.notation, false)["lines"].back();
+    const json joined = testing::mark_working_on_road(test, c.working, c.notation, true)["lines"].back();
     for (const json* last : {&apart, &joined}) {
       EXPECT_EQ((*last)["verdict"], c.verdict) << last->dump();
       EXPECT_EQ((*last)["against"], 0) << last->dump();

@@ -29,31 +29,37 @@ nlohmann::json written_lines_of(const std::vector<const char *> &texts) {
   return lines;
 }
 
-nlohmann::json mark_working(TestService &test,
-                            const std::vector<const char *> &working,
-                            std::string_view notation) {
-  auto marked = test.run("mark_lines", {{"lines", written_lines_of(working)},
-                                        {"notation", notation}});
-  EXPECT_TRUE(marked) << marked.error().message;
-  if (!marked)
-    return nlohmann::json();
-  EXPECT_EQ((*marked)["lines"].size(), working.size());
-  return std::move(*marked);
-}
+namespace {
 
-nlohmann::json mark_joined_working(TestService &test,
-                                   const std::vector<const char *> &working,
-                                   std::string_view notation) {
-  nlohmann::json lines = nlohmann::json::array();
-  for (const char *text : working)
-    lines.push_back(nlohmann::json{{"text", text}, {"joined", !lines.empty()}});
+nlohmann::json marked_lines(TestService &test, nlohmann::json lines,
+                            std::string_view notation) {
+  const std::size_t count = lines.size();
   auto marked = test.run("mark_lines", {{"lines", std::move(lines)},
                                         {"notation", notation}});
   EXPECT_TRUE(marked) << marked.error().message;
   if (!marked)
     return nlohmann::json();
-  EXPECT_EQ((*marked)["lines"].size(), working.size());
+  EXPECT_EQ((*marked)["lines"].size(), count);
   return std::move(*marked);
+}
+
+} // namespace
+
+nlohmann::json mark_working(TestService &test,
+                            const std::vector<const char *> &working,
+                            std::string_view notation) {
+  return marked_lines(test, written_lines_of(working), notation);
+}
+
+nlohmann::json mark_working_on_road(TestService &test,
+                                    const std::vector<const char *> &working,
+                                    std::string_view notation, bool joined) {
+  if (!joined)
+    return mark_working(test, working, notation);
+  nlohmann::json lines = nlohmann::json::array();
+  for (const char *text : working)
+    lines.push_back(nlohmann::json{{"text", text}, {"joined", !lines.empty()}});
+  return marked_lines(test, std::move(lines), notation);
 }
 
 std::string working_trace(const std::vector<const char *> &working) {

@@ -28,11 +28,12 @@ nlohmann::json written_lines_of(const std::vector<const char*>& texts);
 // null.
 nlohmann::json mark_working(TestService& test, const std::vector<const char*>& working, std::string_view notation);
 
-// The marking of a working's lines, none starting with "+", on the road of
-// the lesson checker: every line after the first joined to the one above.
+// The marking of a working's lines, none starting with "+", on one of its
+// two roads: apart, as mark_working marks them, or joined, as the lesson
+// checker sends them, every line after the first joined to the one above.
 // The same checks as mark_working.
-nlohmann::json mark_joined_working(TestService& test, const std::vector<const char*>& working,
-                                   std::string_view notation);
+nlohmann::json mark_working_on_road(TestService& test, const std::vector<const char*>& working,
+                                    std::string_view notation, bool joined);
 
 // The working's lines joined by arrows, for a test's trace.
 std::string working_trace(const std::vector<const char*>& working);
