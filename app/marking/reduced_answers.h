@@ -1,13 +1,13 @@
 #pragma once
 
-// An answer to an equation of logarithms or of powers of one base, after
-// steps the checker could not weigh. Such an equation reduces exactly to
-// one of its arguments or exponents (ln(x²) = ln 25 to x² = 25 where
-// x² > 0), whose solutions are known: the answer is held to them wherever it
-// stands in the working, as it is when it comes straight after the
-// equation. Putting its values into the equation would only say that they
-// solve it, not that no other value does, so a root lost on the way would go
-// unseen.
+// An answer after steps the checker could not weigh, to a working whose
+// first line reduces exactly to an equation whose solutions are known: a
+// square root of the letter on one side (√P = Q to P = Q² where Q ≥ 0), or
+// logarithms or powers of one base (ln(x²) = ln 25 to x² = 25 where
+// x² > 0). The answer is held to those solutions wherever it stands in the
+// working, as it is when it comes straight after the first line. Putting
+// its values into the first line would only say that they solve it, not
+// that no other value does, so a root lost on the way would go unseen.
 
 #include <optional>
 

@@ -7,10 +7,11 @@
 #include "app/testing/marked_texts.h"
 #include "app/testing/service_fixture.h"
 
-// An answer to an equation of logarithms or of powers of one base, after a
-// step the checker could not weigh, judged by the solutions of the equation
-// it reduces to, whatever lines stand between: the same on both roads, the
-// lines apart and joined into one as the lesson checker sends them.
+// An answer to an equation of logarithms, of powers of one base or of a
+// square root, after a step the checker could not weigh, judged by the
+// solutions of the equation it reduces to, whatever lines stand between:
+// the same on both roads, the lines apart and joined into one as the lesson
+// checker sends them.
 
 namespace kelvra::app::reduced_answers_test {
 namespace {
@@ -38,6 +39,11 @@ TEST(ReducedAnswers, AnAnswerIsHeldToTheReducedEquationWhateverLinesStandBetween
       // answer and −1 one too many.
       {"en", {"ln(z^2 − 9) = ln(8z)", "z^2 − 9 = 8z", "z = 9"}, "ok", std::nullopt},
       {"en", {"ln(z^2 − 9) = ln(8z)", "z^2 − 9 = 8z", "z = 9 or z = −1"}, "wrong", -1},
+      // A square root of the letter on one side reduces so too: −2 makes
+      // the root's side negative.
+      {"en", {"√(m^2 + 9) = 5", "m^2 + 9 = 25", "m = 4"}, "wrong", -4},
+      {"pt", {"√(m^2 + 9) = 5", "m^2 + 9 = 25", "m = 4 ou m = −4"}, "ok", std::nullopt},
+      {"en", {"√(y + 6) = y", "y + 6 = y^2", "y = 3"}, "ok", std::nullopt},
   };
   for (const ReducedCase& c : cases) {
     SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));

@@ -518,39 +518,6 @@ void name_brought_in_value(JudgingState& state) {
   if (auto slip = brought_in_value_slip(state, *first, *assignments)) mark.slip = std::move(*slip);
 }
 
-// An answer to a first line that reduces exactly is held to the reduced
-// equation's solutions rather than put in. A case of a product keeps the
-// case it is, and a condition written after the first line is weighed by
-// putting the values in. A line refuted by its step from a line judged
-// right keeps that refutation when the first line refutes it too. False,
-// the line left to the substitution, when the first line does not reduce.
-bool judge_reduced_answer(JudgingState& state, const core::ScalarItem& first, const core::ScalarItem& here) {
-  LineVerdict& mark = state.verdict();
-  if ((mark.case_line && mark.verdict == "ok") || condition_in_force(state.context.statement_in_force)) return false;
-  std::optional<ReducedAnswer> reduced = judge_answer_by_reduction(first, here);
-  if (!reduced) return false;
-  if (!reduced->holds && mark.verdict == "wrong" && mark.against && *mark.against > 0 &&
-      state.verdicts[*mark.against].verdict == "ok") {
-    return true;
-  }
-  mark.against = 0;
-  mark.code.reset();
-  mark.rule.reset();
-  mark.steps = nullptr;
-  mark.slip = nullptr;
-  mark.case_line.reset();
-  mark.substituted.reset();
-  if (reduced->holds) {
-    mark.verdict = "ok";
-    mark.witness.reset();
-    mark.worth = nullptr;
-  } else {
-    mark.verdict = "wrong";
-    mark.witness = std::move(reduced->witness);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<core::ScalarItem> read_line_item(std::string_view text) {
@@ -609,7 +576,6 @@ void check_values_by_substitution(JudgingState& state) {
     lines.push_back(PutInto{*line, std::move(*item)});
   }
   if (lines.empty() || lines.front().line != 0) return;
-  if (judge_reduced_answer(state, lines.front().item, *here)) return;
 
   const Outcome outcome = put_in(lines, *assignments);
   if (!outcome.decided) return;
@@ -658,14 +624,30 @@ void check_values_by_substitution(JudgingState& state) {
       if (auto slip = brought_in_value_slip(state, lines.front().item, *assignments)) mark.slip = std::move(*slip);
     }
   } else {
+    // Values that solve a first line that reduces exactly are its whole
+    // answer only when no other value does: its solutions are known.
+    // Either way the reduced equation decides, exactly, as it does for an
+    // answer straight after the first line.
+    std::optional<ReducedAnswer> reduced =
+        condition ? std::nullopt : judge_answer_by_reduction(lines.front().item, *here);
+    if (reduced) {
+      mark.substituted.reset();
+      mark.approximate.reset();
+    }
+    if (reduced && !reduced->holds) {
+      mark.verdict = "wrong";
+      mark.witness = std::move(reduced->witness);
+      return;
+    }
     mark.verdict = "ok";
     mark.witness.reset();
     mark.worth = nullptr;
     // Left unjudged by every step, the line was held against no line whose
     // solutions are known: its values solve the problem, and no other
     // solution was looked for, unless the problem has no more than one.
-    if (unjudged && !(assignments->size() == 1 && assignments->front().size() == 1 &&
-                      core::has_one_solution_at_most(lines.front().item, assignments->front().begin()->first))) {
+    if (unjudged && !reduced &&
+        !(assignments->size() == 1 && assignments->front().size() == 1 &&
+          core::has_one_solution_at_most(lines.front().item, assignments->front().begin()->first))) {
       mark.unsought = true;
     }
   }

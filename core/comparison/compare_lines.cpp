@@ -75,6 +75,9 @@ MathOutcome<LineComparison> unavailable_for_known_errors(MathOutcome<LineCompari
 std::optional<MathOutcome<LineComparison>> compare_answer_by_reduction(const ScalarItem& equation,
                                                                        const ScalarItem& answer,
                                                                        ComputationBudget& budget) {
+  if (auto radical = compare_radical_answer_lines(equation, answer, budget)) {
+    return unavailable_for_known_errors(std::move(*radical));
+  }
   auto reduced = compare_reduced_answer_lines(equation, answer, budget);
   if (!reduced) return std::nullopt;
   // Its witness told of the equation as written, as a rewritten power's is.
@@ -103,9 +106,6 @@ MathOutcome<LineComparison> compare_equation_lines(const ScalarItem& previous, c
     return restate_exponent_witness(std::move(compared), previous, next, budget);
   }
 
-  if (auto radical = compare_radical_answer_lines(previous, next, budget)) {
-    return unavailable_for_known_errors(std::move(*radical));
-  }
   if (auto reduced = compare_answer_by_reduction(previous, next, budget)) return std::move(*reduced);
   const LineKind previous_kind = line_kind(previous);
   const LineKind next_kind = line_kind(next);

@@ -58,12 +58,15 @@ std::optional<LineComparison> compare_lines_in_interval(const ScalarItem& previo
 MathOutcome<bool> lines_agree_but_at(const ScalarItem& previous, const ScalarItem& next, std::string_view unknown,
                                      const BoundedRational& excluded, ComputationBudget& budget);
 
-// An answer held against the equation it answers where that equation, of
-// logarithms or of powers of one base, reduces exactly (ln(x²) = ln 25, then
-// x = 5, judged by x² = 25 within the logarithms' domain), its witness told
-// of the equation as written: the comparison compare_equation_lines makes of
-// such a pair, whatever lines a working wrote between the two. None for any
-// other pair, or where the reduced equation cannot be charted.
+// An answer held against the equation it answers where that equation
+// reduces exactly: a square root of the unknown on one side (√P = Q, judged
+// by P = Q² where Q ≥ 0), or logarithms or powers of one base (ln(x²) =
+// ln 25, then x = 5, judged by x² = 25 within the logarithms' domain, its
+// witness told of the equation as written). The comparison
+// compare_equation_lines makes of such a pair, whatever lines a working
+// wrote between the two. None for any other pair, or where the reduced
+// equation of logarithms or powers cannot be charted; unavailable where the
+// root's cannot be.
 std::optional<MathOutcome<LineComparison>> compare_answer_by_reduction(const ScalarItem& equation,
                                                                        const ScalarItem& answer,
                                                                        ComputationBudget& budget);
