@@ -6,8 +6,8 @@
 // logarithms or powers of one base (ln(x²) = ln 25 to x² = 25 where
 // x² > 0). The answer is held to those solutions wherever it stands in the
 // working, as it is when it comes straight after the first line. Putting
-// its values into the first line would only say that they solve it, not
-// that no other value does, so a root lost on the way would go unseen.
+// its values into the first line says only that they solve it, not that no
+// other value does, so a root lost on the way would go unseen.
 
 #include <optional>
 
@@ -23,9 +23,11 @@ struct ReducedAnswer {
   std::optional<WitnessReport> witness;
 };
 
-// The answer's item judged against the working's first line, `equation`;
-// none when that line does not reduce so, or the reduced equation cannot be
-// charted (the values are then put into the line instead).
+// The answer's item judged against the working's first line, `equation`,
+// once its values were put in and solve it (a value that fails it is shown
+// by the substitution, which names that value); none when that line does
+// not reduce so, or the reduced equation cannot be charted, and the answer
+// then stands as the substitution left it.
 std::optional<ReducedAnswer> judge_answer_by_reduction(const core::ScalarItem& equation,
                                                        const core::ScalarItem& answer);
 

@@ -27,7 +27,9 @@ inline constexpr std::size_t kSubstitutedValueLimit = kAnswerSetValueLimit;
 // line's verdict only when a line before it (or the line itself) was left
 // unjudged, no line between was judged wrong, the line was not already
 // weighed against the first line, and the first line can be evaluated
-// exactly at every value given.
+// exactly at every value given. Values that all solve a first line that
+// reduces exactly (reduced_answers.h) are the answer only when the reduced
+// equation has no other solution.
 void check_values_by_substitution(JudgingState& state);
 
 // A line's expression text read as an item. Every line is read under one
