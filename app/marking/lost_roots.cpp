@@ -47,13 +47,6 @@ Task<std::optional<FactorRoots>> factor_roots(MarkerContext& context, const Item
   co_return roots;
 }
 
-bool working_checked_up_to(const std::vector<LineVerdict>& verdicts, std::uint64_t line) {
-  for (std::uint64_t k = 0; k < line && k < verdicts.size(); ++k) {
-    if (verdicts[k].verdict != "ok" && verdicts[k].verdict != "given") return false;
-  }
-  return true;
-}
-
 bool listed(const std::vector<std::string>& values, const std::string& value) {
   return std::ranges::find(values, value) != values.end();
 }
@@ -204,10 +197,6 @@ Task<Result<std::optional<core::JsonBox>>> find_lost_root(JudgingState& state) {
     if (product.thread_index < state.threads.size() && state.threads[product.thread_index].latest_line != line) {
       continue;
     }
-    // The cases are the whole answer only when the product says what the
-    // working started from: a step before it left unchecked (squaring both
-    // sides of a root, say) may have brought in roots that solve nothing.
-    if (!working_checked_up_to(state.verdicts, line)) continue;
     std::string symbol;
     std::vector<std::string> kept;
     std::vector<std::string> lost;
@@ -235,8 +224,12 @@ Task<Result<std::optional<core::JsonBox>>> find_lost_root(JudgingState& state) {
     if (!listed_by_values || lost.empty() || kept.empty() || symbol.empty()) continue;
     const std::string& place = state.lines[line].text;
     LostRootSlip slip = root_lost_slip(line, symbol, every, kept.front(), lost.front(), place);
-    // The cases are lost from the problem only where the product's values
-    // are the problem's: below a line taken as a new start they need not be.
+    // The cases are the whole answer only when the product's values are the
+    // problem's: every line on its road from the problem checked, or the
+    // problem solved exactly by them and no other value. A step left
+    // unchecked (squaring both sides of a root, say) may have brought in
+    // roots that solve nothing, and below a line taken as a new start the
+    // cases need not be the problem's.
     if (!offered_answer_is_problems(state.verdicts, state.lines, line,
                                     written_line_to_expression(*slip.right, core::lookup_source_notation()),
                                     state.context.notation)) {

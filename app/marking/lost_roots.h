@@ -24,9 +24,11 @@ namespace kelvra::app {
 // "right" (every case, x=2 ∨ x=3), "symbol", "values" {"equation", "kept",
 // "lost", "place"}}. None when every product's cases were all taken, when
 // the product's own thread went on past it, or when the cases left have no
-// root the taken ones lack, or when a line before the product is not right
-// (a step left unchecked may have brought in roots), or when a factor's roots
-// are not all rational (they could not be named). Else, when the working
+// root the taken ones lack, or when the product's cases are not the
+// problem's solutions (a step left unchecked before it may have brought in
+// roots: the road to it is checked, or the first line holds exactly at its
+// values and no other), or when a factor's roots are not all rational (they
+// could not be named). Else, when the working
 // ends on values checked by putting them into its first line, the first of
 // that line's solutions they leave out, the slip's "line" 0. Solving is
 // asked of the working's document.

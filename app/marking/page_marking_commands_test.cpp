@@ -222,6 +222,7 @@ TEST(PageMarkingCommands, AWrittenPageHoldsItsAnswerAgainstTheFirstLine) {
       {{"ln(t^2) = ln(49)", "t^2 = 49", "t = 7"}, {"given", "unjudged", "wrong"}, 0, "fault_last"},
       {{"log(w^2) = 4", "w^2 = 10000", "w = 100"}, {"given", "unjudged", "wrong"}, 0, "fault_last"},
       {{"e^(k^2 − 4) = e^(3k)", "k^2 − 4 = 3k", "k = 4 ou k = −1"}, {"given", "unjudged", "ok"}, 0, "result_holds"},
+      {{"ln(u^2) = ln(64)", "u^2 = 64", "(u − 8)(u + 8) = 0", "u = 8"}, {"given", "unjudged", "ok", "ok"}, 2, "root_lost"},
       // Below a first line the marker cannot read, no answer is right.
       {{"log_{1/3}(y + 2) > −2", "y + 2 < 9", "y < 7"}, {"unjudged", "unjudged", "ok"}, 1, "answer_unchecked"},
   };

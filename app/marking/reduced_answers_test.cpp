@@ -65,5 +65,37 @@ TEST(ReducedAnswers, AnAnswerIsHeldToTheReducedEquationWhateverLinesStandBetween
   }
 }
 
+// A case of a product taken below the reduced line is right as a case, and
+// the working lost the other case's root when the cases are the problem's
+// own solutions; a case whose root the problem lacks loses nothing.
+TEST(ReducedAnswers, ACaseTakenBelowTheReducedLineLosesTheProblemsOtherRoot) {
+  testing::TestService test;
+  const struct {
+    const char* notation;
+    std::vector<const char*> working;
+    const char* lost;  // null: no root lost
+  } cases[] = {
+      {"en", {"ln(u^2) = ln(64)", "u^2 = 64", "(u − 8)(u + 8) = 0", "u = 8"}, "-8"},
+      {"en", {"e^(k^2 − 4) = e^(3k)", "k^2 − 4 = 3k", "(k − 4)(k + 1) = 0", "k = −1"}, "4"},
+      // ln(4p) has no value at −1.
+      {"pt", {"ln(p^2 − 5) = ln(4p)", "p^2 − 5 = 4p", "(p − 5)(p + 1) = 0", "p = 5"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));
+    for (const bool joined : {false, true}) {
+      SCOPED_TRACE(joined ? "joined" : "apart");
+      const json marked = testing::mark_working_on_road(test, c.working, c.notation, joined);
+      EXPECT_EQ(marked["lines"].back()["verdict"], "ok") << marked.dump();
+      EXPECT_EQ(marked["lines"].back()["case"], 2) << marked.dump();
+      if (c.lost == nullptr) {
+        EXPECT_FALSE(marked.contains("lost") && !marked["lost"].is_null()) << marked.dump();
+        continue;
+      }
+      EXPECT_EQ(marked["lost"]["line"], 2) << marked.dump();
+      EXPECT_EQ(marked["lost"]["values"]["lost"], c.lost) << marked.dump();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::app::reduced_answers_test
