@@ -1,5 +1,6 @@
 #include "core/rational_forms/approximate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -184,7 +185,66 @@ std::optional<DomainFault> own_domain_fault(const Expr& node, ComputationBudget&
   return std::nullopt;
 }
 
+bool holds_letter(const Expr& node) {
+  if (node.is<expr::Symbol>()) return true;
+  for (const Expr* child : expr_children(node)) {
+    if (holds_letter(*child)) return true;
+  }
+  return false;
+}
+
+// A whole even exponent, however it is written.
+bool even_whole(const std::optional<BoundedRational>& exponent) {
+  return exponent && exponent->denominator() == 1 && mpz_even_p(exponent->numerator().get_mpz_t()) != 0;
+}
+
+// A part that is never negative whatever its letters: a positive number, an
+// even power, an absolute value, and products and quotients of them.
+bool never_negative(const Expr& part, ComputationBudget& budget) {
+  if (const auto* number = part.as<expr::Rational>()) return rational_sign(number->value) > 0;
+  if (const auto* power = part.as<expr::IntegerPower>()) return power->exponent % 2 == 0;
+  if (const auto* power = part.as<expr::Power>()) return even_whole(exact_constant(*power->exponent, budget));
+  if (part.is<expr::Absolute>()) return true;
+  if (const auto* product = part.as<expr::Multiply>()) {
+    return std::ranges::all_of(product->factors, [&](const Expr& factor) { return never_negative(factor, budget); });
+  }
+  if (const auto* quotient = part.as<expr::Divide>()) {
+    return never_negative(*quotient->numerator, budget) && never_negative(*quotient->denominator, budget);
+  }
+  return false;
+}
+
+// The part under an even root: of √, of a root of even index, or the base
+// of a power whose exponent is a fraction of even denominator.
+const Expr* even_root_radicand(const Expr& node, ComputationBudget& budget) {
+  if (const auto* root = node.as<expr::Root>()) return &*root->radicand;
+  if (const auto* root = node.as<expr::NthRoot>()) return root->index % 2 == 0 ? &*root->radicand : nullptr;
+  if (const auto* power = node.as<expr::Power>()) {
+    const std::optional<BoundedRational> exponent = exact_constant(*power->exponent, budget);
+    if (exponent && mpz_even_p(exponent->denominator().get_mpz_t()) != 0) return &*power->base;
+  }
+  return nullptr;
+}
+
+bool even_root_of_even_power_in(const Expr& node, ComputationBudget& budget) {
+  if (const Expr* radicand = even_root_radicand(node, budget);
+      radicand != nullptr && holds_letter(*radicand) && never_negative(*radicand, budget)) {
+    return true;
+  }
+  for (const Expr* child : expr_children(node)) {
+    if (even_root_of_even_power_in(*child, budget)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool holds_even_root_of_even_power(const Expr& expression) {
+  // The exponents read are small constants; the budget only serves their
+  // exact values.
+  ComputationBudget budget = start_computation_budget();
+  return even_root_of_even_power_in(expression, budget);
+}
 
 std::optional<DomainFault> constant_domain_fault(const Expr& expression, ComputationBudget& budget) {
   for (const Expr* child : expr_children(expression)) {

@@ -33,4 +33,12 @@ enum class DomainFault { denominator, logarithm, radicand };
 // serves the exact sub-steps.
 std::optional<DomainFault> constant_domain_fault(const Expr& expression, ComputationBudget& budget);
 
+// True when the expression holds an even root (√, a root of even index, or
+// a power whose exponent is a fraction of even denominator) of an even power
+// of a part with letters, or of a product or quotient of such powers, their
+// absolute values and positive numbers: √[4](25x²), (x²)^(1/2). Such a root
+// has a value for every real value of its letters, as the root of |x| it
+// equals does, where a root of the part itself (√(5x)) has none for some.
+bool holds_even_root_of_even_power(const Expr& expression);
+
 }  // namespace kelvra::core
