@@ -169,8 +169,12 @@ std::optional<DomainFault> own_domain_fault(const Expr& node, ComputationBudget&
     if (power->exponent < 0 && sure_sign(*power->base, budget) == 0) return DomainFault::denominator;
   } else if (const auto* raised = node.as<expr::Power>()) {
     // 0^(−1/2) is 1/√0, whatever form its exponent takes.
-    if (sure_sign(*raised->base, budget) == 0 && sure_sign(*raised->exponent, budget) == -1) {
-      return DomainFault::denominator;
+    const std::optional<int> base_sign = sure_sign(*raised->base, budget);
+    if (base_sign == 0 && sure_sign(*raised->exponent, budget) == -1) return DomainFault::denominator;
+    // (−4)^(1/2) is √(−4): an even root of a negative number.
+    if (base_sign == -1) {
+      const std::optional<BoundedRational> exponent = exact_constant(*raised->exponent, budget);
+      if (exponent && mpz_even_p(exponent->denominator().get_mpz_t()) != 0) return DomainFault::radicand;
     }
   } else if (const auto* root = node.as<expr::Root>()) {
     if (sure_sign(*root->radicand, budget) == -1) return DomainFault::radicand;

@@ -24,7 +24,7 @@ double real_power(double base, double exponent, const std::optional<BoundedRatio
 // Why an expression without free symbols has no real value: a denominator
 // (or the base of a negative power) that is zero, a logarithm of a number
 // that is not positive, or a negative number under a square root (or a root
-// of another even index).
+// of another even index, or raised to a fraction of even denominator).
 enum class DomainFault { denominator, logarithm, radicand };
 
 // The first part of the expression, innermost first, that is surely
