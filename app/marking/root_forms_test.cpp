@@ -92,6 +92,26 @@ TEST(RootForms, AnEvenRootOfAnEvenPowerHasAValueForEveryRealNumber) {
   }
 }
 
+// A power of a fraction of even denominator is an even root: a value that
+// puts a negative number under it is no solution, as under √, whatever
+// the lines between say.
+TEST(RootForms, AValueUnderAnEvenPowerRootOfANegativeNumberIsNoSolution) {
+  testing::TestService test;
+  for (const std::vector<const char*>& working :
+       {std::vector<const char*>{"(5 − s)^(1/2) = (s − 7)^(1/2)", "5 − s = s − 7", "s = 6"},
+        std::vector<const char*>{"√(5 − s) = √(s − 7)", "5 − s = s − 7", "s = 6"}}) {
+    SCOPED_TRACE(testing::working_trace(working));
+    for (const json& marks : marks_of_both_roads(test, working, "en")) {
+      const json& last = marks.back();
+      EXPECT_EQ(last["verdict"], "wrong") << last.dump();
+      EXPECT_EQ(last["against"], 0) << last.dump();
+      EXPECT_EQ(last["slip"]["kind"], "excluded-kept") << last.dump();
+      EXPECT_EQ(last["slip"]["values"]["why"], "radicand") << last.dump();
+      EXPECT_EQ(last["slip"]["values"]["excluded"], "6") << last.dump();
+    }
+  }
+}
+
 struct CubeRootCase {
   const char* notation;
   std::vector<const char*> working;  // with ∛, which √[3] then replaces
