@@ -288,7 +288,7 @@ MathOutcome<LineComparison> compare_lines_numerically(const ScalarItem& previous
   const std::vector<SymbolValues> points =
       unknowns.empty() ? std::vector<SymbolValues>(1) : line_sample_points(unknowns);
 
-  const bool previous_defined_everywhere = holds_even_root_of_even_power(previous_expression);
+  const bool previous_defined_everywhere = holds_even_root_of_even_power(previous_expression, budget);
   bool some_point_agreed = false;
   for (const SymbolValues& point : points) {
     if (auto checked = check_computation_budget(budget, 1); !checked) return std::unexpected(checked.error());

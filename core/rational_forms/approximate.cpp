@@ -29,6 +29,12 @@ std::optional<BoundedRational> exact_constant(const Expr& node, ComputationBudge
   return *value;
 }
 
+// An exponent that is a fraction of even denominator: a power by it is an
+// even root.
+bool even_denominator(const std::optional<BoundedRational>& exponent) {
+  return exponent && mpz_even_p(exponent->denominator().get_mpz_t()) != 0;
+}
+
 std::optional<double> real_function(std::string_view name, double x) {
   if (name == "tg") return std::tan(x);
   if (name == "ln") return std::log(x);
@@ -172,10 +178,7 @@ std::optional<DomainFault> own_domain_fault(const Expr& node, ComputationBudget&
     const std::optional<int> base_sign = sure_sign(*raised->base, budget);
     if (base_sign == 0 && sure_sign(*raised->exponent, budget) == -1) return DomainFault::denominator;
     // (−4)^(1/2) is √(−4): an even root of a negative number.
-    if (base_sign == -1) {
-      const std::optional<BoundedRational> exponent = exact_constant(*raised->exponent, budget);
-      if (exponent && mpz_even_p(exponent->denominator().get_mpz_t()) != 0) return DomainFault::radicand;
-    }
+    if (base_sign == -1 && even_denominator(exact_constant(*raised->exponent, budget))) return DomainFault::radicand;
   } else if (const auto* root = node.as<expr::Root>()) {
     if (sure_sign(*root->radicand, budget) == -1) return DomainFault::radicand;
   } else if (const auto* nth = node.as<expr::NthRoot>()) {
@@ -224,8 +227,7 @@ const Expr* even_root_radicand(const Expr& node, ComputationBudget& budget) {
   if (const auto* root = node.as<expr::Root>()) return &*root->radicand;
   if (const auto* root = node.as<expr::NthRoot>()) return root->index % 2 == 0 ? &*root->radicand : nullptr;
   if (const auto* power = node.as<expr::Power>()) {
-    const std::optional<BoundedRational> exponent = exact_constant(*power->exponent, budget);
-    if (exponent && mpz_even_p(exponent->denominator().get_mpz_t()) != 0) return &*power->base;
+    if (even_denominator(exact_constant(*power->exponent, budget))) return &*power->base;
   }
   return nullptr;
 }
@@ -243,10 +245,7 @@ bool even_root_of_even_power_in(const Expr& node, ComputationBudget& budget) {
 
 }  // namespace
 
-bool holds_even_root_of_even_power(const Expr& expression) {
-  // The exponents read are small constants; the budget only serves their
-  // exact values.
-  ComputationBudget budget = start_computation_budget();
+bool holds_even_root_of_even_power(const Expr& expression, ComputationBudget& budget) {
   return even_root_of_even_power_in(expression, budget);
 }
 

@@ -39,6 +39,7 @@ std::optional<DomainFault> constant_domain_fault(const Expr& expression, Computa
 // absolute values and positive numbers: √[4](25x²), (x²)^(1/2). Such a root
 // has a value for every real value of its letters, as the root of |x| it
 // equals does, where a root of the part itself (√(5x)) has none for some.
-bool holds_even_root_of_even_power(const Expr& expression);
+// The budget serves the exact values of exponents.
+bool holds_even_root_of_even_power(const Expr& expression, ComputationBudget& budget);
 
 }  // namespace kelvra::core

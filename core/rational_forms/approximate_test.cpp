@@ -135,9 +135,10 @@ TEST(EvenRootOfEvenPower, IsFoundAtAnyDepthInEachOfItsForms) {
       {"sqrt 4", expr::Root{num(4)}, false},
       {"t^2", t_squared, false},
   };
+  auto budget = start_computation_budget();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(holds_even_root_of_even_power(c.expression), c.found);
+    EXPECT_EQ(holds_even_root_of_even_power(c.expression, budget), c.found);
   }
 }
 
