@@ -124,8 +124,10 @@ TEST(PutInStep, ALetterWithoutPremiseIsNamedWithTheValueTheLinePutsIn) {
   };
   const Case cases[] = {
       {testing::written_lines({"2x + 1", "7"}), std::vector<PutInEntry>{{"x", "3", nullptr, true}}},
-      // No value of x gives the line: x is named without one.
-      {testing::written_lines({"x - x + 1", "2"}), std::vector<PutInEntry>{{"x", std::nullopt, nullptr, true}}},
+      // No real value of x gives the line: x is named without one.
+      {testing::written_lines({"x^2 + 1", "0"}), std::vector<PutInEntry>{{"x", std::nullopt, nullptr, true}}},
+      // x cancels: no value put in changes 1, and the line is judged by it.
+      {testing::written_lines({"x - x + 1", "2"}), std::nullopt},
       // Two letters gone: both named.
       {testing::written_lines({"x + y", "5"}),
        std::vector<PutInEntry>{{"x", std::nullopt, nullptr, true}, {"y", std::nullopt, nullptr, true}}},

@@ -1,0 +1,174 @@
+#include "app/marking/system_so_far.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/json/marking_json.h"
+#include "app/marking/document_items.h"
+#include "app/marking/document_questions.h"
+#include "app/marking/judging_state.h"
+#include "app/marking/step_evidence.h"
+#include "app/marking/witness_report.h"
+#include "app/reading/written_lines.h"
+#include "core/latex.h"
+#include "core/parser/item_reader.h"
+#include "core/slips/candidate_checks.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// The letters of a text read as one equation; none for any other text.
+std::optional<std::set<std::string>> equation_letters(std::string_view expression) {
+  const auto reading = core::read_scalar_item(expression, "s");
+  if (!reading) return std::nullopt;
+  const auto* relation = std::get_if<core::item::Relation>(&reading->item);
+  if (relation == nullptr || relation->op != "eq") return std::nullopt;
+  std::set<std::string> letters;
+  core::collect_expr_symbols(relation->left, letters);
+  core::collect_expr_symbols(relation->right, letters);
+  return letters;
+}
+
+// A line that gave the system an equation: the first line as written or
+// checked against the problem, or a later one that opened a thread of its
+// own because no earlier line could be compared with it.
+bool gives_an_equation(const LineVerdict& mark) {
+  if (mark.verdict == "given") return true;
+  if (mark.verdict == "ok") return mark.problem == true;
+  return mark.verdict == "unjudged" && mark.code == "needs_context";
+}
+
+struct GivenEquations {
+  std::vector<std::uint64_t> lines;
+  std::vector<std::string> texts;
+  std::set<std::string> letters;
+  // How many of them relate two letters or more: a system has two such
+  // equations at least, where an equation and values stated for its
+  // letters one by one (y = 2x + 3, x = 0, x = 1) are a table of values.
+  std::size_t relating = 0;
+};
+
+// The equations the working gave before the current line, each the
+// opening line of its thread, in the order they were written.
+GivenEquations given_equations(const JudgingState& state) {
+  std::vector<std::uint64_t> openings;
+  for (const WorkingThread& thread : state.threads) {
+    if (thread.relation && thread.opening_line < state.index) openings.push_back(thread.opening_line);
+  }
+  std::ranges::sort(openings);
+  const auto repeated = std::ranges::unique(openings);
+  openings.erase(repeated.begin(), repeated.end());
+  GivenEquations given;
+  for (const std::uint64_t line : openings) {
+    if (!gives_an_equation(state.verdicts[line])) continue;
+    std::string text = written_line_to_expression(state.lines[line].text, state.context.notation);
+    auto letters = equation_letters(text);
+    if (!letters || letters->empty()) continue;
+    given.letters.insert(letters->begin(), letters->end());
+    if (letters->size() >= 2) ++given.relating;
+    given.lines.push_back(line);
+    given.texts.push_back(std::move(text));
+  }
+  return given;
+}
+
+std::string system_text(const std::vector<std::string>& equations) {
+  std::string text;
+  for (const std::string& equation : equations) {
+    if (!text.empty()) {
+      text += " ";
+      text += kAndSignText;
+      text += " ";
+    }
+    text += equation;
+  }
+  return text;
+}
+
+// The lines that gave the system's equations are its given lines, as the
+// two lines of a system written as one statement are.
+void mark_system_lines_given(JudgingState& state) {
+  for (const std::uint64_t line : state.system_so_far.lines) {
+    LineVerdict& mark = state.verdicts[line];
+    if (mark.verdict == "unjudged") {
+      mark.verdict = "given";
+      mark.code.reset();
+    }
+    mark.thread = 0;
+    mark.system = true;
+  }
+}
+
+// The system's item, saved once for the lines that give it; none when the
+// document refuses it.
+Task<Result<std::optional<ItemRef>>> system_item(JudgingState& state, GivenEquations given) {
+  if (state.system_so_far.lines == given.lines) co_return state.system_so_far.item;
+  auto accepted = co_await accept_expression_item(state.context, system_text(given.texts));
+  if (!accepted) co_return std::unexpected(std::move(accepted.error()));
+  std::optional<ItemRef> item;
+  if (const auto* kept = std::get_if<ItemAccepted>(&*accepted)) item = kept->item;
+  state.system_so_far = SystemSoFar{std::move(given.lines), item};
+  co_return item;
+}
+
+}  // namespace
+
+Task<Result<SystemSoFarAnswer>> judge_against_system_so_far(JudgingState& state) {
+  if (!state.relation || state.system_pair) co_return SystemSoFarAnswer::NoSystem;
+  const auto letters = equation_letters(state.expression);
+  if (!letters || letters->empty()) co_return SystemSoFarAnswer::NoSystem;
+  GivenEquations given = given_equations(state);
+  if (given.relating < 2 || !std::ranges::includes(given.letters, *letters)) {
+    co_return SystemSoFarAnswer::NoSystem;
+  }
+  auto item = co_await system_item(state, std::move(given));
+  if (!item) co_return std::unexpected(std::move(item.error()));
+  if (!*item) co_return SystemSoFarAnswer::Undecided;
+  const ItemRef system = **item;
+
+  RelationAnswer implied = co_await check_relation(state.context, system, state.expression, "implies");
+  if (implied.outcome != "established" && implied.outcome != "refuted") co_return SystemSoFarAnswer::Undecided;
+  const StepEvidenceRequest request{.context = state.context,
+                                    .premise = system,
+                                    .conclusion = state.expression,
+                                    .relation = "implies",
+                                    .asked = implied.outcome,
+                                    .line_index = state.index,
+                                    .line = state.line()};
+  auto evidence = co_await record_step_evidence(request);
+  if (!evidence) {
+    if (evidence.error().code != kDocumentLimitCode) co_return std::unexpected(std::move(evidence.error()));
+    state.verdict() = verdict_with_code(std::string(kTooLongCode));
+    co_return SystemSoFarAnswer::Settled;
+  }
+  mark_system_lines_given(state);
+  LineVerdict& mark = state.verdict();
+  mark.thread = 0;
+  mark.system = true;
+  if (implied.outcome == "established") {
+    mark.verdict = "ok";
+    co_return SystemSoFarAnswer::Settled;
+  }
+  mark.verdict = "wrong";
+  // Every letter of the system's solution goes out with the line.
+  const nlohmann::json point = witness_with_listed_values(implied.witness());
+  WitnessReport witness = co_await build_witness_report(state.context, system, *evidence, point);
+  state.verdict().witness = std::move(witness);
+  const bool formula = core::has_plus_minus_and_division(state.line().text);
+  if (auto slip = co_await find_line_slip(state.context, system, state.expression, "implies", formula)) {
+    state.verdict().slip = std::move(*slip);
+  }
+  std::optional<core::JsonBox> worth =
+      co_await solve_or_expand(state.context, *evidence, relation_pattern_matches(state.expression));
+  if (worth) state.verdict().worth = std::move(*worth);
+  co_return SystemSoFarAnswer::Settled;
+}
+
+}  // namespace kelvra::app
