@@ -16,6 +16,8 @@
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
 #include "app/reading/written_lines.h"
+#include "core/algebra/equation_pair.h"
+#include "core/budget.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/slips/candidate_checks.h"
@@ -106,14 +108,28 @@ void mark_system_lines_given(JudgingState& state) {
   }
 }
 
-// The system's item, saved once for the lines that give it; none when the
-// document refuses it.
+// Whether the equations have one common solution, at which alone the
+// notebook weighs what they imply: a system that leaves a letter free, or
+// is not affine, is never asked.
+bool has_one_solution(const std::string& text) {
+  const auto reading = core::read_scalar_item(text, "s");
+  if (!reading) return false;
+  core::ComputationBudget budget = core::start_computation_budget();
+  const auto point = core::joined_equations_one_point(reading->item, budget);
+  return point && point->has_value();
+}
+
+// The system's item, saved once for the lines that give it; none when it
+// has no one solution or the document refuses it.
 Task<Result<std::optional<ItemRef>>> system_item(JudgingState& state, GivenEquations given) {
   if (state.system_so_far.lines == given.lines) co_return state.system_so_far.item;
-  auto accepted = co_await accept_expression_item(state.context, system_text(given.texts));
-  if (!accepted) co_return std::unexpected(std::move(accepted.error()));
+  std::string text = system_text(given.texts);
   std::optional<ItemRef> item;
-  if (const auto* kept = std::get_if<ItemAccepted>(&*accepted)) item = kept->item;
+  if (has_one_solution(text)) {
+    auto accepted = co_await accept_expression_item(state.context, std::move(text));
+    if (!accepted) co_return std::unexpected(std::move(accepted.error()));
+    if (const auto* kept = std::get_if<ItemAccepted>(&*accepted)) item = kept->item;
+  }
   state.system_so_far = SystemSoFar{std::move(given.lines), item};
   co_return item;
 }

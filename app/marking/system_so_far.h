@@ -25,7 +25,8 @@ namespace kelvra::app {
 struct JudgingState;
 
 // The accepted item of the last system asked about, by the lines that gave
-// its equations, so that it is saved once for all the lines under it.
+// its equations, so that it is saved once for all the lines under it; none
+// when the system has no one solution.
 struct SystemSoFar {
   std::vector<std::uint64_t> lines;
   std::optional<ItemRef> item;
