@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/testing/marked_texts.h"
+#include "app/testing/service_fixture.h"
 #include "app/testing/working_document.h"
 #include "app/testing/written_line_list.h"
 
@@ -154,6 +156,46 @@ TEST(PutInStep, ALetterWithoutPremiseIsNamedWithTheValueTheLinePutsIn) {
     EXPECT_EQ(value->code, "value_put_in");
     EXPECT_EQ(value->entries, *c.entries);
   }
+}
+
+// An expression whose letters cancel is one number: the line under it is
+// judged against that number, on both roads, and the witness shows it. A
+// letter that stays is still put in.
+TEST(PutInStep, ALineUnderLettersThatCancelIsJudgedByTheValueLeft) {
+  testing::TestService test;
+  const struct {
+    const char* notation;
+    std::vector<const char*> working;
+    const char* verdict;  // of the second line
+    const char* left;     // the value above, shown by a wrong line's witness
+  } cases[] = {
+      {"en", {"t^2 + 3 − t·t", "= 4"}, "wrong", "3"},
+      {"en", {"t^2 + 3 − t·t", "= 3"}, "ok", nullptr},
+      {"fr", {"(a + 2)^2 − a^2 − 4a", "= 5"}, "wrong", "4"},
+      {"fr", {"(a + 2)^2 − a^2 − 4a", "= 4"}, "ok", nullptr},
+      // Two letters that cancel.
+      {"pt", {"3p + q − 3p − q + 2", "= 1"}, "wrong", "2"},
+  };
+  for (const auto& c : cases) {
+    for (const bool joined : {false, true}) {
+      SCOPED_TRACE(std::string(joined ? "joined: " : "apart: ") + testing::working_trace(c.working));
+      const json lines = {{{"text", c.working[0]}}, {{"text", c.working[1]}, {"joined", joined}}};
+      auto marked = test.run("mark_lines", {{"lines", lines}, {"notation", c.notation}});
+      ASSERT_TRUE(marked) << marked.error().message;
+      const json& below = (*marked)["lines"][1];
+      EXPECT_EQ(below["verdict"], c.verdict) << below.dump();
+      EXPECT_FALSE(below.contains("putIn")) << below.dump();
+      if (c.left != nullptr) {
+        EXPECT_EQ(below["witness"]["above"]["residual"], (json{{"denominator", "1"}, {"numerator", c.left}}))
+            << below.dump();
+      }
+    }
+  }
+
+  auto kept = test.run("mark_lines", {{"lines", {{{"text", "2y + 1"}}, {{"text", "= 7"}}}}, {"notation", "en"}});
+  ASSERT_TRUE(kept) << kept.error().message;
+  EXPECT_EQ((*kept)["lines"][1]["code"], "value_put_in");
+  EXPECT_EQ((*kept)["lines"][1]["putIn"][0]["value"], "3");
 }
 
 }  // namespace
