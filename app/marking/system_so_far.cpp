@@ -134,10 +134,22 @@ Task<Result<std::optional<ItemRef>>> system_item(JudgingState& state, GivenEquat
   co_return item;
 }
 
+// Two threads at least were opened by lines that gave an equation: the
+// test that spares a working of one equation every reading below.
+bool may_hold_a_system(const JudgingState& state) {
+  std::size_t giving = 0;
+  for (const WorkingThread& thread : state.threads) {
+    if (thread.relation && thread.opening_line < state.index && gives_an_equation(state.verdicts[thread.opening_line])) {
+      ++giving;
+    }
+  }
+  return giving >= 2;
+}
+
 }  // namespace
 
 Task<Result<SystemSoFarAnswer>> judge_against_system_so_far(JudgingState& state) {
-  if (!state.relation || state.system_pair) co_return SystemSoFarAnswer::NoSystem;
+  if (!state.relation || state.system_pair || !may_hold_a_system(state)) co_return SystemSoFarAnswer::NoSystem;
   const auto letters = equation_letters(state.expression);
   if (!letters || letters->empty()) co_return SystemSoFarAnswer::NoSystem;
   GivenEquations given = given_equations(state);
