@@ -179,8 +179,8 @@ TEST(PutInStep, ALineUnderLettersThatCancelIsJudgedByTheValueLeft) {
   for (const auto& c : cases) {
     for (const bool joined : {false, true}) {
       SCOPED_TRACE(std::string(joined ? "joined: " : "apart: ") + testing::working_trace(c.working));
-      const json lines = {{{"text", c.working[0]}}, {{"text", c.working[1]}, {"joined", joined}}};
-      auto marked = test.run("mark_lines", {{"lines", lines}, {"notation", c.notation}});
+      auto marked =
+          test.run("mark_lines", {{"lines", testing::working_lines(c.working, joined)}, {"notation", c.notation}});
       ASSERT_TRUE(marked) << marked.error().message;
       const json& below = (*marked)["lines"][1];
       EXPECT_EQ(below["verdict"], c.verdict) << below.dump();

@@ -40,12 +40,6 @@ TEST(RearrangesTerms, TellsATermCarriedAcrossFromASecondEquation) {
   }
 }
 
-json lines_of(const std::vector<const char*>& working, bool joined) {
-  json lines = json::array();
-  for (const char* text : working) lines.push_back({{"text", text}, {"joined", joined && !lines.empty()}});
-  return lines;
-}
-
 // A second line that rearranges the first is judged as its step whether it
 // is joined to it or not: a sign lost in carrying a term across is wrong,
 // never the second equation of a system (given) nor a system without one
@@ -66,7 +60,8 @@ TEST(RearrangesTerms, BothRoadsJudgeTheRearrangementAsAStep) {
   for (const auto& c : cases) {
     for (const bool joined : {false, true}) {
       SCOPED_TRACE(std::string(joined ? "joined: " : "apart: ") + testing::working_trace(c.working));
-      auto marked = test.run("mark_lines", {{"lines", lines_of(c.working, joined)}, {"notation", c.notation}});
+      auto marked =
+          test.run("mark_lines", {{"lines", testing::working_lines(c.working, joined)}, {"notation", c.notation}});
       ASSERT_TRUE(marked) << marked.error().message;
       const json& second = (*marked)["lines"][1];
       EXPECT_EQ(second["verdict"], c.verdict) << second.dump();
@@ -77,7 +72,7 @@ TEST(RearrangesTerms, BothRoadsJudgeTheRearrangementAsAStep) {
     }
   }
 
-  auto system = test.run("mark_lines", {{"lines", lines_of({"2x + y = 8", "x − y = 1", "x = 3"}, true)},
+  auto system = test.run("mark_lines", {{"lines", testing::working_lines({"2x + y = 8", "x − y = 1", "x = 3"}, true)},
                                         {"notation", "en"}});
   ASSERT_TRUE(system) << system.error().message;
   for (const json& mark : (*system)["lines"]) EXPECT_EQ(mark.value("system", false), true) << mark.dump();

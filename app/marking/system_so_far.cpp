@@ -139,9 +139,8 @@ Task<Result<std::optional<ItemRef>>> system_item(JudgingState& state, GivenEquat
 bool may_hold_a_system(const JudgingState& state) {
   std::size_t giving = 0;
   for (const WorkingThread& thread : state.threads) {
-    if (thread.relation && thread.opening_line < state.index && gives_an_equation(state.verdicts[thread.opening_line])) {
-      ++giving;
-    }
+    const bool before = thread.opening_line < state.index;
+    if (thread.relation && before && gives_an_equation(state.verdicts[thread.opening_line])) ++giving;
   }
   return giving >= 2;
 }

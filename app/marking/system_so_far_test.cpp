@@ -14,14 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-// The lines of a working apart, or each joined to the one above (as the
-// lesson checker sends them).
-json lines_of(const std::vector<const char*>& working, bool joined) {
-  json lines = json::array();
-  for (const char* text : working) lines.push_back({{"text", text}, {"joined", joined && !lines.empty()}});
-  return lines;
-}
-
 std::string rational_text(const json& value) {
   const std::string denominator = value.at("denominator").get<std::string>();
   return value.at("numerator").get<std::string>() + (denominator == "1" ? "" : "/" + denominator);
@@ -32,11 +24,14 @@ std::string rational_text(const json& value) {
 std::string summary(const json& mark) {
   std::string text = mark.at("verdict").get<std::string>();
   if (core::json_member_or_null(mark, "system") == true) text += " system";
-  if (const json& code = core::json_member_or_null(mark, "code"); code.is_string()) text += " " + code.get<std::string>();
+  if (const json& code = core::json_member_or_null(mark, "code"); code.is_string()) {
+    text += " " + code.get<std::string>();
+  }
   if (const json& witness = core::json_member_or_null(mark, "witness"); witness.is_object()) {
     std::string point;
     for (const json& entry : core::json_member_or_null(witness, "values")) {
-      point += (point.empty() ? " " : ", ") + entry.at("symbol").get<std::string>() + "=" + rational_text(entry.at("value"));
+      point += point.empty() ? " " : ", ";
+      point += entry.at("symbol").get<std::string>() + "=" + rational_text(entry.at("value"));
     }
     text += point;
   }
@@ -45,7 +40,7 @@ std::string summary(const json& mark) {
 
 std::vector<std::string> marked(testing::TestService& test, const std::vector<const char*>& working,
                                 const char* notation, bool joined) {
-  auto answer = test.run("mark_lines", {{"lines", lines_of(working, joined)}, {"notation", notation}});
+  auto answer = test.run("mark_lines", {{"lines", testing::working_lines(working, joined)}, {"notation", notation}});
   EXPECT_TRUE(answer) << answer.error().message;
   std::vector<std::string> out;
   if (answer) {
@@ -97,7 +92,8 @@ TEST(SystemSoFar, ALineIsJudgedAgainstEveryEquationGivenSoFar) {
 // values, not a system: a new value is no wrong line.
 TEST(SystemSoFar, ValuesOfOneEquationsLettersAreNoSystem) {
   testing::TestService test;
-  const std::vector<std::string> marks = marked(test, {"y = 3x − 1", "x = 0", "y = −1", "x = 2", "y = 5"}, "en", false);
+  const std::vector<std::string> marks =
+      marked(test, {"y = 3x − 1", "x = 0", "y = −1", "x = 2", "y = 5"}, "en", false);
   ASSERT_EQ(marks.size(), 5u);
   EXPECT_EQ(marks[0], "given");
   for (const std::string& mark : marks) EXPECT_EQ(mark.find("wrong"), std::string::npos) << mark;

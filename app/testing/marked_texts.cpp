@@ -29,6 +29,16 @@ nlohmann::json written_lines_of(const std::vector<const char *> &texts) {
   return lines;
 }
 
+nlohmann::json working_lines(const std::vector<const char *> &working,
+                             bool joined) {
+  nlohmann::json lines = nlohmann::json::array();
+  for (const char *text : working) {
+    lines.push_back(
+        nlohmann::json{{"text", text}, {"joined", joined && !lines.empty()}});
+  }
+  return lines;
+}
+
 nlohmann::json mark_working(TestService &test,
                             const std::vector<const char *> &working,
                             std::string_view notation) {

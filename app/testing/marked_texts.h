@@ -23,6 +23,11 @@ nlohmann::json mark_texts(TestService& test, const std::vector<std::string_view>
 // next step of an expression).
 nlohmann::json written_lines_of(const std::vector<const char*>& texts);
 
+// The lines of a working apart (no line joined), or, on the other road,
+// each line after the first joined to the one above, as the lesson checker
+// sends them.
+nlohmann::json working_lines(const std::vector<const char*>& working, bool joined);
+
 // The marking of a working's lines (written_lines_of) in the notation; the
 // test fails unless every line has its mark, and on a failure the answer is
 // null.
