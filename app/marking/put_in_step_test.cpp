@@ -179,10 +179,9 @@ TEST(PutInStep, ALineUnderLettersThatCancelIsJudgedByTheValueLeft) {
   for (const auto& c : cases) {
     for (const bool joined : {false, true}) {
       SCOPED_TRACE(std::string(joined ? "joined: " : "apart: ") + testing::working_trace(c.working));
-      auto marked =
-          test.run("mark_lines", {{"lines", testing::working_lines(c.working, joined)}, {"notation", c.notation}});
-      ASSERT_TRUE(marked) << marked.error().message;
-      const json& below = (*marked)["lines"][1];
+      const json marks = testing::mark_on_road(test, c.working, c.notation, joined);
+      ASSERT_EQ(marks.size(), c.working.size());
+      const json& below = marks[1];
       EXPECT_EQ(below["verdict"], c.verdict) << below.dump();
       EXPECT_FALSE(below.contains("putIn")) << below.dump();
       if (c.left != nullptr) {

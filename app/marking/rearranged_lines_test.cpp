@@ -60,10 +60,9 @@ TEST(RearrangesTerms, BothRoadsJudgeTheRearrangementAsAStep) {
   for (const auto& c : cases) {
     for (const bool joined : {false, true}) {
       SCOPED_TRACE(std::string(joined ? "joined: " : "apart: ") + testing::working_trace(c.working));
-      auto marked =
-          test.run("mark_lines", {{"lines", testing::working_lines(c.working, joined)}, {"notation", c.notation}});
-      ASSERT_TRUE(marked) << marked.error().message;
-      const json& second = (*marked)["lines"][1];
+      const json marks = testing::mark_on_road(test, c.working, c.notation, joined);
+      ASSERT_EQ(marks.size(), c.working.size());
+      const json& second = marks[1];
       EXPECT_EQ(second["verdict"], c.verdict) << second.dump();
       EXPECT_EQ(second["against"], 0) << second.dump();
       EXPECT_TRUE(second["code"].is_null()) << second.dump();

@@ -40,12 +40,8 @@ std::string summary(const json& mark) {
 
 std::vector<std::string> marked(testing::TestService& test, const std::vector<const char*>& working,
                                 const char* notation, bool joined) {
-  auto answer = test.run("mark_lines", {{"lines", testing::working_lines(working, joined)}, {"notation", notation}});
-  EXPECT_TRUE(answer) << answer.error().message;
   std::vector<std::string> out;
-  if (answer) {
-    for (const json& mark : (*answer)["lines"]) out.push_back(summary(mark));
-  }
+  for (const json& mark : testing::mark_on_road(test, working, notation, joined)) out.push_back(summary(mark));
   return out;
 }
 

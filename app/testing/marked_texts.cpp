@@ -39,6 +39,17 @@ nlohmann::json working_lines(const std::vector<const char *> &working,
   return lines;
 }
 
+nlohmann::json mark_on_road(TestService &test,
+                            const std::vector<const char *> &working,
+                            std::string_view notation, bool joined) {
+  auto marked = test.run("mark_lines", {{"lines", working_lines(working, joined)},
+                                        {"notation", notation}});
+  EXPECT_TRUE(marked) << marked.error().message;
+  if (!marked)
+    return nlohmann::json::array();
+  return std::move((*marked)["lines"]);
+}
+
 nlohmann::json mark_working(TestService &test,
                             const std::vector<const char *> &working,
                             std::string_view notation) {

@@ -28,6 +28,11 @@ nlohmann::json written_lines_of(const std::vector<const char*>& texts);
 // sends them.
 nlohmann::json working_lines(const std::vector<const char*>& working, bool joined);
 
+// The marks of a working's lines on one road (working_lines), in the
+// notation; on a failure the test fails and the answer is an empty array.
+nlohmann::json mark_on_road(TestService& test, const std::vector<const char*>& working, std::string_view notation,
+                            bool joined);
+
 // The marking of a working's lines (written_lines_of) in the notation; the
 // test fails unless every line has its mark, and on a failure the answer is
 // null.
