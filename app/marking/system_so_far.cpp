@@ -26,16 +26,32 @@ namespace kelvra::app {
 
 namespace {
 
-// The letters of a text read as one equation; none for any other text.
-std::optional<std::set<std::string>> equation_letters(std::string_view expression) {
+std::set<std::string> relation_letters(const core::Expr& left, const core::Expr& right) {
+  std::set<std::string> letters;
+  core::collect_expr_symbols(left, letters);
+  core::collect_expr_symbols(right, letters);
+  return letters;
+}
+
+// The letters of each equation of a text that is one equation or, when
+// `joined` allows it, equations joined by "and" (a system written on one
+// line); none for any other text.
+std::optional<std::vector<std::set<std::string>>> equations_letters(std::string_view expression, bool joined) {
   const auto reading = core::read_scalar_item(expression, "s");
   if (!reading) return std::nullopt;
-  const auto* relation = std::get_if<core::item::Relation>(&reading->item);
-  if (relation == nullptr || relation->op != "eq") return std::nullopt;
-  std::set<std::string> letters;
-  core::collect_expr_symbols(relation->left, letters);
-  core::collect_expr_symbols(relation->right, letters);
-  return letters;
+  std::vector<std::set<std::string>> equations;
+  if (const auto* relation = std::get_if<core::item::Relation>(&reading->item)) {
+    if (relation->op != "eq") return std::nullopt;
+    equations.push_back(relation_letters(relation->left, relation->right));
+    return equations;
+  }
+  const auto* system = std::get_if<core::item::Joined>(&reading->item);
+  if (!joined || system == nullptr || system->joiner != "and") return std::nullopt;
+  for (const core::ScalarRelation& relation : system->relations) {
+    if (relation.op != "eq") return std::nullopt;
+    equations.push_back(relation_letters(relation.left, relation.right));
+  }
+  return equations;
 }
 
 // A line that gave the system an equation: the first line as written or
@@ -57,8 +73,9 @@ struct GivenEquations {
   std::size_t relating = 0;
 };
 
-// The equations the working gave before the current line, each the
-// opening line of its thread, in the order they were written.
+// The equations the working gave before the current line, each line the
+// opening line of its thread (one equation, or a system written on one
+// line), in the order they were written.
 GivenEquations given_equations(const JudgingState& state) {
   std::vector<std::uint64_t> openings;
   for (const WorkingThread& thread : state.threads) {
@@ -71,10 +88,12 @@ GivenEquations given_equations(const JudgingState& state) {
   for (const std::uint64_t line : openings) {
     if (!gives_an_equation(state.verdicts[line])) continue;
     std::string text = written_line_to_expression(state.lines[line].text, state.context.notation);
-    auto letters = equation_letters(text);
-    if (!letters || letters->empty()) continue;
-    given.letters.insert(letters->begin(), letters->end());
-    if (letters->size() >= 2) ++given.relating;
+    const auto equations = equations_letters(text, true);
+    if (!equations) continue;
+    for (const std::set<std::string>& letters : *equations) {
+      given.letters.insert(letters.begin(), letters.end());
+      if (letters.size() >= 2) ++given.relating;
+    }
     given.lines.push_back(line);
     given.texts.push_back(std::move(text));
   }
@@ -134,25 +153,31 @@ Task<Result<std::optional<ItemRef>>> system_item(JudgingState& state, GivenEquat
   co_return item;
 }
 
-// Two threads at least were opened by lines that gave an equation: the
-// test that spares a working of one equation every reading below.
+// Two threads at least were opened by lines that gave an equation, or one
+// by a line joining equations: the test that spares a working of one
+// equation every reading below.
 bool may_hold_a_system(const JudgingState& state) {
-  std::size_t giving = 0;
+  std::optional<std::uint64_t> giving;
   for (const WorkingThread& thread : state.threads) {
     const bool before = thread.opening_line < state.index;
-    if (thread.relation && before && gives_an_equation(state.verdicts[thread.opening_line])) ++giving;
+    if (!thread.relation || !before || !gives_an_equation(state.verdicts[thread.opening_line])) continue;
+    if (giving && *giving != thread.opening_line) return true;
+    giving = thread.opening_line;
   }
-  return giving >= 2;
+  if (!giving) return false;
+  const std::string text = written_line_to_expression(state.lines[*giving].text, state.context.notation);
+  return text.find(kAndSignText) != std::string::npos;
 }
 
 }  // namespace
 
 Task<Result<SystemSoFarAnswer>> judge_against_system_so_far(JudgingState& state) {
   if (!state.relation || state.system_pair || !may_hold_a_system(state)) co_return SystemSoFarAnswer::NoSystem;
-  const auto letters = equation_letters(state.expression);
-  if (!letters || letters->empty()) co_return SystemSoFarAnswer::NoSystem;
+  const auto equation = equations_letters(state.expression, false);
+  if (!equation || equation->front().empty()) co_return SystemSoFarAnswer::NoSystem;
+  const std::set<std::string>& letters = equation->front();
   GivenEquations given = given_equations(state);
-  if (given.relating < 2 || !std::ranges::includes(given.letters, *letters)) {
+  if (given.relating < 2 || !std::ranges::includes(given.letters, letters)) {
     co_return SystemSoFarAnswer::NoSystem;
   }
   auto item = co_await system_item(state, std::move(given));

@@ -1,9 +1,9 @@
 #pragma once
 
 // A system written one equation a line, with no statement that makes it one
-// (x + y + z = 20, then x − y = 2, then z = 6): the equations the working
-// has given so far, taken together, once two of them relate two letters or
-// more. A line in their letters that one of them refutes, or that no
+// (x + y + z = 20, then x − y = 2, then z = 6), or three equations or more
+// on one line: the equations the working has given so far, taken together,
+// once two of them relate two letters or more. A line in their letters that one of them refutes, or that no
 // thread of working took, is judged against all of them at once, never
 // against one of them alone: right when the system implies it, wrong when
 // it refutes it, and otherwise left unjudged, never marked wrong as a step

@@ -71,6 +71,10 @@ TEST(SystemSoFar, ALineIsJudgedAgainstEveryEquationGivenSoFar) {
       {"fr",
        {"2u + 3v = 12", "u − v = 1", "5v = 10", "u = 2"},
        {"given system", "given system", "ok system", "wrong system u=3, v=2"}},
+      // The three written on one line.
+      {"en",
+       {"a + b + c = 12 ∧ a − b = 1 ∧ c = 5", "a + b = 8", "a + b = 7"},
+       {"given system", "wrong system a=4, b=3, c=5", "ok system"}},
       // A letter left free: nothing is decided, and nothing is wrong.
       {"en",
        {"x + y + z = 15", "x − y = 2", "x + y = 12"},
