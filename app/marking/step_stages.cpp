@@ -203,8 +203,8 @@ Task<Result<void>> continue_thread(JudgingState& state) {
     RelationAnswer checked = co_await check_equivalent(state.context, state.threads[thread].latest_item,
                                                         state.expression);
     std::optional<std::size_t> taken_by;
+    // One equation of a system refutes a line the system may imply.
     if (checked.outcome == "refuted" && !system_asked) {
-      // One equation of a system refutes a line the system may imply.
       system_asked = true;
       auto system = co_await judge_against_system_so_far(state);
       if (!system) co_return std::unexpected(std::move(system.error()));

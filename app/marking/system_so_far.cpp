@@ -13,6 +13,7 @@
 #include "app/marking/document_items.h"
 #include "app/marking/document_questions.h"
 #include "app/marking/judging_state.h"
+#include "app/marking/rearranged_lines.h"
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
 #include "app/reading/written_lines.h"
@@ -153,6 +154,17 @@ Task<Result<std::optional<ItemRef>>> system_item(JudgingState& state, GivenEquat
   co_return item;
 }
 
+// The line rearranges the latest line of a thread (x − y = 2, then
+// x = 2 − y): a step of that one equation, judged as such.
+bool rearranges_a_latest_line(const JudgingState& state) {
+  for (const WorkingThread& thread : state.threads) {
+    if (!thread.relation || thread.latest_line >= state.index) continue;
+    const std::string latest = written_line_to_expression(state.lines[thread.latest_line].text, state.context.notation);
+    if (rearranges_terms(latest, state.expression)) return true;
+  }
+  return false;
+}
+
 // Two threads at least were opened by lines that gave an equation, or one
 // by a line joining equations: the test that spares a working of one
 // equation every reading below.
@@ -177,7 +189,7 @@ Task<Result<SystemSoFarAnswer>> judge_against_system_so_far(JudgingState& state)
   if (!equation || equation->front().empty()) co_return SystemSoFarAnswer::NoSystem;
   const std::set<std::string>& letters = equation->front();
   GivenEquations given = given_equations(state);
-  if (given.relating < 2 || !std::ranges::includes(given.letters, letters)) {
+  if (given.relating < 2 || !std::ranges::includes(given.letters, letters) || rearranges_a_latest_line(state)) {
     co_return SystemSoFarAnswer::NoSystem;
   }
   auto item = co_await system_item(state, std::move(given));

@@ -75,6 +75,11 @@ TEST(SystemSoFar, ALineIsJudgedAgainstEveryEquationGivenSoFar) {
       {"en",
        {"a + b + c = 12 ∧ a − b = 1 ∧ c = 5", "a + b = 8", "a + b = 7"},
        {"given system", "wrong system a=4, b=3, c=5", "ok system"}},
+      // A line that rearranges one equation is that equation's step: here
+      // a sign lost in carrying y across.
+      {"en",
+       {"x + y + z = 15", "x − y = 2", "z = 3", "x = 2 − y"},
+       {"given", "unjudged needs_context", "unjudged needs_context", "wrong"}},
       // A letter left free: nothing is decided, and nothing is wrong.
       {"en",
        {"x + y + z = 15", "x − y = 2", "x + y = 12"},
