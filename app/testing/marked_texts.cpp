@@ -29,6 +29,16 @@ nlohmann::json written_lines_of(const std::vector<const char *> &texts) {
   return lines;
 }
 
+nlohmann::json working_lines(const std::vector<const char *> &working,
+                             bool joined) {
+  nlohmann::json lines = nlohmann::json::array();
+  for (const char *text : working) {
+    lines.push_back(
+        nlohmann::json{{"text", text}, {"joined", joined && !lines.empty()}});
+  }
+  return lines;
+}
+
 namespace {
 
 nlohmann::json marked_lines(TestService &test, nlohmann::json lines,
@@ -45,6 +55,15 @@ nlohmann::json marked_lines(TestService &test, nlohmann::json lines,
 
 } // namespace
 
+nlohmann::json mark_on_road(TestService &test,
+                            const std::vector<const char *> &working,
+                            std::string_view notation, bool joined) {
+  nlohmann::json marked = mark_working_on_road(test, working, notation, joined);
+  if (marked.is_null())
+    return nlohmann::json::array();
+  return std::move(marked["lines"]);
+}
+
 nlohmann::json mark_working(TestService &test,
                             const std::vector<const char *> &working,
                             std::string_view notation) {
@@ -54,12 +73,7 @@ nlohmann::json mark_working(TestService &test,
 nlohmann::json mark_working_on_road(TestService &test,
                                     const std::vector<const char *> &working,
                                     std::string_view notation, bool joined) {
-  if (!joined)
-    return mark_working(test, working, notation);
-  nlohmann::json lines = nlohmann::json::array();
-  for (const char *text : working)
-    lines.push_back(nlohmann::json{{"text", text}, {"joined", !lines.empty()}});
-  return marked_lines(test, std::move(lines), notation);
+  return marked_lines(test, working_lines(working, joined), notation);
 }
 
 std::string working_trace(const std::vector<const char *> &working) {

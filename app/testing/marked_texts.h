@@ -23,15 +23,25 @@ nlohmann::json mark_texts(TestService& test, const std::vector<std::string_view>
 // next step of an expression).
 nlohmann::json written_lines_of(const std::vector<const char*>& texts);
 
+// The lines of a working apart (no line joined), or, on the other road,
+// each line after the first joined to the one above, as the lesson checker
+// sends them.
+nlohmann::json working_lines(const std::vector<const char*>& working, bool joined);
+
+// The marks of a working's lines on one road (the lines of
+// mark_working_on_road); on a failure the test fails and the answer is an
+// empty array.
+nlohmann::json mark_on_road(TestService& test, const std::vector<const char*>& working, std::string_view notation,
+                            bool joined);
+
 // The marking of a working's lines (written_lines_of) in the notation; the
 // test fails unless every line has its mark, and on a failure the answer is
 // null.
 nlohmann::json mark_working(TestService& test, const std::vector<const char*>& working, std::string_view notation);
 
-// The marking of a working's lines, none starting with "+", on one of its
-// two roads: apart, as mark_working marks them, or joined, as the lesson
-// checker sends them, every line after the first joined to the one above.
-// The same checks as mark_working.
+// The whole marking of a working's lines (its marks and the root it lost)
+// on one road (working_lines), in the notation, with the same checks as
+// mark_working.
 nlohmann::json mark_working_on_road(TestService& test, const std::vector<const char*>& working,
                                     std::string_view notation, bool joined);
 
