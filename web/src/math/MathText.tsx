@@ -161,8 +161,9 @@ const PLAIN_PART = /^(?:-?[0-9.,{}]+|[A-Za-z])$/;
 const RAISED_FRACTION = /\^\{(-\s*)?\\frac\{([^{}]*(?:\{[^{}]*\}[^{}]*)*)\}\{([^{}]*(?:\{[^{}]*\}[^{}]*)*)\}\}/g;
 
 // The LaTeX with every power that is exactly one fraction (y^{\frac{2}{3}})
-// written with a slash (y^{2/3}): KaTeX stacks a fraction with its
-// denominator first, which is not the order in which the line reads.
+// written with a slash (y^{2/3}): KaTeX writes a stacked fraction's
+// denominator before its numerator, so the text a control shows would not
+// read as its name does.
 export function slashRaisedFractions(latex: string): string {
   const part = (text: string) => (PLAIN_PART.test(text) ? text : `(${text})`);
   return latex.replace(
