@@ -12,11 +12,16 @@
 // ⋯ → History then lists the kept step and the accepted item. The working
 // continues from the kept statement, which also becomes an assumption of
 // the item; a step refuted from it, its check opened from another item's
-// Working, names its letter and no identifier. Last, a working is marked
+// Working, names its letter and no identifier; a step after it that the
+// exact arithmetic cannot weigh, wrong or right, is told it may be either.
+// Last, a working is marked
 // line by line through mark_lines, and
 // nothing of the marker's scratch notebook shows; book_work names the move
 // between two lines of working, and no tutor request is pending.
 import { documentOf, focusedName, ipc, openLatestNotebook, reviewStatements, runWalk, step, until } from './harness.mjs';
+
+// What a check the exact arithmetic could not weigh adds to its reason.
+const WEIGHING_LIMIT = "Kelvra can't weigh this exactly yet, so it could not check the step: that is its limit, and the step may be right or wrong.";
 
 async function storedView(page, token) {
   return (await documentOf(page, token)).view.mathDocument;
@@ -206,6 +211,18 @@ runWalk('working view', 'kelvra-working-view-', 'notebook', async ({ page, folde
   await fromOther.getByText('At x=2, the premise holds and the conclusion does not hold', { exact: true }).waitFor();
   const evidence = await fromOther.locator('.working-evidence').allTextContents();
   if (evidence.some((text) => /[0-9a-f]{8}-[0-9a-f]{4}|:x=/.test(text))) throw new Error(`the check shows an identifier: ${JSON.stringify(evidence)}`);
+
+  step('a step the exact arithmetic cannot weigh, wrong or right, is said to be Kelvra\'s limit and to be right or wrong, never no mistake');
+  // After 3y = 6, ln(y) = ln(3) is wrong and ln(y) = ln(2) right.
+  for (const [statement, count] of [['ln(y) = ln(3)', 4], ['ln(y) = ln(2)', 5]]) {
+    await stage.getByRole('textbox', { name: 'Next statement' }).fill(statement);
+    await stage.getByRole('button', { name: 'Keep and check step' }).click();
+    await stage.getByText(`${count} saved attempts`).waitFor();
+    const limited = await inspectKept(stage, statement);
+    await limited.locator('.working-outcome').getByText('Check unavailable', { exact: true }).waitFor();
+    await limited.getByText(WEIGHING_LIMIT, { exact: true }).waitFor();
+    if (/not a mistake|may well/.test((await limited.textContent()) ?? '')) throw new Error(`the check of ${statement} says it is no mistake`);
+  }
 
   step('mark_lines judges a working in a scratch notebook of its own');
   const marked = await ipc(page, token, 'mark_lines', {
