@@ -270,7 +270,10 @@ function experimentPart(
   }
   const lead = w.tried(valueSegment(tried));
   const condition = conditionExperiment(line);
-  if (condition) return { part: 'experiment', title, parts: [...lead, ...w.conditionFails(number, valueSegment(condition.written), valueSegment(condition.at))] };
+  if (condition) {
+    const fails = w.conditionFails(number, valueSegment(condition.written), valueSegment(condition.at));
+    return { part: 'experiment', title, parts: [...lead, ...fails] };
+  }
   const above = holdsAt(witness.above);
   const here = holdsAt(witness.here);
   const solves =
