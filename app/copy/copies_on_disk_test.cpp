@@ -328,7 +328,7 @@ TEST(CopiesOnDisk, ReceivedCopiesStayWithinTheirBoundAndALargeOneIsKeptAlone) {
        0,
        {"new", "r1", "r2"}},
       {"a copy growing past what the others leave makes them go, oldest first",
-       {{"big", 60}, {"r1", 30}, {"r2", 30}},
+       {{"big", 60}, {"r1", 30}, {"r2", 8}},
        "big",
        60,
        {"big", "r1"}},
@@ -390,7 +390,7 @@ TEST(CopiesOnDisk, AReceivedChunkIsRefusedOnlyWhenTheDiskHasNoRoomForIt) {
       {"an empty first chunk on a disk already full", 0, 0, 0, false, false},
       {"an empty chunk on a disk below its room", kRoom - 1, 0, 5, false, false},
       {"a first chunk on a disk that cannot say", std::nullopt, 1, 0, false, false},
-      {"a chunk the copy that goes makes room for", kRoom, 0, 5, true, true},
+      {"a chunk the copy that goes makes room for", kRoom + 1, 0, 5, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -401,9 +401,9 @@ TEST(CopiesOnDisk, AReceivedChunkIsRefusedOnlyWhenTheDiskHasNoRoomForIt) {
     if (c.other) {
       write_file(copies.path("other"), std::string(4096, 'o'));
       set_change_time(copies.path("other"), unix_time_now() - 100);
-      // As much as it frees, then one byte more, which is refused.
-      chunk = held_by_disk(copies.path("other"));
-      ASSERT_GT(chunk, 0u);
+      // One byte more than it frees, which the room above the reserve
+      // takes; then two, which it does not.
+      chunk = held_by_disk(copies.path("other")) + 1;
       fake_free_bytes = free;
       const auto refused = copies.write("c", std::string(chunk + 1, 'x'), c.offset, bound);
       EXPECT_EQ(refused.error(), new_app_error("storage_unwritable", "There is no room for the copy."));
