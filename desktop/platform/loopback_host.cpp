@@ -185,9 +185,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // has passed: true when it did.
   bool close_if_waiting(Clock::time_point now);
   // Which connection gives its place, or its held refusal, first: the
-  // lowest order, and of one order the one waiting since longest.
+  // lowest order, then the one that has answered fewest calls (a page keeps
+  // its connections and calls on them again and again), then the one
+  // waiting since longest.
   struct Standing {
     int order = 0;
+    std::size_t answered = 0;
     Clock::time_point since{};
     friend auto operator<=>(const Standing&, const Standing&) = default;
   };
@@ -247,8 +250,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // The call whose page's going the socket's wait watches for; 0 once it
   // is answered (an earlier call's wait may still be pending).
   std::uint64_t watched_call_ = 0;    // guarded by mutex_
-  // An answer has been written whole on it (a page's kept connection).
-  bool served_ = false;               // guarded by mutex_
+  // The answers written whole on it (a page's kept connection has many).
+  std::size_t answered_ = 0;          // guarded by mutex_
   // Held with a refusal: its client has sent bytes since, or before it.
   bool heard_ = false;                // guarded by mutex_
   // The bytes of the answer being written, counted in the host's held
@@ -487,7 +490,7 @@ void Connection::after_answer_locked(beast::error_code error) {
   response_.reset();
   if (answer_bytes_ > 0) host_.release_answer(std::exchange(answer_bytes_, 0));
   if (phase_ == Phase::Closed) return;
-  served_ = true;
+  ++answered_;
   if (error || !keep_alive) {
     close_locked();
     return;
@@ -564,17 +567,17 @@ bool Connection::request_arrived_unread_locked() {
 
 std::optional<Connection::Standing> Connection::place_standing() {
   const std::scoped_lock lock(mutex_);
-  if (phase_ == Phase::Writing) return Standing{3, deadline_};
+  if (phase_ == Phase::Writing) return Standing{3, answered_, deadline_};
   if (phase_ != Phase::Reading || request_arrived_unread_locked()) return std::nullopt;
   const bool begun = buffer_.size() > 0 || (parser_ && parser_->got_some());
-  return Standing{begun ? 2 : served_ ? 1 : 0, deadline_};
+  return Standing{begun ? 2 : answered_ > 0 ? 1 : 0, answered_, deadline_};
 }
 
 std::optional<Connection::Standing> Connection::refusal_standing() {
   const std::scoped_lock lock(mutex_);
   if (phase_ != Phase::Refused) return std::nullopt;
   if (!heard_ && request_arrived_unread_locked()) heard_ = true;
-  return Standing{heard_ ? 1 : served_ ? 2 : 0, deadline_};
+  return Standing{heard_ ? 1 : answered_ > 0 ? 2 : 0, answered_, deadline_};
 }
 
 Connection::GiveWay Connection::give_way(Clock::time_point now, bool free_descriptor) {
@@ -826,6 +829,9 @@ bool LoopbackHost::make_room(bool free_descriptor) {
     if (const auto standing = open->place_standing(); standing && (!best || *standing < *best)) {
       best = standing;
       first = it;
+      // Of those never sent a byte, the one taken first has waited longest,
+      // and none goes before it.
+      if (standing->order == 0) break;
     }
   }
   if (first == connections_.end()) return false;

@@ -592,6 +592,31 @@ TEST_F(LoopbackHostTest, UnderAFloodEveryCallIsAnsweredOrRefusedWithTheReasonAnd
   for (auto& socket : flood) socket.close(error);
 }
 
+// Every place held by connections that wait after their calls: the one
+// that gives way to a newcomer is one that made a single call, not the
+// page's kept connection, which has answered call after call, though it has
+// waited longer since its last.
+TEST_F(LoopbackHostTest, APagesKeptConnectionOutlastsConnectionsThatMadeOneCall) {
+  constexpr rlim_t kLowLimit = 128;
+  const std::size_t places = connection_bounds(kLowLimit).open;
+  {
+    NoFreeDescriptors limit(kLowLimit);
+    ASSERT_TRUE(limit.lowered());
+    start();
+  }
+  Client kept(port_);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(kept.exchange(request(http::verb::post, "/ipc/echo", "{}")).body(), "{}");
+  std::vector<std::unique_ptr<Client>> once;
+  for (std::size_t i = 0; i + 1 < places; ++i) {
+    once.push_back(std::make_unique<Client>(port_));
+    EXPECT_EQ(once.back()->exchange(request(http::verb::post, "/ipc/echo", "{}")).body(), "{}");
+  }
+  Client window(port_);
+  EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":1})")).body(), R"({"args":1})");
+  EXPECT_EQ(kept.exchange(request(http::verb::post, "/ipc/echo", R"({"args":2})")).body(), R"({"args":2})");
+  expect_no_place_refusal(once.front()->receive());
+}
+
 // A caller that never reads its answer holds its place no longer than the
 // answer's deadline on the host's clock: then the answer is dropped and the
 // place given back, while an answer still within its deadline is written
