@@ -163,6 +163,8 @@ class LoopbackHostTest : public ::testing::Test {
 
   void TearDown() override {
     if (!thread_.joinable()) return;
+    // A host's thread still held in a call is let go, so that it can end.
+    let_go();
     allow_exit_ = true;
     host_->request_exit(0);
     thread_.join();
@@ -189,7 +191,7 @@ class LoopbackHostTest : public ::testing::Test {
     }
     if (request.name == "hold") {
       holding_.set_value();
-      let_go_.get_future().wait();
+      let_go_future_.wait();
       respond(std::string("{}"));
       return true;
     }
@@ -224,6 +226,11 @@ class LoopbackHostTest : public ::testing::Test {
       request.prepare_payload();
     }
     return request;
+  }
+
+  // Lets a "hold" call go on (once).
+  void let_go() {
+    std::call_once(let_go_once_, [this] { let_go_.set_value(); });
   }
 
   // The host's clock, moved on by the test.
@@ -288,6 +295,8 @@ class LoopbackHostTest : public ::testing::Test {
   std::atomic<int> large_answers_ = 0;
   std::promise<void> holding_;
   std::promise<void> let_go_;
+  std::shared_future<void> let_go_future_ = let_go_.get_future().share();
+  std::once_flag let_go_once_;
   // Far more than a socket takes before its client reads.
   static constexpr std::size_t kLargeAnswerBytes = std::size_t{4} << 20;
 };
@@ -695,7 +704,7 @@ TEST_F(LoopbackHostTest, ACallAlreadySentIsAnsweredWhenANewcomerNeedsItsPlace) {
     waiting[i]->send(request(http::verb::post, "/ipc/echo", "{\"args\":" + std::to_string(i) + "}"));
   }
   http::write(newcomer, request(http::verb::post, "/ipc/echo", R"({"args":"new"})"));
-  let_go_.set_value();
+  let_go();
   for (std::size_t i = 0; i < waiting.size(); ++i) {
     SCOPED_TRACE(i);
     const Response answer = waiting[i]->receive();
