@@ -58,9 +58,12 @@ inline constexpr std::chrono::milliseconds kOpenerReapInterval{500};
 inline constexpr std::chrono::milliseconds kRequestHeaderDeadline{10'000};
 inline constexpr std::chrono::milliseconds kRequestBodyDeadline{60'000};
 // The connections held open at once. A browser keeps a handful to one
-// host; when a flood fills them, the one waiting longest for its request
-// makes room for the newcomer, so the window's own calls still get in, and
-// is answered the refusal below should its request still come.
+// host; when a flood fills them, one waiting for its request makes room for
+// the newcomer (the longest waiting of those never used, else of those that
+// answered fewest calls, so a page's kept connection goes last), so the
+// window's own calls still get in, and is answered the refusal below
+// should its request still come. One whose request has arrived unread
+// never gives way; one whose answer waits to be taken gives way last.
 // Held below what the process may open (see connection_bounds), since the
 // store, the archive and the copies need descriptors too.
 inline constexpr std::size_t kMaxOpenConnections = 256;
