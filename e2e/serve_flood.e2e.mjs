@@ -9,6 +9,9 @@
 //   keeps its streams' bound, closing the oldest, and answers the page;
 // - a fast flood of idle connections while the page calls: every call is
 //   answered, or refused with a status and the reason;
+// - callers that never read their answers, more than the host holds, take
+//   no place for good: a cancel whose long request id the answer would give
+//   back, and the page's largest script; the page is answered beside them;
 // - heavy markings whose connections close free their permits: a later
 //   marking that needs one is answered long before it would be behind the
 //   same markings whose pages stayed;
@@ -46,6 +49,10 @@ const HEAVY_CALLS = 12;
 const HEAVY_LINES = 100;
 // Copies made and killed at most, until one is killed before it ends.
 const KILL_ROUNDS = 5;
+// Callers that never read, more than the host holds, and the request id
+// each cancel sends: far longer than an id, and than a socket takes.
+const NEVER_READING = 256 + 4;
+const LONG_REQUEST_ID_BYTES = 6 << 20;
 
 function withTimeout(promise, ms, what) {
   let timer;
@@ -118,6 +125,19 @@ function idleConnection(port, half) {
     const socket = net.connect(port, '127.0.0.1', () => {
       if (half) socket.write(half);
       resolve(socket);
+    });
+    socket.on('error', () => {});
+    socket.once('error', reject);
+  });
+}
+
+// Opens a connection that sends `text` and never reads what comes back;
+// resolves once the text is sent.
+function neverReading(port, text) {
+  return new Promise((resolve, reject) => {
+    const socket = net.connect(port, '127.0.0.1', () => {
+      socket.pause();
+      socket.write(text, () => resolve(socket));
     });
     socket.on('error', () => {});
     socket.once('error', reject);
@@ -271,6 +291,51 @@ const scenarios = {
       }
     } finally {
       for (const socket of flood) socket.destroy();
+      await stopProgram(program.child);
+    }
+  },
+
+  async 'callers that never read their answers leave the page answered'(folders) {
+    const program = await startProgram(folders);
+    const held = [];
+    const pageAnswered = async () => {
+      for (let i = 0; i < 3; ++i) {
+        const listed = await answered(folders, program.port, 'list_page_markings', {});
+        if (!Array.isArray(listed)) throw new Error(`list_page_markings answered ${JSON.stringify(listed)}`);
+      }
+    };
+    try {
+      await answered(folders, program.port, 'list_page_markings', {});
+      const head = (verb, path, length) =>
+        `${verb} ${path} HTTP/1.1\r\nHost: 127.0.0.1:${program.port}\r\nX-Kelvra-Token: ${folders.token}\r\n` +
+        (length === undefined ? '\r\n' : `Content-Type: application/json\r\nContent-Length: ${length}\r\n\r\n`);
+      const body = JSON.stringify({ args: { notebookId: 'nb', requestId: 'r'.repeat(LONG_REQUEST_ID_BYTES) } });
+      const cancel = head('POST', '/ipc/cancel_math_operation', Buffer.byteLength(body)) + body;
+      step(`${NEVER_READING} callers that never read the answer to a cancel of a long request id`);
+      for (let i = 0; i < NEVER_READING; ++i) held.push(await withTimeout(neverReading(program.port, cancel), STEP_TIMEOUT_MS, 'a cancel sent'));
+      await pageAnswered();
+      // The page's largest script, which the host must write whole: of the
+      // entry script and the scripts it names.
+      const read = async (path) => {
+        const got = await fetch(`http://127.0.0.1:${program.port}${path}`, { headers: { 'X-Kelvra-Token': folders.token } });
+        return got.text();
+      };
+      const entry = /src="\.?(\/[^"]+\.js)"/.exec(await read('/'))?.[1];
+      if (!entry) throw new Error('the entry page names no script');
+      const folder = entry.slice(0, entry.lastIndexOf('/') + 1);
+      const named = [...(await read(entry)).matchAll(/"\.\/([\w.-]+\.js)"/g)].map((match) => folder + match[1]);
+      let largest = { path: null, size: -1 };
+      for (const path of new Set([entry, ...named])) {
+        const size = Buffer.byteLength(await read(path));
+        if (size > largest.size) largest = { path, size };
+      }
+      step(`${NEVER_READING} callers that never read ${largest.path} (${largest.size} bytes)`);
+      for (const socket of held.splice(0)) socket.destroy();
+      const get = head('GET', largest.path);
+      for (let i = 0; i < NEVER_READING; ++i) held.push(await withTimeout(neverReading(program.port, get), STEP_TIMEOUT_MS, 'a script asked for'));
+      await pageAnswered();
+    } finally {
+      for (const socket of held) socket.destroy();
       await stopProgram(program.child);
     }
   },

@@ -108,6 +108,10 @@ Task<CommandAnswer> cancel_math_operation_arm(ServiceHandle service, std::string
   if (!notebook_id) co_return std::unexpected(std::move(notebook_id.error()));
   auto request_id = require_text_field(args, "requestId");
   if (!request_id) co_return std::unexpected(std::move(request_id.error()));
+  // The answer gives the id back, so it is held to the ids the window makes:
+  // an id of any length would make the answer as long, for a caller that
+  // need never read it.
+  if (auto valid = validate_record_id(*request_id); !valid) co_return std::unexpected(std::move(valid.error()));
   co_return cancel_math_operation_command(*service, *notebook_id, std::move(*request_id));
 }
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/marking/document_questions.h"
 #include "app/marking/witness_report.h"
 #include "app/operations/equation_comparison.h"
 #include "core/budget.h"
@@ -20,8 +21,10 @@ std::optional<ReducedAnswer> judge_answer_by_reduction(const core::ScalarItem& e
   if (std::holds_alternative<core::line_comparison::Equivalent>(**compared)) return ReducedAnswer{true, std::nullopt};
   const auto* differs = std::get_if<core::line_comparison::Differs>(&**compared);
   if (differs == nullptr) return std::nullopt;
-  const nlohmann::json witness = equation_comparison_witness(*differs->witness).second;
-  return ReducedAnswer{false, read_witness_report(witness, nullptr, nullptr)};
+  // The witness as the check of two lines records it.
+  OperationRecord record;
+  record_refuted_comparison(record, *differs->witness);
+  return ReducedAnswer{false, read_witness_report(witness_of(&record), nullptr, nullptr)};
 }
 
 }  // namespace kelvra::app

@@ -386,9 +386,12 @@ const Assignment* assignment_outside(const core::LetterCondition& condition,
   return nullptr;
 }
 
-// The slip of a value the condition leaves out and a line keeps.
-nlohmann::json condition_slip(const std::string& letter, const GivenValue& value) {
-  nlohmann::json values{{"excluded", value_text(value)},
+// The slip of a value the condition leaves out and a line keeps, with the
+// condition as it was read, so that an explanation can show it failing at
+// that value.
+nlohmann::json condition_slip(const std::string& letter, const GivenValue& value, const std::string& condition) {
+  nlohmann::json values{{"condition", condition},
+                        {"excluded", value_text(value)},
                         {"letter", std::string(core::symbol_display_name(letter))},
                         {"why", std::string(kConditionWhy)}};
   return nlohmann::json{{"kind", core::slip_code(core::Slip::ExcludedKept)}, {"values", std::move(values)}};
@@ -615,7 +618,7 @@ void check_values_by_substitution(JudgingState& state) {
   if (outside != nullptr) {
     mark.verdict = "wrong";
     mark.witness = substitution_witness(lines.front().item, *here, *outside, Weighed{Fit::holds, false, std::nullopt});
-    mark.slip = condition_slip(condition->letter, outside->at(condition->letter));
+    mark.slip = condition_slip(condition->letter, outside->at(condition->letter), *state.context.statement_in_force);
   } else if (outcome.failed) {
     mark.verdict = "wrong";
     const Assignment& failing = (*assignments)[outcome.failed->second];
@@ -1020,7 +1023,7 @@ std::optional<nlohmann::json> excluded_by_condition(const std::optional<std::str
   if (!value || !here) return std::nullopt;
   const Assignment at{{condition->letter, GivenValue{core::make_rational(*value), *value}}};
   if (item_fit(*here, at).fit != Fit::holds || assignment_outside(*condition, {at}) == nullptr) return std::nullopt;
-  return condition_slip(condition->letter, at.begin()->second);
+  return condition_slip(condition->letter, at.begin()->second, *statement);
 }
 
 void clear_rejected_excluded_values(JudgingState& state) {

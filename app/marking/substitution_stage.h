@@ -112,7 +112,8 @@ inline constexpr std::string_view kConditionWhy = "condition";
 // The "excluded-kept" slip of a line refuted within a condition on its letter
 // (the statement in force, as core::read_letter_condition reads it) at a
 // value the line holds at and the condition excludes: {"kind", "values"
-// {"excluded", "letter", "why": "condition"}}. None for any other
+// {"condition" (the statement), "excluded", "letter", "why": "condition"}}.
+// None for any other
 // refutation, or when no such condition is in force.
 std::optional<nlohmann::json> excluded_by_condition(const std::optional<std::string>& statement,
                                                     std::string_view expression, const WitnessReport& witness);

@@ -72,8 +72,7 @@ nlohmann::json equation_comparison_values_witness(const core::line_witness::Valu
   };
 }
 
-}  // namespace
-
+// The method and the witness of a refuted comparison.
 std::pair<std::string_view, nlohmann::json> equation_comparison_witness(const core::LineWitness& witness) {
   if (const auto* values = std::get_if<core::line_witness::Values>(&witness)) {
     return {"counterexample", equation_comparison_values_witness(*values)};
@@ -97,6 +96,13 @@ std::pair<std::string_view, nlohmann::json> equation_comparison_witness(const co
                          {"solves", equation_comparison_solves(outside.previous_solves)}};
   if (outside.interval_latex) written["outside"] = *outside.interval_latex;
   return {method, std::move(written)};
+}
+
+}  // namespace
+
+void record_refuted_comparison(OperationRecord& record, const core::LineWitness& witness) {
+  auto [method, written] = equation_comparison_witness(witness);
+  set_refuted_answer(record, "The proposed equivalence", std::string(method), std::move(written));
 }
 
 Result<bool> compare_equations_without_evaluation(const Item& item, const Context& context,
@@ -177,9 +183,8 @@ Result<bool> compare_equations_without_evaluation(const Item& item, const Contex
     return true;
   }
   if (const auto* differs = std::get_if<core::line_comparison::Differs>(&*comparison)) {
-    auto [method, witness] = equation_comparison_witness(*differs->witness);
     record.diagnostic.reset();
-    set_refuted_answer(record, "The proposed equivalence", std::string(method), std::move(witness));
+    record_refuted_comparison(record, *differs->witness);
     return true;
   }
   const auto& unavailable = std::get<core::line_comparison::Unavailable>(*comparison);

@@ -6,11 +6,6 @@
 // conclusion is shown by values where the two differ or by a solution one
 // has and the other lacks.
 
-#include <string_view>
-#include <utility>
-
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
 #include "app/operations/identity_checks.h"
@@ -35,9 +30,10 @@ Result<bool> compare_equations_without_evaluation(const Item& item, const Contex
                                                   const IdentityArguments& arguments, OperationRecord& record,
                                                   const core::Notation& notation);
 
-// The method ("counterexample", or "exactSolutionSetComparison" for a root
-// or a solution one line has and the other lacks) and the witness object of
-// a refuted comparison, as the check's record writes them.
-std::pair<std::string_view, nlohmann::json> equation_comparison_witness(const core::LineWitness& witness);
+// The record of a comparison that refuted the proposed equivalence, as the
+// check writes it: outcome "refuted", the method ("counterexample", or
+// "exactSolutionSetComparison" for a root or a solution one line has and the
+// other lacks) and the witness.
+void record_refuted_comparison(OperationRecord& record, const core::LineWitness& witness);
 
 }  // namespace kelvra::app

@@ -13,6 +13,7 @@
 #include "app/commands/command_runner.h"
 #include "app/commands/service_entry.h"
 #include "app/service/computation.h"
+#include "app/store/receipts.h"
 #include "app/store/requests.h"
 #include "app/testing/held_wait_clock.h"
 #include "app/testing/service_fixture.h"
@@ -97,6 +98,17 @@ TEST(NotebookServiceTest, CancelMathOperationSetsOnlyARegisteredFlag) {
   EXPECT_TRUE(flag->load());
   // The notebook is asked for first, even when both are missing.
   expect_error(test.run("cancel_math_operation", json::object()), "invalid_request", "Missing notebookId.");
+  // The answer echoes the id, so only a record id is taken: none of any
+  // length or bytes is given back.
+  const std::string longest(kRecordIdMaxLength, 'r');
+  EXPECT_EQ(test.run("cancel_math_operation", {{"notebookId", "nb"}, {"requestId", longest}}).value(),
+            (json{{"canceled", false}, {"requestId", longest}}));
+  for (const std::string& bad : {longest + "r", std::string(6 << 20, 'r'), std::string(), std::string("r:1"),
+                                 std::string("r\n")}) {
+    SCOPED_TRACE(bad.size());
+    expect_error(test.run("cancel_math_operation", {{"notebookId", "nb"}, {"requestId", bad}}), "invalid_request",
+                 "The record identifier is invalid.");
+  }
 }
 
 TEST(NotebookServiceTest, ExitMarksTrackedRequestsInterruptedByTheStop) {

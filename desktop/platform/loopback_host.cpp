@@ -181,14 +181,35 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void close();
 
   // On the host's thread. Closes the connection when it waits for a request
-  // (or holds a refusal) and its deadline has passed: true when it did.
+  // (holds a refusal, or waits for its answer to be taken) and its deadline
+  // has passed: true when it did.
   bool close_if_waiting(Clock::time_point now);
+  // Which connection gives its place, or its held refusal, first: the
+  // lowest order, then the one that has answered fewest calls (a page keeps
+  // its connections and calls on them again and again), then the one
+  // waiting since longest.
+  struct Standing {
+    int order = 0;
+    std::size_t answered = 0;
+    Clock::time_point since{};
+    friend auto operator<=>(const Standing&, const Standing&) = default;
+  };
+  // On the host's thread. Where the connection stands to give its place:
+  // none when it cannot (it works on a call, listens, or its request has
+  // arrived unread). First one that has never been sent a byte, then one
+  // answered before that waits silent, then one part of whose request has
+  // come, last one whose answer waits to be taken.
+  std::optional<Standing> place_standing();
+  // On the host's thread, for a held refusal: where it stands to be let go
+  // (see kMaxRefusedConnections); none once closed.
+  std::optional<Standing> refusal_standing();
   // What became of a connection asked to give its place to a newcomer.
   enum class GiveWay { Kept, Closed, Refused };
-  // On the host's thread. A connection that waits for a request, and whose
-  // request has not already arrived unread, gives way: refused, so that a
-  // request its client is about to send reads the refusal rather than a
-  // reset, or closed when `free_descriptor` asks for its descriptor at once.
+  // On the host's thread, for one that has a standing: a connection that
+  // waits for a request gives way refused, so that a request its client is
+  // about to send reads the refusal rather than a reset, or closed when
+  // `free_descriptor` asks for its descriptor at once. One whose answer
+  // waits to be taken is closed.
   GiveWay give_way(Clock::time_point now, bool free_descriptor);
   // Answers the refusal of a call with no place at once, whatever its
   // request, and holds the connection until the client closes it or
@@ -201,7 +222,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool closed();
 
  private:
-  enum class Phase { Reading, Busy, Listening, Refused, Closed };
+  // Writing: an answer the socket could not take at once is being written.
+  enum class Phase { Reading, Busy, Writing, Listening, Refused, Closed };
 
   void read_request_locked();
   bool refuse_locked(Clock::time_point now);
@@ -211,6 +233,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void answer_locked(Response response);
   void after_answer_locked(beast::error_code error);
   void close_locked();
+  // Its request is there, only not yet read: it is about to be answered.
+  bool request_arrived_unread_locked();
+  // Reads and drops what the client sent and we have not read, at most
+  // kMaxDrainedBytes, so that closing does not reset the connection.
+  void drain_locked();
   void write_next();
 
   // Held while a thread other than the host's works the socket (an answer
@@ -223,6 +250,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // The call whose page's going the socket's wait watches for; 0 once it
   // is answered (an earlier call's wait may still be pending).
   std::uint64_t watched_call_ = 0;    // guarded by mutex_
+  // The answers written whole on it (a page's kept connection has many).
+  std::size_t answered_ = 0;          // guarded by mutex_
+  // Held with a refusal: its client has sent bytes since, or before it.
+  bool heard_ = false;                // guarded by mutex_
+  // The bytes of the answer being written, counted in the host's held
+  // answers until it is written or the connection closes.
+  std::size_t answer_bytes_ = 0;      // guarded by mutex_
 
   LoopbackHost& host_;
   tcp::socket socket_;
@@ -264,6 +298,16 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
   void abandon_call(std::uint64_t id);
   std::chrono::milliseconds header_deadline() const { return options_.header_deadline; }
   std::chrono::milliseconds body_deadline() const { return options_.body_deadline; }
+  std::chrono::milliseconds answer_deadline() const { return options_.answer_deadline; }
+  std::chrono::milliseconds refusal_linger() const { return options_.refusal_linger; }
+  // The time on the host's clock.
+  Clock::time_point now() const { return options_.clock ? options_.clock() : Clock::now(); }
+  // From any thread: an answer of `bytes` waits to be taken until
+  // `deadline`; the host's thread looks at it then, and lets the answers
+  // waiting longest go once they hold more than kMaxHeldAnswerBytes.
+  void hold_answer(std::size_t bytes, Clock::time_point deadline);
+  // From any thread: an answer held is written or dropped.
+  void release_answer(std::size_t bytes) { held_answer_bytes_ -= bytes; }
   // On the host's thread: looks at the waiting connections no later than
   // `when`.
   void sweep_by(Clock::time_point when);
@@ -280,7 +324,12 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
   void accept_next();
   void take_connection(tcp::socket socket);
   bool make_room(bool free_descriptor);
+  // Closes the held refusal that goes first; false when none is held.
+  bool let_go_of_refusal();
   void hold_refused(const std::shared_ptr<Connection>& connection);
+  // Closes the answers waiting longest while the held answers are over
+  // their bound, but the last.
+  void let_go_of_answers();
   void sweep();
   void wait_for_signal();
   void keep_events_alive();
@@ -338,6 +387,8 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
   // one goes through this thread's queue behind it instead, so an event
   // still reaches the page before the answer of the command that sent it.
   std::atomic<std::size_t> events_in_flight_ = 0;
+  // The bytes of the answers waiting to be taken (see hold_answer).
+  std::atomic<std::size_t> held_answer_bytes_ = 0;
   std::uint64_t next_call_ = 1;
   // Oldest first: a stream over the bound closes the first.
   std::deque<std::shared_ptr<Connection>> listeners_;
@@ -356,7 +407,7 @@ void Connection::read_request() {
 void Connection::read_request_locked() {
   if (phase_ == Phase::Closed) return;
   phase_ = Phase::Reading;
-  deadline_ = Clock::now() + host_.header_deadline();
+  deadline_ = host_.now() + host_.header_deadline();
   parser_.emplace();
   parser_->body_limit(kMaxRequestBodyBytes);
   http::async_read_header(
@@ -370,7 +421,7 @@ void Connection::on_header(beast::error_code error) {
   {
     const std::scoped_lock lock(mutex_);
     if (phase_ != Phase::Reading) return;
-    deadline_ = Clock::now() + host_.body_deadline();
+    deadline_ = host_.now() + host_.body_deadline();
     deadline = deadline_;
   }
   host_.sweep_by(deadline);
@@ -387,7 +438,7 @@ void Connection::on_read(beast::error_code error) {
   }
   // Once answered, the connection waits for its next request again, no
   // later than a header deadline from now.
-  host_.sweep_by(Clock::now() + host_.header_deadline());
+  host_.sweep_by(host_.now() + host_.header_deadline());
   if (error == http::error::body_limit || error == http::error::header_limit) {
     // The rest of the request is not read, so the connection cannot go on.
     answer(empty_response(http::status::payload_too_large, 11, false));
@@ -418,6 +469,12 @@ void Connection::answer_locked(Response response) {
   beast::error_code error;
   while (!error && !serializer_->is_done()) http::write_some(socket_, *serializer_, error);
   if (error == asio::error::would_block) {
+    // The rest waits for the caller to take it, within its deadline.
+    phase_ = Phase::Writing;
+    deadline_ = host_.now() + host_.answer_deadline();
+    // What the answer holds, not only what it says.
+    answer_bytes_ = response_->body().capacity();
+    host_.hold_answer(answer_bytes_, deadline_);
     http::async_write(socket_, *serializer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
       const std::scoped_lock lock(self->mutex_);
       self->after_answer_locked(error);
@@ -431,6 +488,9 @@ void Connection::after_answer_locked(beast::error_code error) {
   const bool keep_alive = response_->keep_alive();
   serializer_.reset();
   response_.reset();
+  if (answer_bytes_ > 0) host_.release_answer(std::exchange(answer_bytes_, 0));
+  if (phase_ == Phase::Closed) return;
+  ++answered_;
   if (error || !keep_alive) {
     close_locked();
     return;
@@ -493,17 +553,40 @@ void Connection::watch_while_answered(std::uint64_t id) {
 
 bool Connection::close_if_waiting(Clock::time_point now) {
   const std::scoped_lock lock(mutex_);
-  if ((phase_ != Phase::Reading && phase_ != Phase::Refused) || now < deadline_) return false;
+  if ((phase_ != Phase::Reading && phase_ != Phase::Refused && phase_ != Phase::Writing) || now < deadline_) {
+    return false;
+  }
   close_locked();
   return true;
 }
 
+bool Connection::request_arrived_unread_locked() {
+  beast::error_code error;
+  return socket_.available(error) > 0 && !error;
+}
+
+std::optional<Connection::Standing> Connection::place_standing() {
+  const std::scoped_lock lock(mutex_);
+  if (phase_ == Phase::Writing) return Standing{3, answered_, deadline_};
+  if (phase_ != Phase::Reading || request_arrived_unread_locked()) return std::nullopt;
+  const bool begun = buffer_.size() > 0 || (parser_ && parser_->got_some());
+  return Standing{begun ? 2 : answered_ > 0 ? 1 : 0, answered_, deadline_};
+}
+
+std::optional<Connection::Standing> Connection::refusal_standing() {
+  const std::scoped_lock lock(mutex_);
+  if (phase_ != Phase::Refused) return std::nullopt;
+  if (!heard_ && request_arrived_unread_locked()) heard_ = true;
+  return Standing{heard_ ? 1 : answered_ > 0 ? 2 : 0, answered_, deadline_};
+}
+
 Connection::GiveWay Connection::give_way(Clock::time_point now, bool free_descriptor) {
   const std::scoped_lock lock(mutex_);
+  if (phase_ == Phase::Writing) {
+    close_locked();
+    return GiveWay::Closed;
+  }
   if (phase_ != Phase::Reading) return GiveWay::Kept;
-  beast::error_code error;
-  // Its request is there, only not yet read: it is about to be answered.
-  if (socket_.available(error) > 0 && !error) return GiveWay::Kept;
   if (free_descriptor) {
     close_locked();
     return GiveWay::Closed;
@@ -541,7 +624,9 @@ bool Connection::refuse_locked(Clock::time_point now) {
   // reset may reach it before the refusal is read.
   socket_.shutdown(tcp::socket::shutdown_send, error);
   phase_ = Phase::Refused;
-  deadline_ = now + kRefusalLinger;
+  deadline_ = now + host_.refusal_linger();
+  // Part of a request read before the refusal counts as heard.
+  heard_ = buffer_.size() > 0 || (parser_ && parser_->got_some());
   linger_locked();
   return true;
 }
@@ -555,6 +640,7 @@ void Connection::linger_locked() {
       self->close_locked();
       return;
     }
+    self->heard_ = true;
     self->linger_locked();
   });
 }
@@ -562,7 +648,7 @@ void Connection::linger_locked() {
 std::optional<Clock::time_point> Connection::waiting_until(bool& busy) {
   const std::scoped_lock lock(mutex_);
   busy = phase_ == Phase::Busy;
-  if (phase_ == Phase::Reading || phase_ == Phase::Refused) return deadline_;
+  if (phase_ == Phase::Reading || phase_ == Phase::Refused || phase_ == Phase::Writing) return deadline_;
   return std::nullopt;
 }
 
@@ -593,10 +679,26 @@ void Connection::close() {
 }
 
 void Connection::close_locked() {
+  if (phase_ == Phase::Closed) return;
   phase_ = Phase::Closed;
+  // The answer's bytes are freed once its write ends, at once after this.
+  if (answer_bytes_ > 0) host_.release_answer(std::exchange(answer_bytes_, 0));
   beast::error_code ignored;
-  socket_.shutdown(tcp::socket::shutdown_both, ignored);
+  socket_.shutdown(tcp::socket::shutdown_send, ignored);
+  drain_locked();
   socket_.close(ignored);
+}
+
+void Connection::drain_locked() {
+  // A request the client sent and we never read would make the close a
+  // reset, and a client still sending would then be told its connection
+  // broke, not the answer or refusal already on its way.
+  std::array<char, 4096> dropped{};
+  for (std::size_t drained = 0; drained < kMaxDrainedBytes;) {
+    const ssize_t got = ::recv(socket_.native_handle(), dropped.data(), dropped.size(), MSG_DONTWAIT);
+    if (got <= 0) return;
+    drained += static_cast<std::size_t>(got);
+  }
 }
 
 bool LoopbackHost::listen() {
@@ -692,6 +794,13 @@ void LoopbackHost::accept_next() {
 }
 
 void LoopbackHost::take_connection(tcp::socket socket) {
+  // A look that is due (on a clock a test drives, or behind a busy loop)
+  // comes first, so that what has passed its deadline makes room.
+  if (sweep_at_ && *sweep_at_ <= now()) {
+    sweep_timer_.cancel();
+    sweep_at_.reset();
+    sweep();
+  }
   std::erase_if(connections_, [](const std::weak_ptr<Connection>& connection) {
     const auto open = connection.lock();
     return !open || open->closed();
@@ -700,37 +809,55 @@ void LoopbackHost::take_connection(tcp::socket socket) {
   if (connections_.size() >= bounds_.open && !make_room(false)) {
     // Every connection works on a call or listens: the newcomer is told so
     // rather than waiting for one of them.
-    if (connection->refuse(Clock::now())) hold_refused(connection);
+    if (connection->refuse(now())) hold_refused(connection);
     return;
   }
   connections_.push_back(connection);
   connection->read_request();
-  sweep_by(Clock::now() + options_.header_deadline);
+  sweep_by(now() + options_.header_deadline);
 }
 
 bool LoopbackHost::make_room(bool free_descriptor) {
-  const Clock::time_point now = Clock::now();
-  if (free_descriptor) {
-    // A refusal held for its reader is the first to go.
-    while (!refused_.empty()) {
-      const auto held = refused_.front().lock();
-      refused_.pop_front();
-      if (held && !held->closed()) {
-        held->close();
-        return true;
-      }
-    }
-  }
+  // A refusal held for its reader is the first to go.
+  if (free_descriptor && let_go_of_refusal()) return true;
+  // The connection that stands first gives way.
+  auto first = connections_.end();
+  std::optional<Connection::Standing> best;
   for (auto it = connections_.begin(); it != connections_.end(); ++it) {
     const auto open = it->lock();
     if (!open) continue;
-    const Connection::GiveWay gave = open->give_way(now, free_descriptor);
-    if (gave == Connection::GiveWay::Kept) continue;
-    connections_.erase(it);
-    if (gave == Connection::GiveWay::Refused) hold_refused(open);
-    return true;
+    if (const auto standing = open->place_standing(); standing && (!best || *standing < *best)) {
+      best = standing;
+      first = it;
+      // Of those never sent a byte, the one taken first has waited longest,
+      // and none goes before it.
+      if (standing->order == 0) break;
+    }
   }
-  return false;
+  if (first == connections_.end()) return false;
+  const auto open = first->lock();
+  const Connection::GiveWay gave = open->give_way(now(), free_descriptor);
+  if (gave == Connection::GiveWay::Kept) return false;
+  connections_.erase(first);
+  if (gave == Connection::GiveWay::Refused) hold_refused(open);
+  return true;
+}
+
+bool LoopbackHost::let_go_of_refusal() {
+  auto first = refused_.end();
+  std::optional<Connection::Standing> best;
+  for (auto it = refused_.begin(); it != refused_.end(); ++it) {
+    const auto held = it->lock();
+    if (!held) continue;
+    if (const auto standing = held->refusal_standing(); standing && (!best || *standing < *best)) {
+      best = standing;
+      first = it;
+    }
+  }
+  if (first == refused_.end()) return false;
+  if (const auto held = first->lock()) held->close();
+  refused_.erase(first);
+  return true;
 }
 
 void LoopbackHost::hold_refused(const std::shared_ptr<Connection>& connection) {
@@ -738,18 +865,44 @@ void LoopbackHost::hold_refused(const std::shared_ptr<Connection>& connection) {
     const auto open = held.lock();
     return !open || open->closed();
   });
-  if (refused_.size() >= kMaxRefusedConnections) {
-    if (const auto oldest = refused_.front().lock()) oldest->close();
-    refused_.pop_front();
-  }
+  if (refused_.size() >= kMaxRefusedConnections) let_go_of_refusal();
   refused_.push_back(connection);
-  sweep_by(Clock::now() + kRefusalLinger);
+  sweep_by(now() + options_.refusal_linger);
+}
+
+void LoopbackHost::hold_answer(std::size_t bytes, Clock::time_point deadline) {
+  const bool over = (held_answer_bytes_ += bytes) > kMaxHeldAnswerBytes;
+  asio::post(io_, [host = weak_from_this(), deadline, over] {
+    const std::shared_ptr<LoopbackHost> self = host.lock();
+    if (!self) return;
+    self->sweep_by(deadline);
+    if (over) self->let_go_of_answers();
+  });
+}
+
+void LoopbackHost::let_go_of_answers() {
+  while (held_answer_bytes_ > kMaxHeldAnswerBytes) {
+    // The answers waiting, those waiting longest first: the last stays
+    // alone, however large.
+    std::vector<std::pair<Clock::time_point, std::shared_ptr<Connection>>> waiting;
+    for (const auto& connection : connections_) {
+      const auto open = connection.lock();
+      if (!open) continue;
+      if (const auto standing = open->place_standing(); standing && standing->order == 3) {
+        waiting.emplace_back(standing->since, open);
+      }
+    }
+    if (waiting.size() < 2) return;
+    const auto oldest = std::ranges::min_element(waiting, {}, &decltype(waiting)::value_type::first);
+    oldest->second->close();
+  }
 }
 
 void LoopbackHost::sweep_by(Clock::time_point when) {
   if (stopping_ || (sweep_at_ && *sweep_at_ <= when)) return;
   sweep_at_ = when;
-  sweep_timer_.expires_at(when);
+  // Timed from now on the host's clock, which a test may drive.
+  sweep_timer_.expires_after(std::max(when - now(), Clock::duration::zero()));
   sweep_timer_.async_wait([this](beast::error_code error) {
     if (error) return;
     sweep_at_.reset();
@@ -758,7 +911,7 @@ void LoopbackHost::sweep_by(Clock::time_point when) {
 }
 
 void LoopbackHost::sweep() {
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = this->now();
   std::optional<Clock::time_point> next;
   const auto look_by = [&next](Clock::time_point when) {
     if (!next || when < *next) next = when;

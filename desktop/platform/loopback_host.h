@@ -58,9 +58,12 @@ inline constexpr std::chrono::milliseconds kOpenerReapInterval{500};
 inline constexpr std::chrono::milliseconds kRequestHeaderDeadline{10'000};
 inline constexpr std::chrono::milliseconds kRequestBodyDeadline{60'000};
 // The connections held open at once. A browser keeps a handful to one
-// host; when a flood fills them, the one waiting longest for its request
-// makes room for the newcomer, so the window's own calls still get in, and
-// is answered the refusal below should its request still come.
+// host; when a flood fills them, one waiting for its request makes room for
+// the newcomer (the longest waiting of those never used, else of those that
+// answered fewest calls, so a page's kept connection goes last), so the
+// window's own calls still get in, and is answered the refusal below
+// should its request still come. One whose request has arrived unread
+// never gives way; one whose answer waits to be taken gives way last.
 // Held below what the process may open (see connection_bounds), since the
 // store, the archive and the copies need descriptors too.
 inline constexpr std::size_t kMaxOpenConnections = 256;
@@ -78,10 +81,29 @@ inline constexpr std::size_t kStoreDescriptors = 16;
 inline constexpr std::size_t kArchiveDescriptors = 8;
 inline constexpr std::size_t kCopyDescriptors = 16;
 // Connections refused for want of a place, held a moment beyond the bound
-// so that the refusal is read before they close (at most this many).
+// so that the refusal is read before they close (at most this many). Over
+// the bound one of them is let go, in this order: one whose client has
+// never sent a byte (what a flood opens), one whose request has come and
+// been read (its refusal and the end of sending are on their way, so it
+// closes without a reset), and last one that was answered before and waits
+// silent (a page's kept connection, whose next call is about to come).
 inline constexpr std::size_t kMaxRefusedConnections = 16;
 // How long a refused connection is held for its client to read the refusal.
 inline constexpr std::chrono::milliseconds kRefusalLinger{2'000};
+// An answer the socket cannot take at once must be taken whole within this
+// time of its first write, or its connection is closed and its place given
+// back: a caller that never reads would otherwise hold the place, and the
+// answer, for ever. The window reads its answers as they come; the largest
+// it is sent takes well under a second on this machine.
+inline constexpr std::chrono::milliseconds kAnswerDeadline{10'000};
+// The answers waiting for callers that have not taken them, together: over
+// this, the one waiting longest is closed (one larger alone is kept), so
+// that callers that never read cannot make us hold answers without limit.
+inline constexpr std::size_t kMaxHeldAnswerBytes = std::size_t{64} << 20;
+// At most this much of what a client sent and we have not read is read and
+// dropped before its connection closes, so that the close does not reset a
+// connection whose request is there (the reset could overtake a refusal).
+inline constexpr std::size_t kMaxDrainedBytes = std::size_t{64} << 10;
 // The fewest connections held whatever the limit: the window's calls.
 inline constexpr std::size_t kFewestOpenConnections = 8;
 // The refusal of a call that finds no place: every connection works on a
@@ -123,6 +145,12 @@ struct LoopbackHostOptions {
   // The request deadlines; tests shorten them.
   std::chrono::milliseconds header_deadline = kRequestHeaderDeadline;
   std::chrono::milliseconds body_deadline = kRequestBodyDeadline;
+  std::chrono::milliseconds answer_deadline = kAnswerDeadline;
+  std::chrono::milliseconds refusal_linger = kRefusalLinger;
+  // The clock the deadlines are read on: the steady clock unless a test
+  // drives its own. A deadline passed on it is looked at by the next
+  // connection's arrival at the latest.
+  std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
 WebHostHandle make_loopback_host(LoopbackHostOptions options);

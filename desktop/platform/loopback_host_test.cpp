@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/testing/held_bytes.h"
 #include "app/testing/no_free_descriptors.h"
 
 namespace kelvra::desktop::loopback_host_test {
@@ -43,6 +45,8 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using Request = http::request<http::string_body>;
 using Response = http::response<http::string_body>;
+using app::testing::lowest_free_descriptor;
+using app::testing::NoFreeDescriptors;
 
 constexpr std::string_view kToken = "test-token-0123456789";
 constexpr std::string_view kCsp = "default-src 'self'";
@@ -52,14 +56,46 @@ std::string header(const Response& response, std::string_view name) {
   return found == response.end() ? std::string() : std::string(found->value().data(), found->value().size());
 }
 
-// A blocking client on its own connection.
+// A receive buffer that takes a few kilobytes: a client that does not read
+// leaves a large answer waiting in the host.
+constexpr int kSmallReceiveBuffer = 4096;
+
+// A blocking client on its own connection; `receive_buffer`, the bytes its
+// socket takes before it reads them.
 class Client {
  public:
-  explicit Client(std::uint16_t port) : socket_(io_) {
+  explicit Client(std::uint16_t port, std::optional<int> receive_buffer = std::nullopt) : socket_(io_) {
+    socket_.open(tcp::v4());
+    if (receive_buffer) socket_.set_option(asio::socket_base::receive_buffer_size(*receive_buffer));
     socket_.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port));
   }
   void send(const Request& request) { http::write(socket_, request); }
   void send_raw(std::string_view text) { asio::write(socket_, asio::buffer(text.data(), text.size())); }
+  // Sends the request's head and its body in two writes, as some clients
+  // do: what a write that was reset answers, else nothing.
+  beast::error_code send_in_two_writes(const Request& request) {
+    std::ostringstream head;
+    head << request.base();
+    beast::error_code error;
+    asio::write(socket_, asio::buffer(head.str()), error);
+    if (!error) asio::write(socket_, asio::buffer(request.body()), error);
+    return error;
+  }
+  // The error the connection has been left with (a reset), 0 when none.
+  int pending_error() {
+    int error = 0;
+    socklen_t length = sizeof error;
+    getsockopt(socket_.native_handle(), SOL_SOCKET, SO_ERROR, &error, &length);
+    return error;
+  }
+  // Reads until the host ends the connection: the bytes that came.
+  std::size_t read_to_end() {
+    std::size_t total = buffer_.size();
+    std::array<char, 65536> bytes{};
+    beast::error_code error;
+    while (!error) total += socket_.read_some(asio::buffer(bytes), error);
+    return total;
+  }
   // `body_limit`: none for the parser's own.
   Response receive(std::optional<std::uint64_t> body_limit = std::nullopt) {
     http::response_parser<http::string_body> parser;
@@ -103,6 +139,7 @@ class LoopbackHostTest : public ::testing::Test {
       if (path == "/gone.png") return PageResponse{404, "text/plain", "no such file", std::nullopt};
       return PageResponse{200, "text/html; charset=utf-8", "<p>" + std::string(path), std::string(kCsp)};
     };
+    if (!options.clock) options.clock = [this] { return std::chrono::steady_clock::now() + advanced(); };
     std::promise<std::string> announced;
     options.on_listening = [&announced](const std::string& address) { announced.set_value(address); };
     host_ = make_loopback_host(std::move(options));
@@ -126,6 +163,8 @@ class LoopbackHostTest : public ::testing::Test {
 
   void TearDown() override {
     if (!thread_.joinable()) return;
+    // A host's thread still held in a call is let go, so that it can end.
+    let_go();
     allow_exit_ = true;
     host_->request_exit(0);
     thread_.join();
@@ -138,10 +177,24 @@ class LoopbackHostTest : public ::testing::Test {
   }
 
   // The fake shell: "echo" answers its payload, "fail" an error object,
-  // "later" keeps its responder for the test to answer; other names are
-  // unknown.
+  // "later" keeps its responder for the test to answer, "large" answers
+  // kLargeAnswerBytes at once, "hold" keeps the host's thread until the test
+  // lets it go and then answers; other names are unknown.
   bool dispatch(const IpcRequest& request, const IpcResponder& respond) {
     dispatch_threads_.push_back(std::this_thread::get_id());
+    if (request.name == "large") {
+      std::string answer(kLargeAnswerBytes + 2, 'a');
+      answer.front() = answer.back() = '"';
+      respond(std::move(answer));
+      ++large_answers_;
+      return true;
+    }
+    if (request.name == "hold") {
+      holding_.set_value();
+      let_go_future_.wait();
+      respond(std::string("{}"));
+      return true;
+    }
     if (request.name == "echo") {
       if (request.bytes_payload) {
         respond(std::unexpected(nlohmann::json("command echo expected a value for key args but the IPC call used a bytes payload")));
@@ -173,6 +226,21 @@ class LoopbackHostTest : public ::testing::Test {
       request.prepare_payload();
     }
     return request;
+  }
+
+  // Lets a "hold" call go on (once).
+  void let_go() {
+    std::call_once(let_go_once_, [this] { let_go_.set_value(); });
+  }
+
+  // The host's clock, moved on by the test.
+  std::chrono::nanoseconds advanced() const { return std::chrono::nanoseconds(advanced_.load()); }
+  void advance_clock(std::chrono::nanoseconds by) { advanced_ += by.count(); }
+
+  // Waits until the host has answered `count` "large" calls.
+  void wait_for_large_answers(int count) {
+    for (int i = 0; i < 3000 && large_answers_ < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(large_answers_, count) << "the large calls never reached the shell";
   }
 
   std::vector<IpcResponder> wait_for_later_calls(std::size_t count) {
@@ -223,6 +291,14 @@ class LoopbackHostTest : public ::testing::Test {
   std::vector<IpcResponder> later_;
   std::atomic<int> gone_ = 0;
   std::atomic<pid_t> host_thread_ = 0;
+  std::atomic<std::int64_t> advanced_ = 0;
+  std::atomic<int> large_answers_ = 0;
+  std::promise<void> holding_;
+  std::promise<void> let_go_;
+  std::shared_future<void> let_go_future_ = let_go_.get_future().share();
+  std::once_flag let_go_once_;
+  // Far more than a socket takes before its client reads.
+  static constexpr std::size_t kLargeAnswerBytes = std::size_t{4} << 20;
 };
 
 TEST_F(LoopbackHostTest, AnswersOnlyRequestsWithTheTokenAndALoopbackHost) {
@@ -466,10 +542,11 @@ ConnectionBounds own_bounds() {
 }
 
 // More idle connections than the host holds: the oldest make room, and the
-// window's own call is answered while the flood waits. A connection that
-// gives way holds a refusal, which a request its client sends late reads
-// instead of a reset. The flood is the test's own loopback sockets, closed
-// when the test ends.
+// window's own call is answered while the flood waits, as is the next call
+// on the page's kept connection, which is not what gives way while the
+// flood's own connections can. A connection that gives way holds a
+// refusal, which a request its client sends late reads instead of a reset.
+// The flood is the test's own loopback sockets, closed when the test ends.
 TEST_F(LoopbackHostTest, AFloodOfIdleConnectionsLeavesRoomForTheWindowsCalls) {
   start();
   Client kept(port_);
@@ -479,8 +556,7 @@ TEST_F(LoopbackHostTest, AFloodOfIdleConnectionsLeavesRoomForTheWindowsCalls) {
   Client window(port_);
   EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":1})")).body(), R"({"args":1})");
   EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":2})")).body(), R"({"args":2})");
-  expect_no_place_refusal(kept.receive());
-  EXPECT_TRUE(kept.ends());
+  EXPECT_EQ(kept.exchange(request(http::verb::post, "/ipc/echo", R"({"args":4})")).body(), R"({"args":4})");
   http::write(flood.front(), request(http::verb::post, "/ipc/echo", R"({"args":3})"));
   beast::flat_buffer buffer;
   Response refused;
@@ -488,6 +564,158 @@ TEST_F(LoopbackHostTest, AFloodOfIdleConnectionsLeavesRoomForTheWindowsCalls) {
   expect_no_place_refusal(refused);
   beast::error_code error;
   for (auto& socket : flood) socket.close(error);
+}
+
+// Under a fast flood of idle connections more refusals are made than are
+// held, and every call of the page is still answered or refused with the
+// reason, never reset: the held refusals let go are the flood's, and the
+// page's kept connection, which a client sends its next call on in two
+// writes, is not the one that gives way. Refusals are held until more come
+// (their linger is long), so only their bound lets them go.
+TEST_F(LoopbackHostTest, UnderAFloodEveryCallIsAnsweredOrRefusedWithTheReasonAndNeverReset) {
+  LoopbackHostOptions options;
+  options.refusal_linger = std::chrono::hours(1);
+  start(std::move(options));
+  Client kept(port_);
+  EXPECT_EQ(kept.exchange(request(http::verb::post, "/ipc/echo", R"({"args":0})")).body(), R"({"args":0})");
+  asio::io_context io;
+  std::vector<tcp::socket> flood = idle_connections(io, port_, own_bounds().open + 2 * kMaxRefusedConnections);
+  Client window(port_);
+  EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":1})")).body(), R"({"args":1})");
+  const auto answered_or_refused = [](const Response& response) {
+    if (response.result_int() == 200) {
+      EXPECT_EQ(response.body(), R"({"args":2})");
+    } else {
+      expect_no_place_refusal(response);
+    }
+  };
+  ASSERT_FALSE(kept.send_in_two_writes(request(http::verb::post, "/ipc/echo", R"({"args":2})")));
+  answered_or_refused(kept.receive());
+  EXPECT_EQ(kept.pending_error(), 0);
+  // A fresh connection of the page, in the flood, the same.
+  Client fresh(port_);
+  ASSERT_FALSE(fresh.send_in_two_writes(request(http::verb::post, "/ipc/echo", R"({"args":2})")));
+  answered_or_refused(fresh.receive());
+  EXPECT_EQ(fresh.pending_error(), 0);
+  beast::error_code error;
+  for (auto& socket : flood) socket.close(error);
+}
+
+// Every place held by connections that wait after their calls: the one
+// that gives way to a newcomer is one that made a single call, not the
+// page's kept connection, which has answered call after call, though it has
+// waited longer since its last.
+TEST_F(LoopbackHostTest, APagesKeptConnectionOutlastsConnectionsThatMadeOneCall) {
+  constexpr rlim_t kLowLimit = 128;
+  const std::size_t places = connection_bounds(kLowLimit).open;
+  {
+    NoFreeDescriptors limit(kLowLimit);
+    ASSERT_TRUE(limit.lowered());
+    start();
+  }
+  Client kept(port_);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(kept.exchange(request(http::verb::post, "/ipc/echo", "{}")).body(), "{}");
+  std::vector<std::unique_ptr<Client>> once;
+  for (std::size_t i = 0; i + 1 < places; ++i) {
+    once.push_back(std::make_unique<Client>(port_));
+    EXPECT_EQ(once.back()->exchange(request(http::verb::post, "/ipc/echo", "{}")).body(), "{}");
+  }
+  Client window(port_);
+  EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":1})")).body(), R"({"args":1})");
+  EXPECT_EQ(kept.exchange(request(http::verb::post, "/ipc/echo", R"({"args":2})")).body(), R"({"args":2})");
+  expect_no_place_refusal(once.front()->receive());
+}
+
+// A caller that never reads its answer holds its place no longer than the
+// answer's deadline on the host's clock: then the answer is dropped and the
+// place given back, while an answer still within its deadline is written
+// whole once its caller reads.
+TEST_F(LoopbackHostTest, AnAnswerNotTakenWithinItsDeadlineGivesItsPlaceBack) {
+  start();
+  Client late(port_, kSmallReceiveBuffer);
+  late.send(request(http::verb::post, "/ipc/large", "{}"));
+  wait_for_large_answers(1);
+  advance_clock(kAnswerDeadline / 2);
+  Client in_time(port_, kSmallReceiveBuffer);
+  in_time.send(request(http::verb::post, "/ipc/large", "{}"));
+  wait_for_large_answers(2);
+  advance_clock(kAnswerDeadline / 2 + std::chrono::milliseconds(1));
+  // A newcomer finds the deadline passed.
+  Client window(port_);
+  EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":1})")).body(), R"({"args":1})");
+  EXPECT_LT(late.read_to_end(), kLargeAnswerBytes);
+  const Response whole = in_time.receive(kLargeAnswerBytes + 2);
+  EXPECT_EQ(whole.body().size(), kLargeAnswerBytes + 2);
+}
+
+// Callers that never read their large answers, more than the host has
+// places: the window's next call is still answered (the answer waiting
+// longest gives way), and the answers the host holds for them stay within
+// their bound rather than growing with the callers.
+TEST_F(LoopbackHostTest, CallersThatNeverReadLeaveTheWindowAnsweredAndHoldTheirAnswersToABound) {
+  constexpr rlim_t kLowLimit = 128;
+  const std::size_t places = connection_bounds(kLowLimit).open;
+  {
+    NoFreeDescriptors limit(kLowLimit);
+    ASSERT_TRUE(limit.lowered());
+    start();
+  }
+  const std::int64_t before = app::testing::held_bytes();
+  std::vector<std::unique_ptr<Client>> never_reading;
+  for (std::size_t i = 0; i < places + 4; ++i) {
+    never_reading.push_back(std::make_unique<Client>(port_, kSmallReceiveBuffer));
+    never_reading.back()->send(request(http::verb::post, "/ipc/large", "{}"));
+  }
+  wait_for_large_answers(static_cast<int>(places + 4));
+  Client window(port_);
+  EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":1})")).body(), R"({"args":1})");
+  EXPECT_EQ(window.exchange(request(http::verb::post, "/ipc/echo", R"({"args":2})")).body(), R"({"args":2})");
+  const std::int64_t held = app::testing::held_bytes() - before;
+  EXPECT_LT(held, static_cast<std::int64_t>(kMaxHeldAnswerBytes + 2 * kLargeAnswerBytes))
+      << held << " bytes held for " << never_reading.size() << " answers of " << kLargeAnswerBytes;
+}
+
+// A call already sent on a connection that waits for it to be read is not
+// what gives way when a newcomer needs a place. Every place waits with its
+// call sent while the host's thread was held, the newcomer queued before
+// them, so the host takes the newcomer before it reads any of the calls:
+// each is answered, and the newcomer takes the place of the one that had
+// nothing sent.
+TEST_F(LoopbackHostTest, ACallAlreadySentIsAnsweredWhenANewcomerNeedsItsPlace) {
+  constexpr rlim_t kLowLimit = 128;
+  const std::size_t places = connection_bounds(kLowLimit).open;
+  {
+    NoFreeDescriptors limit(kLowLimit);
+    ASSERT_TRUE(limit.lowered());
+    start();
+  }
+  std::vector<std::unique_ptr<Client>> waiting;
+  for (std::size_t i = 0; i + 1 < places; ++i) {
+    waiting.push_back(std::make_unique<Client>(port_));
+    EXPECT_EQ(waiting.back()->exchange(request(http::verb::post, "/ipc/echo", "{}")).body(), "{}");
+  }
+  Client holder(port_);
+  holder.send(request(http::verb::post, "/ipc/hold", "{}"));
+  ASSERT_EQ(holding_.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  asio::io_context io;
+  tcp::socket newcomer(io);
+  newcomer.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port_));
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    waiting[i]->send(request(http::verb::post, "/ipc/echo", "{\"args\":" + std::to_string(i) + "}"));
+  }
+  http::write(newcomer, request(http::verb::post, "/ipc/echo", R"({"args":"new"})"));
+  let_go();
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Response answer = waiting[i]->receive();
+    EXPECT_EQ(answer.result_int(), 200u);
+    EXPECT_EQ(answer.body(), "{\"args\":" + std::to_string(i) + "}");
+  }
+  EXPECT_EQ(holder.receive().body(), "{}");
+  beast::flat_buffer buffer;
+  Response answer;
+  http::read(newcomer, buffer, answer);
+  EXPECT_EQ(answer.body(), R"({"args":"new"})");
 }
 
 // A page that opens event streams and never closes them takes no more
@@ -611,9 +839,6 @@ std::chrono::nanoseconds thread_cpu_time(std::thread& thread) {
   }
   return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
 }
-
-using app::testing::lowest_free_descriptor;
-using app::testing::NoFreeDescriptors;
 
 // A connection the host cannot take for want of descriptors waits in the
 // queue while the host backs off, using next to no time of its thread, and
