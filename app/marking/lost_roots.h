@@ -28,10 +28,10 @@ namespace kelvra::app {
 // problem's solutions (a step left unchecked before it may have brought in
 // roots: the road to it is checked, or the first line holds exactly at its
 // values and no other), or when a factor's roots are not all rational (they
-// could not be named). Else, when the working
-// ends on values checked by putting them into its first line, the first of
-// that line's solutions they leave out, the slip's "line" 0. Solving is
-// asked of the working's document.
+// could not be named). Else, when the working ends on values checked by
+// putting them into its first line, the first of that line's solutions they
+// leave out, the slip's "line" 0. Solving is asked of the working's
+// document.
 Task<Result<std::optional<core::JsonBox>>> find_lost_root(JudgingState& state);
 
 // The "root-lost" slip of a line refuted against the line above it when

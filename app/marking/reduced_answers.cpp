@@ -3,8 +3,6 @@
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
 #include "app/marking/document_questions.h"
 #include "app/marking/witness_report.h"
 #include "app/operations/equation_comparison.h"
