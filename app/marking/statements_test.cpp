@@ -100,7 +100,14 @@ TEST(Statements, ALineSplitsOffAConditionOnTheLetterOfItsEquation) {
       {"en", "2y + 1 = 5", std::nullopt},
   };
   for (const ConditionCase& c : cases) {
-    EXPECT_EQ(split_line_condition(c.line, core::lookup_notation(c.notation)), c.split) << c.notation << ": " << c.line;
+    const std::optional<LineConditionSplit> split = split_line_condition(c.line, core::lookup_notation(c.notation));
+    const std::optional<LineStatementSplit> texts =
+        split ? std::optional(LineStatementSplit{split->head, split->statement}) : std::nullopt;
+    EXPECT_EQ(texts, c.split) << c.notation << ": " << c.line;
+    // The condition is the one its text reads as.
+    if (split) {
+      EXPECT_EQ(core::read_letter_condition(split->statement, core::kConditionScope), split->condition);
+    }
   }
 }
 

@@ -338,11 +338,10 @@ std::string_view domain_fault_code(core::DomainFault fault) {
   return "denominator";
 }
 
-// The condition in force, when the statement is one, read as the lines put
-// side by side are.
-std::optional<core::LetterCondition> condition_in_force(const std::optional<std::string>& statement) {
-  if (!statement) return std::nullopt;
-  return core::read_letter_condition(*statement, kSubstitutionPrefix);
+// The condition in force, named as the lines put side by side are.
+std::optional<core::LetterCondition> condition_in_force(const std::optional<core::LetterCondition>& condition) {
+  if (!condition) return std::nullopt;
+  return core::letter_condition_under(*condition, kSubstitutionPrefix);
 }
 
 // A whole number lies this close to a value known only in floating point
@@ -608,7 +607,7 @@ void check_values_by_substitution(JudgingState& state) {
   if (outcome.approximate) mark.approximate = true;
   // Values that solve the first line are held to the condition written
   // after it too.
-  const std::optional<core::LetterCondition> condition = condition_in_force(state.context.statement_in_force);
+  const std::optional<core::LetterCondition> condition = condition_in_force(state.context.condition_in_force);
   const Assignment* outside = condition && !outcome.failed ? assignment_outside(*condition, *assignments) : nullptr;
   if (outside != nullptr) {
     mark.verdict = "wrong";
@@ -985,9 +984,9 @@ void hold_wrong_at_value(LineVerdict& mark, std::size_t against, WitnessReport w
 
 }  // namespace
 
-std::optional<nlohmann::json> excluded_by_condition(const std::optional<std::string>& statement,
+std::optional<nlohmann::json> excluded_by_condition(const std::optional<core::LetterCondition>& in_force,
                                                     std::string_view expression, const WitnessReport& witness) {
-  const std::optional<core::LetterCondition> condition = condition_in_force(statement);
+  const std::optional<core::LetterCondition> condition = condition_in_force(in_force);
   if (!condition || core::symbol_display_name(condition->letter) != witness.symbol) return std::nullopt;
   auto value = core::wire_read_rational_struct_value(witness.value);
   const std::optional<core::ScalarItem> here = read_line_item(expression);

@@ -140,9 +140,10 @@ Result<bool> compare_equations_without_evaluation(const Item& item, const Contex
     if (interval && std::holds_alternative<core::AngleInterval>(*interval)) {
       comparison = core::compare_lines_in_interval(premise, conclusion, std::get<core::AngleInterval>(*interval),
                                                    notation, budget);
-    } else if (auto condition = core::read_letter_condition(*arguments.interval, item.scope_id)) {
+    } else if (arguments.condition) {
+      const core::LetterCondition condition = core::letter_condition_under(*arguments.condition, item.scope_id);
       auto within = core::unavailable_for_known_errors(
-          core::compare_lines_within_condition(premise, conclusion, *condition, budget));
+          core::compare_lines_within_condition(premise, conclusion, condition, budget));
       if (!within) return false;
       const auto* unavailable = std::get_if<core::line_comparison::Unavailable>(&*within);
       // A line that lists values is held to the condition by nothing else.
