@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/marking/condition_answers.h"
 #include "app/marking/witness_report.h"
 #include "app/operations/operation_record.h"
 #include "app/operations/statement_agreement.h"
@@ -48,16 +49,6 @@ constexpr std::string_view kSubstitutionPrefix = "substitution";
 // within this of zero, relative to its size, is left to the approximate
 // weighing rather than given a sign.
 constexpr double kSurdSignMargin = 1e-9;
-
-// A number rounded to the places written may sit this far, in units of its
-// last place, beyond half a unit from the value: floating point's share.
-constexpr double kRoundingSlack = 1e-9;
-
-// Whether `value` rounds to `written` at `places` decimal places.
-bool rounds_to(double value, double written, std::size_t places) {
-  const double unit = std::pow(10.0, -static_cast<double>(places));
-  return std::abs(value - written) <= 0.5 * unit * (1 + kRoundingSlack) + kRoundingSlack * unit;
-}
 
 // A value a line gives a letter: its expression, and its exact rational
 // value when it has one (ln 4 + 2 has none).
@@ -773,6 +764,12 @@ core::MathOutcome<core::LineComparison> union_against_line(const JudgingState& s
   const std::optional<core::ScalarItem> above = written_line_item(state, against);
   if (!above) return core::LineComparison{core::line_comparison::Unavailable{core::kCodeCheckUnavailable}};
   core::ComputationBudget budget = core::start_computation_budget();
+  // An answer is held to the conditions after the first line as a list of
+  // values is.
+  if (const std::optional<core::LetterCondition> condition = condition_in_force(state.context.condition_in_force)) {
+    return core::unavailable_for_known_errors(
+        core::compare_union_within_condition(*above, members, *condition, budget));
+  }
   return core::unavailable_for_known_errors(core::compare_inequality_union(*above, members, budget));
 }
 
@@ -893,7 +890,13 @@ bool judge_interval_union(JudgingState& state) {
   }
   mark.verdict = "wrong";
   mark.witness = union_witness(*differs->witness);
-  if (auto slip = union_excluded_slip(state, thread.latest_line, *differs->witness)) mark.slip = std::move(*slip);
+  if (auto slip = union_excluded_slip(state, thread.latest_line, *differs->witness)) {
+    mark.slip = std::move(*slip);
+  } else if (mark.witness) {
+    if (auto kept = excluded_by_condition(state.context.condition_in_force, state.expression, *mark.witness)) {
+      mark.slip = std::move(*kept);
+    }
+  }
   return true;
 }
 
@@ -996,6 +999,33 @@ std::optional<nlohmann::json> excluded_by_condition(const std::optional<core::Le
   return condition_slip(condition->letter, at.begin()->second);
 }
 
+namespace {
+
+// The line `at` right after all, a step that wrote candidates: the lines
+// after it in its thread are no longer carried on from a mistake.
+void take_back_excluded_slip(std::vector<LineVerdict>& verdicts, std::size_t at) {
+  LineVerdict& mark = verdicts[at];
+  mark.verdict = "ok";
+  mark.slip = nullptr;
+  mark.worth = nullptr;
+  for (std::size_t k = at + 1; k < verdicts.size(); ++k) {
+    LineVerdict& later = verdicts[k];
+    if (later.thread != mark.thread) continue;
+    if (later.verdict == "wrong") break;
+    later.carried = false;
+    later.returns = false;
+  }
+}
+
+// Whether the line gives its letter more than one value (x = √6 ∨ x = −√6).
+bool gives_several_values(const JudgingState& state, std::size_t line) {
+  const std::optional<core::ScalarItem> item = written_line_item(state, line);
+  const std::optional<std::vector<Assignment>> assignments = item ? read_assignments(*item) : std::nullopt;
+  return assignments && assignments->size() > 1;
+}
+
+}  // namespace
+
 void clear_rejected_excluded_values(JudgingState& state) {
   std::vector<LineVerdict>& verdicts = state.verdicts;
   for (std::size_t i = 0; i < verdicts.size(); ++i) {
@@ -1016,6 +1046,29 @@ void clear_rejected_excluded_values(JudgingState& state) {
       break;
     }
     if (!answer) continue;
+    const std::string* why = core::json_text_member(values, "why");
+    const bool by_condition = excluded_kept && why != nullptr && *why == kConditionWhy;
+    // A line that the conditions hold to is a list of candidates only when
+    // it gives more than one value: one value left out is a wrong answer,
+    // whatever a later line says.
+    if (by_condition && !gives_several_values(state, i)) continue;
+    // A rounded answer keeps the value when one of its numbers rounds it:
+    // then it is the line that is wrong, and the candidates were a step.
+    const std::optional<bool> rounded_keeps =
+        by_condition ? rounded_answer_keeps(state.lines[*answer].text, state.context.notation, *letter, *excluded)
+                     : std::nullopt;
+    if (rounded_keeps) {
+      LineVerdict& answered = verdicts[*answer];
+      if (answered.verdict != "ok") continue;
+      if (*rounded_keeps) {
+        std::optional<WitnessReport> witness = std::move(mark.witness);
+        mark.witness.reset();
+        hold_wrong_at_value(answered, 0, std::move(*witness), *std::as_const(mark.slip));
+        answered.approximate = true;
+      }
+      take_back_excluded_slip(verdicts, i);
+      continue;
+    }
     const WrittenExpression written =
         read_written_line(state.lines[*answer].text, state.context.notation, state.answer_unknown);
     const std::optional<std::vector<core::ScalarItem>> members = answer_members(written.expression);
@@ -1053,7 +1106,6 @@ void clear_rejected_excluded_values(JudgingState& state) {
     // A value the condition leaves out, kept by an answer held to the
     // condition, is that answer's slip: the step before only wrote the
     // candidates.
-    const std::string* why = core::json_text_member(values, "why");
     const std::string* answer_kind = core::json_text_member(verdicts[*answer].slip, "kind");
     const std::string* answer_excluded =
         core::json_text_member(core::json_member_or_null(verdicts[*answer].slip, "values"), "excluded");
@@ -1064,19 +1116,10 @@ void clear_rejected_excluded_values(JudgingState& state) {
     // The step that brought the value in was a step of the working, and
     // what followed from it is no longer carried on from a mistake.
     nlohmann::json slip = *std::as_const(mark.slip);
-    mark.verdict = "ok";
-    mark.slip = nullptr;
-    mark.worth = nullptr;
     // A value the answer keeps is the answer's to explain, not a note that
     // the answer left it out.
     if (opening) mark.witness.reset();
-    for (std::size_t k = i + 1; k < verdicts.size(); ++k) {
-      LineVerdict& later = verdicts[k];
-      if (later.thread != mark.thread) continue;
-      if (later.verdict == "wrong") break;
-      later.carried = false;
-      later.returns = false;
-    }
+    take_back_excluded_slip(verdicts, i);
     if (!opening) continue;
     slip["values"]["why"] = std::string(domain_fault_code(*outside.fault));
     hold_wrong_at_value(verdicts[*answer], opening->line,

@@ -146,7 +146,7 @@ bool line_bounds_letter(const ScalarItem& line) {
     return bounds_letter(relation->op, relation->left, relation->right);
   }
   const auto* joined = std::get_if<item::Joined>(&line);
-  if (joined == nullptr || joined->joiner != "and" || joined->relations.empty()) return false;
+  if (joined == nullptr || joined->relations.empty()) return false;
   return std::ranges::all_of(joined->relations, [](const ScalarRelation& member) {
     return bounds_letter(member.op, member.left, member.right);
   });

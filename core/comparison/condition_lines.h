@@ -64,7 +64,7 @@ MathOutcome<LineComparison> compare_lines_within_condition(const ScalarItem& pre
                                                            const LetterCondition& condition, ComputationBudget& budget);
 
 // True for a line that gives its answer as bounds of its letter alone,
-// x > 7, −3 < x ∧ x ≤ 2: like a list of values it claims every value it
+// x > 7, −3 < x ∧ x ≤ 2, x < −7 ∨ x > 7: like a list of values it claims every value it
 // keeps, so it is held to the condition itself.
 bool line_bounds_letter(const ScalarItem& line);
 
