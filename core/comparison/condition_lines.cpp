@@ -180,9 +180,14 @@ MathOutcome<LineComparison> compare_lines_within_condition(const ScalarItem& pre
 
 MathOutcome<bool> letter_condition_holds_at(const LetterCondition& condition, const BoundedRational& value,
                                             ComputationBudget& budget) {
+  return letter_condition_holds_at(condition, RealRoot{real_root::Rational{value}}, budget);
+}
+
+MathOutcome<bool> letter_condition_holds_at(const LetterCondition& condition, const RealRoot& value,
+                                            ComputationBudget& budget) {
   auto sets = value_set_condition(condition, budget);
   if (!sets) return std::unexpected(std::move(sets.error()));
-  return value_set_condition_holds_at(*sets, RealRoot{real_root::Rational{value}}, condition.letter, budget);
+  return value_set_condition_holds_at(*sets, value, condition.letter, budget);
 }
 
 }  // namespace kelvra::core

@@ -80,5 +80,7 @@ MathOutcome<LineComparison> compare_union_within_condition(const ScalarItem& pre
 // Whether the condition holds at a value of its letter.
 MathOutcome<bool> letter_condition_holds_at(const LetterCondition& condition, const BoundedRational& value,
                                             ComputationBudget& budget);
+MathOutcome<bool> letter_condition_holds_at(const LetterCondition& condition, const RealRoot& value,
+                                            ComputationBudget& budget);
 
 }  // namespace kelvra::core
