@@ -5,6 +5,7 @@
 
 #include "app/reading/written_lines.h"
 #include "core/budget.h"
+#include "core/exact_values.h"
 #include "core/parser/item_reader.h"
 #include "core/rational_forms/approximate.h"
 
@@ -24,6 +25,18 @@ std::optional<bool> rounded_answer_keeps(std::string_view text, const core::Nota
     if (rounds_to(*approximate, std::strtod(number.number.c_str(), nullptr), number.places)) return true;
   }
   return false;
+}
+
+bool conditions_keep_value(const std::optional<core::LetterCondition>& condition, std::string_view value) {
+  if (!condition) return true;
+  auto reading = core::read_scalar_item(value, "");
+  const auto* expression = reading ? std::get_if<core::item::Expression>(&reading->item) : nullptr;
+  const std::optional<core::BoundedRational> rational =
+      expression != nullptr ? core::expr_rational_value(expression->value) : std::nullopt;
+  if (!rational) return true;
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto holds = core::letter_condition_holds_at(*condition, *rational, budget);
+  return !holds || *holds;
 }
 
 }  // namespace kelvra::app

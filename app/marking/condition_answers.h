@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/comparison/condition_lines.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
@@ -20,5 +21,10 @@ namespace kelvra::app {
 // value.
 std::optional<bool> rounded_answer_keeps(std::string_view text, const core::Notation& notation,
                                          std::string_view letter, std::string_view excluded);
+
+// Whether the conditions in force keep a value of their letter written
+// exactly (5, −1, 5/2): a root they leave out is no root the working lost.
+// True when no conditions are in force or the text is no exact value.
+bool conditions_keep_value(const std::optional<core::LetterCondition>& condition, std::string_view value);
 
 }  // namespace kelvra::app

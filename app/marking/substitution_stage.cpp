@@ -1017,11 +1017,12 @@ void take_back_excluded_slip(std::vector<LineVerdict>& verdicts, std::size_t at)
   }
 }
 
-// Whether the line gives its letter more than one value (x = √6 ∨ x = −√6).
+// Whether the line gives its letter more than one value (x = √6 ∨ x = −√6,
+// −4 < x < 4): not one value alone.
 bool gives_several_values(const JudgingState& state, std::size_t line) {
   const std::optional<core::ScalarItem> item = written_line_item(state, line);
   const std::optional<std::vector<Assignment>> assignments = item ? read_assignments(*item) : std::nullopt;
-  return assignments && assignments->size() > 1;
+  return !assignments || assignments->size() > 1;
 }
 
 }  // namespace
