@@ -23,8 +23,7 @@ using nlohmann::json;
 struct Case {
   const char* notation;
   std::vector<const char*> working;
-  // The marks of the lines after the first: the verdict, and after a colon
-  // the slip that names the line ("wrong:excluded-kept"); no slip else.
+  // The marks of the lines after the first (testing::expect_line_marks).
   std::vector<std::string_view> marks;
 };
 
@@ -46,18 +45,9 @@ void expect_marked(testing::TestService& test, const Case& c) {
     const json& lines = (*marked)["lines"];
     ASSERT_EQ(lines.size(), c.working.size());
     EXPECT_EQ(lines[0]["verdict"], "given") << lines[0].dump();
-    for (std::size_t k = 0; k < c.marks.size(); ++k) {
-      const json& line = lines[k + 1];
-      const std::string_view mark = c.marks[k];
-      const std::size_t colon = mark.find(':');
-      EXPECT_EQ(line["verdict"], std::string(mark.substr(0, colon))) << "line " << k + 1 << ": " << line.dump();
-      if (colon != std::string_view::npos) {
-        EXPECT_TRUE(line["slip"].is_object() && line["slip"]["kind"] == std::string(mark.substr(colon + 1)))
-            << "line " << k + 1 << ": " << line.dump();
-      } else {
-        EXPECT_TRUE(line["slip"].is_null()) << "line " << k + 1 << ": " << line.dump();
-      }
-      EXPECT_FALSE(line.value("unsought", false)) << "line " << k + 1 << ": " << line.dump();
+    testing::expect_line_marks(lines, c.marks);
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+      EXPECT_FALSE(lines[k].value("unsought", false)) << "line " << k << ": " << lines[k].dump();
     }
   }
 }

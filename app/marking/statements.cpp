@@ -298,35 +298,40 @@ std::optional<std::string> relation_letter(std::string_view head, const core::No
   return reading->symbols.front().id;
 }
 
+// Whether `word` (lower case) stands in `chars` at `at`, in any case.
+bool word_at(std::u32string_view chars, std::size_t at, std::u32string_view word) {
+  if (word.empty() || at + word.size() > chars.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k) {
+    char32_t c = chars[at + k];
+    if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
+    if (c != word[k]) return false;
+  }
+  return true;
+}
+
 // Where one of the words stands alone, with white space on both sides, in
 // any case: the separators a word makes.
-void append_word_separators(std::u32string_view chars, const std::vector<std::u32string>& words,
+template <typename Words>
+void append_word_separators(std::u32string_view chars, const Words& words,
                             std::vector<StatementSeparator>& separators) {
-  const std::u32string lower = lower_ascii(chars);
   for (std::size_t at = 1; at < chars.size(); ++at) {
-    if (!core::is_unicode_white_space(chars[at - 1])) continue;
-    for (const std::u32string& word : words) {
+    if (!core::is_unicode_white_space(chars[at - 1]) || !core::is_ascii_letter(chars[at])) continue;
+    for (const std::u32string_view word : words) {
       const std::size_t end = at + word.size();
-      if (word.empty() || end >= chars.size() || !core::is_unicode_white_space(chars[end]) ||
-          std::u32string_view(lower).substr(at, word.size()) != word) {
-        continue;
-      }
+      if (end >= chars.size() || !core::is_unicode_white_space(chars[end]) || !word_at(chars, at, word)) continue;
       separators.push_back({at, end});
       break;
     }
   }
 }
 
-std::vector<std::u32string> condition_word_list() {
-  return std::vector<std::u32string>(std::begin(kConditionWords), std::end(kConditionWords));
-}
-
 // Where a condition may part from its equation: "," and ";", and the
 // notation's word for "and" or a word a condition opens with, with white
 // space on both sides; in the order they stand.
 std::vector<StatementSeparator> condition_separators(std::u32string_view chars, const core::Notation& notation) {
-  std::vector<std::u32string> words = condition_word_list();
-  words.push_back(lower_ascii(core::utf8_to_scalars(notation.answers.and_word)));
+  const std::u32string and_word = lower_ascii(core::utf8_to_scalars(notation.answers.and_word));
+  std::vector<std::u32string_view> words(std::begin(kConditionWords), std::end(kConditionWords));
+  words.push_back(and_word);
   std::vector<StatementSeparator> separators;
   for (std::size_t at = 0; at < chars.size(); ++at) {
     if (chars[at] == U',' || chars[at] == U';') separators.push_back({at, at + 1});
@@ -353,7 +358,7 @@ std::optional<LineStatementSplit> split_line_statement(std::string_view text) {
   // A word that opens the statement parts it from the line as a comma does:
   // tan x = 1 for 0° ≤ x < 360°.
   std::vector<StatementSeparator> separators = statement_separators(chars);
-  append_word_separators(chars, condition_word_list(), separators);
+  append_word_separators(chars, kConditionWords, separators);
   std::ranges::sort(separators, {}, &StatementSeparator::start);
   for (const StatementSeparator& separator : std::views::reverse(separators)) {
     const std::u32string_view tail =

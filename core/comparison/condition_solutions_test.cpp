@@ -15,6 +15,12 @@ namespace {
 
 using test_support::read_test_item;
 
+std::string_view outcome_of(const LineComparison& compared) {
+  return std::holds_alternative<line_comparison::Equivalent>(compared) ? "same"
+         : std::holds_alternative<line_comparison::Differs>(compared)  ? "differs"
+                                                                       : "unavailable";
+}
+
 MathOutcome<LineComparison> answer_within(std::string_view condition, std::string_view previous,
                                           std::string_view next) {
   ComputationBudget budget = start_computation_budget();
@@ -51,10 +57,7 @@ TEST(ConditionSolutions, AnAnswerIsJudgedByTheSolutionsTheConditionKeeps) {
     SCOPED_TRACE(std::string(c.condition) + ": " + std::string(c.previous) + " / " + std::string(c.next));
     const MathOutcome<LineComparison> compared = answer_within(c.condition, c.previous, c.next);
     ASSERT_TRUE(compared) << compared.error().message;
-    const std::string_view outcome = std::holds_alternative<line_comparison::Equivalent>(*compared) ? "same"
-                                     : std::holds_alternative<line_comparison::Differs>(*compared)  ? "differs"
-                                                                                                    : "unavailable";
-    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(outcome_of(*compared), c.outcome);
   }
 }
 
