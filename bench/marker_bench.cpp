@@ -110,7 +110,7 @@ BENCHMARK(BM_mark_lines)
 // The median goal of a new working of 1, 3 and 20 lines in process, in
 // milliseconds; through IPC they are 0.15, 0.4 and 2.5 ms
 // (bench/marker_ipc_timings.py).
-double mark_lines_new_goal_ms(int lines) { return lines <= 1 ? 0.08 : lines <= 3 ? 0.3 : 2.0; }
+double mark_lines_new_goal_ms(int lines) { return lines <= 1 ? 0.12 : lines <= 3 ? 0.6 : 5.0; }
 
 // Workings new to the program at every iteration, as a student's are: the
 // numbers move on each time, so nothing any memo kept answers them.

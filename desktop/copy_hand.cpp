@@ -22,6 +22,7 @@
 #include "app/file_descriptor.h"
 #include "app/document/ids.h"
 #include "app/errors.h"
+#include "app/json/command_arguments.h"
 #include "core/text/utf8.h"
 #include "desktop/platform/xdg_folders.h"
 #include "desktop/service_commands.h"
@@ -192,13 +193,10 @@ app::Task<IpcReply> copy_hand(CopyHandContext context, nlohmann::json payload) {
   if (!payload.is_object() || args == payload.end()) {
     co_return ipc_reply(std::unexpected(app::invalid_request_error("command copy_hand missing required key args")));
   }
-  std::string path;
-  if (args->is_object()) {
-    const auto member = args->find("path");
-    if (member != args->end() && member->is_string()) path = member->get<std::string>();
-  }
   // An empty path names nothing, so it is refused with the rest.
-  auto checked = app::copy_hand_file(path);
+  auto path = app::read_path_member(*args, "path", app::kNotAMadeCopyMessage);
+  if (!path) co_return ipc_reply(std::unexpected(std::move(path.error())));
+  auto checked = app::copy_hand_file(*path);
   if (!checked) co_return ipc_reply(std::unexpected(std::move(checked.error())));
   const fs::path file_name = checked->filename();
   std::string suggested = file_name.empty() ? std::string(app::kUnnamedCopyName) : core::utf8_lossy(file_name.native());

@@ -210,5 +210,42 @@ TEST(CopyHand, UnderTheLoopbackHostACopyIsDownloadedUnderAFreeNameReplacingNothi
   EXPECT_EQ(read_file(downloads / "Kelvra-copy-2026-12-20 (2).kelvra"), "the copy");
 }
 
+// The system reads a path only up to a NUL, so that a path member holding
+// one would name another file than the one given: every command that takes
+// a path refuses it, whatever it would have named, and the copy it names up
+// to the NUL stays. A voice clip's path, never a file's own, is refused in
+// the clip's words.
+TEST(CopyHand, APathHoldingANulIsRefusedByEveryCommandThatTakesAPath) {
+  const fs::path made = made_copy("Kelvra-copy-2027-01-04.kelvra", "the copy");
+  testing::ShellOnLoopback program;
+  const fs::path downloads = program.folder.path() / "downloads";
+  program.shell->options.download_folder = downloads;
+  using namespace std::string_literals;
+  const std::string cut = made.string() + "\0.txt"s;
+  const json clip_refusal = {{"code", "voice_unavailable"}, {"message", "The clip's name is not one."}};
+  struct Case {
+    const char* command;
+    json args;
+    json refusal;
+  };
+  const Case cases[] = {
+      {"copy_hand", {{"path", cut}, {"name", made.filename().string()}}, kRefusal},
+      {"copy_hand", {{"path", "\0"s + made.string()}}, kRefusal},
+      {"copy_kept", {{"made", 1}, {"pages", 1}, {"path", cut}}, kRefusal},
+      {"copy_kept", {{"path", "\0"s}}, kRefusal},
+      {"voice_clip", {{"file", "eve/entries/euclides.mp3\0.txt"s}}, clip_refusal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.args.dump());
+    const testing::LoopbackReply reply = program.post_command(c.command, json{{"args", c.args}}.dump());
+    ASSERT_TRUE(json::accept(reply.body)) << reply.body;
+    const json error = json::parse(reply.body);
+    EXPECT_EQ(error.value("code", ""), c.refusal.at("code")) << reply.body;
+    EXPECT_EQ(error.value("message", ""), c.refusal.at("message")) << reply.body;
+    EXPECT_EQ(read_file(made), "the copy");
+  }
+  EXPECT_FALSE(fs::exists(downloads));
+}
+
 }  // namespace
 }  // namespace kelvra::desktop::copy_hand_test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <fstream>
@@ -12,11 +13,13 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -144,7 +147,7 @@ constexpr ShownElsewhere kServedCommandsShownElsewhere[] = {
     {"list_notebooks", "app/service/account_commands_test.cpp"},
     {"open_notebook", "app/service/notebook_reads_test.cpp"},
     {"accept_expression", "app/store/math_revisions_test.cpp"},
-    {"list_working_steps", "app/commands/math_item_arms_test.cpp"},
+    {"list_working_steps", "e2e/working.e2e.mjs"},
     {"read_working_step", "app/commands/math_item_arms_test.cpp"},
     {"append_working_step", "app/foundation/counting/commands_test.cpp"},
     {"mark_lines", "app/marking/mark_lines_test.cpp"},
@@ -186,22 +189,22 @@ constexpr ShownElsewhere kServedCommandsShownElsewhere[] = {
     {"set_algebra_context", "app/foundation/connected/commands_test.cpp"},
     {"accept_algebra_system", "app/foundation/connected/commands_test.cpp"},
     {"remove_algebra_system", "app/foundation/connected/commands_test.cpp"},
-    {"branch_algebra_scope", "app/foundation/connected/commands_test.cpp"},
+    {"branch_algebra_scope", "app/service/connected_commands_test.cpp"},
     // Functions and constructions, reviewed, accepted, moved, trimmed, read,
     // previewed and branched through the service and over the host by the
     // tests of their own.
     {"review_function_specification", "app/service/geometry_commands_test.cpp"},
     {"accept_function_specification", "app/foundation/geometry/commands_test.cpp"},
     {"review_geometry_construction", "app/service/geometry_commands_test.cpp"},
-    {"accept_geometry_construction", "app/foundation/geometry/commands_test.cpp"},
+    {"accept_geometry_construction", "app/service/geometry_commands_test.cpp"},
     {"set_geometry_inputs", "app/service/geometry_computation_test.cpp"},
-    {"remove_geometry_object", "app/foundation/geometry/commands_test.cpp"},
+    {"remove_geometry_object", "app/service/geometry_commands_test.cpp"},
     {"read_geometry_construction", "app/service/geometry_computation_test.cpp"},
     {"preview_geometry_inputs", "app/service/geometry_computation_test.cpp"},
-    {"branch_geometry_construction", "app/foundation/geometry/commands_test.cpp"},
+    {"branch_geometry_construction", "app/service/geometry_computation_test.cpp"},
     // Arguments made, proved line by line, checked, read and given models
     // through the service by the tests of their own.
-    {"create_logic_proof", "app/foundation/logic/commands_test.cpp"},
+    {"create_logic_proof", "desktop/guide_commands_test.cpp"},
     {"edit_logic_proof", "app/foundation/logic/commands_test.cpp"},
     {"remove_logic_proof", "app/foundation/logic/commands_test.cpp"},
     {"read_logic_proof", "desktop/guide_commands_test.cpp"},
@@ -216,7 +219,7 @@ constexpr ShownElsewhere kServedCommandsShownElsewhere[] = {
     {"accept_integer", "app/foundation/integers/commands_test.cpp"},
     {"set_integer_values", "app/foundation/integers/commands_test.cpp"},
     {"branch_integer", "app/foundation/integers/commands_test.cpp"},
-    {"read_integer_view", "app/service/integers_commands_test.cpp"},
+    {"read_integer_view", "e2e/integers_sequences.e2e.mjs"},
     {"review_sequence", "app/service/sequences_commands_test.cpp"},
     {"accept_sequence", "app/foundation/sequences/commands_test.cpp"},
     {"set_sequence_parameters", "app/foundation/sequences/commands_test.cpp"},
@@ -255,8 +258,8 @@ constexpr ShownElsewhere kServedCommandsShownElsewhere[] = {
     // edit path, by the data service's tests and the data walk.
     {"review_data", "app/service/data_commands_test.cpp"},
     {"accept_data", "app/foundation/data/commands_test.cpp"},
-    {"branch_data", "app/foundation/data/commands_test.cpp"},
-    {"edit_data_rows", "app/foundation/data/commands_test.cpp"},
+    {"branch_data", "app/service/data_commands_test.cpp"},
+    {"edit_data_rows", "app/service/data_commands_test.cpp"},
     {"append_data_import", "app/foundation/data/append_test.cpp"},
     // A download and an install need an offer, which only the release
     // build's check records: shown by the updater's tests with the fake.
@@ -266,10 +269,59 @@ constexpr ShownElsewhere kServedCommandsShownElsewhere[] = {
 
 using nlohmann::json;
 
+// Whether the call that opens at `open` ('(') is one that runs a command:
+// its function's name has a word of running or sending a command in it
+// (`test.run`, `apply_counting`, `run_data_command`, `shell.call`,
+// `post_command`, `ipc`, `invoke`, a family's `edit_logic_document`),
+// split at "_" and at a capital, but a check of the test's own
+// (`EXPECT_EQ`, `expect_command_error`), which runs nothing.
+bool opens_a_command_call(const std::string& code, std::size_t open) {
+  std::size_t end = open;
+  while (end > 0 && std::isspace(static_cast<unsigned char>(code[end - 1])) != 0) --end;
+  std::size_t begin = end;
+  while (begin > 0 && (std::isalnum(static_cast<unsigned char>(code[begin - 1])) != 0 || code[begin - 1] == '_')) {
+    --begin;
+  }
+  std::vector<std::string> words(1);
+  for (std::size_t at = begin; at < end; ++at) {
+    const char c = code[at];
+    if (c == '_' || (std::isupper(static_cast<unsigned char>(c)) != 0 && at > begin &&
+                     std::islower(static_cast<unsigned char>(code[at - 1])) != 0)) {
+      words.emplace_back();
+    }
+    if (c != '_') words.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  std::erase(words, std::string());
+  if (words.empty() || words.front() == "expect" || words.front() == "assert") return false;
+  static constexpr std::string_view kRunning[] = {"run", "apply", "call", "command", "dispatch",
+                                                  "ipc", "invoke", "post", "edit"};
+  return std::ranges::any_of(words, [](const std::string& word) {
+    return std::ranges::find(kRunning, word) != std::end(kRunning);
+  });
+}
+
+// Where the innermost bracket open at `at` opens, and which it is; none
+// when nothing is open.
+std::optional<std::size_t> innermost_open(const std::string& code, std::size_t at) {
+  int depth = 0;
+  for (std::size_t index = at; index > 0; --index) {
+    const char c = code[index - 1];
+    if (c == ')' || c == ']' || c == '}') {
+      ++depth;
+    } else if (c == '(' || c == '[' || c == '{') {
+      if (depth == 0) return index - 1;
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
 // Whether `source` calls the command `name` outside its comments: the name
-// given as a string to a call or a braced list the test runs (`run("name",
-// ...)`, `apply(notebook, 'name')`, `for (name : {"name", ...})`), posted to
-// the host (`/ipc/name`), or the command's own function called by its name.
+// given as a string to a call that runs a command (`run("name", ...)`,
+// `apply(notebook, 'name')`, `shell.call(\n "name")`), posted to the host
+// (`/ipc/name`), or the command's own function called by its name. A name
+// that is only compared, kept, listed in a braced list or a table row, or
+// given to a check calls nothing.
 bool source_calls(const std::string& source, std::string_view name) {
   std::istringstream lines(source);
   std::string code;
@@ -283,22 +335,37 @@ bool source_calls(const std::string& source, std::string_view name) {
   for (const char quote : {'"', '\''}) {
     const std::string quoted = quote + std::string(name) + quote;
     for (std::size_t at = code.find(quoted); at != std::string::npos; at = code.find(quoted, at + 1)) {
-      std::size_t before = at;
-      while (before > 0 && std::isspace(static_cast<unsigned char>(code[before - 1])) != 0) --before;
-      if (before > 0 && (code[before - 1] == '(' || code[before - 1] == ',' || code[before - 1] == '{')) return true;
+      const std::optional<std::size_t> open = innermost_open(code, at);
+      if (open && code[*open] == '(' && opens_a_command_call(code, *open)) return true;
     }
   }
   return false;
 }
 
 TEST(ServedCommandsTest, EachCommandShownElsewhereIsCalledByTheTestItNames) {
-  EXPECT_TRUE(source_calls("  auto made = test.run(\"copy_make\", args);", "copy_make"));
-  EXPECT_TRUE(source_calls("for (const char* name : {\"read_a\", \"read_b\"}) {", "read_b"));
-  EXPECT_TRUE(source_calls("  await answerOf(page, 'copy_read');", "copy_read"));
-  EXPECT_TRUE(source_calls("  EXPECT_EQ(update_apply(*service, {}).error().code, x);", "update_apply"));
-  EXPECT_FALSE(source_calls("  // test.run(\"copy_make\", args);", "copy_make"));
-  EXPECT_FALSE(source_calls("  const std::string_view listed = \"copy_make\";", "copy_make"));
-  EXPECT_FALSE(source_calls("  begin_update_apply(state);", "update_apply"));
+  const std::pair<std::string_view, std::string_view> calls[] = {
+      {"  auto made = test.run(\"copy_make\", args);", "copy_make"},
+      {"  auto made = account.run(\n      \"copy_make\", {{\"id\", id}});", "copy_make"},
+      {"  auto change = apply_counting(notebook, \"accept_counting\", payload);", "accept_counting"},
+      {"  expect_command_error(test.run(\"mark_lines\", args), code);", "mark_lines"},
+      {"  const json saved = shell.call(\"save_export_notebook\", {{\"exportId\", id}});", "save_export_notebook"},
+      {"  const listed = await ipc(page, token, 'list_probability_runs', {});", "list_probability_runs"},
+      {"  await page.evaluate(() => fetch('/ipc/copy_read'));", "copy_read"},
+      {"  EXPECT_EQ(update_apply(*service, {}).error().code, x);", "update_apply"},
+  };
+  for (const auto& [source, name] : calls) EXPECT_TRUE(source_calls(std::string(source), name)) << source;
+  const std::pair<std::string_view, std::string_view> no_calls[] = {
+      {"  // test.run(\"copy_make\", args);", "copy_make"},
+      {"  const std::string_view listed = \"copy_make\";", "copy_make"},
+      {"  EXPECT_NE(std::string(\"x\"), \"copy_kept\");", "copy_kept"},
+      {"  EXPECT_TRUE(names.contains(\"copy_kept\"));", "copy_kept"},
+      {"  expect_command_error(answer, \"copy_kept\");", "copy_kept"},
+      {"  for (const char* name : {\"read_a\", \"read_b\"}) {", "read_b"},
+      {"  const Case cases[] = {{\"copy_kept\", json::object()}};", "copy_kept"},
+      {"  const json names = json::array({\"copy_kept\"});", "copy_kept"},
+      {"  begin_update_apply(state);", "update_apply"},
+  };
+  for (const auto& [source, name] : no_calls) EXPECT_FALSE(source_calls(std::string(source), name)) << source;
 
   for (const ShownElsewhere& shown : kServedCommandsShownElsewhere) {
     SCOPED_TRACE(std::string(shown.name) + " in " + std::string(shown.test));

@@ -3,7 +3,8 @@
 //
 //   KELVRA_BIN=/path/to/kelvra node e2e/accessibility.e2e.mjs
 //
-// The corrector's main screens (Today, the keyboard page with a marked line,
+// The corrector's main screens (Today and the page list once a page starts
+// with a power with a fraction, the keyboard page with a marked line,
 // the corrected page, the library and its reader, a lesson, help) are
 // checked in the light and the dark scheme, as the computer sets it, wide
 // and narrow, on one program and one browser. Then the notebook: a blank
@@ -44,6 +45,10 @@ const FAILING_IMPACTS = new Set(['critical', 'serious']);
 const FAILING_RULES = new Set(['page-has-heading-one', 'heading-order', 'empty-heading']);
 // A page whose second line is wrong, so that the keyboard page shows a mark.
 const LINES = ['2x+1=5', '2x=6'];
+// The first line of a page shown typeset in the column's recent pages and
+// the page list: a power with a fraction, whose names must hold what they
+// show.
+const POWER_LINE = 'y^(2/3) >= 9';
 // A photographed page the fake reader reads, its second line wrong: the
 // photograph's frame shows its ring.
 const PHOTOGRAPHED = ['2x + 1 = 5', '2x = 5 + 1', 'x = 3'];
@@ -147,6 +152,18 @@ async function audit(page, screen, failures) {
   await scheme(page, 'light');
 }
 
+// The same, for violations of any impact.
+async function auditEvery(page, screen, failures) {
+  for (const mode of ['light', 'dark']) {
+    await scheme(page, mode);
+    for (const line of await violations(page, { every: true })) {
+      failures.push(`${screen}, ${mode}: ${line}`);
+      console.log(`  ${mode}: ${line}`);
+    }
+  }
+  await scheme(page, 'light');
+}
+
 function report(failures) {
   if (failures.length > 0) throw new Error(`${failures.length} accessibility violations:\n${failures.join('\n')}`);
 }
@@ -228,8 +245,28 @@ async function corrector(first, address, size, failures) {
   };
 
   let page = await open();
+  if (size === WIDE) {
+    // From here on the column's recent pages and the page list show this
+    // page's first line typeset, a power with a fraction in it: each names
+    // it by the words it shows.
+    step(`${at}: a page that starts with a power with a fraction`);
+    await page.getByRole('button', { name: 'Keyboard' }).click();
+    await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+    await page.keyboard.type(POWER_LINE);
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 2 · writing').waitFor();
+    await page.context().close();
+    page = await open();
+  }
   step(`${at}: Today`);
   await audit(page, `${at} Today`, failures);
+  step(`${at}: the page list, audited for violations of any impact`);
+  await places(page).getByRole('button', { name: /^Notebook/ }).click();
+  await page.locator('.cx-list').waitFor();
+  await until('the page of a power listed typeset', async () => (await page.locator('.cx-list .cx-first-line .katex').count()) > 0 || 'not yet');
+  await auditEvery(page, `${at} page list`, failures);
+  await page.context().close();
+  page = await open();
   if (size === WIDE) {
     // A screen chosen from the column from the keyboard takes the focus on
     // its own heading, which a screen reader then says.

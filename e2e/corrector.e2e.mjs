@@ -16,7 +16,12 @@
 // and one typed with the key "∈" are right, and a page that keeps one root of
 // two says which root was lost, while it is typed and once it is kept; an
 // answer drawn from a line left unchecked is never said right, and says which
-// line it rests on, on its line and on the corrected page; a slip
+// line it rests on, on its line and on the corrected page; a line Kelvra
+// could not weigh, right or wrong, is told it may be either, never that it
+// is no mistake; an explanation says what its badge stands for, shows its
+// relations by their signs, the condition a kept value fails and, in
+// degrees, only the solutions lost; an answer put into the problem is
+// headed by what that showed; a slip
 // is named while its line is typed and its mark opens the explanation on its
 // heading, which Escape closes; a wrong line kept with Enter at once is
 // announced wrong, with its slip, once; a page deleted beside the list leaves
@@ -47,6 +52,14 @@ const CASES_WRITTEN = ['x^2-5x+6=0', 'x-2=0 or x-3=0'];
 const RESTING_LINES = ['y^(2/3)>=9', 'y^2>=729'];
 const RESTING_ANSWER = 'y<=-27 or y>=27';
 const RESTS_ON = 'It follows from line 2, which Kelvra could not check.';
+// What a line compared with one Kelvra could not weigh is told, right or wrong.
+const UNWEIGHED = 'That is my limit: this line may be right or wrong.';
+// A squaring left unweighed, and a wrong answer whose experiment puts a
+// value into relations of each sign.
+const ROOT_LINES = ['√(x+3)=x-3', 'x+3=x^2+9', 'x^2-x+6=0', 'no solution'];
+// An answer checked by putting its values into the problem, with no other
+// solution looked for.
+const PUT_IN_LINES = ['ln(t)+t=1', 't=1'];
 // A recurrence with its first term, a wrong closed form and the right one.
 const SEQUENCE_LINES = ['a_0 = 1; a_{n+1} = 2a_n', 'a_n = n^2 + 1', 'a_n = 2^n'];
 // A bracket multiplied out with one term left as it was, and the words that
@@ -639,7 +652,13 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-wrong').waitFor();
     await openWhyWrong(page, 3);
     const lostInDegrees = page.locator('.cx-lv-explanation');
-    await expectTex('the lost solutions in degrees', lostInDegrees, 'x = 60^\\circ + k \\times 360^\\circ \\lor x = 300^\\circ + k \\times 360^\\circ');
+    // What was lost, and nothing that was kept, in the student's words.
+    const rule = lostInDegrees.locator('.cx-lv-part-rule');
+    await expectText('the lost solutions named', rule, 'and lost the solution');
+    await expectTex('the family lost in degrees', rule, 'x = 300^\\circ + k \\times 360^\\circ');
+    await expectTex('the family kept one value of', rule, 'x = 60^\\circ + k \\times 360^\\circ');
+    const ruleTex = await texIn(rule);
+    if (ruleTex.some((tex) => tex.includes('\\lor') || tex.includes('\\pi'))) throw new Error(`the lost solutions told as ${JSON.stringify(ruleTex)}`);
     if ((await texIn(lostInDegrees)).some((tex) => tex.includes('\\pi'))) {
       throw new Error('a working in degrees was answered in radians');
     }
@@ -655,17 +674,52 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     }
     await backToThePage(page);
 
-    step('a line after a logarithm is left open as Kelvra\'s limit, and may well be right');
+    step('a right line after a logarithm and a wrong one after a power with a fraction are left open as Kelvra\'s limit: each may be right or wrong, neither is said to be no mistake');
     await newTypedPage(page);
     await typeLine(page, 'log(2x-2)=log(8)', 2);
     await forgetShownTexts(page);
     await page.keyboard.type('2x-2=8');
     await expectShown(page, 'Line 1 holds a logarithm');
+    await expectShown(page, UNWEIGHED);
     if ((await shownAt(page, "I can't check a line written like this yet.")) !== null) {
       throw new Error('the logarithm line read as badly written');
     }
     await page.keyboard.press('Enter');
     await page.getByLabel('Line 3 · writing').waitFor();
+    await newTypedPage(page);
+    await typeLine(page, 'y^(2/3)>=9', 2);
+    await forgetShownTexts(page);
+    await page.keyboard.type('y^2>=81');
+    await expectShown(page, 'Line 1 holds a power with a letter or a fraction in its exponent');
+    await expectShown(page, UNWEIGHED);
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 3 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(1).getByRole('button', { name: 'Line 2: not checked. Why?' }).click();
+    await page.getByRole('heading', { name: "Why I didn't check line 2" }).waitFor();
+    await page.getByText(UNWEIGHED).first().waitFor();
+    if ((await shownAt(page, 'not a mistake')) !== null) throw new Error('a line Kelvra could not check was said to be no mistake');
+    await backToThePage(page);
+
+    step('an explanation says what its "VAR" stands for and typesets every relation of its experiment by its sign');
+    await newTypedPage(page);
+    for (const [at, line] of ROOT_LINES.entries()) await typeLine(page, line, at + 2);
+    await page.locator('.cx-sheet-line').nth(3).locator('.cx-mark-wrong').waitFor();
+    await openWhyWrong(page, 4);
+    const relations = page.locator('.cx-lv-explanation');
+    await expectText('the badge in words', relations.locator('.cx-lv-eyebrow'), 'VAR My check, played back · line 4, compared with line 1');
+    for (const relation of ['3 \\ge 0', '6 \\ne 6']) await expectTex(`the relation ${relation}`, relations.locator('.cx-lv-members'), relation);
+    const members = await relations.locator('.cx-lv-members .katex-html').allTextContents();
+    if (members.some((member) => /eq|ge|ne/.test(member))) throw new Error(`a relation shown as a word: ${JSON.stringify(members)}`);
+    await backToThePage(page);
+
+    step('an answer put into the problem is headed by what that showed: its values solve the equation, and no other solution was looked for');
+    await newTypedPage(page);
+    for (const [at, line] of PUT_IN_LINES.entries()) await typeLine(page, line, at + 2);
+    await page.locator('.cx-sheet-line').nth(1).getByRole('button', { name: 'Line 2: not checked. Why?' }).click();
+    await page.getByRole('heading', { name: "Line 2 solves the equation, but I didn't look for other solutions" }).waitFor();
+    await page.getByText('by putting its values into line 1. Kelvra did not look for other solutions.').first().waitFor();
+    if ((await page.getByRole('heading', { name: /^Why I didn't check/ }).count()) !== 0) throw new Error('the put-in answer headed as not checked');
+    await backToThePage(page);
 
     step('"x = 4+−1" after "(x − 4)² = 1" is read as ± too, drawn so and right');
     await newTypedPage(page);
@@ -706,6 +760,12 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await newTypedPage(page);
     for (const [at, line] of ['y^2=49, y<0', 'y=7'].entries()) await typeLine(page, line, at + 2);
     await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-wrong').waitFor();
+    // Its experiment shows the condition failing, so that what it shows follows.
+    await openWhyWrong(page, 2);
+    const experiment = page.locator('.cx-lv-part-experiment');
+    await expectText('the condition in the experiment', experiment, 'leaves it out');
+    await expectTex('the condition at the value kept', experiment, '7 < 0');
+    await backToThePage(page);
     await newTypedPage(page);
     for (const [at, line] of ['y^2=49, y<0', 'y=-7'].entries()) await typeLine(page, line, at + 2);
     await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right').waitFor();

@@ -11,10 +11,17 @@
 // the rule and the steps come back after a reload, and one step is removed;
 // ⋯ → History then lists the kept step and the accepted item. The working
 // continues from the kept statement, which also becomes an assumption of
-// the item. Last, a working is marked line by line through mark_lines, and
+// the item; a step refuted from it, its check opened from another item's
+// Working, names its letter and no identifier; a step after it that the
+// exact arithmetic cannot weigh, wrong or right, is told it may be either.
+// Last, a working is marked
+// line by line through mark_lines, and
 // nothing of the marker's scratch notebook shows; book_work names the move
 // between two lines of working, and no tutor request is pending.
 import { documentOf, focusedName, ipc, openLatestNotebook, reviewStatements, runWalk, step, until } from './harness.mjs';
+
+// What a check the exact arithmetic could not weigh adds to its reason.
+const WEIGHING_LIMIT = "Kelvra can't weigh this exactly yet, so it could not check the step: that is its limit, and the step may be right or wrong.";
 
 async function storedView(page, token) {
   return (await documentOf(page, token)).view.mathDocument;
@@ -185,6 +192,37 @@ runWalk('working view', 'kelvra-working-view-', 'notebook', async ({ page, folde
   if (items[1].premises[0].itemId !== items[0].conclusion.ref.itemId) throw new Error(`premises ${JSON.stringify(items[1].premises)}`);
   await kept.getByRole('button', { name: 'Use as assumption' }).click();
   await stage.locator('.item-assumptions').getByText('2x = 4').waitFor();
+
+  step("a refuted step's check, opened from another item's Working, names its letter as under its own item, never an identifier");
+  await stage.getByRole('textbox', { name: 'Next statement' }).fill('x = 5');
+  await stage.getByRole('button', { name: 'Keep and check step' }).click();
+  await stage.getByText('3 saved attempts').waitFor();
+  const other = await reviewStatements(page, '3y = 6');
+  await other.getByRole('button', { name: 'Use mathematics' }).click();
+  const itemBar = page.getByRole('combobox', { name: 'Mathematical item or argument' });
+  await until('the second item accepted', async () => (await itemBar.locator('option', { hasText: '3y = 6' }).count()) === 1 || 'not yet');
+  await itemBar.selectOption({ label: '3y = 6' });
+  await stage.getByRole('tab', { name: 'Working' }).click();
+  await until('the Working of 3y = 6', async () => {
+    const chosen = await stage.getByRole('combobox', { name: 'Starting from' }).evaluate((select) => select.options[select.selectedIndex].text);
+    return chosen === '3y = 6' || chosen;
+  });
+  const fromOther = await inspectKept(stage, 'x = 5');
+  await fromOther.getByText('At x=2, the premise holds and the conclusion does not hold', { exact: true }).waitFor();
+  const evidence = await fromOther.locator('.working-evidence').allTextContents();
+  if (evidence.some((text) => /[0-9a-f]{8}-[0-9a-f]{4}|:x=/.test(text))) throw new Error(`the check shows an identifier: ${JSON.stringify(evidence)}`);
+
+  step('a step the exact arithmetic cannot weigh, wrong or right, is said to be Kelvra\'s limit and to be right or wrong, never no mistake');
+  // After 3y = 6, ln(y) = ln(3) is wrong and ln(y) = ln(2) right.
+  for (const [statement, count] of [['ln(y) = ln(3)', 4], ['ln(y) = ln(2)', 5]]) {
+    await stage.getByRole('textbox', { name: 'Next statement' }).fill(statement);
+    await stage.getByRole('button', { name: 'Keep and check step' }).click();
+    await stage.getByText(`${count} saved attempts`).waitFor();
+    const limited = await inspectKept(stage, statement);
+    await limited.locator('.working-outcome').getByText('Check unavailable', { exact: true }).waitFor();
+    await limited.getByText(WEIGHING_LIMIT, { exact: true }).waitFor();
+    if (/not a mistake|may well/.test((await limited.textContent()) ?? '')) throw new Error(`the check of ${statement} says it is no mistake`);
+  }
 
   step('mark_lines judges a working in a scratch notebook of its own');
   const marked = await ipc(page, token, 'mark_lines', {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/copy/copies_on_disk.h"
+#include "app/json/command_arguments.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -33,8 +34,10 @@ CopyMakeArgs read_copy_make_args(const json& args) {
   return read;
 }
 
-CopyKeptArgs read_copy_kept_args(const json& args) {
-  return {int64_arg(args, "made"), int64_arg(args, "pages"), text_arg(args, "path")};
+Result<CopyKeptArgs> read_copy_kept_args(const json& args) {
+  auto path = read_path_member(args, "path", kNotAMadeCopyMessage);
+  if (!path) return std::unexpected(std::move(path.error()));
+  return CopyKeptArgs{int64_arg(args, "made"), int64_arg(args, "pages"), std::move(*path)};
 }
 
 CopyIdArgs read_copy_id_args(const json& args) { return {text_arg(args, "id")}; }
@@ -50,7 +53,13 @@ CopyReceiveArgs read_copy_receive_args(const json& args) {
 
 template <auto Read, auto Step>
 Task<CommandAnswer> copy_arm(ServiceHandle service, std::string, json args) {
-  co_return co_await Step(std::move(service), Read(args));
+  auto read = Read(args);
+  if constexpr (requires { read.error(); }) {
+    if (!read) co_return std::unexpected(std::move(read.error()));
+    co_return co_await Step(std::move(service), std::move(*read));
+  } else {
+    co_return co_await Step(std::move(service), std::move(read));
+  }
 }
 template Task<CommandAnswer> copy_arm<&read_copy_make_args, &copy_make>(ServiceHandle, std::string, json);
 template Task<CommandAnswer> copy_arm<&read_copy_kept_args, &copy_kept>(ServiceHandle, std::string, json);

@@ -131,11 +131,18 @@ std::mutex& received_copies_mutex() {
 
 AppError copy_no_room_error() { return new_app_error("storage_unwritable", kNoRoomMessage); }
 
-bool copy_has_room(const fs::path& folder, std::uint64_t adding, std::uint64_t room) {
+std::optional<std::uint64_t> copy_free_bytes(const fs::path& folder) {
   struct statvfs status {};
-  if (::statvfs(folder.c_str(), &status) != 0) return false;
-  const std::uint64_t free_bytes = static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
-  return free_bytes >= room && free_bytes - room >= adding;
+  if (::statvfs(folder.c_str(), &status) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
+}
+
+bool copy_fits_room(std::optional<std::uint64_t> free_bytes, std::uint64_t adding, std::uint64_t room) {
+  return free_bytes && *free_bytes >= room && *free_bytes - room >= adding;
+}
+
+bool copy_has_room(const fs::path& folder, std::uint64_t adding, std::uint64_t room) {
+  return copy_fits_room(copy_free_bytes(folder), adding, room);
 }
 
 Result<fs::path> copy_check_base_folder(const fs::path& folder) {
@@ -366,11 +373,12 @@ bool changed_later(const ReceivedCopyFile& a, const ReceivedCopyFile& b) {
 
 // Makes room in `base` for the received copy at `keep` to hold `keep_bytes`,
 // `adding` of them still to be written, within `bound`: the other received
-// copies past the bound go, the least recently changed first. When the copy
-// cannot fit, nothing is removed and the copy is refused.
+// copies past the bound go, the least recently changed first (all of them
+// when this one alone passes the bytes). When the disk cannot take what is
+// still to be written once they are gone, nothing is removed and the copy
+// is refused.
 Result<void> make_received_room(const fs::path& base, const fs::path& keep, std::uint64_t keep_bytes,
                                 std::uint64_t adding, const ReceivedCopiesBound& bound) {
-  if (keep_bytes > bound.bytes) return std::unexpected(copy_no_room_error());
   std::vector<ReceivedCopyFile> others = other_received_copies(base, keep);
   std::ranges::sort(others, changed_later);
   std::size_t kept = 1;
@@ -386,7 +394,7 @@ Result<void> make_received_room(const fs::path& base, const fs::path& keep, std:
     dropped.push_back(other.path);
     freed += other.used;
   }
-  if (!copy_has_room(base, adding > freed ? adding - freed : 0, bound.room)) {
+  if (!copy_fits_room(bound.free_bytes(base), adding > freed ? adding - freed : 0, bound.room)) {
     return std::unexpected(copy_no_room_error());
   }
   for (const fs::path& path : dropped) copy_remove_received(path);
@@ -482,7 +490,7 @@ std::optional<core::JsonBox> copy_read_restored(const fs::path& received, std::s
   return wire_read_restored_json(*text, account_id);
 }
 
-Result<OpenedCopyFile> copy_take_opened_file(const fs::path& path) {
+Result<OpenedCopyFile> copy_take_opened_file(const fs::path& path, const ReceivedCopiesBound& bound) {
   // O_NONBLOCK lets a named pipe open at once instead of waiting for a
   // writer; the type is then read from the open file itself, so nothing can
   // be swapped in between the check and the copy.
@@ -500,7 +508,7 @@ Result<OpenedCopyFile> copy_take_opened_file(const fs::path& path) {
   if (!target) return std::unexpected(std::move(target.error()));
   const std::lock_guard lock(received_copies_mutex());
   const auto length = static_cast<std::uint64_t>(opened.st_size);
-  if (auto room = make_received_room(*base, *target, length, length, kReceivedCopiesBound); !room) {
+  if (auto room = make_received_room(*base, *target, length, length, bound); !room) {
     return std::unexpected(std::move(room.error()));
   }
   FileDescriptor copy(create_fresh_file(*target));

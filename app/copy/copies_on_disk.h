@@ -61,14 +61,23 @@ inline constexpr std::uint64_t kHeldCopiesBytes = std::uint64_t{1} << 30;
 // writing.
 inline constexpr std::uint64_t kCopyRoomBytes = std::uint64_t{256} << 20;
 
+// The bytes the file system of `folder` has free for this user; none when it
+// cannot say.
+std::optional<std::uint64_t> copy_free_bytes(const std::filesystem::path& folder);
+// How a received copy reads what its file system has free.
+using CopyFreeBytesReading = std::optional<std::uint64_t> (*)(const std::filesystem::path& folder);
+
 // What the base folder holds of received copies: as many, and as many bytes
 // together, as the copies folder holds of finished copies (a received copy
 // is as whole a copy of a store as a made one), on a file system that keeps
-// kCopyRoomBytes free.
+// kCopyRoomBytes free. The count and the bytes only say which older copies
+// go; a copy larger than the bytes alone is still taken, kept alone, since
+// a store that grew past them must still come back. Only the room refuses.
 struct ReceivedCopiesBound {
   std::size_t copies = kHeldCopiesLimit;
   std::uint64_t bytes = kHeldCopiesBytes;
   std::uint64_t room = kCopyRoomBytes;
+  CopyFreeBytesReading free_bytes = copy_free_bytes;
 };
 inline constexpr ReceivedCopiesBound kReceivedCopiesBound{};
 
@@ -80,8 +89,10 @@ inline constexpr std::string_view kNoRoomMessage = "There is no room for the cop
 // "storage_unwritable" "There is no room for the copy.".
 AppError copy_no_room_error();
 
-// Whether the file system of `folder` can take `adding` more bytes and still
-// keep `room` free; a file system that cannot say counts as having none.
+// Whether a file system with `free_bytes` free can take `adding` more bytes
+// and still keep `room` free; one that cannot say counts as having none.
+bool copy_fits_room(std::optional<std::uint64_t> free_bytes, std::uint64_t adding, std::uint64_t room);
+// The same for the file system of `folder`.
 bool copy_has_room(const std::filesystem::path& folder, std::uint64_t adding, std::uint64_t room = kCopyRoomBytes);
 
 // Checks `folder` as a base folder: made (with its parents) when missing,
@@ -145,9 +156,10 @@ struct ReceivedChunk {
 //
 // The received copies stay within `bound`: before a chunk is written, the
 // other received copies go, the least recently changed first, until the
-// copies and their bytes with this one's fit. A copy that alone would pass
-// the bound of bytes, or a chunk that would leave less than the bound's
-// room free, is refused with copy_no_room_error and nothing is written.
+// copies and their bytes with this one's fit (a copy past the bytes alone
+// is kept alone). A chunk that would leave less than the bound's room free,
+// once what goes is counted, is refused with copy_no_room_error and nothing
+// is written or removed: on a full disk the first chunk already is.
 Result<ReceivedChunk> copy_write_received_chunk(const std::filesystem::path& base, std::string_view id,
                                                 std::span<const std::uint8_t> bytes, std::uint64_t offset,
                                                 const ReceivedCopiesBound& bound = kReceivedCopiesBound);
@@ -185,10 +197,11 @@ struct OpenedCopyFile {
 };
 
 // Copies the regular file at `path` to the received copy of a fresh id in
-// the base folder, within the bound of received copies as
-// copy_write_received_chunk keeps it (past it, copy_no_room_error). Other
-// failures are "copy_error" with the system's text.
-Result<OpenedCopyFile> copy_take_opened_file(const std::filesystem::path& path);
+// the base folder, within `bound` as copy_write_received_chunk keeps it
+// (without the room for the whole file, copy_no_room_error). Other failures
+// are "copy_error" with the system's text.
+Result<OpenedCopyFile> copy_take_opened_file(const std::filesystem::path& path,
+                                             const ReceivedCopiesBound& bound = kReceivedCopiesBound);
 
 // The canonical form of `path` when it names a regular ".kelvra" file in a
 // per-copy folder of the copies folder; else "invalid_request" "Only a copy

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -254,64 +256,189 @@ TEST(CopiesOnDisk, ReceivedChunksAppendOnlyAtTheFilesLength) {
   EXPECT_EQ(read_file(received), "zz");
 }
 
+// What a received copy reads of its disk's free space, set by each test;
+// none while the disk cannot say.
+std::optional<std::uint64_t> fake_free_bytes;
+std::optional<std::uint64_t> read_fake_free_bytes(const fs::path&) { return fake_free_bytes; }
+
+// The ids of the received copies in `folder`, in order.
+std::vector<std::string> received_ids(const fs::path& folder) {
+  constexpr std::string_view kPrefix = "kelvra-copia-recebida-";
+  constexpr std::string_view kSuffix = ".kelvra";
+  std::vector<std::string> ids;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(kPrefix) && name.ends_with(kSuffix)) {
+      ids.push_back(name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size()));
+    }
+  }
+  std::ranges::sort(ids);
+  return ids;
+}
+
+// A base folder of received copies laid with given lengths and ages, each
+// sparse so that its length counts while the disk holds none of it.
+class ReceivedCopies {
+ public:
+  ReceivedCopies() : now_(unix_time_now()) {}
+  fs::path path(const std::string& id) const { return folder_.path() / ("kelvra-copia-recebida-" + id + ".kelvra"); }
+  // A copy written here is changed now, after every copy laid before it.
+  void lay(const std::string& id, std::uint64_t bytes, std::int64_t age) const {
+    write_file(path(id), "");
+    fs::resize_file(path(id), bytes);
+    set_change_time(path(id), now_ - age);
+  }
+  std::vector<std::string> held() const { return received_ids(folder_.path()); }
+  std::uint64_t length(const std::string& id) const { return fs::exists(path(id)) ? fs::file_size(path(id)) : 0; }
+  Result<ReceivedChunk> write(const std::string& id, std::string_view bytes, std::uint64_t offset,
+                              const ReceivedCopiesBound& bound) const {
+    return copy_write_received_chunk(folder_.path(), id, bytes_of(bytes), offset, bound);
+  }
+
+ private:
+  TempFolder folder_;
+  std::int64_t now_;
+};
+
 // Received copies are held as finished copies are: as many, of as many
 // bytes together, the least recently changed going first to make room for
-// the one being written; a copy that alone passes the bound, or a chunk
-// that would leave the disk less than the store's room, is refused and
-// nothing is written or removed.
-TEST(CopiesOnDisk, ReceivedCopiesStayWithinTheirBound) {
-  // A copy written here is changed now, after every copy laid before it.
-  const std::int64_t now = unix_time_now();
-  const TempFolder folder;
-  const auto received = [&folder](const std::string& id) {
-    return folder.path() / ("kelvra-copia-recebida-" + id + ".kelvra");
-  };
-  // Sparse files: their lengths count, the disk holds none of their bytes.
-  const auto lay = [&](const std::string& id, std::uint64_t bytes, std::int64_t age) {
-    write_file(received(id), "");
-    fs::resize_file(received(id), bytes);
-    set_change_time(received(id), now - age);
-  };
+// the one being written, and a copy that alone passes the bytes kept alone
+// rather than refused.
+TEST(CopiesOnDisk, ReceivedCopiesStayWithinTheirBoundAndALargeOneIsKeptAlone) {
   ASSERT_EQ(kReceivedCopiesBound.copies, 4u);
   ASSERT_EQ(kReceivedCopiesBound.bytes, kHeldCopiesBytes);
-  lay("r1", 10, 10);
-  lay("r2", 10, 20);
-  lay("r3", 10, 30);
-  lay("r4", 10, 40);
-  write_file(folder.path() / "kelvra-copia-recebida-r4.kelvra.restored", "{}");
-  // A new copy makes the least recently changed one go, with what lay
-  // beside it but the record of its restore.
-  EXPECT_EQ(copy_write_received_chunk(folder.path(), "new", bytes_of("abc"), 0).value().length, 3u);
-  EXPECT_FALSE(fs::exists(received("r4")));
-  EXPECT_TRUE(fs::exists(folder.path() / "kelvra-copia-recebida-r4.kelvra.restored"));
-  for (const char* id : {"r1", "r2", "r3", "new"}) EXPECT_TRUE(fs::exists(received(id))) << id;
-
-  // A copy growing past what the others leave of the bytes makes them go,
-  // oldest first.
-  lay("big", kHeldCopiesBytes - 15, 5);
-  EXPECT_EQ(copy_write_received_chunk(folder.path(), "big", bytes_of("xx"), kHeldCopiesBytes - 15).value().length,
-            kHeldCopiesBytes - 13);
-  for (const char* id : {"r2", "r3"}) EXPECT_FALSE(fs::exists(received(id))) << id;
-  for (const char* id : {"r1", "new", "big"}) EXPECT_TRUE(fs::exists(received(id))) << id;
-
-  // Past the bound alone, or past the disk's room, a chunk is refused.
-  lay("huge", kHeldCopiesBytes, 1);
-  const std::uint64_t disk = fs::space(folder.path()).capacity;
-  const ReceivedCopiesBound no_room{.copies = 4, .bytes = kHeldCopiesBytes, .room = disk};
-  struct Refused {
-    const char* id;
+  fake_free_bytes = std::uint64_t{1} << 40;
+  const ReceivedCopiesBound bound{.copies = 3, .bytes = 100, .room = 0, .free_bytes = read_fake_free_bytes};
+  struct Case {
+    const char* shown;
+    std::vector<std::pair<std::string, std::uint64_t>> laid;  // newest first
+    std::string id;
     std::uint64_t offset;
-    ReceivedCopiesBound bound;
+    std::vector<std::string> held;
   };
-  for (const Refused& c : {Refused{"huge", kHeldCopiesBytes, kReceivedCopiesBound}, Refused{"r1", 10, no_room},
-                           Refused{"fresh", 0, no_room}}) {
-    SCOPED_TRACE(c.id);
-    const std::uint64_t before = fs::exists(received(c.id)) ? fs::file_size(received(c.id)) : 0;
-    EXPECT_EQ(copy_write_received_chunk(folder.path(), c.id, bytes_of("y"), c.offset, c.bound).error(),
-              new_app_error("storage_unwritable", "There is no room for the copy."));
-    EXPECT_EQ(fs::exists(received(c.id)) ? fs::file_size(received(c.id)) : 0, before);
+  const Case cases[] = {
+      {"a new copy makes the least recently changed go, past the count",
+       {{"r1", 10}, {"r2", 10}, {"r3", 10}},
+       "new",
+       0,
+       {"new", "r1", "r2"}},
+      {"the copies and their bytes may reach the bound exactly",
+       {{"r1", 57}, {"r2", 40}, {"r3", 1}},
+       "new",
+       0,
+       {"new", "r1", "r2"}},
+      {"a copy growing past what the others leave makes them go, oldest first",
+       {{"big", 60}, {"r1", 30}, {"r2", 8}},
+       "big",
+       60,
+       {"big", "r1"}},
+      {"a copy starting past the bytes alone is kept alone",
+       {{"huge", 120}, {"r1", 1}},
+       "huge",
+       120,
+       {"huge"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const ReceivedCopies copies;
+    std::int64_t age = 10;
+    for (const auto& [id, bytes] : c.laid) copies.lay(id, bytes, age += 10);
+    const auto written = copies.write(c.id, "abc", c.offset, bound);
+    ASSERT_TRUE(written.has_value()) << written.error().message;
+    EXPECT_EQ(written->length, c.offset + 3);
+    EXPECT_EQ(copies.held(), c.held);
   }
-  for (const char* id : {"r1", "new", "big", "huge"}) EXPECT_TRUE(fs::exists(received(id))) << id;
+
+  // What went lost its entered ids with it, but kept the record of its
+  // restore.
+  const ReceivedCopies copies;
+  copies.lay("old", 10, 40);
+  write_file(copies.path("old").string() + ".entered", "[]");
+  write_file(copies.path("old").string() + ".restored", "{}");
+  ASSERT_TRUE(copies.write("new", "abc", 0, {.copies = 1, .bytes = 100, .room = 0, .free_bytes = read_fake_free_bytes}));
+  EXPECT_FALSE(fs::exists(copies.path("old").string() + ".entered"));
+  EXPECT_TRUE(fs::exists(copies.path("old").string() + ".restored"));
+}
+
+// A copy is refused for the disk alone: a chunk that would leave less than
+// the room free, once what goes is counted, and every chunk on a disk
+// already below its room or one that cannot say, the first one included,
+// and then nothing is written or removed.
+TEST(CopiesOnDisk, AReceivedChunkIsRefusedOnlyWhenTheDiskHasNoRoomForIt) {
+  constexpr std::uint64_t kRoom = 1000;
+  const ReceivedCopiesBound bound{.copies = 1, .bytes = 100, .room = kRoom, .free_bytes = read_fake_free_bytes};
+  // What the disk holds of a small copy written whole, which goes when a
+  // copy past the count comes in.
+  const auto held_by_disk = [](const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0);
+    return static_cast<std::uint64_t>(status.st_blocks) * 512;
+  };
+  struct Case {
+    const char* shown;
+    std::optional<std::uint64_t> free;
+    std::size_t chunk;
+    std::uint64_t offset;  // 0: a new copy; else a copy of that length grows
+    bool other;            // an older copy, written whole, that the count makes go
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a chunk just fitting above the room", kRoom + 11, 11, 5, false, true},
+      {"a chunk one byte past what the room leaves", kRoom + 10, 11, 5, false, false},
+      {"a first chunk one byte past what the room leaves", kRoom + 10, 11, 0, false, false},
+      {"an empty first chunk on a disk at its room", kRoom, 0, 0, false, true},
+      {"an empty first chunk on a disk already full", 0, 0, 0, false, false},
+      {"an empty chunk on a disk below its room", kRoom - 1, 0, 5, false, false},
+      {"a first chunk on a disk that cannot say", std::nullopt, 1, 0, false, false},
+      {"a chunk the copy that goes makes room for", kRoom + 1, 0, 5, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const ReceivedCopies copies;
+    if (c.offset > 0) copies.lay("c", c.offset, 1);
+    std::size_t chunk = c.chunk;
+    std::uint64_t free = c.free.value_or(0);
+    if (c.other) {
+      write_file(copies.path("other"), std::string(4096, 'o'));
+      set_change_time(copies.path("other"), unix_time_now() - 100);
+      // One byte more than it frees, which the room above the reserve
+      // takes; then two, which it does not.
+      chunk = held_by_disk(copies.path("other")) + 1;
+      fake_free_bytes = free;
+      const auto refused = copies.write("c", std::string(chunk + 1, 'x'), c.offset, bound);
+      EXPECT_EQ(refused.error(), new_app_error("storage_unwritable", "There is no room for the copy."));
+      EXPECT_TRUE(fs::exists(copies.path("other")));
+    }
+    fake_free_bytes = c.free;
+    const std::string bytes(chunk, 'x');
+    const auto written = copies.write("c", bytes, c.offset, bound);
+    if (c.taken) {
+      ASSERT_TRUE(written.has_value()) << written.error().message;
+      EXPECT_EQ(copies.length("c"), c.offset + chunk);
+      EXPECT_EQ(copies.held(), std::vector<std::string>{"c"});
+      continue;
+    }
+    EXPECT_EQ(written.error(), new_app_error("storage_unwritable", "There is no room for the copy."));
+    EXPECT_EQ(copies.length("c"), c.offset);
+    EXPECT_EQ(fs::exists(copies.path("c")), c.offset > 0);
+  }
+
+  // Nor is a copy opened with the program taken in on a full disk. (The
+  // base folder is shared: the bound leaves its other copies be.)
+  const ReceivedCopiesBound opened{.copies = 1000, .bytes = kHeldCopiesBytes, .room = kRoom,
+                                   .free_bytes = read_fake_free_bytes};
+  const TempFolder source_folder;
+  const fs::path source = source_folder.path() / "copy.kelvra";
+  write_file(source, "PK");
+  const std::vector<std::string> before = received_ids(base());
+  fake_free_bytes = 0;
+  EXPECT_EQ(copy_take_opened_file(source, opened).error(), new_app_error("storage_unwritable", kNoRoomMessage));
+  EXPECT_EQ(received_ids(base()), before);
+  fake_free_bytes = kRoom + 2;
+  const auto taken = copy_take_opened_file(source, opened);
+  ASSERT_TRUE(taken.has_value()) << taken.error().message;
+  EXPECT_EQ(read_file(taken->path), "PK");
+  fs::remove(taken->path);
 }
 
 TEST(CopiesOnDisk, AReceivedCopyIsNeverWrittenThroughALink) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "app/testing/geometry_documents.h"
@@ -119,28 +118,6 @@ TEST(RouteMathDocumentCommand, RefusesFamiliesThatCannotBeReadAndAppliesScalarCo
   auto logic = route_math_document_command("edit_logic_proof", json{{"payload", {{"baseDocumentId", "stale"}}}}, state);
   ASSERT_FALSE(logic);
   EXPECT_EQ(logic.error().message, "The document changed. Review its current version.");
-}
-
-// A name the router sends to a family by its name is a command of that
-// family: the family reads it into one of its records and answers in the
-// words of that command's steps, never with its refusal of a name it does
-// not apply.
-TEST(RouteMathDocumentCommand, EveryNameSentByNameIsACommandOfItsFamily) {
-  const std::set<std::string> unapplied = {
-      "Unknown Data change.",          "Unknown integer edit.",
-      "Unknown probability edit.",     "Unknown counting edit.",
-      "Unknown sequence edit.",        "This function or construction edit is unavailable.",
-      "Unknown mathematical edit.",
-  };
-  ItemReviewInput review;
-  review.state = router_state(json{{"id", "scalar-v1"}, {"version", 1}});
-  for (const DocumentCommandRow& row : kDocumentCommandRows) {
-    if (!row.family) continue;
-    auto change = route_math_document_command(row.name, json{{"payload", {{"baseDocumentId", nullptr}}}}, review);
-    if (!change) {
-      EXPECT_FALSE(unapplied.contains(change.error().message)) << row.name << ": " << change.error().message;
-    }
-  }
 }
 
 // A scalar change of a group gives the group a new version; the

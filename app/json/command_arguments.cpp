@@ -16,6 +16,15 @@ Result<std::string> require_text_field(const nlohmann::json& value, std::string_
   return std::unexpected(missing_argument_error(key));
 }
 
+Result<std::string> read_path_member(const nlohmann::json& value, std::string_view key, std::string_view refusal) {
+  if (!value.is_object()) return std::string();
+  const auto found = value.find(key);
+  if (found == value.end() || !found->is_string()) return std::string();
+  const std::string& path = found->get_ref<const std::string&>();
+  if (path.find('\0') != std::string::npos) return std::unexpected(invalid_request_error(refusal));
+  return path;
+}
+
 Result<std::string> require_text_member(const std::optional<std::string>& member, std::string_view key) {
   if (member) return *member;
   return std::unexpected(missing_argument_error(key));

@@ -22,6 +22,14 @@ AppError missing_argument_error(std::string_view key);
 // when the value is not an object or the member is absent or not text.
 Result<std::string> require_text_field(const nlohmann::json& value, std::string_view key);
 
+// The text member `key` of an object that names a file: empty when the
+// value is not an object or the member is absent or no text (a path that
+// names nothing). Every command that takes a path reads it here. A text
+// holding a NUL is refused with invalid_request `refusal`: no file name holds
+// one, and the system reads a path only up to it, so that it would name
+// another file than the one asked for.
+Result<std::string> read_path_member(const nlohmann::json& value, std::string_view key, std::string_view refusal);
+
 // A record's text member read from `key`, or invalid_request "Missing
 // <key>." when it was absent or no text.
 Result<std::string> require_text_member(const std::optional<std::string>& member, std::string_view key);

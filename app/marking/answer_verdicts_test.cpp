@@ -254,6 +254,27 @@ TEST(AnswerVerdicts, AnAnswerThatCutsAPeriodicFamilyToSomeValuesLosesSolutions) 
     SCOPED_TRACE(testing::working_trace(working));
     EXPECT_EQ(testing::mark_working(test, working, "en")["lines"][1]["verdict"], "ok");
   }
+  // The slip names what was lost and nothing that was kept, in the
+  // answer's unit: the families without a member kept, and those of which
+  // only some members were kept.
+  const struct {
+    std::vector<const char*> working;
+    json values;
+  } told[] = {
+      {{"sin(x) = 1/2", "x = 30°"},
+       {{"among", "x=30°+k·360°"}, {"how", "both"}, {"kept", "x = 30°"}, {"lost", "x=150°+k·360°"},
+        {"place", "sin(x) = 1/2"}}},
+      // One family of two kept whole: the other is named, as the periodic
+      // line check names it.
+      {{"sin(x) = 1/2", "x = π/6 + 2kπ"},
+       {{"function", "sen"}, {"kept", "x=π/6+2kπ"}, {"lost", "x=5π/6+2kπ"}, {"place", "sen(x)=1/2"}}},
+      {{"sin(x) = 0", "x = π"}, {{"among", "x=kπ"}, {"how", "others"}, {"kept", "x = π"}, {"place", "sin(x) = 0"}}},
+  };
+  for (const auto& c : told) {
+    SCOPED_TRACE(testing::working_trace(c.working));
+    const json answer = testing::mark_working(test, c.working, "en")["lines"][1];
+    EXPECT_EQ(answer["slip"]["values"], c.values) << answer.dump();
+  }
   // A value outside the family is wrong, and no solution was lost.
   const json outside = testing::mark_working(test, {"cos(x) = 1", "x = π"}, "en");
   EXPECT_EQ(outside["lines"][1]["verdict"], "wrong");

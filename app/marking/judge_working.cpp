@@ -17,6 +17,7 @@
 #include "app/marking/point_lines.h"
 #include "app/marking/points_and_pairs.h"
 #include "app/marking/document_items.h"
+#include "app/marking/rearranged_lines.h"
 #include "app/marking/sequences_lines.h"
 #include "app/marking/statements.h"
 #include "app/marking/step_stages.h"
@@ -100,7 +101,10 @@ Task<Result<void>> prepare_system_pair(JudgingState& state) {
       !read_check_line(state.lines[1].text)) {
     std::string first = written_line_to_expression(state.lines[0].text, state.context.notation);
     std::string second = written_line_to_expression(state.lines[1].text, state.context.notation);
-    if (letter_sets_nested(first, second)) {
+    // A second line that carries terms of the first across its sign is a
+    // step of one equation (3x + y = 7, then y = 7 + 3x), as it is written
+    // apart: judged as such, right or wrong.
+    if (letter_sets_nested(first, second) && !rearranges_terms(first, second)) {
       pair = std::pair(std::move(first), std::move(second));
       first_index = 2;
       from_lines = true;

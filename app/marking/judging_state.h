@@ -19,6 +19,7 @@
 #include "app/marking/marker_records.h"
 #include "app/marking/points_and_pairs.h"
 #include "app/marking/sequences_lines.h"
+#include "app/marking/system_so_far.h"
 #include "app/reading/written_lines.h"
 
 namespace kelvra::app {
@@ -84,6 +85,8 @@ struct JudgingState {
   std::optional<SystemPair> system_pair;
   std::size_t system_first_index = 0;
   bool system_without_one_solution = false;
+  // The equations given one a line, as last asked about together.
+  SystemSoFar system_so_far;
 
   // Whether some line after line i holds an inequality sign, worked out
   // once for the run.
@@ -125,6 +128,9 @@ struct JudgingState {
   std::vector<std::string> codes;
   bool refusal_noted = false;
   bool judged = false;
+  // The equations given so far were asked about the line and could not
+  // decide it: it is not judged as the graph of one of them.
+  bool system_undecided = false;
   std::optional<std::size_t> unchecked_premise_line;
   // The line whose comparison with the current one the exact arithmetic
   // could not weigh (a logarithm, a root of a letter), when one could not.

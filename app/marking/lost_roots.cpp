@@ -137,11 +137,23 @@ std::optional<core::JsonBox> solution_lost_by_answer(std::string_view above, std
   const std::optional<core::PeriodicCut> cut = core::periodic_families_cut(*before, *here, budget);
   if (!cut) return std::nullopt;
   const std::string& whole = cut->text;
+  // What the line lost, and nothing it kept: the families it gave no member
+  // of, and those it gave only some members of ("among"), which "how" tells
+  // apart.
   LostRootSlip slip{std::string(core::slip_code(core::Slip::SolutionLost)),
                     std::nullopt,
                     whole,
                     std::nullopt,
-                    {{"kept", std::string(line)}, {"lost", whole}, {"place", std::string(above)}}};
+                    {{"kept", std::string(line)}, {"place", std::string(above)}}};
+  if (cut->lost.empty() && cut->partly.empty()) {
+    slip.values["lost"] = whole;
+  } else {
+    if (!cut->lost.empty()) slip.values["lost"] = cut->lost;
+    if (!cut->partly.empty()) {
+      slip.values["among"] = cut->partly;
+      slip.values["how"] = cut->lost.empty() ? "others" : "both";
+    }
+  }
   if (!cut->function.empty()) slip.values["function"] = cut->function;
   return core::write_json_box(slip);
 }

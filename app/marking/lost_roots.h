@@ -43,8 +43,11 @@ Task<Result<std::optional<core::JsonBox>>> find_lost_root(JudgingState& state);
 // The "solution-lost" slip of a line refuted against a periodic line above
 // it when it gives some members of that line's solution families and no
 // other value: x = 0 after sin(x) = 0. {"kind", "right" (the whole solution),
-// "values" {"function", "kept" (the line as written), "lost" (the whole
-// solution), "place"}}; none for any other refutation.
+// "values" {"function", "kept" (the line as written), "lost" (the families
+// of the whole solution the line gives no member of), "among" (those it
+// gives only some members of) with "how" ("both" beside "lost", "others"
+// alone), "place"}}, the whole solution as "lost" when the families cannot
+// be told apart; none for any other refutation.
 std::optional<core::JsonBox> solution_lost_by_answer(std::string_view above, std::string_view above_expression,
                                                      std::string_view line, std::string_view expression);
 

@@ -493,9 +493,13 @@ TEST(MarkLines, AConditionAfterTheEquationRestrictsItsLetter) {
     EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
     EXPECT_FALSE(marked->contains("lost")) << marked->dump();
     if (c.excluded != nullptr) {
-      EXPECT_EQ(last["slip"], (json{{"kind", "excluded-kept"},
-                                    {"values", {{"excluded", c.excluded}, {"letter", std::string(1, c.last[0])},
-                                                {"why", "condition"}}}}));
+      // The condition the slip names is shown below, for a few workings.
+      json slip = last["slip"];
+      EXPECT_TRUE(slip["values"]["condition"].is_string()) << last.dump();
+      slip["values"].erase("condition");
+      EXPECT_EQ(slip, (json{{"kind", "excluded-kept"},
+                            {"values", {{"excluded", c.excluded}, {"letter", std::string(1, c.last[0])},
+                                        {"why", "condition"}}}}));
     } else if (std::string_view(c.verdict) == "wrong") {
       EXPECT_TRUE(last["slip"].is_null() || last["slip"]["kind"] != "excluded-kept") << last.dump();
     }
@@ -513,6 +517,30 @@ TEST(MarkLines, AConditionAfterTheEquationRestrictsItsLetter) {
 
 // The cases evidence of a right answer, and no slip made up for a line that
 // says there is no solution.
+// A value a condition leaves out names that condition as it was read, so
+// that the explanation can show it failing at the value: where the answer
+// keeps it, and where a step brought it in.
+TEST(MarkLines, AValueAConditionLeavesOutNamesTheCondition) {
+  testing::TestService test;
+  struct NamedCase {
+    const char* notation;
+    std::vector<const char*> working;
+    const char* condition;
+  };
+  const NamedCase cases[] = {
+      {"en", {"4x + 1 = 13, x < 0", "x = 3"}, "x < 0"},
+      {"en", {"a² = 64 ; 0 < a < 10", "a = 8 or a = −8"}, "0 < a ∧ a < 10"},
+      {"pt", {"n² − 4n = 0, n ∈ ℕ", "n(n − 4) = 0", "n = 0 ou n = 4"}, "n ≥ 1 ∧ n ∈ ℤ"},
+  };
+  for (const NamedCase& c : cases) {
+    SCOPED_TRACE(c.working.front());
+    auto marked = test.run("mark_lines", {{"lines", testing::written_lines_of(c.working)}, {"notation", c.notation}});
+    ASSERT_TRUE(marked) << marked.error().message;
+    const json& last = (*marked)["lines"].back();
+    EXPECT_EQ(last["slip"]["values"]["condition"], c.condition) << last.dump();
+  }
+}
+
 TEST(MarkLines, ARightAnswerShowsItsCasesAndNoSolutionNoSlip) {
   testing::TestService test;
   auto cases = test.run("mark_lines", {{"lines", {line("(x − 2)(x − 3) = 0"), line("x = 2 or x = 3")}},
@@ -633,31 +661,35 @@ TEST(MarkLines, AnUnweighedLineNamesWhatCouldNotBeWeighedAndWhere) {
 
 // A trigonometric working is answered in the unit of its answer: the
 // solution an answer in degrees lost is written in degrees, one in radians
-// in radians, and a wrong angle is told by the value it gives.
+// in radians (the family it kept a value of apart from the one it lost
+// whole), and a wrong angle is told by the value it gives.
 TEST(MarkLines, AnglesAreAnsweredInTheStudentsUnits) {
   testing::TestService test;
   const struct {
     const char* answer;
     const char* notation;
-    const char* lost;  // null: no lost solution
-    json angle;        // null: no value told
+    const char* whole;  // null: no lost solution
+    const char* lost;
+    const char* among;
+    json angle;  // null: no value told
   } cases[] = {
-      {"x = 60°", "en", "x=60°+k·360°∨x=300°+k·360°", nullptr},
-      {"x = 60°", "pt", "x=60°+k·360°∨x=300°+k·360°", nullptr},
-      {"x = π/3", "en", "x=π/3+2kπ∨x=5π/3+2kπ", nullptr},
-      {"x = π/3", "fr", "x=π/3+2kπ∨x=5π/3+2kπ", nullptr},
-      {"x = π/4", "en", nullptr, {{"call", "cos(π/4)"}, {"value", "√2/2"}, {"wanted", "1/2"}}},
-      {"x = 45°", "pt", nullptr, {{"call", "cos(45°)"}, {"value", "√2/2"}, {"wanted", "1/2"}}},
+      {"x = 60°", "en", "x=60°+k·360°∨x=300°+k·360°", "x=300°+k·360°", "x=60°+k·360°", nullptr},
+      {"x = 60°", "pt", "x=60°+k·360°∨x=300°+k·360°", "x=300°+k·360°", "x=60°+k·360°", nullptr},
+      {"x = π/3", "en", "x=π/3+2kπ∨x=5π/3+2kπ", "x=5π/3+2kπ", "x=π/3+2kπ", nullptr},
+      {"x = π/3", "fr", "x=π/3+2kπ∨x=5π/3+2kπ", "x=5π/3+2kπ", "x=π/3+2kπ", nullptr},
+      {"x = π/4", "en", nullptr, nullptr, nullptr, {{"call", "cos(π/4)"}, {"value", "√2/2"}, {"wanted", "1/2"}}},
+      {"x = 45°", "pt", nullptr, nullptr, nullptr, {{"call", "cos(45°)"}, {"value", "√2/2"}, {"wanted", "1/2"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.notation) + ": " + c.answer);
     const json marked = testing::mark_texts(test, {"6cos(x) = 3", "cos(x) = 1/2", c.answer}, c.notation);
     const json& mark = marked["lines"][2];
     EXPECT_EQ(mark["verdict"], "wrong") << mark.dump();
-    if (c.lost != nullptr) {
+    if (c.whole != nullptr) {
       EXPECT_EQ(mark["slip"]["kind"], "solution-lost");
       EXPECT_EQ(mark["slip"]["values"]["lost"], c.lost);
-      EXPECT_EQ(mark["slip"]["right"], c.lost);
+      EXPECT_EQ(mark["slip"]["values"]["among"], c.among);
+      EXPECT_EQ(mark["slip"]["right"], c.whole);
       EXPECT_FALSE(mark.contains("angle"));
     } else {
       EXPECT_TRUE(mark["slip"].is_null()) << mark["slip"].dump();

@@ -127,6 +127,9 @@ Task<Result<PutInStepAnswer>> judge_put_in_step(const std::vector<WrittenLine>& 
   }
 
   if (relation_pattern_matches(expression) || relation_pattern_matches(earlier)) co_return PutInNothing{};
+  // Letters that cancel (x^2 + 5 - x*x) leave one value, which no value put
+  // in for them changes: the line is judged against that value.
+  if (core::put_in_keys_cancel(earlier)) co_return PutInNothing{};
   const bool formula = core::has_plus_minus_and_division(lines[index].text);
   auto slip = co_await find_line_slip(context, item, expression, "equivalent", formula);
   if (slip) co_return PutInNothing{};

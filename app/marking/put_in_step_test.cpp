@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/testing/marked_texts.h"
+#include "app/testing/service_fixture.h"
 #include "app/testing/working_document.h"
 #include "app/testing/written_line_list.h"
 
@@ -124,8 +126,10 @@ TEST(PutInStep, ALetterWithoutPremiseIsNamedWithTheValueTheLinePutsIn) {
   };
   const Case cases[] = {
       {testing::written_lines({"2x + 1", "7"}), std::vector<PutInEntry>{{"x", "3", nullptr, true}}},
-      // No value of x gives the line: x is named without one.
-      {testing::written_lines({"x - x + 1", "2"}), std::vector<PutInEntry>{{"x", std::nullopt, nullptr, true}}},
+      // No real value of x gives the line: x is named without one.
+      {testing::written_lines({"x^2 + 1", "0"}), std::vector<PutInEntry>{{"x", std::nullopt, nullptr, true}}},
+      // x cancels: no value put in changes 1, and the line is judged by it.
+      {testing::written_lines({"x - x + 1", "2"}), std::nullopt},
       // Two letters gone: both named.
       {testing::written_lines({"x + y", "5"}),
        std::vector<PutInEntry>{{"x", std::nullopt, nullptr, true}, {"y", std::nullopt, nullptr, true}}},
@@ -152,6 +156,45 @@ TEST(PutInStep, ALetterWithoutPremiseIsNamedWithTheValueTheLinePutsIn) {
     EXPECT_EQ(value->code, "value_put_in");
     EXPECT_EQ(value->entries, *c.entries);
   }
+}
+
+// An expression whose letters cancel is one number: the line under it is
+// judged against that number, on both roads, and the witness shows it. A
+// letter that stays is still put in.
+TEST(PutInStep, ALineUnderLettersThatCancelIsJudgedByTheValueLeft) {
+  testing::TestService test;
+  const struct {
+    const char* notation;
+    std::vector<const char*> working;
+    const char* verdict;  // of the second line
+    const char* left;     // the value above, shown by a wrong line's witness
+  } cases[] = {
+      {"en", {"t^2 + 3 − t·t", "= 4"}, "wrong", "3"},
+      {"en", {"t^2 + 3 − t·t", "= 3"}, "ok", nullptr},
+      {"fr", {"(a + 2)^2 − a^2 − 4a", "= 5"}, "wrong", "4"},
+      {"fr", {"(a + 2)^2 − a^2 − 4a", "= 4"}, "ok", nullptr},
+      // Two letters that cancel.
+      {"pt", {"3p + q − 3p − q + 2", "= 1"}, "wrong", "2"},
+  };
+  for (const auto& c : cases) {
+    for (const bool joined : {false, true}) {
+      SCOPED_TRACE(std::string(joined ? "joined: " : "apart: ") + testing::working_trace(c.working));
+      const json marks = testing::mark_on_road(test, c.working, c.notation, joined);
+      ASSERT_EQ(marks.size(), c.working.size());
+      const json& below = marks[1];
+      EXPECT_EQ(below["verdict"], c.verdict) << below.dump();
+      EXPECT_FALSE(below.contains("putIn")) << below.dump();
+      if (c.left != nullptr) {
+        EXPECT_EQ(below["witness"]["above"]["residual"], (json{{"denominator", "1"}, {"numerator", c.left}}))
+            << below.dump();
+      }
+    }
+  }
+
+  auto kept = test.run("mark_lines", {{"lines", {{{"text", "2y + 1"}}, {{"text", "= 7"}}}}, {"notation", "en"}});
+  ASSERT_TRUE(kept) << kept.error().message;
+  EXPECT_EQ((*kept)["lines"][1]["code"], "value_put_in");
+  EXPECT_EQ((*kept)["lines"][1]["putIn"][0]["value"], "3");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/marking/document_questions.h"
 #include "app/marking/step_evidence.h"
 #include "app/marking/substitution_stage.h"
+#include "app/marking/system_so_far.h"
 #include "app/marking/witness_report.h"
 #include "app/marking/working_step.h"
 #include "app/reading/written_lines.h"
@@ -159,6 +160,7 @@ void detect_line_relation(JudgingState& state) {
   state.codes.clear();
   state.refusal_noted = false;
   state.judged = false;
+  state.system_undecided = false;
   state.unchecked_premise_line.reset();
   state.unweighed_premise_line.reset();
   state.letter_changed = false;
@@ -195,11 +197,28 @@ Task<Result<void>> continue_thread(JudgingState& state) {
     }
   }
   const std::size_t tries = std::min(state.candidates.size(), kThreadCandidateLimit);
+  bool system_asked = false;
   for (std::size_t k = 0; k < tries; ++k) {
     const std::size_t thread = state.candidates[k];
     RelationAnswer checked = co_await check_equivalent(state.context, state.threads[thread].latest_item,
                                                         state.expression);
     std::optional<std::size_t> taken_by;
+    // One equation of a system refutes a line the system may imply.
+    if (checked.outcome == "refuted" && !system_asked) {
+      system_asked = true;
+      auto system = co_await judge_against_system_so_far(state);
+      if (!system) co_return std::unexpected(std::move(system.error()));
+      if (*system == SystemSoFarAnswer::Settled) {
+        state.judged = true;
+        co_return Result<void>{};
+      }
+      if (*system == SystemSoFarAnswer::Undecided) {
+        state.system_undecided = true;
+        state.codes.push_back("needs_context");
+        state.refusal_noted = true;
+        continue;
+      }
+    }
     if (checked.outcome == "refuted") {
       if (refusal_needs_context(state, state.threads[thread], checked.witness())) {
         state.codes.push_back("needs_context");
@@ -247,6 +266,12 @@ Task<Result<void>> continue_thread(JudgingState& state) {
     state.judged = true;
     co_return Result<void>{};
   }
+  if (system_asked) co_return Result<void>{};
+  // No thread took the line: the equations given so far may.
+  auto system = co_await judge_against_system_so_far(state);
+  if (!system) co_return std::unexpected(std::move(system.error()));
+  if (*system == SystemSoFarAnswer::Settled) state.judged = true;
+  state.system_undecided = *system == SystemSoFarAnswer::Undecided;
   co_return Result<void>{};
 }
 
@@ -342,7 +367,9 @@ Task<Result<void>> run_step_stages(JudgingState& state) {
   // A line no thread took: its letter replaced, as a graph, against a
   // formula the marker writes; else it opens a thread of its own.
   if (auto replaced = co_await try_replaced_letter(state); !replaced) co_return replaced;
-  if (auto graph = co_await try_graph_of_line(state); !graph || state.judged) co_return graph;
+  if (!state.system_undecided) {
+    if (auto graph = co_await try_graph_of_line(state); !graph || state.judged) co_return graph;
+  }
   auto formula = co_await find_line_formula(state);
   if (!formula) co_return std::unexpected(std::move(formula.error()));
   if (state.judged) co_return Result<void>{};

@@ -374,9 +374,12 @@ const Assignment* assignment_outside(const core::LetterCondition& condition,
   return nullptr;
 }
 
-// The slip of a value the condition leaves out and a line keeps.
-nlohmann::json condition_slip(const std::string& letter, const GivenValue& value) {
-  nlohmann::json values{{"excluded", value_text(value)},
+// The slip of a value the condition leaves out and a line keeps, with the
+// condition as it was read, so that an explanation can show it failing at
+// that value.
+nlohmann::json condition_slip(const std::string& letter, const GivenValue& value, const std::string& condition) {
+  nlohmann::json values{{"condition", condition},
+                        {"excluded", value_text(value)},
                         {"letter", std::string(core::symbol_display_name(letter))},
                         {"why", std::string(kConditionWhy)}};
   return nlohmann::json{{"kind", core::slip_code(core::Slip::ExcludedKept)}, {"values", std::move(values)}};
@@ -603,7 +606,7 @@ void check_values_by_substitution(JudgingState& state) {
   if (outside != nullptr) {
     mark.verdict = "wrong";
     mark.witness = substitution_witness(lines.front().item, *here, *outside, Weighed{Fit::holds, false, std::nullopt});
-    mark.slip = condition_slip(condition->letter, outside->at(condition->letter));
+    mark.slip = condition_slip(condition->letter, outside->at(condition->letter), *state.context.statement_in_force);
   } else if (outcome.failed) {
     mark.verdict = "wrong";
     const Assignment& failing = (*assignments)[outcome.failed->second];
@@ -893,7 +896,7 @@ bool judge_interval_union(JudgingState& state) {
   if (auto slip = union_excluded_slip(state, thread.latest_line, *differs->witness)) {
     mark.slip = std::move(*slip);
   } else if (mark.witness) {
-    if (auto kept = excluded_by_condition(state.context.condition_in_force, state.expression, *mark.witness)) {
+    if (auto kept = excluded_by_condition(state.context, state.expression, *mark.witness)) {
       mark.slip = std::move(*kept);
     }
   }
@@ -987,16 +990,18 @@ void hold_wrong_at_value(LineVerdict& mark, std::size_t against, WitnessReport w
 
 }  // namespace
 
-std::optional<nlohmann::json> excluded_by_condition(const std::optional<core::LetterCondition>& in_force,
-                                                    std::string_view expression, const WitnessReport& witness) {
-  const std::optional<core::LetterCondition> condition = condition_in_force(in_force);
-  if (!condition || core::symbol_display_name(condition->letter) != witness.symbol) return std::nullopt;
+std::optional<nlohmann::json> excluded_by_condition(const MarkerContext& context, std::string_view expression,
+                                                    const WitnessReport& witness) {
+  const std::optional<core::LetterCondition> condition = condition_in_force(context.condition_in_force);
+  if (!condition || !context.statement_in_force || core::symbol_display_name(condition->letter) != witness.symbol) {
+    return std::nullopt;
+  }
   auto value = core::wire_read_rational_struct_value(witness.value);
   const std::optional<core::ScalarItem> here = read_line_item(expression);
   if (!value || !here) return std::nullopt;
   const Assignment at{{condition->letter, GivenValue{core::make_rational(*value), *value}}};
   if (item_fit(*here, at).fit != Fit::holds || assignment_outside(*condition, {at}) == nullptr) return std::nullopt;
-  return condition_slip(condition->letter, at.begin()->second);
+  return condition_slip(condition->letter, at.begin()->second, *context.statement_in_force);
 }
 
 namespace {

@@ -171,11 +171,22 @@ Result<bool> line_check_through(const Item& item, const std::string& text, Opera
   return line_check_decide_at({*meaning, *line}, *line, **point, kThroughTexts, record, budget);
 }
 
+// The one solution of a system: of a pair of equations, or of three or more
+// (a system written one equation a line and joined).
+Result<std::optional<LineCheckPoint>> line_check_system_point(const core::ScalarItem& system,
+                                                              core::ComputationBudget& budget) {
+  const auto* joined = std::get_if<core::item::Joined>(&system);
+  if (joined == nullptr || joined->relations.size() <= 2) return line_check_one_point(system, budget);
+  auto point = core::joined_equations_one_point(system, budget);
+  if (!point) return std::unexpected(math_error_to_app_error(point.error()));
+  return std::move(*point);
+}
+
 Result<bool> line_check_implies(const Item& item, const std::string& text, OperationRecord& record) {
   auto system = read_scalar_item_meaning(item);
   if (!system) return std::unexpected(std::move(system.error()));
   core::ComputationBudget budget = core::start_computation_budget();
-  auto solution = line_check_one_point(*system, budget);
+  auto solution = line_check_system_point(*system, budget);
   if (!solution) return std::unexpected(std::move(solution.error()));
   // Parallel or coinciding equations leave the caller's own diagnostic.
   if (!*solution) return false;

@@ -67,6 +67,13 @@ TEST(LineChecksWithoutEvaluation, DecidesEachRelationOrRefutesWithAPoint) {
        "The system implies the conclusion: it holds at the system's one solution", "systemSolution", nullptr},
       {"implies", "x + y = 3 \xE2\x88\xA7 x - y = 1", "x < 2", "refuted", "The proposed implication", "counterexample",
        {{"values", {{"s:x", exact_value(2)}, {"s:y", exact_value(1)}}}, {"system", true}}},
+      // Three equations, one a line: the conclusion is weighed at their one
+      // solution a = 4, b = 3, c = 5.
+      {"implies", "a + b + c = 12 \xE2\x88\xA7 a - b = 1 \xE2\x88\xA7 c = 5", "a + b = 7", "established",
+       "The system implies the conclusion: it holds at the system's one solution", "systemSolution", nullptr},
+      {"implies", "a + b + c = 12 \xE2\x88\xA7 a - b = 1 \xE2\x88\xA7 c = 5", "a + b = 8", "refuted",
+       "The proposed implication", "counterexample",
+       {{"values", {{"s:a", exact_value(4)}, {"s:b", exact_value(3)}, {"s:c", exact_value(5)}}}, {"system", true}}},
       {"graph", "y = 2x + 1", "2y = 4x + 2", "established", "The line is the graph of the equation", "sameGraph",
        nullptr},
       {"graph", "y = 2x + 1", "y = 2x + 3", "refuted", "The line is the graph of the equation", "counterexample",

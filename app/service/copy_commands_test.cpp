@@ -305,6 +305,13 @@ TEST_F(CopyCommandsTest, AKeptCopyLeavesTheOtherCopiesInTheCache) {
   const fs::path first_file = first["path"].get<std::string>();
   const fs::path second_file = second["path"].get<std::string>();
   ASSERT_TRUE(fs::exists(first_file) && fs::exists(second_file));
+  // A path that a NUL would cut to the first copy's is refused before
+  // anything is written or removed.
+  using namespace std::string_literals;
+  expect_error(source.run("copy_kept", {{"made", 7}, {"pages", 2}, {"path", first_file.string() + "\0.txt"s}}),
+               "invalid_request", "Only a copy Kelvra made can be handed.");
+  EXPECT_TRUE(fs::exists(first_file));
+  EXPECT_EQ(copy_read_copies_record(source.folder.path()), Copies{});
   EXPECT_EQ(must_answer(source.run("copy_kept", {{"made", first["made"]}, {"pages", 2}, {"path", first_file}})),
             (json{{"ok", true}}));
   EXPECT_FALSE(fs::exists(first_file.parent_path()));
@@ -427,9 +434,10 @@ std::vector<fs::path> received_copies() {
 }
 
 // New copies sent one after another never hold more than the bound, the one
-// being sent always kept; a copy past the bound of bytes is refused in the
-// copy's words, and the store goes on taking writes.
-TEST(CopyReceiveTest, ReceivedCopiesPastTheirBoundAreRefusedAndTheStoreStillWritten) {
+// being sent always kept; a copy grown past the bound of bytes still takes
+// its chunks, kept alone, while the disk has room; and the store goes on
+// taking writes.
+TEST(CopyReceiveTest, ACopyPastTheBoundOfBytesIsStillReceivedAndKeptAlone) {
   TestService test;
   std::string last;
   for (std::size_t copy = 0; copy < kReceivedCopiesBound.copies + 2; ++copy) {
@@ -438,17 +446,18 @@ TEST(CopyReceiveTest, ReceivedCopiesPastTheirBoundAreRefusedAndTheStoreStillWrit
     EXPECT_EQ(testing::read_file(must(copy_received_path_in_base(last))), "copy " + std::to_string(copy));
   }
 
-  // A copy grown to the bound of bytes (a sparse file: the disk holds none
-  // of it) takes no further chunk.
+  // A copy grown past the bound of bytes (a sparse file: the disk holds
+  // none of it) takes the next chunk, and the others go.
   const fs::path grown = must(copy_received_path_in_base(last));
-  fs::resize_file(grown, kReceivedCopiesBound.bytes);
-  expect_error(test.run("copy_receive", {{"id", last}, {"offset", kReceivedCopiesBound.bytes}, {"bytes", "YWJj"}}),
-               "storage_unwritable", "There is no room for the copy.");
-  EXPECT_EQ(fs::file_size(grown), kReceivedCopiesBound.bytes);
+  fs::resize_file(grown, kReceivedCopiesBound.bytes + 1);
+  EXPECT_EQ(must_answer(test.run("copy_receive",
+                                 {{"id", last}, {"offset", kReceivedCopiesBound.bytes + 1}, {"bytes", "YWJj"}})),
+            json({{"id", last}, {"ok", true}, {"received", kReceivedCopiesBound.bytes + 4}}));
+  EXPECT_EQ(received_copies(), std::vector<fs::path>{grown});
 
   must_answer(test.run("create_notebook", {{"commandId", "after-the-copies"}, {"title", "After"}}));
   EXPECT_EQ(testing::read_file(must(copy_received_path_in_base(receive(test, "small")))), "small");
-  fs::remove(grown);
+  EXPECT_FALSE(fs::exists(grown));
 }
 
 // The bytes of a copy's database: a store with one notebook, changed by

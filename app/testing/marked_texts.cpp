@@ -29,6 +29,27 @@ nlohmann::json written_lines_of(const std::vector<const char *> &texts) {
   return lines;
 }
 
+nlohmann::json working_lines(const std::vector<const char *> &working,
+                             bool joined) {
+  nlohmann::json lines = nlohmann::json::array();
+  for (const char *text : working) {
+    lines.push_back(
+        nlohmann::json{{"text", text}, {"joined", joined && !lines.empty()}});
+  }
+  return lines;
+}
+
+nlohmann::json mark_on_road(TestService &test,
+                            const std::vector<const char *> &working,
+                            std::string_view notation, bool joined) {
+  auto marked = test.run("mark_lines", {{"lines", working_lines(working, joined)},
+                                        {"notation", notation}});
+  EXPECT_TRUE(marked) << marked.error().message;
+  if (!marked)
+    return nlohmann::json::array();
+  return std::move((*marked)["lines"]);
+}
+
 nlohmann::json mark_working(TestService &test,
                             const std::vector<const char *> &working,
                             std::string_view notation) {

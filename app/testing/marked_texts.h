@@ -23,6 +23,16 @@ nlohmann::json mark_texts(TestService& test, const std::vector<std::string_view>
 // next step of an expression).
 nlohmann::json written_lines_of(const std::vector<const char*>& texts);
 
+// The lines of a working apart (no line joined), or, on the other road,
+// each line after the first joined to the one above, as the lesson checker
+// sends them.
+nlohmann::json working_lines(const std::vector<const char*>& working, bool joined);
+
+// The marks of a working's lines on one road (working_lines), in the
+// notation; on a failure the test fails and the answer is an empty array.
+nlohmann::json mark_on_road(TestService& test, const std::vector<const char*>& working, std::string_view notation,
+                            bool joined);
+
 // The marking of a working's lines (written_lines_of) in the notation; the
 // test fails unless every line has its mark, and on a failure the answer is
 // null.

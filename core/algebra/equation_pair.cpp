@@ -105,6 +105,19 @@ MathOutcome<std::optional<JoinedEquationSolutions>> solve_joined_equations(const
   return solutions;
 }
 
+MathOutcome<std::optional<std::map<std::string, BoundedRational>>> joined_equations_one_point(
+    const ScalarItem& item, ComputationBudget& budget) {
+  using OnePoint = std::optional<std::map<std::string, BoundedRational>>;
+  const std::vector<std::string> unknowns = lines_unknowns(item, item);
+  if (unknowns.empty()) return OnePoint();
+  auto solutions = solve_joined_equations(item, unknowns, budget);
+  if (!solutions) return std::unexpected(std::move(solutions.error()));
+  if (!*solutions || (*solutions)->empty || !(*solutions)->basis.empty()) return OnePoint();
+  std::map<std::string, BoundedRational> point;
+  for (std::size_t i = 0; i < unknowns.size(); ++i) point.emplace(unknowns[i], std::move((*solutions)->origin[i]));
+  return OnePoint(std::move(point));
+}
+
 MathOutcome<EquationPairSolution> solve_equation_pair(const ScalarItem& item, ComputationBudget& budget) {
   const auto* joined = std::get_if<item::Joined>(&item);
   if (joined == nullptr || joined->joiner != "and" || joined->relations.size() != 2) return equation_pair::NotAPair{};

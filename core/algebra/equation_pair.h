@@ -71,4 +71,11 @@ MathOutcome<std::optional<JoinedEquationSolutions>> solve_joined_equations(const
                                                                            std::span<const std::string> unknowns,
                                                                            ComputationBudget& budget);
 
+// The one common solution, by letter, of two or more equations joined by
+// "and" in every letter they hold (x + y + z = 20 and x − y = 2 and z = 6 is
+// x = 8, y = 6, z = 6); none when they have none or more than one, or when
+// they do not fit solve_joined_equations. Its failures pass through.
+MathOutcome<std::optional<std::map<std::string, BoundedRational>>> joined_equations_one_point(
+    const ScalarItem& item, ComputationBudget& budget);
+
 }  // namespace kelvra::core

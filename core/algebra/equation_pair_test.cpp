@@ -84,6 +84,40 @@ TEST(EquationPair, JoinedEquationsAreSolvedUpToTheirLimit) {
   EXPECT_FALSE(*nine) << "nine equations solved";
 }
 
+// Any number of equations with one common solution give it, in every letter
+// they hold; fewer equations than letters, a contradiction or a member that
+// is no affine equation give none.
+TEST(EquationPair, JoinedEquationsGiveTheirOneCommonSolution) {
+  struct Case {
+    std::string_view text;
+    std::map<std::string, BoundedRational> point;  // empty: none
+  };
+  const Case cases[] = {
+      {"a + b + c = 12 \xE2\x88\xA7 a - b = 1 \xE2\x88\xA7 c = 5",
+       {{"s:a", rational_from_integer(4)}, {"s:b", rational_from_integer(3)}, {"s:c", rational_from_integer(5)}}},
+      {"p + q = 3 \xE2\x88\xA7 p - q = 1", {{"s:p", rational_from_integer(2)}, {"s:q", rational_from_integer(1)}}},
+      // One equation more than letters, all agreeing.
+      {"u + v = 4 \xE2\x88\xA7 u - v = 2 \xE2\x88\xA7 2u = 6",
+       {{"s:u", rational_from_integer(3)}, {"s:v", rational_from_integer(1)}}},
+      {"a + b + c = 12 \xE2\x88\xA7 a - b = 1", {}},
+      {"a + b = 1 \xE2\x88\xA7 a + b = 2 \xE2\x88\xA7 c = 1", {}},
+      {"a^2 + b = 1 \xE2\x88\xA7 a - b = 0 \xE2\x88\xA7 c = 1", {}},
+      {"a + b = 1", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ComputationBudget budget = start_computation_budget();
+    const auto point = joined_equations_one_point(read_test_item(c.text), budget);
+    ASSERT_TRUE(point) << point.error();
+    if (c.point.empty()) {
+      EXPECT_FALSE(*point);
+    } else {
+      ASSERT_TRUE(*point);
+      EXPECT_EQ(**point, c.point);
+    }
+  }
+}
+
 TEST(EquationPair, BudgetFailuresPassThrough) {
   const CancelFlag flag = make_cancel_flag();
   flag->store(true);

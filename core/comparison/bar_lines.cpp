@@ -69,6 +69,13 @@ MathOutcome<std::optional<std::vector<BoundedRational>>> merged_bar_line_points(
   return std::optional<std::vector<BoundedRational>>(std::move(merged));
 }
 
+// An expression line whose exact form is refused for a value only real
+// numbers give: the numeric comparison's lines.
+bool worth_real_values(const ScalarItem& line, ComputationBudget& budget) {
+  const auto* expression = std::get_if<item::Expression>(&line);
+  return expression != nullptr && failed_with_real_value(expr_to_rational_form(expression->value, budget));
+}
+
 // Compares the two expression lines stretch by stretch, each with its bars
 // removed at the stretch's sample.
 MathOutcome<LineComparison> compare_bar_expressions(const ScalarItem& previous, const ScalarItem& next,
@@ -85,6 +92,14 @@ MathOutcome<LineComparison> compare_bar_expressions(const ScalarItem& previous, 
     if (!previous_there) return std::unexpected(std::move(previous_there.error()));
     auto next_there = resolve_bars_at_value(next, letter, *sample, budget);
     if (!next_there) return std::unexpected(std::move(next_there.error()));
+    // Lines worth only real numbers there (√[4](x⁴), (9x²)^(1/2)) are
+    // compared at sample points of the whole number line, not of the
+    // stretch, which their bars' removal holds for only: such lines are
+    // compared as written, bars and all, at every sample point.
+    if (worth_real_values(*previous_there, budget) || worth_real_values(*next_there, budget)) {
+      return compare_lines_numerically(previous, next, std::get<item::Expression>(previous).value,
+                                       std::get<item::Expression>(next).value, notation, budget);
+    }
     auto compared = compare_lines_general(*previous_there, *next_there, notation, budget);
     if (!compared) return std::unexpected(std::move(compared.error()));
     if (std::holds_alternative<line_comparison::Equivalent>(*compared)) continue;

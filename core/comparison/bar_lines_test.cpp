@@ -89,6 +89,14 @@ TEST(CompareLinesWithBars, Outcomes) {
       {"|x^3 - x|", "x^3 - x", "unavailable absolute_unavailable"},
       // Bar points are rational but the bar-free relation has irrational roots.
       {"|x| = x^2 - 1", "|x| + 1 = x^2", "unavailable absolute_unavailable"},
+      // Lines worth real numbers are compared as written on the whole
+      // number line, not stretch by stretch: an even root of an even power
+      // is a root of |x|.
+      {"\\sqrt[4]{x^4}", "|x|", "equivalent"},
+      {"(25x^2)^{1/2}", "5|x|", "equivalent"},
+      {"\\sqrt[4]{16x^2}", "2\\sqrt{|x|}", "equivalent"},
+      {"\\sqrt[4]{x^4} + |x|", "3|x|", "differs at 1"},
+      {"\\sqrt[4]{16x^2} + |x|", "2\\sqrt{x} + |x|", "differs at -1"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(describe(compare(line_of(c.previous), line_of(c.next))), c.outcome)

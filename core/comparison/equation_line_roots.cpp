@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "core/algebra/quadratic_roots.h"
@@ -76,16 +77,20 @@ double model_value(LinearFractionalModel model, const FittedCoefficients& fit, d
   return (fit.a * x + fit.b) / denominator;
 }
 
-// The fitted model's root −b/a, when the model fits the check sample; none
-// for a singular system, a flat numerator or a misfit. A difference that is
-// not a number is not above the tolerance.
+// The fitted model's root −b/a, when the model fits the check sample and
+// every further one; none for a singular system, a flat numerator or a
+// misfit. A difference that is not a number is not above the tolerance.
 std::optional<double> fitted_model_root(LinearFractionalModel model,
                                         const std::array<FitSample, kLinearFractionalSampleCount>& samples,
-                                        double tolerance) {
+                                        std::span<const FitSample> further, double tolerance) {
   const auto fit = solve_fit_system(fit_rows(model, samples));
   if (!fit || std::abs(fit->a) < kLinearFractionalPivotThreshold) return std::nullopt;
   const FitSample& check = samples.back();
   if (std::abs(model_value(model, *fit, check.x) - check.y) > tolerance) return std::nullopt;
+  for (const FitSample& sample : further) {
+    const double scaled = std::max(tolerance, kLinearFractionalFitTolerance * std::abs(sample.y));
+    if (std::abs(model_value(model, *fit, sample.x) - sample.y) > scaled) return std::nullopt;
+  }
   return -fit->b / fit->a;
 }
 
@@ -117,10 +122,20 @@ MathOutcome<EquationRoots> admissible_equation_roots(const RationalForm& form, s
 std::optional<double> numeric_linear_fractional_root(const Expr& expression, std::string_view unknown,
                                                      ComputationBudget& budget) {
   std::array<FitSample, kLinearFractionalSampleCount> samples{};
+  // The values at the later arguments, negative ones among them, check the
+  // fit too: |x| − 5 is x − 5 wherever x ≥ 0, and a line read only there
+  // would lose its root −5.
+  std::array<FitSample, kLinearFractionalSampleArguments.size()> further{};
   std::size_t kept = 0;
+  std::size_t further_kept = 0;
   for (const double x : kLinearFractionalSampleArguments) {
-    if (kept == samples.size()) break;
-    if (const auto y = line_value_at_float(expression, unknown, x, budget)) samples[kept++] = {x, *y};
+    const auto y = line_value_at_float(expression, unknown, x, budget);
+    if (!y) continue;
+    if (kept < samples.size()) {
+      samples[kept++] = {x, *y};
+    } else {
+      further[further_kept++] = {x, *y};
+    }
   }
   if (kept < samples.size()) return std::nullopt;
 
@@ -129,7 +144,7 @@ std::optional<double> numeric_linear_fractional_root(const Expr& expression, std
   const double tolerance = kLinearFractionalFitTolerance * largest;
 
   for (const auto model : {LinearFractionalModel::unit_constant, LinearFractionalModel::unit_slope}) {
-    const auto root = fitted_model_root(model, samples, tolerance);
+    const auto root = fitted_model_root(model, samples, std::span(further).first(further_kept), tolerance);
     if (!root) continue;
     const auto value = line_value_at_float(expression, unknown, *root, budget);
     if (value && std::abs(*value) <= tolerance) return root;

@@ -97,6 +97,13 @@ TEST(EquationLineRoots, NumericRootOfLinearFractionalLines) {
       {"a constant has no slope", test_support::read_test_expression("3"), std::nullopt},
       {"defined at four samples", defined_above(linear, 2), 4.5},
       {"defined at three samples", defined_above(linear, 4), std::nullopt},
+      // |x| − 5 is x − 5 at every sample from 0 to 5 and not at −1: no line,
+      // so its root −5 is not lost.
+      {"an even root of an even power", test_support::read_test_expression("(x^2)^{1/2} - 5"), std::nullopt},
+      {"a fourth root of a fourth power", test_support::read_test_expression("\\sqrt[4]{16x^4} - 6"), std::nullopt},
+      // Undefined below 0, the line of the values it has.
+      {"a square of a square root", test_support::read_test_expression("(x^{1/2})^2 - 5"), 5.0},
+      {"an odd root of an odd power", test_support::read_test_expression("\\sqrt[3]{x^3} - 5"), 5.0},
   };
   for (const Case& c : cases) {
     ComputationBudget budget = start_computation_budget();

@@ -156,6 +156,23 @@ bool values_agree(double a, double b) {
   return std::abs(a - b) <= kNumericAgreementTolerance * std::max({std::abs(a), std::abs(b), 1.0});
 }
 
+// The previous line's value at a point where the next line has none for a
+// root of a negative number, while the previous one holds an even root of
+// an even power, which has a value for every real number: the next line
+// lost part of the previous one's domain (√[4](25x²), then √(5x), at
+// x = −1). None elsewhere: a line that has no value at a point only skips
+// it (ln(x²) and 2·ln(x) agree wherever both have values).
+std::optional<double> value_the_next_line_lost(const Expr& previous_expression, const Expr& next_expression,
+                                               const SymbolValues& point, ComputationBudget& budget) {
+  const std::optional<double> previous_value =
+      approximate_expr_value(substitute_expr_symbols(previous_expression, point), budget);
+  if (!previous_value) return std::nullopt;
+  if (constant_domain_fault(substitute_expr_symbols(next_expression, point), budget) != DomainFault::radicand) {
+    return std::nullopt;
+  }
+  return previous_value;
+}
+
 }  // namespace
 
 std::vector<SymbolValues> line_sample_points(std::span<const std::string> unknowns) {
@@ -271,10 +288,17 @@ MathOutcome<LineComparison> compare_lines_numerically(const ScalarItem& previous
   const std::vector<SymbolValues> points =
       unknowns.empty() ? std::vector<SymbolValues>(1) : line_sample_points(unknowns);
 
+  const bool previous_defined_everywhere = holds_even_root_of_even_power(previous_expression, budget);
   bool some_point_agreed = false;
   for (const SymbolValues& point : points) {
     if (auto checked = check_computation_budget(budget, 1); !checked) return std::unexpected(checked.error());
     const auto values = approximate_values_at(previous_expression, next_expression, point, budget);
+    if (!values && previous_defined_everywhere) {
+      if (const auto lost = value_the_next_line_lost(previous_expression, next_expression, point, budget)) {
+        return line_comparison::Differs{
+            line_witness::Values{point, approximate_evaluation(*lost, notation), ItemEvaluation{}}};
+      }
+    }
     if (!values) continue;
     if (values_agree(values->first, values->second)) {
       some_point_agreed = true;

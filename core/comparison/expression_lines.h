@@ -85,7 +85,11 @@ MathOutcome<LineComparison> line_difference_witness(const ScalarItem& previous, 
 // the lines' unknowns (pseudo-symbols of trigonometric calls are not
 // sampled): equivalent when some point agrees and none differs; differs with
 // approximate values at the first point that differs; unavailable
-// check_unavailable when no point gives two values. Only the budget fails.
+// check_unavailable when no point gives two values. A point where only one
+// line has a value is skipped, but where the previous line holds an even
+// root of an even power (holds_even_root_of_even_power) and the next has no
+// value for a root of a negative number: that point differs, the next line
+// undefined there. Only the budget fails.
 MathOutcome<LineComparison> compare_lines_numerically(const ScalarItem& previous, const ScalarItem& next,
                                                       const Expr& previous_expression, const Expr& next_expression,
                                                       const Notation& notation, ComputationBudget& budget);

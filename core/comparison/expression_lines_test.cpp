@@ -128,6 +128,49 @@ TEST(CompareLinesGeneral, RealValuesAndFixedAnglesAreComparedNumerically) {
   }
 }
 
+// An even root of an even power has a value for every real number: a next
+// line without one, for a root of a negative number, has lost part of the
+// line before; where the previous line has none the point is still skipped,
+// and so is a logarithm without a value.
+TEST(CompareLinesGeneral, AnEvenRootOfAnEvenPowerKeepsTheNegativeNumbers) {
+  struct Case {
+    const char* previous;
+    const char* next;
+    std::size_t index;
+    std::vector<std::pair<std::string, std::int64_t>> point;
+    std::optional<std::string> previous_latex;
+  };
+  const Notation& notation = lookup_notation("en");
+  const std::vector<Case> cases = {
+      {"\\sqrt[4]{9t^2}", "\\sqrt{3t}", 1, {{"s:t", -1}}, "\\approx 1.7321"},
+      {"(4m^2)^{1/2}", "2m^{1/2}", 1, {{"s:m", -1}}, "\\approx 2"},
+      {"\\sqrt[6]{a^6} + 1", "\\sqrt[6]{a} \\cdot \\sqrt[6]{a^5} + 1", 1, {{"s:a", -1}}, "\\approx 2"},
+      // Right: the even roots of even powers are roots of |t|.
+      {"\\sqrt[4]{9t^2}", "\\sqrt{3} \\cdot \\sqrt{|t|}", 0, {}, {}},
+      {"(4m^2)^{1/2}", "2|m|", 0, {}, {}},
+      // Restricted on both lines, or only the line before: skipped.
+      {"t^{1/2}", "\\sqrt{t}", 0, {}, {}},
+      {"\\sqrt{3t}", "\\sqrt[4]{9t^2}", 0, {}, {}},
+      {"\\ln(t^2)", "2 \\ln t", 0, {}, {}},
+      // An odd root has a value everywhere already.
+      {"\\sqrt[3]{8t^3}", "2t", 0, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.previous) + " / " + c.next);
+    ComputationBudget budget = start_computation_budget();
+    auto comparison = compare_lines_general(read_test_item(c.previous), read_test_item(c.next), notation, budget);
+    ASSERT_TRUE(comparison) << comparison.error();
+    const Shown got = shown(*comparison);
+    EXPECT_EQ(got.index, c.index);
+    EXPECT_EQ(got.point, c.point);
+    EXPECT_EQ(got.previous_latex, c.previous_latex);
+    if (const auto* differs = std::get_if<line_comparison::Differs>(&*comparison)) {
+      // The next line has no value there.
+      EXPECT_EQ(std::get<line_witness::Values>(*differs->witness).next, ItemEvaluation{});
+    }
+  }
+}
+
 TEST(CompareLinesGeneral, BudgetFailuresPassThrough) {
   ComputationBudget budget = start_computation_budget();
   *budget.cancel_flag = true;

@@ -351,10 +351,33 @@ std::optional<PeriodicCut> periodic_families_cut(const ScalarItem& first, const 
   const bool in_degrees = described->first.inDegrees || described->second.inDegrees;
   auto whole = write_solution_line(described->unknown, parameter, merged, in_degrees);
   if (!whole) return std::nullopt;
-  std::optional<std::string> text = in_degrees ? write_degree_solution_text(described->unknown, parameter, merged)
-                                               : std::optional<std::string>(format_scalar_item_text(*whole));
+  const auto written = [&](std::span<const SolutionFamily> families) -> std::optional<std::string> {
+    if (families.empty()) return std::string();
+    if (in_degrees) return write_degree_solution_text(described->unknown, parameter, families);
+    auto line = write_solution_line(described->unknown, parameter, families, false);
+    if (!line) return std::nullopt;
+    return format_scalar_item_text(*line);
+  };
+  std::optional<std::string> text = written(merged);
   if (!text) return std::nullopt;
-  return PeriodicCut{std::move(*whole), first_trig_function(first), std::move(*text)};
+  // Each family of the whole solution is kept whole when one of the second
+  // line's families is it, kept in part when one lies inside it, else lost.
+  std::vector<SolutionFamily> lost;
+  std::vector<SolutionFamily> partly;
+  for (const SolutionFamily& family : merged) {
+    const auto& kept = described->second.families;
+    if (std::ranges::any_of(kept, [&](const SolutionFamily& given) { return family_inside(family, given); })) continue;
+    if (std::ranges::any_of(kept, [&](const SolutionFamily& given) { return family_inside(given, family); })) {
+      partly.push_back(family);
+    } else {
+      lost.push_back(family);
+    }
+  }
+  std::optional<std::string> lost_text = written(lost);
+  std::optional<std::string> partly_text = written(partly);
+  if (!lost_text || !partly_text) return std::nullopt;
+  return PeriodicCut{std::move(*whole), first_trig_function(first), std::move(*text), std::move(*lost_text),
+                     std::move(*partly_text)};
 }
 
 }  // namespace kelvra::core

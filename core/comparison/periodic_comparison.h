@@ -107,6 +107,11 @@ struct PeriodicCut {
   // The whole solution as the student's unit writes it: in degrees when
   // either line is (x=60°+k·360°∨x=300°+k·360°), else as `whole` is written.
   std::string text;
+  // Its families written the same way: those the second line gives no
+  // member of (lost whole), and those it gives only some members of (x = 60°
+  // of x=60°+k·360°); empty when there are none.
+  std::string lost;
+  std::string partly;
 };
 std::optional<PeriodicCut> periodic_families_cut(const ScalarItem& first, const ScalarItem& second,
                                                  ComputationBudget& budget);

@@ -82,16 +82,22 @@ TEST(PeriodicComparison, ComparesLinesInsideAnInterval) {
 
 // The whole solution a cut answer lost is written in the answer's unit: an
 // answer in degrees after an equation that names none is answered in degrees.
+// So are the families it gave no member of, and those it gave only some of:
+// what was lost, and nothing that was kept.
 TEST(PeriodicComparison, TheWholeSolutionOfACutIsWrittenInTheAnswersUnit) {
   const struct {
     const char* first;
     const char* second;
     const char* whole;
+    const char* lost;
+    const char* partly;
   } cases[] = {
-      {"cos(x) = 1/2", "x = 60", "x=60°+k·360°∨x=300°+k·360°"},
-      {"cos(x) = 1/2", "x = π/3", "x=π/3+2kπ∨x=5π/3+2kπ"},
-      {"sen(x) = 0", "x = 180", "x=k·180°"},
-      {"tg(x) = 1", "x = 45", "x=45°+k·180°"},
+      {"cos(x) = 1/2", "x = 60", "x=60°+k·360°∨x=300°+k·360°", "x=300°+k·360°", "x=60°+k·360°"},
+      {"cos(x) = 1/2", "x = π/3", "x=π/3+2kπ∨x=5π/3+2kπ", "x=5π/3+2kπ", "x=π/3+2kπ"},
+      {"cos(x) = 1/2", "x = π/3 + 2kπ", "x=π/3+2kπ∨x=5π/3+2kπ", "x=5π/3+2kπ", ""},
+      {"cos(x) = 1/2", "x = π/3 ∨ x = 5π/3", "x=π/3+2kπ∨x=5π/3+2kπ", "", "x=π/3+2kπ∨x=5π/3+2kπ"},
+      {"sen(x) = 0", "x = 180", "x=k·180°", "", "x=k·180°"},
+      {"tg(x) = 1", "x = 45", "x=45°+k·180°", "", "x=45°+k·180°"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.second);
@@ -100,6 +106,8 @@ TEST(PeriodicComparison, TheWholeSolutionOfACutIsWrittenInTheAnswersUnit) {
         periodic_families_cut(read_test_item(c.first), read_test_item(c.second), budget);
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->text, c.whole);
+    EXPECT_EQ(cut->lost, c.lost);
+    EXPECT_EQ(cut->partly, c.partly);
   }
 }
 

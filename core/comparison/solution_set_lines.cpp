@@ -484,6 +484,26 @@ std::optional<AnsweredEquation> answered_equation(const ScalarItem& previous, co
   return AnsweredEquation{equation, std::move(unknowns.front())};
 }
 
+// A root of a part: √P, ⁿ√P, or P^(1/n) with n a whole number, which is
+// ⁿ√P (an odd root of a negative number taken as a real number).
+struct RadicalOf {
+  const Expr* radicand = nullptr;
+  std::uint32_t index = 2;
+};
+
+std::optional<RadicalOf> radical_side(const Expr& side) {
+  if (const auto* root = side.as<expr::Root>()) return RadicalOf{&*root->radicand, 2};
+  if (const auto* root = side.as<expr::NthRoot>()) return RadicalOf{&*root->radicand, root->index};
+  const auto* power = side.as<expr::Power>();
+  if (power == nullptr) return std::nullopt;
+  const std::optional<BoundedRational> exponent = evaluate_constant_expr(*power->exponent);
+  if (!exponent || exponent->numerator() != 1 || exponent->denominator() < 2 ||
+      !exponent->denominator().fits_uint_p()) {
+    return std::nullopt;
+  }
+  return RadicalOf{&*power->base, static_cast<std::uint32_t>(exponent->denominator().get_ui())};
+}
+
 }  // namespace
 
 std::optional<MathOutcome<LineComparison>> compare_radical_answer_lines(const ScalarItem& previous,
@@ -492,17 +512,27 @@ std::optional<MathOutcome<LineComparison>> compare_radical_answer_lines(const Sc
   const std::optional<AnsweredEquation> answered = answered_equation(previous, next);
   if (!answered) return std::nullopt;
   const item::Relation* equation = answered->equation;
-  const bool root_left = equation->left.is<expr::Root>();
-  const bool root_right = equation->right.is<expr::Root>();
-  if (root_left == root_right) return std::nullopt;
-  const expr::Root& root = root_left ? *equation->left.as<expr::Root>() : *equation->right.as<expr::Root>();
-  const Expr& other = root_left ? equation->right : equation->left;
-  if (!expr_mentions_symbol(*root.radicand, answered->unknown)) return std::nullopt;
-  item::Joined squared;
-  squared.joiner = "and";
-  squared.relations.push_back(ScalarRelation{"eq", *root.radicand, flatten_product_factors({other, other})});
-  squared.relations.push_back(ScalarRelation{"ge", other, expr_from_small_integer(0)});
-  return compare_inequality_lines(ScalarItem{std::move(squared)}, next, budget);
+  const std::optional<RadicalOf> left = radical_side(equation->left);
+  const std::optional<RadicalOf> right = radical_side(equation->right);
+  if (left.has_value() == right.has_value()) return std::nullopt;
+  const RadicalOf& root = left ? *left : *right;
+  const Expr& other = left ? equation->right : equation->left;
+  if (root.index > kRadicalAnswerIndexLimit || !expr_mentions_symbol(*root.radicand, answered->unknown)) {
+    return std::nullopt;
+  }
+  Expr raised = root.index == 2 ? flatten_product_factors({other, other})
+                                : Expr(expr::IntegerPower{other, static_cast<std::int32_t>(root.index)});
+  ScalarRelation powers{"eq", *root.radicand, std::move(raised)};
+  // An odd root takes every real value once: no sign to keep.
+  if (root.index % 2 == 1) {
+    return compare_inequality_lines(ScalarItem{item::Relation{"eq", std::move(powers.left), std::move(powers.right)}},
+                                    next, budget);
+  }
+  item::Joined raised_lines;
+  raised_lines.joiner = "and";
+  raised_lines.relations.push_back(std::move(powers));
+  raised_lines.relations.push_back(ScalarRelation{"ge", other, expr_from_small_integer(0)});
+  return compare_inequality_lines(ScalarItem{std::move(raised_lines)}, next, budget);
 }
 
 namespace {

@@ -60,12 +60,19 @@ bool is_solution_set_pair(const ScalarItem& previous, const ScalarItem& next);
 // value-set comparison charts such pairs up to degree two.
 bool is_joined_equations_pair(const ScalarItem& previous, const ScalarItem& next);
 
-// An equation with a square root of the unknown on one side, √P = Q, followed
-// by the values that solve it (a list, one value, or the empty-set line):
-// √(x + 2) = x, then x = 2. Its solutions are those of P = Q² where Q ≥ 0,
-// an equivalence that needs no squaring of the student's own, so the values
-// are compared against that pair of relations with the value-set sign
-// chart. None for any other pair; the chart's unavailable outcomes
+// Highest index of a root whose equation is answered by its powers: past
+// it the sign chart, which stops at degree two, charts no power of a side
+// with the unknown, and a number's power is no value a working writes.
+inline constexpr std::uint32_t kRadicalAnswerIndexLimit = 6;
+
+// An equation with a root of the unknown on one side, ⁿ√P = Q (√P, ⁿ√P or
+// P^(1/n)), followed by the values that solve it (a list, one value, or the
+// empty-set line): √(x + 2) = x, then x = 2. Its solutions are those of
+// P = Qⁿ, where Q ≥ 0 for an even index, an equivalence that needs no
+// squaring of the student's own, so the values are compared against those
+// relations with the value-set sign chart: an even root of an even power
+// (√[4](x²) = 2) has the values of both signs. None for any other pair,
+// and past kRadicalAnswerIndexLimit; the chart's unavailable outcomes
 // otherwise (degree_unavailable above two, root_unavailable when P or Q
 // holds a further root).
 std::optional<MathOutcome<LineComparison>> compare_radical_answer_lines(const ScalarItem& previous,

@@ -243,6 +243,35 @@ TEST(CompareEquationLines, RoutesSolutionSetLines) {
   }
 }
 
+// A root of any index, or a power of a unit fraction, beside the values
+// that solve its equation: P = Qⁿ, where Q ≥ 0 for an even index. An even
+// root of an even power takes the values of both signs.
+TEST(CompareEquationLines, RoutesRootsOfEveryIndexBesideTheirSolutions) {
+  const std::vector<Row> rows = {
+      {"\\sqrt[4]{t^2} = 3", "t = 9 \\lor t = -9", "equivalent"},
+      {"\\sqrt[4]{t^2} = 3", "t = 9", "at t=-9: undefined holds | v=-18"},
+      {"(t^2)^{1/2} = 7", "t = 7", "at t=-7: undefined holds | v=-14"},
+      {"(t^2)^{1/2} = 7", "t = -7 \\lor t = 7", "equivalent"},
+      {"\\sqrt[6]{t^2} = 2", "t = 8", "at t=-8: undefined holds | v=-16"},
+      {"\\sqrt[4]{t^2} = -3", "t \\ne t", "equivalent"},
+      // Genuinely restricted roots keep their one value.
+      {"\\sqrt[4]{t} = 2", "t = 16", "equivalent"},
+      {"t^{1/2} = 6", "t = 36", "equivalent"},
+      {"t^{1/2} = 6", "t = 36 \\lor t = -36", "at t=-36: undefined fails | undefined holds"},
+      // An odd root has no sign to keep.
+      {"\\sqrt[3]{2t - 1} = -3", "t = -13", "equivalent"},
+      {"\\sqrt[3]{2t - 1} = -3", "t = 13", "at t=-13: v=0 | v=-26"},
+      {"(t^2)^{1/3} = 4", "t = 8", "at t=-8: v=0 | v=-16"},
+      // Past the index the chart takes, or a root whose power leaves degree
+      // two: the comparisons after this one.
+      {"\\sqrt[8]{t} = 1", "t = 1", "unavailable check_unavailable"},
+      {"\\sqrt[3]{t} = t", "t = 1", "unavailable degree_unavailable"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(compare_through_entry(row.previous, row.next), row.shown) << row.previous << "  /  " << row.next;
+  }
+}
+
 // One equation that solves to one value with a root of a number in it,
 // beside an equation of the unknown: that value against the other line's
 // roots, exactly, so a lost irrational root is named as a rational one is.

@@ -25,6 +25,9 @@ constexpr std::uint32_t kMinRootIndex = 2;
 constexpr std::uint32_t kMaxRootIndex = 64;
 
 constexpr char32_t kScriptSmallE = U'\u212F';  // ℯ
+// The window reads this sign as the root of index 3, as √[3] is.
+constexpr char32_t kCubeRootSign = U'\u221B';  // ∛
+constexpr std::uint32_t kCubeRootIndex = 3;
 constexpr char32_t kGreekSymbols[] = {U'α', U'β', U'γ', U'θ', U'λ', U'μ', U'φ', U'ω'};
 
 MathError interpretation_needed(std::string_view message) {
@@ -499,6 +502,9 @@ class Scanner {
         return {};
       case kScriptSmallE:
         emit_named(ScalarTokenKind::Constant, "e");
+        return {};
+      case kCubeRootSign:
+        emit(ScalarToken{.kind = ScalarTokenKind::Root, .root_index = kCubeRootIndex});
         return {};
       case U'…':
         emit(ScalarTokenKind::Ellipsis);

@@ -175,6 +175,10 @@ TEST(ScalarTokenizer, RootsLogarithmsAndAngles) {
       {"√[x]", "error: This notation is preserved for correction or discussion."},
       {"√[3", "error: This notation is preserved for correction or discussion."},
       {"√x", "SquareRoot Symbol(x)"},
+      // The cube root's sign is the root of index 3, before a bracket or not.
+      {"∛(y + 2)", "Root(3) Open Symbol(y) Plus Number(2) Close"},
+      {"2∛t", "Number(2) Root(3) Symbol(t)"},
+      {"∜t", "error: This notation is preserved for correction or discussion."},
       // The square root's name in the notation table is a whole word too.
       {"sqrt(x-1)", "SquareRoot Open Symbol(x) Minus Number(1) Close"},
       {"sqrt x", "SquareRoot Symbol(x)"},

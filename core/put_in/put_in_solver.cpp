@@ -3,9 +3,12 @@
 #include <optional>
 #include <utility>
 
+#include "core/budget.h"
 #include "core/expression/expression_builders.h"
 #include "core/latex.h"
 #include "core/rational.h"
+#include "core/rational_forms/expr_rational_form.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/rewrite.h"
 #include "core/weigh.h"
 
@@ -106,6 +109,21 @@ PutInSolveOutcome solve_put_in_equation(std::string_view expression, std::string
   MathOutcome<PutInSolveOutcome> outcome = solve_coefficients(*coefficients);
   if (!outcome) return NotApplicable{};
   return std::move(*outcome);
+}
+
+bool put_in_keys_cancel(std::string_view expression) {
+  std::optional<ScalarItem> item = read_put_in_item(expression);
+  if (!item) return false;
+  const auto* read = std::get_if<item::Expression>(&*item);
+  if (read == nullptr) return false;
+  PutInKeySet keys;
+  collect_put_in_keys(read->value, keys);
+  if (keys.empty()) return false;
+  ComputationBudget budget = start_computation_budget();
+  const MathOutcome<RationalForm> form = expr_to_rational_form(read->value, budget);
+  if (!form) return false;
+  return polynomial_constant_value(form->numerator).has_value() &&
+         polynomial_constant_value(form->denominator).has_value();
 }
 
 }  // namespace kelvra::core

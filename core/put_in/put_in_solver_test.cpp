@@ -64,5 +64,19 @@ TEST(SolvePutInEquation, ACallIsSolvedAsTheOneUnknownTheta) {
             "\\frac{1}{2} ; -\\frac{1}{2}");
 }
 
+// Letters that cancel leave one number, whatever is put in for them.
+TEST(PutInKeysCancel, TellsAnExpressionWhoseLettersLeaveOneNumber) {
+  struct Case {
+    std::string_view expression;
+    bool cancels;
+  };
+  const Case cases[] = {
+      {"t^2 + 3 - t*t", true},        {"(a + 1)^2 - a^2 - 2a", true}, {"2p + q - 2p - q", true},
+      {"(4y)/(2y)", true},            {"t^2 + 3 - t", false},         {"7", false},
+      {"2p + q - 2p", false},         {"t = t", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(put_in_keys_cancel(c.expression), c.cancels) << c.expression;
+}
+
 }  // namespace
 }  // namespace kelvra::core::put_in_solver_test

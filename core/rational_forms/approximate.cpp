@@ -1,5 +1,6 @@
 #include "core/rational_forms/approximate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -26,6 +27,12 @@ std::optional<BoundedRational> exact_constant(const Expr& node, ComputationBudge
   auto value = rational_form_constant_value(*form);
   if (!value) return std::nullopt;
   return *value;
+}
+
+// An exponent that is a fraction of even denominator: a power by it is an
+// even root.
+bool even_denominator(const std::optional<BoundedRational>& exponent) {
+  return exponent && mpz_even_p(exponent->denominator().get_mpz_t()) != 0;
 }
 
 std::optional<double> real_function(std::string_view name, double x) {
@@ -168,9 +175,10 @@ std::optional<DomainFault> own_domain_fault(const Expr& node, ComputationBudget&
     if (power->exponent < 0 && sure_sign(*power->base, budget) == 0) return DomainFault::denominator;
   } else if (const auto* raised = node.as<expr::Power>()) {
     // 0^(−1/2) is 1/√0, whatever form its exponent takes.
-    if (sure_sign(*raised->base, budget) == 0 && sure_sign(*raised->exponent, budget) == -1) {
-      return DomainFault::denominator;
-    }
+    const std::optional<int> base_sign = sure_sign(*raised->base, budget);
+    if (base_sign == 0 && sure_sign(*raised->exponent, budget) == -1) return DomainFault::denominator;
+    // (−4)^(1/2) is √(−4): an even root of a negative number.
+    if (base_sign == -1 && even_denominator(exact_constant(*raised->exponent, budget))) return DomainFault::radicand;
   } else if (const auto* root = node.as<expr::Root>()) {
     if (sure_sign(*root->radicand, budget) == -1) return DomainFault::radicand;
   } else if (const auto* nth = node.as<expr::NthRoot>()) {
@@ -184,7 +192,62 @@ std::optional<DomainFault> own_domain_fault(const Expr& node, ComputationBudget&
   return std::nullopt;
 }
 
+bool holds_letter(const Expr& node) {
+  if (node.is<expr::Symbol>()) return true;
+  for (const Expr* child : expr_children(node)) {
+    if (holds_letter(*child)) return true;
+  }
+  return false;
+}
+
+// A whole even exponent, however it is written.
+bool even_whole(const std::optional<BoundedRational>& exponent) {
+  return exponent && exponent->denominator() == 1 && mpz_even_p(exponent->numerator().get_mpz_t()) != 0;
+}
+
+// A part that is never negative whatever its letters: a positive number, an
+// even power, an absolute value, and products and quotients of them.
+bool never_negative(const Expr& part, ComputationBudget& budget) {
+  if (const auto* number = part.as<expr::Rational>()) return rational_sign(number->value) > 0;
+  if (const auto* power = part.as<expr::IntegerPower>()) return power->exponent % 2 == 0;
+  if (const auto* power = part.as<expr::Power>()) return even_whole(exact_constant(*power->exponent, budget));
+  if (part.is<expr::Absolute>()) return true;
+  if (const auto* product = part.as<expr::Multiply>()) {
+    return std::ranges::all_of(product->factors, [&](const Expr& factor) { return never_negative(factor, budget); });
+  }
+  if (const auto* quotient = part.as<expr::Divide>()) {
+    return never_negative(*quotient->numerator, budget) && never_negative(*quotient->denominator, budget);
+  }
+  return false;
+}
+
+// The part under an even root: of √, of a root of even index, or the base
+// of a power whose exponent is a fraction of even denominator.
+const Expr* even_root_radicand(const Expr& node, ComputationBudget& budget) {
+  if (const auto* root = node.as<expr::Root>()) return &*root->radicand;
+  if (const auto* root = node.as<expr::NthRoot>()) return root->index % 2 == 0 ? &*root->radicand : nullptr;
+  if (const auto* power = node.as<expr::Power>()) {
+    if (even_denominator(exact_constant(*power->exponent, budget))) return &*power->base;
+  }
+  return nullptr;
+}
+
+bool even_root_of_even_power_in(const Expr& node, ComputationBudget& budget) {
+  if (const Expr* radicand = even_root_radicand(node, budget);
+      radicand != nullptr && holds_letter(*radicand) && never_negative(*radicand, budget)) {
+    return true;
+  }
+  for (const Expr* child : expr_children(node)) {
+    if (even_root_of_even_power_in(*child, budget)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool holds_even_root_of_even_power(const Expr& expression, ComputationBudget& budget) {
+  return even_root_of_even_power_in(expression, budget);
+}
 
 std::optional<DomainFault> constant_domain_fault(const Expr& expression, ComputationBudget& budget) {
   for (const Expr* child : expr_children(expression)) {

@@ -84,6 +84,10 @@ TEST(ConstantDomainFault, ZeroIsOutsideALogarithmAndADenominatorButNotARoot) {
       {"(3 - 3)^(-3/5)", expr::Power{zero, frac("-3", "5")}, DomainFault::denominator},
       {"0^(1/2)", expr::Power{num(0), frac("1", "2")}, std::nullopt},
       {"0^2", expr::IntegerPower{num(0), 2}, std::nullopt},
+      // A power of a fraction of even denominator is an even root.
+      {"(-4)^(1/2)", expr::Power{num(-4), frac("1", "2")}, DomainFault::radicand},
+      {"(-9)^(3/2)", expr::Power{num(-9), frac("3", "2")}, DomainFault::radicand},
+      {"(-8)^(2/3)", expr::Power{num(-8), frac("2", "3")}, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,6 +103,43 @@ TEST(ConstantDomainFault, ZeroIsOutsideALogarithmAndADenominatorButNotARoot) {
   EXPECT_EQ(approximate_expr_value(expr::NthRoot{4, e_to_ln_five_less_five()}, budget), 0.0);
   const Expr surely_below = expr::Add{{e_to_ln_five_less_five(), expr::Negate{frac("1", "1000")}}};
   EXPECT_FALSE(approximate_expr_value(expr::Root{surely_below}, budget));
+}
+
+// An even root of an even power of a part with letters has a value for
+// every real number; a root of the part itself, an odd root, or an even
+// root of a number, is no such root.
+TEST(EvenRootOfEvenPower, IsFoundAtAnyDepthInEachOfItsForms) {
+  const Expr t = make_symbol("s:t");
+  const Expr t_squared = expr::IntegerPower{t, 2};
+  const Expr half = frac("1", "2");
+  const struct {
+    const char* name;
+    Expr expression;
+    bool found;
+  } cases[] = {
+      {"4th root of 9t^2", expr::NthRoot{4, expr::Multiply{{num(9), t_squared}}}, true},
+      {"sqrt(t^6)", expr::Root{expr::IntegerPower{t, 6}}, true},
+      {"(t^2)^(1/2)", expr::Power{t_squared, half}, true},
+      {"(t^2)^(3/4)", expr::Power{t_squared, frac("3", "4")}, true},
+      {"6th root of |t|/t^4", expr::NthRoot{6, expr::Divide{expr::Absolute{t}, expr::IntegerPower{t, 4}}}, true},
+      {"1 + 2 * 4th root of t^2", expr::Add{{num(1), expr::Multiply{{num(2), expr::NthRoot{4, t_squared}}}}}, true},
+      {"(t^(2))^(1/2), the 2 a power", expr::Power{expr::Power{t, num(2)}, half}, true},
+      // Genuinely restricted, odd, or of a number.
+      {"sqrt t", expr::Root{t}, false},
+      {"t^(1/2)", expr::Power{t, half}, false},
+      {"4th root of 3t^2 * t", expr::NthRoot{4, expr::Multiply{{num(3), t_squared, t}}}, false},
+      {"4th root of -t^2", expr::NthRoot{4, expr::Negate{t_squared}}, false},
+      {"4th root of t^2 - 1", expr::NthRoot{4, expr::Add{{t_squared, expr::Negate{num(1)}}}}, false},
+      {"cube root of t^2", expr::NthRoot{3, t_squared}, false},
+      {"(t^2)^(1/3)", expr::Power{t_squared, frac("1", "3")}, false},
+      {"sqrt 4", expr::Root{num(4)}, false},
+      {"t^2", t_squared, false},
+  };
+  auto budget = start_computation_budget();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(holds_even_root_of_even_power(c.expression, budget), c.found);
+  }
 }
 
 }  // namespace

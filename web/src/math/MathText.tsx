@@ -150,6 +150,26 @@ export interface InlineMathProps {
   className?: string;
   notation?: string | null;
   source?: boolean;
+  // A fraction raised in a power written on the line, with a slash: where
+  // a line stands for a whole page in one row, as its name reads it.
+  slashRaised?: boolean;
+}
+
+// Both parts of a fraction are plain when they are one number or letter;
+// any other is kept whole in brackets once the bar becomes a slash.
+const PLAIN_PART = /^(?:-?[0-9.,{}]+|[A-Za-z])$/;
+const RAISED_FRACTION = /\^\{(-\s*)?\\frac\{([^{}]*(?:\{[^{}]*\}[^{}]*)*)\}\{([^{}]*(?:\{[^{}]*\}[^{}]*)*)\}\}/g;
+
+// The LaTeX with every power that is exactly one fraction (y^{\frac{2}{3}})
+// written with a slash (y^{2/3}): KaTeX writes a stacked fraction's
+// denominator before its numerator, so the text a control shows would not
+// read as its name does.
+export function slashRaisedFractions(latex: string): string {
+  const part = (text: string) => (PLAIN_PART.test(text) ? text : `(${text})`);
+  return latex.replace(
+    RAISED_FRACTION,
+    (_, sign: string | undefined, numerator: string, denominator: string) => `^{${sign ? '-' : ''}${part(numerator)}/${part(denominator)}}`,
+  );
 }
 
 // The LaTeX of an inline formula, kept like its typesetting: the lines of a
@@ -164,9 +184,12 @@ function inlineFormula(text: string | undefined, latex: string | undefined, row:
 
 // An inline formula in a notation row: from LaTeX written in the source
 // notation, or from a typed line.
-export function InlineMath({ text, latex, className = '', notation, source = false }: InlineMathProps) {
+export function InlineMath({ text, latex, className = '', notation, source = false, slashRaised = false }: InlineMathProps) {
   const row = useRow(notation);
-  const html = useMemo(() => render(inlineFormula(text, latex, row, source), INLINE_OPTIONS), [text, latex, row, source]);
+  const html = useMemo(() => {
+    const formula = inlineFormula(text, latex, row, source);
+    return render(slashRaised ? slashRaisedFractions(formula) : formula, INLINE_OPTIONS);
+  }, [text, latex, row, source, slashRaised]);
   if (html === null) {
     return <span className={joinClasses('cx-plain', className)}>{latexToPlain(text ?? latex ?? '')}</span>;
   }

@@ -15,6 +15,7 @@ import {
   readAnswerText,
   readMarkedText,
   rewriteMacros,
+  slashRaisedFractions,
 } from './MathText';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -83,6 +84,20 @@ describe('formulas and their fallbacks', () => {
       '\\htmlClass{nl-blank}{\\,?\\,} + \\blanking + \\htmlClass{nl-hl}{x} + \\htmlClass{lv-errada}{y}',
     );
     expect(rewriteMacros('\\hl{x}', ['errada'])).toBe('\\hl{x}');
+  });
+});
+
+describe('a raised fraction on the line', () => {
+  it.each([
+    ['{y}^{\\frac{2}{3}} \\ge 9', '{y}^{2/3} \\ge 9'],
+    ['{x}^{-\\frac{1}{2}}', '{x}^{-1/2}'],
+    // A part of more than one number or letter keeps its brackets.
+    ['{e}^{\\frac{x + 1}{2}}', '{e}^{(x + 1)/2}'],
+    // A fraction that is not the whole power, or not raised, stays stacked.
+    ['{x}^{\\frac{1}{2} + 1}', '{x}^{\\frac{1}{2} + 1}'],
+    ['\\frac{2}{3}x', '\\frac{2}{3}x'],
+  ])('%s is written %s', (latex, slashed) => {
+    expect(slashRaisedFractions(latex)).toBe(slashed);
   });
 });
 

@@ -301,7 +301,7 @@ const english = {
     outcomes: { established: 'Checked', refuted: 'Counterexample found', prerequisiteMissing: 'Context needed' } as Record<string, string>,
     checkUnavailable: 'Check unavailable',
     // After the reason of a check the exact arithmetic could not weigh.
-    weighingLimit: "Kelvra can't weigh this exactly yet: that is its limit, not a mistake, and the step may well be right.",
+    weighingLimit: "Kelvra can't weigh this exactly yet, so it could not check the step: that is its limit, and the step may be right or wrong.",
     // Said once a step is kept, where the next one is written.
     keptOutcome: (statement: string, outcome: string) => `${statement} kept: ${outcome}`,
     witnessAt: (target: string, value: string) => `At ${target}=${value}, `,

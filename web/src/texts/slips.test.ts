@@ -120,6 +120,18 @@ describe('slip words', () => {
     expect(wording(slipWords.en[code].fact(values))).toBe(fact);
   });
 
+  // The values the marker sends for a periodic answer cut to some values: it
+  // names what was lost and nothing kept, its alternatives joined by the
+  // language's "or".
+  it.each([
+    ['en', { kept: 'x = 30°', lost: 'x=150°+k·360°', among: 'x=30°+k·360°', how: 'both' }, 'You kept $x = 30^\\circ$ and lost the solution $x = 150^\\circ + k \\times 360^\\circ$, and the other solutions of $x = 30^\\circ + k \\times 360^\\circ$.'],
+    ['pt', { kept: 'x = π', among: 'x=kπ', how: 'others' }, 'Ficaste com $x = \\pi$ e perdeste as outras soluções de $x = k\\pi$.'],
+    ['en', { kept: 'x = 0', lost: 'x=π/3+2kπ∨x=5π/3+2kπ' }, 'You kept $x = 0$ and lost the solution $x = \\frac{\\pi }{3} + 2k\\pi$ or $x = \\frac{5\\pi }{3} + 2k\\pi$.'],
+    ['pt', { kept: 'x = 0', lost: 'x=π/3+2kπ∨x=5π/3+2kπ' }, 'Ficaste com $x = 0$ e perdeste a solução $x = \\frac{\\pi }{3} + 2k\\pi$ ou $x = \\frac{5\\pi }{3} + 2k\\pi$.'],
+  ] as const)('%s solution-lost with %j names only what was lost', (language, values, fact) => {
+    expect(oneLine(slipWords[language]['solution-lost'].fact(values))).toBe(fact);
+  });
+
   it('ends every table of templates with the key that always holds', () => {
     const tables = languages.flatMap((language) =>
       SLIP_CODES.flatMap((code) => slipTexts[language][code].slice(1, 3).filter((t) => typeof t !== 'string')),

@@ -89,8 +89,10 @@ function pick(template: Template, values: SlipValues): string {
 }
 
 // Turns a template into segments; null when a value it needs is missing.
-// Inside a formula, «name» sets a value in place as a group.
-function render(template: string, values: SlipValues): TextSegments | null {
+// Inside a formula, «name» sets a value in place as a group. A value of
+// alternatives joined by "∨" (outside brackets) is written as a student says
+// it, each alternative a formula and `or`, the language's word, between them.
+function render(template: string, values: SlipValues, or = 'or'): TextSegments | null {
   const out: TextSegments = [];
   let at = 0;
   const valueOf = (name: string): string | null => {
@@ -102,7 +104,17 @@ function render(template: string, values: SlipValues): TextSegments | null {
     if (m[1]) {
       const value = valueOf(m[1]);
       if (value === null) return null;
-      out.push({ math: value });
+      // Alternatives inside brackets stay one formula.
+      const raw = values[m[1]] ?? '';
+      const alternatives = /[()[\]{}]/.test(raw) ? [raw] : raw.split('∨').map((part) => part.trim());
+      if (alternatives.length > 1 && alternatives.every((part) => part !== '')) {
+        alternatives.forEach((part, k) => {
+          if (k > 0) out.push({ text: ` ${or} ` });
+          out.push({ math: typedToLatex(part) });
+        });
+      } else {
+        out.push({ math: value });
+      }
     } else {
       let missing = false;
       const math = m[2].replace(INNER, (_, name: string) => {
@@ -121,7 +133,7 @@ function render(template: string, values: SlipValues): TextSegments | null {
 
 // A rule may add a clause when a value is known: "base§addition", where the
 // addition reads the values and is left out when one is missing.
-function build([title, fact, rule, remind]: SlipTexts): SlipWords {
+function build([title, fact, rule, remind]: SlipTexts, or: string): SlipWords {
   const ruleOf = (values: SlipValues = {}): TextSegments => {
     const [ruleBase, ruleMore] = pick(rule, values).split('§');
     const more = ruleMore === undefined ? null : render(ruleMore, values);
@@ -129,15 +141,16 @@ function build([title, fact, rule, remind]: SlipTexts): SlipWords {
   };
   const words: SlipWords = {
     title,
-    fact: (values = {}) => render(pick(fact, values), values) ?? ruleOf(values),
+    fact: (values = {}) => render(pick(fact, values), values, or) ?? ruleOf(values),
     rule: ruleOf,
   };
   if (remind !== undefined) words.remind = () => render(remind, {}) ?? [];
   return words;
 }
 
-function table(texts: Record<SlipCode, SlipTexts>): SlipTable {
-  return Object.fromEntries(SLIP_CODES.map((code) => [code, build(texts[code])])) as SlipTable;
+// `or` is the language's word between alternatives.
+function table(texts: Record<SlipCode, SlipTexts>, or: string): SlipTable {
+  return Object.fromEntries(SLIP_CODES.map((code) => [code, build(texts[code], or)])) as SlipTable;
 }
 
 const english: Record<SlipCode, SlipTexts> = {
@@ -225,7 +238,7 @@ const english: Record<SlipCode, SlipTexts> = {
   'ratio-inverted': ['The ratio upside down', 'You wrote {wrong}; the ratio is {ratio}.', 'Set the ratio with the right side on top: opposite or adjacent over hypotenuse, opposite over adjacent.'],
   'times-for-divide': ['Multiplying or dividing', 'You multiplied where you had to divide: {wrong} instead of {right}.', 'To find a side from a ratio, see whether the unknown is on top or below; if it is below, divide.'],
   'angles-to-half-turn': ['The angles of a triangle', 'You wrote {wrong}; the angles make a half turn: {right}.', 'The angles of a triangle add up to 180°.', 'Three angles, 180°.'],
-  'solution-lost': ['A solution lost', 'You kept {kept} and lost the solution {lost}.', 'A trigonometric equation usually has two solutions in each turn; look for both.', 'Look for the second solution in the turn.'],
+  'solution-lost': ['A solution lost', { 'how=both': 'You kept {kept} and lost the solution {lost}, and the other solutions of {among}.', 'how=others': 'You kept {kept} and lost the other solutions of {among}.', '': 'You kept {kept} and lost the solution {lost}.' }, 'A trigonometric equation usually has two solutions in each turn; look for both.', 'Look for the second solution in the turn.'],
   'period-not-divided': ['The period', 'You kept the period {divided} without dividing it.', 'From $kx=\\alpha+2\\pi n$, divide everything by $k$, the period too.', 'Divide the period by $k$ as well.'],
   'angle-swapped': ['The angle', 'You took the other angle: {wrong} instead of {right}.', 'Check which angle the ratio belongs to: the sides opposite and adjacent depend on it.'],
   'substitution-sign': ['Substituting a value', 'You substituted {value} without brackets, and its sign was lost.', 'When you substitute a negative value, put it in brackets.', 'Negative values go in brackets.'],
@@ -315,7 +328,7 @@ const portuguese: Record<SlipCode, SlipTexts> = {
   'ratio-inverted': ['A razão ao contrário', 'Escreveste {wrong}; a razão é {ratio}.', 'Monta a razão com o lado certo em cima: oposto ou adjacente sobre a hipotenusa, oposto sobre adjacente.'],
   'times-for-divide': ['Multiplicar ou dividir', 'Multiplicaste onde tinhas de dividir: {wrong} em vez de {right}.', 'Para achar um lado a partir de uma razão, vê se a incógnita está em cima ou em baixo; se estiver em baixo, divide.'],
   'angles-to-half-turn': ['Os ângulos de um triângulo', 'Escreveste {wrong}; os ângulos fazem meia volta: {right}.', 'A soma dos ângulos de um triângulo é 180°.', 'Três ângulos, 180°.'],
-  'solution-lost': ['Uma solução perdida', 'Ficaste com {kept} e perdeste a solução {lost}.', 'Uma equação trigonométrica tem em geral duas soluções em cada volta; procura as duas.', 'Procura a segunda solução na volta.'],
+  'solution-lost': ['Uma solução perdida', { 'how=both': 'Ficaste com {kept} e perdeste a solução {lost}, e as outras soluções de {among}.', 'how=others': 'Ficaste com {kept} e perdeste as outras soluções de {among}.', '': 'Ficaste com {kept} e perdeste a solução {lost}.' }, 'Uma equação trigonométrica tem em geral duas soluções em cada volta; procura as duas.', 'Procura a segunda solução na volta.'],
   'period-not-divided': ['O período', 'Mantiveste o período {divided} sem o dividir.', 'De $kx=\\alpha+2\\pi n$, divide tudo por $k$, também o período.', 'Divide também o período por $k$.'],
   'angle-swapped': ['O ângulo', 'Usaste o outro ângulo: {wrong} em vez de {right}.', 'Vê a que ângulo pertence a razão: os catetos oposto e adjacente dependem dele.'],
   'substitution-sign': ['Substituir um valor', 'Substituíste {value} sem parênteses e perdeu-se o sinal.', 'Ao substituir um valor negativo, põe-no entre parênteses.', 'Valores negativos vão entre parênteses.'],
@@ -336,9 +349,9 @@ export const slipTexts = { en: english, 'en-GB': { ...english, ...british }, pt:
 export type SlipLanguage = keyof typeof slipTexts;
 
 export const slipWords: Readonly<Record<SlipLanguage, SlipTable>> = {
-  en: table(slipTexts.en),
-  'en-GB': table(slipTexts['en-GB']),
-  pt: table(slipTexts.pt),
+  en: table(slipTexts.en, 'or'),
+  'en-GB': table(slipTexts['en-GB'], 'or'),
+  pt: table(slipTexts.pt, 'ou'),
 };
 
 // The slip words of a word table name ("en", "en-GB", "pt-BR"); English for

@@ -126,6 +126,29 @@ describe('PageList', () => {
     ]);
   });
 
+  // A control is named by its words (WCAG 2.5.3): every word and number it
+  // shows, in order, is in its name, as an accessibility check reads both
+  // (brackets' contents and signs left out).
+  const words = (text: string) =>
+    text
+      .normalize('NFKD')
+      .replace(/\([^()]*\)/g, '')
+      .replace(/[^\p{L}\p{N}]+/gu, ' ')
+      .toLowerCase()
+      .split(' ')
+      .filter(Boolean);
+  const shownText = (element: Element) => {
+    const copy = element.cloneNode(true) as Element;
+    for (const hidden of copy.querySelectorAll('.katex-mathml, [aria-hidden="true"]:not(.katex-html)')) hidden.remove();
+    return copy.textContent ?? '';
+  };
+  const holdsShownWords = (element: Element) => {
+    const name = words(element.getAttribute('aria-label') ?? '').join(' ');
+    return ` ${name} `.includes(` ${words(shownText(element)).join(' ')} `);
+  };
+
+  // A power of a fraction is named as the row shows it, before and once it
+  // is typeset.
   it('typesets a row and reads its thumbnail only once it comes into view', async () => {
     let report: (targets: Element[]) => void = () => {};
     class Watcher {
@@ -139,8 +162,13 @@ describe('PageList', () => {
     vi.stubGlobal('IntersectionObserver', Watcher);
     try {
       const photographed = { notebookId: 'photo', updatedAt: secondsAgo(3), verdict: { code: 'clean', exercise: 0, line: null }, firstLine: 'x=2', thumbnailAssetId: 'asset-2' };
-      mounted = await mountWithShell(shellForTests([photographed, ...pages], { place: notebook() }), <PageList />);
+      const power = { notebookId: 'power', updatedAt: secondsAgo(4), verdict: { code: 'clean', exercise: 0, line: null }, firstLine: 'y^(2/3) >= 9' };
+      mounted = await mountWithShell(shellForTests([photographed, power, ...pages], { place: notebook() }), <PageList />);
       const item = mounted.container.querySelector('[data-notebook="photo"]')!.closest('li')!;
+      const powerItem = mounted.container.querySelector('[data-notebook="power"]')!.closest('li')!;
+      const powerRow = () => powerItem.querySelector('[data-notebook="power"]')!;
+      expect(powerRow().getAttribute('aria-label')).toBe('Typed, y²⁄³ ≥ 9, No mistakes, today');
+      expect(holdsShownWords(powerRow())).toBe(true);
       expect(item.querySelector('.katex')).toBeNull();
       expect(item.querySelector('.cx-first-line')?.textContent).toBe('x=2');
       expect(asked.filter(([id]) => id === 'photo').every(([, asset]) => asset === null)).toBe(true);
@@ -148,6 +176,9 @@ describe('PageList', () => {
       expect(item.querySelector('.katex')).not.toBeNull();
       expect(asked.at(-1)).toEqual(['photo', 'asset-2']);
       expect(mounted.container.querySelectorAll('.katex')).toHaveLength(1);
+      await act(() => report([powerItem]));
+      expect(words(shownText(powerRow().querySelector('.cx-first-line')!))).toEqual(['y2', '3', '9']);
+      expect(holdsShownWords(powerRow())).toBe(true);
     } finally {
       vi.unstubAllGlobals();
     }

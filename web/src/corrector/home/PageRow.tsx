@@ -8,7 +8,7 @@ import words from '../../texts/corrector-words';
 import { InlineMath } from '../../math/MathText';
 import { usePageImage } from '../pages/images';
 import { rowState, stripSegments, type PageSummary } from './summaries';
-import { pageRowName } from './row-name';
+import { pageRowName, typedLineText } from './row-name';
 
 const homeWords = () => words.homeWords;
 
@@ -124,7 +124,7 @@ export function RowStateText({ summary }: { summary: PageSummary }) {
 }
 
 // The first line typeset in its notation (as typed until it comes into
-// view), or for a page with no line yet the word for a photograph and its day.
+// view, as its name reads it), or for a page with no line yet the word for a photograph and its day.
 export function FirstLine({ summary, seen = true }: { summary: PageSummary; seen?: boolean }) {
   if (summary.firstLine === '') {
     return (
@@ -135,7 +135,11 @@ export function FirstLine({ summary, seen = true }: { summary: PageSummary; seen
   }
   return (
     <span className="cx-first-line">
-      {seen ? <InlineMath text={summary.firstLine} notation={summary.notation || null} /> : summary.firstLine}
+      {seen ? (
+        <InlineMath text={summary.firstLine} notation={summary.notation || null} slashRaised />
+      ) : (
+        typedLineText(summary.firstLine, summary.notation || null)
+      )}
     </span>
   );
 }

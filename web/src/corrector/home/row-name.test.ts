@@ -22,7 +22,9 @@ describe("a listed page's name", () => {
   it.each([
     ['a line in a notation of decimal points', { firstLine: 'x=1,5', notation: 'en', verdict: { ...WRONG, code: 'clean' } }, 'Typed, x=1.5, No mistakes, today'],
     ['whole powers as the line shows them', { firstLine: 'x^2−5x^{10}+6=0', verdict: { ...WRONG, code: 'clean' } }, 'Typed, x²−5x¹⁰+6=0, No mistakes, today'],
-    ['a power that is no whole number left as typed', { firstLine: 'x^n=1', verdict: { ...WRONG, code: 'clean' } }, 'Typed, x^n=1, No mistakes, today'],
+    ['a power of a letter', { firstLine: 'x^n=1', verdict: { ...WRONG, code: 'clean' } }, 'Typed, xⁿ=1, No mistakes, today'],
+    ['a power of a fraction, with the sign it is shown with', { firstLine: 'y^(2/3) >= 9', verdict: { ...WRONG, code: 'clean' } }, 'Typed, y²⁄³ ≥ 9, No mistakes, today'],
+    ['a power with a part that has no superscript left as typed', { firstLine: 'x^(Q+1)=1', verdict: { ...WRONG, code: 'clean' } }, 'Typed, x^(Q+1)=1, No mistakes, today'],
     ['a page written by hand', { firstLine: 'x=2', byHand: true, verdict: { ...WRONG, code: 'clean' } }, 'Written by hand, x=2, No mistakes, today'],
     ['a photograph not read yet', { firstLine: '', thumbnailAssetId: 'a' }, 'Photographed · today, Not read yet, Read'],
   ])('names %s', (_, fields, name) => {

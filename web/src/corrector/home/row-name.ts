@@ -15,17 +15,40 @@ export interface RowNameWords {
 
 // A typed line as text, in the page's notation (the page's locale's when
 // the page names none).
-// Whole powers are written as the superscripts the typeset line shows, so
-// that the name holds the visible text and is spoken as the line reads
-// ("x²" is "x squared", not "x caret 2").
+// Powers are written as the superscripts the typeset line shows (a fraction
+// with a fraction slash, as the line's row writes it), and the relations
+// by their signs, so that the name holds the visible text and is spoken as
+// the line reads ("x²" is "x squared", not "x caret 2"). A power with a
+// part that has no superscript is left as typed.
 export function typedLineText(line: string, notation: string | null): string {
   const converted = convertTypedNotation(line, notation ? notationById(notation) : currentNotation());
-  return converted.replace(/\^(?:\{(\d+)\}|(\d+))/g, (_, braced: string | undefined, bare: string | undefined) =>
-    [...(braced ?? bare ?? '')].map((digit) => SUPERSCRIPT_DIGITS[Number(digit)]).join(''),
-  );
+  return converted
+    .replace(POWER, (whole, braced: string | undefined, round: string | undefined, bare: string | undefined) => {
+      const raised = superscript(braced ?? round ?? bare ?? '');
+      return raised ?? whole;
+    })
+    .replace(/>=/g, '≥')
+    .replace(/<=/g, '≤');
 }
 
-const SUPERSCRIPT_DIGITS = '⁰¹²³⁴⁵⁶⁷⁸⁹';
+// A power: "^" and a braced or bracketed group without brackets inside, or
+// digits, or one letter.
+const POWER = /\^(?:\{([^{}()]*)\}|\(([^{}()]*)\)|(\d+|[A-Za-z](?![A-Za-z])))/g;
+const SUPERSCRIPTS: Readonly<Record<string, string>> = {
+  ...Object.fromEntries([...'0123456789'].map((digit, at) => [digit, '⁰¹²³⁴⁵⁶⁷⁸⁹'[at]])),
+  ...Object.fromEntries([...'abcdefghijklmnoprstuvwxyz'].map((letter, at) => [letter, 'ᵃᵇᶜᵈᵉᶠᵍʰⁱʲᵏˡᵐⁿᵒᵖʳˢᵗᵘᵛʷˣʸᶻ'[at]])),
+  '+': '⁺',
+  '-': '⁻',
+  '−': '⁻',
+  '/': '⁄',
+};
+
+// The text raised, or null when a part of it has no superscript.
+function superscript(text: string): string | null {
+  const parts = [...text.replace(/\s+/g, '')];
+  if (parts.length === 0 || parts.some((part) => !Object.hasOwn(SUPERSCRIPTS, part))) return null;
+  return parts.map((part) => SUPERSCRIPTS[part]).join('');
+}
 
 // `day` is the row's day as the row shows it ("today").
 export function pageRowName(summary: PageSummary, words: RowNameWords, day: string): string {

@@ -124,6 +124,65 @@ describe('line places over the marking', () => {
     expect(refused.container.querySelector('.cx-lv-this')?.textContent).toContain('⊂');
   });
 
+  // A typed page of one exercise, its lines and marks as the marker sends them.
+  const typed = (lines: Array<[string, Record<string, unknown>]>) => ({
+    ...WRITTEN,
+    verdict: { code: 'fault', exercise: 0, line: lines.length - 1 },
+    rows: lines.map(([text]) => ({ text })),
+    exercises: [{ label: '', verdict: { code: 'fault' }, lines: lines.map(([text, mark], row) => ({ text, source: 'typed', row, mark })) }],
+  });
+  const r = (n: string) => ({ numerator: n, denominator: '1' });
+  const formulas = (element: Element | null) => [...(element?.querySelectorAll('.katex annotation') ?? [])].map((formula) => formula.textContent);
+
+  it('an explanation says what its badge stands for and typesets each relation of its experiment by its sign', async () => {
+    const witness = {
+      symbol: 'x',
+      value: r('6'),
+      above: { holds: true, joiner: 'and', relations: [{ holds: true, left: r('9'), operator: 'eq', right: r('9') }, { holds: true, left: r('3'), operator: 'ge', right: r('0') }] },
+      here: { holds: false, left: r('6'), right: r('6'), residual: r('0'), relations: [{ holds: false, left: r('6'), operator: 'ne', right: r('6') }] },
+    };
+    const run = await show(
+      at('explanation', 3),
+      typed([
+        ['√(x + 3) = x − 3', { verdict: 'given', thread: 0 }],
+        ['x + 3 = x^2 + 9', { verdict: 'unjudged', code: 'root_unavailable', thread: 1, unweighed: { line: 0, what: 'root' } }],
+        ['x^2 − x + 6 = 0', { verdict: 'ok', against: 1, thread: 1 }],
+        ['no solution', { verdict: 'wrong', against: 0, thread: 0, witness }],
+      ]),
+    );
+    expect(run.container.querySelector('.cx-lv-eyebrow')?.textContent).toBe('VAR My check, played back · line 4, compared with line 1');
+    const members = run.container.querySelector('.cx-lv-members');
+    expect(formulas(members)).toEqual(['9 = 9', '3 \\ge 0', '6 \\ne 6']);
+  });
+
+  it('an answer put into the problem is headed by what that showed, and a condition it fails is shown', async () => {
+    const putIn = await show(
+      at('explanation', 2),
+      typed([
+        ['2^x + 2^x = 16', { verdict: 'given', thread: 0 }],
+        ['2^(2x) = 16', { verdict: 'unjudged', code: 'real_value', thread: 1 }],
+        ['x = 3', { verdict: 'ok', against: 0, thread: 1, substituted: true, unsought: true }],
+      ]),
+    );
+    expect(putIn.container.querySelector('h1')?.textContent).toBe("Line 3 solves the equation, but I didn't look for other solutions");
+    expect([...putIn.container.querySelectorAll('.cx-lv-part-title')].map((title) => title.textContent)).toEqual(['What I checked', 'What it shows']);
+    expect(putIn.text()).toContain('I checked it by putting its values into line 1. Kelvra did not look for other solutions.');
+    act(() => root?.unmount());
+
+    const slip = { kind: 'excluded-kept', values: { excluded: '3', letter: 'x', why: 'condition', condition: 'x < 0' } };
+    const witness = { symbol: 'x', value: r('3'), above: { left: r('13'), right: r('13'), residual: r('0') }, here: { left: r('3'), right: r('3'), residual: r('0') } };
+    const kept = await show(
+      at('explanation', 1),
+      typed([
+        ['4x + 1 = 13, x < 0', { verdict: 'given', thread: 0 }],
+        ['x = 3', { verdict: 'wrong', against: 0, thread: 0, slip, witness }],
+      ]),
+    );
+    const experiment = kept.container.querySelector('.cx-lv-part-experiment');
+    expect(experiment?.textContent).toContain('leaves it out');
+    expect(formulas(experiment)).toEqual(['x = 3', 'x < 0', '3 < 0']);
+  });
+
   it('the explanation asks a question about its line, and Escape closes the dialog before the explanation', async () => {
     const run = await show(at('explanation', 2));
     const escape = () =>

@@ -175,7 +175,7 @@ function OpenReasonView({ marking, exercise, index, reason, onBack }: OpenReason
           <h1 className="cx-title">{reason.title}</h1>
         </header>
         <section className="cx-lv-section">
-          <h2 className="cx-lv-part-title">{w.notCompared}</h2>
+          <h2 className="cx-lv-part-title">{reason.shownTitle}</h2>
           <ComparedLines
             top={reason.againstAt !== null ? lines[reason.againstAt].text : null}
             topLabel={reason.against !== null ? w.lineLabel(reason.against) : ''}
@@ -184,7 +184,7 @@ function OpenReasonView({ marking, exercise, index, reason, onBack }: OpenReason
           />
         </section>
         <section className="cx-lv-section">
-          <h2 className="cx-lv-part-title">{w.whyNot}</h2>
+          <h2 className="cx-lv-part-title">{reason.reasonTitle}</h2>
           <p>
             <SegmentsText parts={reason.reason} />
           </p>
@@ -237,7 +237,7 @@ export function ExplanationView({ notebookId, marking, exercise, index, fromPage
         <TopBar onBack={back} />
         <header className="cx-lv-heading">
           <p className="cx-lv-eyebrow">
-            <span className="cx-lv-badge">{w.badge}</span> {explanation.head}
+            <span className="cx-lv-badge">{w.badge}</span> <span className="cx-lv-badge-words">{w.badgeWords}</span> · {explanation.head}
           </p>
           <h1 className="cx-title">{explanation.title}</h1>
         </header>

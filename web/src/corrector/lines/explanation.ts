@@ -7,7 +7,7 @@ import type { LinesWords } from '../../texts/corrector/lines';
 import type { SlipTable, SlipWords } from '../../texts/slips';
 import { angleValueNote, drawnShape, isVerification, valueSegment } from '../marking/notes';
 import { lineNumbers } from '../marking/numbering';
-import { holdsAt, undefinedSide, valueText, witnessPoint } from '../marking/witness';
+import { holdsAt, relationSign, undefinedSide, valueText, witnessPoint } from '../marking/witness';
 import { statesTerms, termWitness } from '../marking/sequence-terms';
 import type { Marking, MarkedLine } from '../marking/record';
 import { ruleCardOf, smallStepsOf, type SmallSteps } from './small-steps';
@@ -220,9 +220,31 @@ function relationMembers(check: unknown, label: string): Member[] {
   return rows.flatMap((r) => {
     const left = valueText(r.left);
     const right = valueText(r.right);
-    if (left === null || right === null) return [];
-    return [{ label, left, sign: valueText(r.operator) ?? '=', right, holds: holdsAt(r) === true }];
+    const sign = relationSign(r.operator);
+    if (left === null || right === null || sign === null) return [];
+    return [{ label, left, sign, right, holds: holdsAt(r) === true }];
   });
+}
+
+// The condition written with the equation, when the mark's slip is a value
+// that condition leaves out and the line keeps: the condition as the
+// checker read it, and with the value put in for its letter (a negative
+// value in brackets after anything but a relation, a product sign before
+// it after a number, a letter or a bracket).
+function conditionExperiment(line: MarkedLine): { written: string; at: string } | null {
+  const slip = line.mark.slip;
+  if (slip?.kind !== 'excluded-kept' || slip.values.why !== 'condition') return null;
+  const { condition, letter, excluded } = slip.values;
+  if (!condition || !letter || !excluded || !/^[A-Za-z]$/.test(letter)) return null;
+  const place = new RegExp(`(?<![A-Za-z\\\\])${letter}(?![A-Za-z])`, 'g');
+  if (!place.test(condition)) return null;
+  const negative = /^[-−]/.test(excluded.trim());
+  const at = condition.replace(place, (_, offset: number, whole: string) => {
+    const before = whole.slice(0, offset).trimEnd();
+    if (/[0-9A-Za-z)]$/.test(before)) return `·(${excluded})`;
+    return negative && before !== '' && !/[=<>≤≥≠∈∧∨(,;]$/.test(before) ? `(${excluded})` : excluded;
+  });
+  return { written: condition, at };
 }
 
 // "The experiment": what the witness the checker found shows.
@@ -247,6 +269,11 @@ function experimentPart(
       : null;
   }
   const lead = w.tried(valueSegment(tried));
+  const condition = conditionExperiment(line);
+  if (condition) {
+    const fails = w.conditionFails(number, valueSegment(condition.written), valueSegment(condition.at));
+    return { part: 'experiment', title, parts: [...lead, ...fails] };
+  }
   const above = holdsAt(witness.above);
   const here = holdsAt(witness.here);
   const solves =

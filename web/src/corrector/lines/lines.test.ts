@@ -79,6 +79,68 @@ describe('explanation builders', () => {
     expect(plain(found.steps[3].parts)).toBe("I didn't find the rule that failed.");
   });
 
+  // The marks below are those the marker sends for these workings.
+  const r = (n: string) => ({ numerator: n, denominator: '1' });
+  const explainIn = (words: typeof english, lines: LineSpec[], index: number) =>
+    buildExplanation({ marking: marking([{ lines }]), exercise: 0, index, words, slips: slipWords.en })!;
+
+  it('shows every relation of an experiment by its sign, never by its code', () => {
+    const witness = {
+      symbol: 'x',
+      value: r('6'),
+      above: {
+        holds: true,
+        joiner: 'and',
+        relations: [
+          { holds: true, left: r('9'), operator: 'eq', right: r('9') },
+          { holds: true, left: r('3'), operator: 'ge', right: r('0') },
+        ],
+      },
+      here: { holds: false, left: r('6'), right: r('6'), residual: r('0'), relations: [{ holds: false, left: r('6'), operator: 'ne', right: r('6') }] },
+    };
+    const lines = [
+      ln('√(x + 3) = x − 3', 'given', { thread: 0 }),
+      ln('x + 3 = x^2 + 9', 'unjudged', { code: 'root_unavailable', unweighed: { line: 0, what: 'root' } }),
+      ln('x^2 − x + 6 = 0', 'ok', { against: 1 }),
+      ln('no solution', 'wrong', { against: 0, witness }),
+    ];
+    const experiment = explainIn(english, lines, 3).steps.find((s) => s.part === 'experiment')!;
+    expect(experiment.members!.map((m) => [m.label, `${m.left} ${m.sign} ${m.right}`, m.holds])).toEqual([
+      ['line 1', '9 = 9', true],
+      ['line 1', '3 ≥ 0', true],
+      ['line 4', '6 ≠ 6', false],
+    ]);
+    // A relation of a code no sign is known for is left out rather than shown as a word.
+    const odd = { ...witness, here: { relations: [{ holds: false, left: r('6'), operator: 'approx', right: r('6') }] } };
+    const oddLines = [...lines.slice(0, 3), ln('no solution', 'wrong', { against: 0, witness: odd })];
+    expect(explainIn(english, oddLines, 3).steps.find((s) => s.part === 'experiment')!.members!.map((m) => m.sign)).toEqual(['=', '≥']);
+  });
+
+  it('shows the condition a kept value fails, so that what it shows follows, in each language', () => {
+    const witness = { symbol: 'x', value: r('3'), above: { left: r('13'), right: r('13'), residual: r('0') }, here: { left: r('3'), right: r('3'), residual: r('0') } };
+    const slipOf = (condition: string, excluded: string) => ({ kind: 'excluded-kept', values: { excluded, letter: 'x', why: 'condition', condition } });
+    const told = (words: typeof english, condition: string, excluded = '3', value = witness.value) => {
+      const lines = [ln('4x + 1 = 13, x < 0', 'given', { thread: 0 }), ln('x = 3', 'wrong', { against: 0, witness: { ...witness, value }, slip: slipOf(condition, excluded) })];
+      return explainIn(words, lines, 1).steps.map((s) => (s.part === 'experiment' || s.part === 'shows' ? plain(s.parts) : s.part));
+    };
+    expect(told(english, 'x < 0')).toEqual([
+      'checked',
+      'I tried $x = 3$, which is a solution of line 2, but the condition $x < 0$ leaves it out: $3 < 0$ is false.',
+      'So line 2 no longer has the same solutions as line 1.',
+      'rule',
+      'now',
+    ]);
+    expect(told(portuguese, 'x < 0')[1]).toBe('Experimentei $x = 3$, que é solução da linha 2, mas a condição $x < 0$ exclui-o: $3 < 0$ é falso.');
+    // A negative value goes in brackets after anything but a relation, and a
+    // product sign goes before it after a number.
+    expect(told(english, '-5 < x ∧ 2x ≤ -x', '-2', r('-2'))[1]).toBe(
+      'I tried $x = -2$, which is a solution of line 2, but the condition $-5 < x \\land 2x \\le -x$ leaves it out: $-5 < -2 \\land 2 \\times (-2) \\le -(-2)$ is false.',
+    );
+    // A mark kept before the slip named its condition tells what it can.
+    const kept = [ln('4x + 1 = 13, x < 0', 'given', { thread: 0 }), ln('x = 3', 'wrong', { against: 0, witness, slip: { kind: 'excluded-kept', values: { excluded: '3', letter: 'x', why: 'condition' } } })];
+    expect(plain(explainIn(english, kept, 1).steps[1].parts)).not.toContain('condition');
+  });
+
   it('explains a wrong angle by the value it gives, in each language', () => {
     const lines = [
       ln('6cos(x)=3', 'given'),
@@ -115,6 +177,25 @@ describe('explanation builders', () => {
     })!;
     expect([open.line, open.against, open.againstAt]).toEqual([3, 1, 0]);
     expect(plain(open.reason)).toContain('Line 1 holds a logarithm');
+  });
+
+  it('heads an answer put into the problem by what that showed, in each language', () => {
+    const lines = [
+      ln('2^x + 2^x = 16', 'given', { thread: 0 }),
+      ln('2^(2x) = 16', 'unjudged', { code: 'real_value', thread: 1 }),
+      ln('x = 3', 'ok', { against: 0, thread: 1, substituted: true, unsought: true }),
+    ];
+    const headed = (words: typeof english, language: string) => {
+      const open = buildOpenReason({ marking: marking([{ lines }]), exercise: 0, index: 2, words, markingWords: correctorWordsFor(language).markingWords, slips: slipWords.en })!;
+      return [open.title, open.shownTitle, open.reasonTitle, plain(open.reason)];
+    };
+    expect(headed(english, 'en')).toEqual([
+      "Line 3 solves the equation, but I didn't look for other solutions",
+      'What I checked',
+      'What it shows',
+      'I checked it by putting its values into line 1. Kelvra did not look for other solutions.',
+    ]);
+    expect(headed(portuguese, 'pt-BR').slice(0, 3)).toEqual(['A linha 3 resolve a equação, mas não procurei outras soluções', 'O que conferi', 'O que mostra']);
   });
 
   it('explains a wrong term as a term of the sequence, not as a solution', () => {

@@ -16,6 +16,9 @@ export interface OpenReason {
   line: number;
   against: number | null;
   againstAt: number | null;
+  // The titles of the two lines shown and of the reason.
+  shownTitle: string;
+  reasonTitle: string;
   reason: TextSegments;
 }
 
@@ -44,12 +47,17 @@ export function buildOpenReason({ marking, exercise, index, words, markingWords,
   const againstAt = line.mark.against ?? holder ?? (index > 0 ? index - 1 : null);
   const against = againstAt === null ? null : numberOf(againstAt);
   const number = numberOf(index);
+  // An answer whose values were put into the problem was checked so far:
+  // it is headed by what that showed and what was not looked for.
+  const unsought = line.mark.unsought && line.mark.restsOn === null;
   return {
     head: words.head(number, against),
-    title: words.whyNotChecked(number),
+    title: unsought ? words.unsoughtTitle(number) : words.whyNotChecked(number),
     line: number,
     against,
     againstAt,
+    shownTitle: unsought ? words.parts.checked : words.notCompared,
+    reasonTitle: unsought ? words.parts.shows : words.whyNot,
     reason: openReason({ marking, exercise, numbers, words: markingWords, slips }, index),
   };
 }

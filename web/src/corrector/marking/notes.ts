@@ -120,7 +120,8 @@ function putInNote(ctx: NoteContext, mark: Mark): TextSegments | null {
 }
 
 // What the exact arithmetic could not weigh, and on which line, when the
-// checker named it: the note says it is Kelvra's limit, not a mistake.
+// checker named it: the note says it is Kelvra's limit, and that the line
+// may be right or wrong.
 function unweighedNote(ctx: NoteContext, index: number): TextSegments | null {
   const found = ctx.marking.exercises[ctx.exercise].lines[index].mark.extra.unweighed as
     | { line?: unknown; what?: unknown }

@@ -327,32 +327,33 @@ describe('notes', () => {
   });
 
   // An open line whose comparison could not be weighed names what and where,
-  // says it is Kelvra's limit and that the line may well be right; a right
-  // and a wrong step after the same line get the same note, in each language.
+  // says it is Kelvra's limit and that the line may be right or wrong (never
+  // that it is no mistake: Kelvra does not know); a right and a wrong step
+  // after the same line get the same note, in each language.
   it('tells a line left open by what Kelvra could not weigh, as its limit', () => {
     const open = (mark: Record<string, unknown>, words = en) =>
       plain(rowsOf([ln('log(2x − 2) = log 8', 'given', { thread: 0 }), ln('2x − 2 = 8', 'unjudged', mark)], true, words)[1].note);
     const cases: Array<[Record<string, unknown>, string, string]> = [
       [
         { code: 'real_value', unweighed: { line: 0, what: 'logarithm' } },
-        "Line 1 holds a logarithm, which I can't work out exactly yet, so I couldn't compare this line with it. That is my limit, not a mistake: this line may well be right.",
-        'A linha 1 tem um logaritmo, que ainda não consigo calcular de forma exata, por isso não consegui comparar esta linha com ela. É um limite meu, não um erro: esta linha pode bem estar certa.',
+        "Line 1 holds a logarithm, which I can't work out exactly yet, so I couldn't compare this line with it. That is my limit: this line may be right or wrong.",
+        'A linha 1 tem um logaritmo, que ainda não consigo calcular de forma exata, por isso não consegui comparar esta linha com ela. É um limite meu: esta linha pode estar certa ou errada.',
       ],
       [
         { code: 'root_unavailable', unweighed: { line: 0, what: 'root' } },
-        "Line 1 holds a root of an expression with a letter, which I can't work out exactly yet, so I couldn't compare this line with it. That is my limit, not a mistake: this line may well be right.",
-        'A linha 1 tem uma raiz de uma expressão com letras, que ainda não consigo calcular de forma exata, por isso não consegui comparar esta linha com ela. É um limite meu, não um erro: esta linha pode bem estar certa.',
+        "Line 1 holds a root of an expression with a letter, which I can't work out exactly yet, so I couldn't compare this line with it. That is my limit: this line may be right or wrong.",
+        'A linha 1 tem uma raiz de uma expressão com letras, que ainda não consigo calcular de forma exata, por isso não consegui comparar esta linha com ela. É um limite meu: esta linha pode estar certa ou errada.',
       ],
       [
         { code: 'real_value', unweighed: { line: 1, what: 'power' } },
-        "This line holds a power with a letter or a fraction in its exponent, which I can't work out exactly yet, so I couldn't check it. That is my limit, not a mistake: the line may well be right.",
-        'Esta linha tem uma potência com uma letra ou uma fração no expoente, que ainda não consigo calcular de forma exata, por isso não a consegui conferir. É um limite meu, não um erro: a linha pode bem estar certa.',
+        "This line holds a power with a letter or a fraction in its exponent, which I can't work out exactly yet, so I couldn't check it. That is my limit: the line may be right or wrong.",
+        'Esta linha tem uma potência com uma letra ou uma fração no expoente, que ainda não consigo calcular de forma exata, por isso não a consegui conferir. É um limite meu: a linha pode estar certa ou errada.',
       ],
       // A marking kept before the checker named the part still gives a reason.
       [
         { code: 'real_value' },
-        "This line, or the one it comes from, holds a value I can't work out exactly yet (a logarithm, a root or a power), so I couldn't check it. That is my limit, not a mistake: the line may well be right.",
-        'Esta linha, ou a linha de onde vem, tem um valor que ainda não consigo calcular de forma exata (um logaritmo, uma raiz ou uma potência), por isso não a consegui conferir. É um limite meu, não um erro: a linha pode bem estar certa.',
+        "This line, or the one it comes from, holds a value I can't work out exactly yet (a logarithm, a root or a power), so I couldn't check it. That is my limit: the line may be right or wrong.",
+        'Esta linha, ou a linha de onde vem, tem um valor que ainda não consigo calcular de forma exata (um logaritmo, uma raiz ou uma potência), por isso não a consegui conferir. É um limite meu: a linha pode estar certa ou errada.',
       ],
       [
         { code: 'root_unavailable' },
@@ -362,13 +363,18 @@ describe('notes', () => {
       // A part the words do not know falls back to the code's reason.
       [
         { code: 'real_value', unweighed: { line: 0, what: 'spell' } },
-        "This line, or the one it comes from, holds a value I can't work out exactly yet (a logarithm, a root or a power), so I couldn't check it. That is my limit, not a mistake: the line may well be right.",
-        'Esta linha, ou a linha de onde vem, tem um valor que ainda não consigo calcular de forma exata (um logaritmo, uma raiz ou uma potência), por isso não a consegui conferir. É um limite meu, não um erro: a linha pode bem estar certa.',
+        "This line, or the one it comes from, holds a value I can't work out exactly yet (a logarithm, a root or a power), so I couldn't check it. That is my limit: the line may be right or wrong.",
+        'Esta linha, ou a linha de onde vem, tem um valor que ainda não consigo calcular de forma exata (um logaritmo, uma raiz ou uma potência), por isso não a consegui conferir. É um limite meu: a linha pode estar certa ou errada.',
       ],
     ];
     for (const [mark, english, portuguese] of cases) {
       expect(open(mark)).toBe(english);
       expect(open(mark, pt)).toBe(portuguese);
+    }
+    for (const words of [en, pt]) {
+      for (const said of [words.reasons.real_value, words.unweighed('a logarithm', null), words.unweighed('a logarithm', 1)]) {
+        expect(said).not.toMatch(/not a mistake|não um erro|may well|pode bem/);
+      }
     }
   });
 

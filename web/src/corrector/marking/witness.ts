@@ -55,3 +55,17 @@ export function undefinedSide(witness: unknown): 'above' | 'here' | null {
   }
   return null;
 }
+
+// The checker names a relation by its code; a student reads its sign.
+const RELATION_SIGNS: Readonly<Record<string, string>> = { eq: '=', ne: '≠', lt: '<', le: '≤', gt: '>', ge: '≥' };
+const SIGNS = new Set(Object.values(RELATION_SIGNS));
+
+// The sign of a relation of the witness: "=" when it names none (an
+// equation's two sides), the sign of its code or the sign it was sent as;
+// null for anything else, which is never shown as a word.
+export function relationSign(operator: unknown): string | null {
+  if (operator === undefined || operator === null) return '=';
+  if (typeof operator !== 'string') return null;
+  if (Object.hasOwn(RELATION_SIGNS, operator)) return RELATION_SIGNS[operator];
+  return SIGNS.has(operator) ? operator : null;
+}

@@ -225,7 +225,7 @@ export function SideColumn(props: SideColumnProps) {
                   <PageIcon />
                   <span className="cx-side-page-line">
                     {page.firstLine !== '' ? (
-                      <InlineMath text={page.firstLine} notation={page.notation} />
+                      <InlineMath text={page.firstLine} notation={page.notation} slashRaised />
                     ) : (
                       `${page.thumbnailAssetId !== null ? text.photographed : text.written} · ${words.dayOf(page.updatedAt)}`
                     )}

@@ -166,8 +166,7 @@ export function WorkingLens({
     });
   };
 
-  const symbolName = (symbolId: string) =>
-    detail.context?.symbols.find((symbol) => symbol.id === symbolId)?.name ?? detail.capability.result?.targetName ?? symbolId;
+  const symbolName = (symbolId: string) => detail.context?.symbols.find((symbol) => symbol.id === symbolId)?.name;
 
   const context = detail.context;
   const count = document.document.workingStepIds.length;

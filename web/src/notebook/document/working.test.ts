@@ -51,8 +51,13 @@ describe('the statements an item can be compared with', () => {
 });
 
 describe('a stored check read as text', () => {
+  // What follows the reason of a check the exact arithmetic could not weigh:
+  // Kelvra's limit, the step left unchecked, right or wrong.
+  const LIMIT = "Kelvra can't weigh this exactly yet, so it could not check the step: that is its limit, and the step may be right or wrong.";
   const whole = (numerator: string) => ({ numerator, denominator: '1' });
-  const nameOf = (symbolId: string) => (symbolId === 's:x' ? 'x' : '?');
+  // The item's context knows its own symbol; a step of another item names
+  // one of that item's scope.
+  const nameOf = (symbolId: string) => (symbolId === 's:x' ? 'x' : undefined);
   const shown = (evidence: unknown) => {
     const read = evidenceLines(evidence, nameOf);
     const text = (parts: EvidencePart[]) => parts.map((part) => (typeof part === 'string' ? part : `[${part.tex}]`)).join('');
@@ -70,6 +75,15 @@ describe('a stored check read as text', () => {
         witness: { targetSymbolId: 's:x', value: whole('2'), premiseResidual: { numerator: '0', denominator: '3' }, conclusionResidual: whole('-1') },
       },
       ['Counterexample found', 'The proposed equivalence', 'At x=2, the premise holds and the conclusion does not hold'],
+    ],
+    [
+      // Opened from another item's Working: the letter, never the scope's id.
+      "a counterexample of another item's step",
+      {
+        outcome: 'refuted',
+        witness: { targetSymbolId: '6758e0fe-5a1c-4f0e-9d3b-2c7a1e0b9f42:x', value: whole('2'), premiseResidual: whole('0'), conclusionResidual: whole('3') },
+      },
+      ['Counterexample found', 'At x=2, the premise holds and the conclusion does not hold'],
     ],
     [
       'a counterexample where only the conclusion holds',
@@ -115,7 +129,7 @@ describe('a stored check read as text', () => {
       [
         'Check unavailable',
         'One original side exceeds the current polynomial view.',
-        "Kelvra can't weigh this exactly yet: that is its limit, not a mistake, and the step may well be right.",
+        LIMIT,
       ],
     ],
     [
@@ -124,8 +138,19 @@ describe('a stored check read as text', () => {
       [
         'Check unavailable',
         'This line is worth a real number.',
-        "Kelvra can't weigh this exactly yet: that is its limit, not a mistake, and the step may well be right.",
+        LIMIT,
       ],
+    ],
+    [
+      'a step after a root of a letter',
+      { outcome: 'unavailable', diagnostic: { code: 'root_unavailable', message: 'This root is a real number.' } },
+      ['Check unavailable', 'This root is a real number.', LIMIT],
+    ],
+    [
+      // A reason that is no limit of the arithmetic says nothing of one.
+      'a check that could not compare the lines',
+      { outcome: 'unavailable', diagnostic: { code: 'check_unavailable', message: 'These lines cannot be compared.' } },
+      ['Check unavailable', 'These lines cannot be compared.'],
     ],
     [
       'a check that ran under its operation',

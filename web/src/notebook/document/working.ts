@@ -4,6 +4,7 @@
 // stored checks read back as text.
 import { workingWords } from '../../texts/notebook-words';
 import { isRational, parseRational, rationalText } from '../rational';
+import { nameOf as symbolLetter } from '../../workspace-parts/expressions';
 import { exactRootLatex } from './solutions';
 import { isItemRef, type ItemRef, type ItemSummary } from './types';
 import { canonicalKey, isRecord } from '../service-values';
@@ -112,8 +113,8 @@ export function outcomeWord(outcome: StepOutcome): string {
 }
 
 // The codes of a check that could not weigh the lines exactly (a logarithm,
-// a root of a letter, a power, a degree beyond reach): Kelvra's limit, not
-// the student's mistake.
+// a root of a letter, a power, a degree beyond reach): Kelvra's limit, which
+// leaves the step unchecked, right or wrong.
 const WEIGHING_LIMITS = new Set([
   'real_value',
   'root_unavailable',
@@ -123,8 +124,14 @@ const WEIGHING_LIMITS = new Set([
 ]);
 
 // What a stored check shows: its outcome, its claim and diagnostic, and what
-// its witness found. `nameOf` names a symbol of the item's context.
-export function evidenceLines(evidence: unknown, nameOf: (symbolId: string) => string): { outcome: string; lines: EvidencePart[][] } {
+// its witness found. `nameOf` names a symbol of the context the check is
+// shown in; a symbol it does not know (a step of another item, opened from
+// this one's Working) is named by the letter its id ends with, never by the
+// id, which means nothing to a student.
+export function evidenceLines(
+  evidence: unknown,
+  nameOf: (symbolId: string) => string | null | undefined,
+): { outcome: string; lines: EvidencePart[][] } {
   const record = isRecord(evidence) ? evidence : {};
   const words = workingWords;
   const outcome = outcomeWord(outcomeOf(evidence));
@@ -145,7 +152,8 @@ export function evidenceLines(evidence: unknown, nameOf: (symbolId: string) => s
       const sides: string[] = [];
       if (witness.premiseResidual !== undefined) sides.push(holds(witness.premiseResidual) ? words.premiseHolds : words.premiseFails);
       if (witness.conclusionResidual !== undefined) sides.push(holds(witness.conclusionResidual) ? words.conclusionHolds : words.conclusionFails);
-      lines.push([`${words.witnessAt(nameOf(witness.targetSymbolId), rationalText(witness.value))}${sides.join(` ${words.and} `)}`]);
+      const target = nameOf(witness.targetSymbolId) || symbolLetter(witness.targetSymbolId);
+      lines.push([`${words.witnessAt(target, rationalText(witness.value))}${sides.join(` ${words.and} `)}`]);
     }
     const missing = isRecord(witness.missingSolution) ? exactRootLatex(witness.missingSolution.exact) : '';
     if (missing !== '') lines.push([words.answerOmits, { tex: missing }, words.fullStop]);

@@ -42,7 +42,7 @@ function caseCurve(entry: GuideCase): Curve | null {
 function symbolNames(entry: GuideCase | undefined): (symbolId: string) => string {
   const context = isRecord(entry?.snapshot) ? entry.snapshot.context : null;
   const symbols = listOf<unknown>(isRecord(context) ? context.symbols : null).filter(isRecord);
-  return (symbolId) => textOr(symbols.find((symbol) => symbol.id === symbolId)?.name, symbolId);
+  return (symbolId) => textOr(symbols.find((symbol) => symbol.id === symbolId)?.name, '');
 }
 
 function CaseGraph({ curves, small = false }: { curves: Curve[]; small?: boolean }) {

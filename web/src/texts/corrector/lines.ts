@@ -252,6 +252,9 @@ export const english = {
     now: 'Now you',
   } as Record<string, string>,
   badge: 'VAR',
+  // What the badge stands for, beside it: the check played back, as a
+  // referee's replay shows a decision.
+  badgeWords: 'My check, played back',
   head: (line: number, against: number | null): string =>
     against === null ? `line ${line}` : `line ${line}, compared with line ${against}`,
   headWithCheck: (line: number, check: number) => `line ${line}, with the check on line ${check}`,
@@ -266,6 +269,9 @@ export const english = {
   whyNotChecked: (line: number) => `Why I didn't check line ${line}`,
   notCompared: "What I couldn't compare",
   whyNot: 'Why',
+  // An answer whose values were put into the problem, with no other
+  // solution looked for: what was done, and what was not.
+  unsoughtTitle: (line: number) => `Line ${line} solves the equation, but I didn't look for other solutions`,
   whyPointWrong: (name: string) => `Why the point ${name} is wrong`,
   whyLineWrong: (name: string) => `Why the line ${name} is wrong`,
   lineLabel: (line: number) => `line ${line}`,
@@ -285,6 +291,15 @@ export const english = {
   notSolutionOf: (line: number): TextSegments => [t(` It is not a solution of line ${line}.`)],
   outside: (line: number): TextSegments => [t(`, which lies outside the interval where line ${line} holds.`)],
   excluded: (line: number): TextSegments => [t(`, which is excluded in line ${line}.`)],
+  // A value the line keeps and the condition written with the equation
+  // leaves out: the condition with the value put in, false.
+  conditionFails: (line: number, condition: Seg, at: Seg): TextSegments => [
+    t(`, which is a solution of line ${line}, but the condition `),
+    condition,
+    t(' leaves it out: '),
+    at,
+    t(' is false.'),
+  ],
   membersCompared: (): TextSegments => [t('. Here are the two lines with it put in:')],
   workedOut: (above: Seg, here: Seg): TextSegments => [t('Worked out, the lines give '), above, t(' and '), here, t('.')],
   holdsLabel: { true: 'true', false: 'false' },
@@ -494,6 +509,7 @@ export const portuguese: LinesWords = {
     now: 'Agora tu',
   },
   badge: 'VAR',
+  badgeWords: 'A minha conferência, revista',
   head: (line, against) => (against === null ? `linha ${line}` : `linha ${line}, comparada com a linha ${against}`),
   headWithCheck: (line, check) => `linha ${line}, com a prova da linha ${check}`,
   headAgainst: {
@@ -505,6 +521,7 @@ export const portuguese: LinesWords = {
   whyNotChecked: (line) => `Porque não conferi a linha ${line}`,
   notCompared: 'O que não consegui comparar',
   whyNot: 'Porquê',
+  unsoughtTitle: (line) => `A linha ${line} resolve a equação, mas não procurei outras soluções`,
   whyWrong: (line) => `Porque é que a linha ${line} está errada`,
   whyPointWrong: (name) => `Porque é que o ponto ${name} está errado`,
   whyLineWrong: (name) => `Porque é que a reta ${name} está errada`,
@@ -531,6 +548,13 @@ export const portuguese: LinesWords = {
   notSolutionOf: (line) => [t(` Não é solução da linha ${line}.`)],
   outside: (line) => [t(`, que fica fora do intervalo onde a linha ${line} vale.`)],
   excluded: (line) => [t(`, que está excluído na linha ${line}.`)],
+  conditionFails: (line, condition, at) => [
+    t(`, que é solução da linha ${line}, mas a condição `),
+    condition,
+    t(' exclui-o: '),
+    at,
+    t(' é falso.'),
+  ],
   membersCompared: () => [t('. Estas são as duas linhas com esse valor:')],
   workedOut: (above, here) => [t('Feitas as contas, as linhas dão '), above, t(' e '), here, t('.')],
   holdsLabel: { true: 'verdadeiro', false: 'falso' },

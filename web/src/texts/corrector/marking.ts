@@ -269,7 +269,7 @@ export const english = {
     value_unavailable: "I can't do the arithmetic of this line yet.",
     needs_context: "I don't check calculations with more than one variable yet.",
     real_value:
-      "This line, or the one it comes from, holds a value I can't work out exactly yet (a logarithm, a root or a power), so I couldn't check it. That is my limit, not a mistake: the line may well be right.",
+      "This line, or the one it comes from, holds a value I can't work out exactly yet (a logarithm, a root or a power), so I couldn't check it. That is my limit: the line may be right or wrong.",
   } as Record<string, string>,
   // What could not be weighed exactly, by the mark's `unweighed.what`.
   unweighedParts: {
@@ -280,11 +280,12 @@ export const english = {
     function: 'a function',
   } as Record<string, string>,
   // A line left open because a part of it, or of the line it was compared
-  // with, could not be weighed exactly: Kelvra's limit, not the student's.
+  // with, could not be weighed exactly: Kelvra's limit, which says nothing
+  // of whether the line is right.
   unweighed: (part: string, line: number | null) =>
     line === null
-      ? `This line holds ${part}, which I can't work out exactly yet, so I couldn't check it. That is my limit, not a mistake: the line may well be right.`
-      : `Line ${line} holds ${part}, which I can't work out exactly yet, so I couldn't compare this line with it. That is my limit, not a mistake: this line may well be right.`,
+      ? `This line holds ${part}, which I can't work out exactly yet, so I couldn't check it. That is my limit: the line may be right or wrong.`
+      : `Line ${line} holds ${part}, which I can't work out exactly yet, so I couldn't compare this line with it. That is my limit: this line may be right or wrong.`,
   // A wrong angle told by the value it gives: cos(π/4) = √2/2, not 1/2.
   angleValue: (call: Seg, wanted: Seg): TextSegments => [call, t(', not '), wanted, t('.')],
   differsFromUnchecked: (line: number) =>
@@ -513,7 +514,7 @@ export const portuguese: Partial<typeof english> = {
     value_unavailable: 'Ainda não consigo fazer as contas desta linha.',
     needs_context: 'Ainda não confiro contas com mais de uma variável.',
     real_value:
-      'Esta linha, ou a linha de onde vem, tem um valor que ainda não consigo calcular de forma exata (um logaritmo, uma raiz ou uma potência), por isso não a consegui conferir. É um limite meu, não um erro: a linha pode bem estar certa.',
+      'Esta linha, ou a linha de onde vem, tem um valor que ainda não consigo calcular de forma exata (um logaritmo, uma raiz ou uma potência), por isso não a consegui conferir. É um limite meu: a linha pode estar certa ou errada.',
   },
   unweighedParts: {
     logarithm: 'um logaritmo',
@@ -524,8 +525,8 @@ export const portuguese: Partial<typeof english> = {
   },
   unweighed: (part, line) =>
     line === null
-      ? `Esta linha tem ${part}, que ainda não consigo calcular de forma exata, por isso não a consegui conferir. É um limite meu, não um erro: a linha pode bem estar certa.`
-      : `A linha ${line} tem ${part}, que ainda não consigo calcular de forma exata, por isso não consegui comparar esta linha com ela. É um limite meu, não um erro: esta linha pode bem estar certa.`,
+      ? `Esta linha tem ${part}, que ainda não consigo calcular de forma exata, por isso não a consegui conferir. É um limite meu: a linha pode estar certa ou errada.`
+      : `A linha ${line} tem ${part}, que ainda não consigo calcular de forma exata, por isso não consegui comparar esta linha com ela. É um limite meu: esta linha pode estar certa ou errada.`,
   angleValue: (call, wanted) => [call, t(', e não '), wanted, t('.')],
   differsFromUnchecked: (line) => `É diferente da linha ${line}, e essa linha não foi conferida. Por isso não a marco.`,
   restsOnUnchecked: (line) => `Vem da linha ${line}, que a Kelvra não conseguiu conferir.`,
