@@ -29,6 +29,7 @@ IdentityArguments read_identity_arguments(const nlohmann::json& arguments) {
   read.rule_id = core::json_optional_text(rule, "id");
   read.rule_arguments = read_both_sides_arguments(core::json_member_or_null(rule, "arguments"));
   read.interval = core::json_optional_text(arguments, "interval");
+  if (read.interval) read.condition = core::read_letter_condition(*read.interval, core::kConditionScope);
   read.answer = true_member(arguments, "answer");
   return read;
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/comparison/condition_lines.h"
 #include "core/json/json_box.h"
 #include "core/rational.h"
 
@@ -44,6 +45,9 @@ struct IdentityArguments {
   std::optional<std::string> rule_id;
   BothSidesArguments rule_arguments;
   std::optional<std::string> interval;
+  // The interval read as conditions on the letter (under
+  // core::kConditionScope), when it is one.
+  std::optional<core::LetterCondition> condition;
   bool answer = false;
 };
 

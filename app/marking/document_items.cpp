@@ -11,7 +11,7 @@ Task<Result<ItemOutcome>> accept_expression_item(MarkerContext& context, std::st
 Task<Result<StepRecording>> append_working_step_and_read(MarkerContext& context, const ItemNaming& premise,
                                                          std::string conclusion, std::string relation) {
   co_return context.document.append_step(premise, std::move(conclusion), std::move(relation), context.answer,
-                                         context.statement_in_force);
+                                         context.statement_in_force, context.condition_in_force);
 }
 
 }  // namespace kelvra::app

@@ -28,7 +28,7 @@ namespace {
 IdentityQuestion identity_question_of(const MarkerContext& context, const ItemRef& item,
                                       std::string conclusion, std::string relation) {
   return IdentityQuestion{item_naming_of(item), std::move(conclusion), std::move(relation), context.answer,
-                          context.statement_in_force};
+                          context.statement_in_force, context.condition_in_force};
 }
 
 // Whether the reply was established by comparing the evaluations of the
@@ -55,7 +55,7 @@ Result<std::shared_ptr<const OperationRecord>> ask_identity(MarkerContext& conte
     return *reading ? **reading : nullptr;
   };
   std::string same = identity_question_key(
-      IdentityQuestion{question.item, {}, question.relation, question.answer, question.interval});
+      IdentityQuestion{question.item, {}, question.relation, question.answer, question.interval, question.condition});
   if (const auto read = context.read_replies.find(same); read != context.read_replies.end()) {
     if (const std::shared_ptr<const core::ScalarReading> statement = read_conclusion()) {
       for (const std::shared_ptr<const ReadIdentityReply>& reply : read->second) {

@@ -128,14 +128,13 @@ Task<Result<void>> prepare_system_pair(JudgingState& state) {
 
 // The statement with the greatest first index not above the line; of equal
 // indexes the later one.
-std::optional<std::string> statement_in_force_at(const std::vector<LineStatement>& statements, std::size_t index) {
+const LineStatement* statement_in_force_at(const std::vector<LineStatement>& statements, std::size_t index) {
   const LineStatement* found = nullptr;
   for (const LineStatement& statement : statements) {
     if (statement.first_line > index) continue;
     if (found == nullptr || statement.first_line >= found->first_line) found = &statement;
   }
-  if (found == nullptr) return std::nullopt;
-  return found->text;
+  return found;
 }
 
 // An equation judged sound on the line before is a known value from here on.
@@ -196,7 +195,9 @@ Task<Result<void>> judge_line(JudgingState& state) {
   state.context.answer = false;
   state.context.says_no_solution = false;
   state.whole_answer = false;
-  state.context.statement_in_force = statement_in_force_at(state.statements, state.index);
+  const LineStatement* in_force = statement_in_force_at(state.statements, state.index);
+  state.context.statement_in_force = in_force != nullptr ? std::optional(in_force->text) : std::nullopt;
+  state.context.condition_in_force = in_force != nullptr ? in_force->condition : std::nullopt;
   note_premise_of_line_before(state);
   const WrittenLine& line = state.line();
   if (state.index >= kMarkerLineLimit || document_full(state)) {
@@ -339,13 +340,17 @@ WorkingPreparation prepare_from(const std::vector<WrittenLine>& lines, std::opti
   WorkingPreparation out;
   std::vector<WrittenLine> prepared = lines;
   for (std::size_t i = 0; i < prepared.size(); ++i) {
-    std::optional<LineStatementSplit> split = split_line_statement(prepared[i].text);
-    // A condition after the working's equation restricts its letter from
-    // there on.
-    if (!split && i == 0) split = split_line_condition(prepared[i].text, notation);
-    if (split) {
-      out.statements.push_back(LineStatement{i, std::move(split->statement)});
+    if (std::optional<LineStatementSplit> split = split_line_statement(prepared[i].text)) {
+      out.statements.push_back(LineStatement{i, std::move(split->statement), std::nullopt});
       prepared[i].text = std::move(split->head);
+    } else if (i == 0) {
+      // Conditions after the working's first relation restrict its letter
+      // from there on.
+      if (std::optional<LineConditionSplit> condition = split_line_condition(prepared[i].text, notation)) {
+        out.statements.push_back(
+            LineStatement{i, std::move(condition->statement), std::move(condition->condition)});
+        prepared[i].text = std::move(condition->head);
+      }
     }
   }
   // "= b^9" under an expression is that expression's next step; under an
@@ -388,6 +393,7 @@ void take_preparation(JudgingState& state, WorkingPreparation prepared) {
 JudgingState open_working(const core::Notation& notation) {
   return JudgingState(MarkerContext{.premises = {},
                                     .statement_in_force = std::nullopt,
+                                    .condition_in_force = std::nullopt,
                                     .notation = notation,
                                     .document = MarkerDocument(notation)});
 }

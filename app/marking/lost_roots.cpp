@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/json/marking_json.h"
+#include "app/marking/condition_answers.h"
 #include "app/marking/document_questions.h"
 #include "app/marking/offered_answers.h"
 #include "app/marking/substitution_stage.h"
@@ -90,13 +91,17 @@ Task<std::optional<core::JsonBox>> root_lost_by_substitution(JudgingState& state
   if (kept.empty() || first == state.threads.end()) co_return std::nullopt;
   const std::optional<FactorRoots> roots = co_await factor_roots(state.context, first->opening_item);
   if (!roots || roots->symbol != symbol) co_return std::nullopt;
-  std::vector<std::string> lost;
+  // The conditions after the first line leave some roots out.
+  std::vector<std::string> every;
   for (const std::string& value : roots->values) {
+    if (conditions_keep_value(state.context.condition_in_force, value)) every.push_back(value);
+  }
+  std::vector<std::string> lost;
+  for (const std::string& value : every) {
     if (!listed(kept, value)) lost.push_back(value);
   }
   if (lost.empty()) co_return std::nullopt;
-  co_return core::write_json_box(
-      root_lost_slip(0, symbol, roots->values, kept.front(), lost.front(), state.lines[0].text));
+  co_return core::write_json_box(root_lost_slip(0, symbol, every, kept.front(), lost.front(), state.lines[0].text));
 }
 
 // The solution of the line above that a refutation's witness names, as
@@ -232,7 +237,12 @@ Task<Result<std::optional<core::JsonBox>>> find_lost_root(JudgingState& state) {
         for (const std::string& value : roots->values) lost.push_back(value);
       }
     }
-    std::erase_if(lost, [&](const std::string& value) { return listed(kept, value); });
+    // A root the conditions after the first line leave out is lost by no one.
+    const auto excluded = [&](const std::string& value) {
+      return !conditions_keep_value(state.context.condition_in_force, value);
+    };
+    std::erase_if(every, excluded);
+    std::erase_if(lost, [&](const std::string& value) { return listed(kept, value) || excluded(value); });
     if (!listed_by_values || lost.empty() || kept.empty() || symbol.empty()) continue;
     const std::string& place = state.lines[line].text;
     LostRootSlip slip = root_lost_slip(line, symbol, every, kept.front(), lost.front(), place);

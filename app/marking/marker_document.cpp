@@ -175,10 +175,12 @@ ItemOutcome MarkerDocument::accept_expression(std::string expression) {
 }
 
 StepRecording MarkerDocument::append_step(const ItemNaming& premise, std::string conclusion, std::string relation,
-                                          bool answer, const std::optional<std::string>& interval) {
+                                          bool answer, const std::optional<std::string>& interval,
+                                          const std::optional<core::LetterCondition>& condition) {
   auto change = catching([&] {
     return append_text_working_step(
-        TextWorkingStep{premise, current_document_id(), std::move(conclusion), std::move(relation), answer, interval},
+        TextWorkingStep{premise, current_document_id(), std::move(conclusion), std::move(relation), answer, interval,
+                        condition},
         held_->input);
   });
   if (!change) return RefusedStep{std::move(change.error())};

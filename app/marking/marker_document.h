@@ -65,7 +65,8 @@ class MarkerDocument {
 
   // The step premise → conclusion recorded with its identity check.
   StepRecording append_step(const ItemNaming& premise, std::string conclusion, std::string relation, bool answer,
-                            const std::optional<std::string>& interval);
+                            const std::optional<std::string>& interval,
+                            const std::optional<core::LetterCondition>& condition);
 
   // The registered operations' answers to the checker's questions, run on
   // the document in its notation. An identity check the document keeps is

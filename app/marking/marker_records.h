@@ -21,6 +21,7 @@
 #include "app/json/marking_json.h"
 #include "app/json/written_lines_request.h"
 #include "app/marking/marker_document.h"
+#include "core/comparison/condition_lines.h"
 #include "core/json/json_box.h"
 #include "core/notation.h"
 #include "core/put_in/put_in_values.h"
@@ -82,6 +83,9 @@ struct MarkerPremise {
 struct LineStatement {
   std::uint64_t first_line = 0;
   std::string text;
+  // The conditions on the letter the text writes (x > 0 ∧ x < 5), read
+  // once where the line was split; none for a periodic solution's interval.
+  std::optional<core::LetterCondition> condition;
 };
 
 // The factors of a product line saved as items of the working's document,
@@ -124,6 +128,9 @@ struct MarkerContext {
   std::vector<MarkerPremise> premises;
   // Sent as "interval" with every relation check and appended step.
   std::optional<std::string> statement_in_force;
+  // The statement in force as conditions on the letter, when it is one:
+  // every comparison within it takes it as read.
+  std::optional<core::LetterCondition> condition_in_force;
   const core::Notation& notation;
   // The working's document: its lines' items and the steps between them.
   MarkerDocument document;

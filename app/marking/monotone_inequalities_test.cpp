@@ -34,18 +34,7 @@ void expect_marked(testing::TestService& test, const Case& c) {
   SCOPED_TRACE(c.notation);
   const json marked = testing::mark_working(test, c.working, c.notation);
   ASSERT_EQ(marked["lines"].size(), c.working.size());
-  for (std::size_t k = 0; k < c.marks.size(); ++k) {
-    const json& line = marked["lines"][k + 1];
-    const std::string_view mark = c.marks[k];
-    const std::size_t colon = mark.find(':');
-    EXPECT_EQ(line["verdict"], std::string(mark.substr(0, colon))) << "line " << k + 1 << ": " << line.dump();
-    if (colon != std::string_view::npos) {
-      EXPECT_TRUE(line["slip"].is_object() && line["slip"]["kind"] == std::string(mark.substr(colon + 1)))
-          << "line " << k + 1 << ": " << line.dump();
-    } else {
-      EXPECT_TRUE(line["slip"].is_null()) << "line " << k + 1 << ": " << line.dump();
-    }
-  }
+  testing::expect_line_marks(marked["lines"], c.marks);
 }
 
 // The domain kept is right; the step that drops it writes candidates, and

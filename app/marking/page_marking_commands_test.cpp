@@ -237,6 +237,33 @@ TEST(PageMarkingCommands, AWrittenPageHoldsItsAnswerAgainstTheFirstLine) {
   }
 }
 
+// Conditions after the first relation of a written page bound its letter,
+// after an inequality and each of several: the page is clean only when the
+// answer is the one they leave.
+TEST(PageMarkingCommands, AWrittenPageHoldsItsAnswerToTheConditionsAfterItsFirstLine) {
+  testing::TestService test;
+  const struct {
+    std::vector<const char*> lines;
+    const char* last;  // the last line's verdict
+    const char* page;
+  } cases[] = {
+      {{"t² > 25, t > 0", "t > 5"}, "ok", "clean"},
+      {{"t² > 25, t > 0", "t < −5 ou t > 0"}, "wrong", "fault_last"},
+      {{"t² − 25 > 0, t < 0", "t < −5"}, "ok", "clean"},
+      {{"w² = 49, w > 0, w < 5", "sem solução"}, "ok", "clean"},
+      {{"w² = 49, w > 0, w < 5", "w = 7"}, "wrong", "fault_last"},
+      {{"w² = 49; w > 0 e w < 10", "w = 7"}, "ok", "clean"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.lines.front()) + " | " + c.lines.back());
+    const std::string notebook = test.create_notebook();
+    const json marking = answered(test.run("write_page", test.edit(notebook, {{"lines", c.lines}})));
+    ASSERT_EQ(marking["exercises"].size(), 1u);
+    EXPECT_EQ(marking["exercises"][0]["lines"].back()["mark"]["verdict"], c.last) << marking.dump();
+    EXPECT_EQ(marking["verdict"]["code"], c.page) << marking["verdict"].dump();
+  }
+}
+
 TEST(PageMarkingCommands, WritePageRefusesWhatAPageCannotHold) {
   testing::TestService test;
   const std::string notebook = test.create_notebook();

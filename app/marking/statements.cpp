@@ -1,12 +1,15 @@
 #include "app/marking/statements.h"
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 #include <ranges>
 #include <utility>
 
 #include "app/reading/written_lines.h"
 #include "core/algebra/periodic_description.h"
 #include "core/comparison/condition_lines.h"
+#include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
@@ -164,8 +167,6 @@ std::optional<core::PutInAssignment> read_equation_cases(std::string_view text) 
   return core::PutInAssignment{first->first, {first->second, second->second}};
 }
 
-// The letters of a condition and of its equation are read under one prefix.
-constexpr std::string_view kConditionPrefix = "condition";
 
 // The number sets a condition may name, as the item reader writes them or
 // in LaTeX.
@@ -232,51 +233,111 @@ std::optional<std::string> number_set_condition(std::u32string_view tail, const 
   return std::nullopt;
 }
 
-// The condition a tail writes, as its text, with the letter it is on.
-std::optional<std::pair<std::string, std::string>> read_condition_tail(std::u32string_view tail,
-                                                                       const core::Notation& notation) {
+// The condition one piece of a tail writes, as its text, with the letter it
+// is on.
+std::optional<std::pair<std::string, std::string>> read_condition_piece(std::u32string_view tail,
+                                                                        const core::Notation& notation) {
   const std::u32string text = with_set_signs(without_condition_word(core::trim_unicode_white_space(tail)));
   std::optional<std::string> condition = number_set_condition(text, notation);
   if (!condition) condition = written_line_to_expression(core::scalars_to_utf8(text), notation);
-  auto read = core::read_letter_condition(*condition, kConditionPrefix);
+  auto read = core::read_letter_condition(*condition, core::kConditionScope);
   if (!read) return std::nullopt;
   return std::pair(std::move(*condition), std::move(read->letter));
 }
 
-// The head as an equation in one letter: the letter's symbol id.
-std::optional<std::string> equation_letter(std::string_view head, const core::Notation& notation) {
-  auto reading = core::read_scalar_item(written_line_to_expression(head, notation), kConditionPrefix);
+std::vector<StatementSeparator> condition_separators(std::u32string_view chars, const core::Notation& notation);
+
+// Most conditions one line may write after its relation: x > 0, x < 5,
+// x ≠ 3 is three; a line is short, and each more is one more reading.
+constexpr std::size_t kConditionPieceLimit = 4;
+
+// The conditions a tail writes, each parted from the next as the first from
+// the relation ("," ";" or a word), all on one letter: their texts joined by
+// " ∧ ", with the letter. The whole tail is read first, so a comma inside an
+// interval (x ∈ [0, 5]) stays with it.
+std::optional<std::pair<std::string, std::string>> read_condition_tail(std::u32string_view tail,
+                                                                       const core::Notation& notation,
+                                                                       std::size_t pieces = 1) {
+  if (auto whole = read_condition_piece(tail, notation)) return whole;
+  if (pieces >= kConditionPieceLimit) return std::nullopt;
+  for (const StatementSeparator& separator : condition_separators(tail, notation)) {
+    auto first = read_condition_piece(tail.substr(0, separator.start), notation);
+    if (!first) continue;
+    auto rest = read_condition_tail(tail.substr(separator.end), notation, pieces + 1);
+    if (!rest || rest->second != first->second) continue;
+    return std::pair(first->first + " \xE2\x88\xA7 " + rest->first, std::move(first->second));  // ∧
+  }
+  return std::nullopt;
+}
+
+// A relation that only bounds its letter by a value, x > 7 or 2 ≤ x: an
+// answer, which a condition after it would not restrict.
+bool bounds_letter_alone(const core::item::Relation& relation) {
+  for (const auto& [side, other] : {std::pair(&relation.left, &relation.right),
+                                     std::pair(&relation.right, &relation.left)}) {
+    if (side->as<core::expr::Symbol>() == nullptr) continue;
+    std::set<std::string> letters;
+    core::collect_expr_symbols(*other, letters);
+    if (letters.empty()) return true;
+  }
+  return false;
+}
+
+// The head as an equation or an inequality in one letter: the letter's
+// symbol id. An inequality that only bounds the letter is an answer, and
+// has none.
+std::optional<std::string> relation_letter(std::string_view head, const core::Notation& notation) {
+  auto reading = core::read_scalar_item(written_line_to_expression(head, notation), core::kConditionScope);
   if (!reading) return std::nullopt;
   const auto* relation = std::get_if<core::item::Relation>(&reading->item);
-  if (relation == nullptr || relation->op != "eq" || reading->symbols.size() != 1) return std::nullopt;
+  if (relation == nullptr || reading->symbols.size() != 1) return std::nullopt;
+  const std::string_view op = relation->op;
+  if (op != "eq" && (!(op == "lt" || op == "le" || op == "gt" || op == "ge") || bounds_letter_alone(*relation))) {
+    return std::nullopt;
+  }
   return reading->symbols.front().id;
 }
 
-// Where a condition may part from its equation: "," and ";", and the
-// notation's word for "and" or a word a condition opens with, with white
-// space on both sides.
-std::vector<StatementSeparator> condition_separators(std::u32string_view chars, const core::Notation& notation) {
-  std::vector<std::u32string> words;
-  words.push_back(lower_ascii(core::utf8_to_scalars(notation.answers.and_word)));
-  for (const std::u32string_view word : kConditionWords) words.emplace_back(word);
-  const std::u32string lower = lower_ascii(chars);
-  std::vector<StatementSeparator> separators;
-  for (std::size_t at = 0; at < chars.size(); ++at) {
-    if (chars[at] == U',' || chars[at] == U';') {
-      separators.push_back({at, at + 1});
-      continue;
-    }
-    if (at == 0 || !core::is_unicode_white_space(chars[at - 1])) continue;
-    for (const std::u32string& word : words) {
+// Whether `word` (lower case) stands in `chars` at `at`, in any case.
+bool word_at(std::u32string_view chars, std::size_t at, std::u32string_view word) {
+  if (word.empty() || at + word.size() > chars.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k) {
+    char32_t c = chars[at + k];
+    if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
+    if (c != word[k]) return false;
+  }
+  return true;
+}
+
+// Where one of the words stands alone, with white space on both sides, in
+// any case: the separators a word makes.
+template <typename Words>
+void append_word_separators(std::u32string_view chars, const Words& words,
+                            std::vector<StatementSeparator>& separators) {
+  for (std::size_t at = 1; at < chars.size(); ++at) {
+    if (!core::is_unicode_white_space(chars[at - 1]) || !core::is_ascii_letter(chars[at])) continue;
+    for (const std::u32string_view word : words) {
       const std::size_t end = at + word.size();
-      if (word.empty() || end >= chars.size() || !core::is_unicode_white_space(chars[end]) ||
-          std::u32string_view(lower).substr(at, word.size()) != word) {
-        continue;
-      }
+      if (end >= chars.size() || !core::is_unicode_white_space(chars[end]) || !word_at(chars, at, word)) continue;
       separators.push_back({at, end});
       break;
     }
   }
+}
+
+// Where a condition may part from its equation: "," and ";", and the
+// notation's word for "and" or a word a condition opens with, with white
+// space on both sides; in the order they stand.
+std::vector<StatementSeparator> condition_separators(std::u32string_view chars, const core::Notation& notation) {
+  const std::u32string and_word = lower_ascii(core::utf8_to_scalars(notation.answers.and_word));
+  std::vector<std::u32string_view> words(std::begin(kConditionWords), std::end(kConditionWords));
+  words.push_back(and_word);
+  std::vector<StatementSeparator> separators;
+  for (std::size_t at = 0; at < chars.size(); ++at) {
+    if (chars[at] == U',' || chars[at] == U';') separators.push_back({at, at + 1});
+  }
+  append_word_separators(chars, words, separators);
+  std::ranges::sort(separators, {}, &StatementSeparator::start);
   return separators;
 }
 
@@ -294,7 +355,12 @@ std::optional<std::string> read_statement_text(std::string_view text) {
 
 std::optional<LineStatementSplit> split_line_statement(std::string_view text) {
   const std::u32string chars = core::utf8_to_scalars(text);
-  for (const StatementSeparator& separator : std::views::reverse(statement_separators(chars))) {
+  // A word that opens the statement parts it from the line as a comma does:
+  // tan x = 1 for 0° ≤ x < 360°.
+  std::vector<StatementSeparator> separators = statement_separators(chars);
+  append_word_separators(chars, kConditionWords, separators);
+  std::ranges::sort(separators, {}, &StatementSeparator::start);
+  for (const StatementSeparator& separator : std::views::reverse(separators)) {
     const std::u32string_view tail =
         without_condition_word(core::trim_unicode_white_space(std::u32string_view(chars).substr(separator.end)));
     std::optional<std::string> statement;
@@ -305,6 +371,8 @@ std::optional<LineStatementSplit> split_line_statement(std::string_view text) {
     }
     if (!statement || !reads_as_periodic_solution(*statement)) continue;
     std::string head = core::trimmed_utf8(std::u32string_view(chars).substr(0, separator.start));
+    // A word after a comma is the comma's: the head ends before the comma.
+    if (head.ends_with(',') || head.ends_with(';') || head.ends_with("\xE2\x88\xA7")) continue;
     // The first passing tail decides: an empty head leaves the line whole.
     if (head.empty()) return std::nullopt;
     return LineStatementSplit{std::move(head), std::move(*statement)};
@@ -312,16 +380,18 @@ std::optional<LineStatementSplit> split_line_statement(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<LineStatementSplit> split_line_condition(std::string_view text, const core::Notation& notation) {
+std::optional<LineConditionSplit> split_line_condition(std::string_view text, const core::Notation& notation) {
   const std::u32string chars = core::utf8_to_scalars(text);
   const std::u32string_view all(chars);
   for (const StatementSeparator& separator : condition_separators(all, notation)) {
     std::string head = core::trimmed_utf8(all.substr(0, separator.start));
-    const std::optional<std::string> letter = equation_letter(head, notation);
+    const std::optional<std::string> letter = relation_letter(head, notation);
     if (!letter) continue;
     auto condition = read_condition_tail(all.substr(separator.end), notation);
     if (!condition || condition->second != *letter) continue;
-    return LineStatementSplit{std::move(head), std::move(condition->first)};
+    std::optional<core::LetterCondition> read = core::read_letter_condition(condition->first, core::kConditionScope);
+    if (!read) continue;
+    return LineConditionSplit{std::move(head), std::move(condition->first), std::move(*read)};
   }
   return std::nullopt;
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/comparison/condition_lines.h"
 #include "core/notation.h"
 #include "core/put_in/put_in_values.h"
 
@@ -38,16 +39,25 @@ struct LineStatementSplit {
 // empty.
 std::optional<LineStatementSplit> split_line_statement(std::string_view text);
 
-// A line that writes a condition on its letter after its equation, parted
-// from it by ",", ";" or the notation's word for "and", the condition
-// perhaps opened by a word (with, com, avec, for, para, pour): 3x − 4 = 11,
-// x > 0; x² = 36 and 0 < x < 10; 1/(x − 2) = 4; x ≠ 2; x² = 9 et
-// x ∈ ]0, +∞[; x² − 5x = 0, x ∈ ℕ. The head is the equation as written, the
-// statement the condition as core::read_letter_condition reads it (x > 0,
-// 0 < x ∧ x < 10, 1 ≤ x ∧ x ∈ ℤ, the sets ℕ, ℤ, ℝ⁺ and ℝ⁻ by the notation's
-// row). None when no separator parts an equation in one letter from a
-// condition on that letter.
-std::optional<LineStatementSplit> split_line_condition(std::string_view text, const core::Notation& notation);
+// A line that writes conditions on its letter after its equation or
+// inequality, parted from it and from each other by ",", ";" or the
+// notation's word for "and", each perhaps opened by a word (with, com, avec,
+// for, para, pour): 3x − 4 = 11, x > 0; x² = 36 and 0 < x < 10;
+// 1/(x − 2) = 4; x ≠ 2; x² = 9 et x ∈ ]0, +∞[; x² − 5x = 0, x ∈ ℕ;
+// x² > 49, x > 0; x² = 81, x > 0, x < 5. The head is the relation as
+// written, the statement the conditions as core::read_letter_condition
+// reads them, joined by " ∧ " (x > 0, 0 < x ∧ x < 10, 1 ≤ x ∧ x ∈ ℤ, the
+// sets ℕ, ℤ, ℝ⁺ and ℝ⁻ by the notation's row), and the condition that
+// reading gives. None when no separator parts an equation or inequality in
+// one letter from conditions on that letter; an inequality that only bounds
+// its letter (x > 2) is an answer and parts from none.
+struct LineConditionSplit {
+  std::string head;
+  std::string statement;
+  // The statement as read, under core::kConditionScope.
+  core::LetterCondition condition;
+};
+std::optional<LineConditionSplit> split_line_condition(std::string_view text, const core::Notation& notation);
 
 // The parts of a text parted by ";" and "," outside brackets; a comma
 // followed (after white space) by a digit is a decimal comma and stays.

@@ -56,6 +56,9 @@ TEST(Statements, ALineSplitsOffAStatementOnlyAfterASeparatorWithSetMembership) {
       {"cos t = 0, pour −π < t <= π", LineStatementSplit{"cos t = 0", "t ∈ ]−π; π]"}},
       {"tg x = 1, Para 180° ≥ x > 0°", LineStatementSplit{"tg x = 1", "x ∈ ]0°; 180°]"}},
       {"sin x = 0, avec 0 ≤ x ≤ 360°", LineStatementSplit{"sin x = 0", "x ∈ [0; 360°]"}},
+      // The word alone parts it as a comma does, its degrees kept.
+      {"tg x = 1 for 0° ≤ x < 360°", LineStatementSplit{"tg x = 1", "x ∈ [0°; 360°["}},
+      {"cos t = 0 Pour −π < t <= π", LineStatementSplit{"cos t = 0", "t ∈ ]−π; π]"}},
       // No chain of one letter, or ends that are no angles.
       {"sen x = 1/2, 0 ≤ x > 2π", std::nullopt},
       {"sen x = 1/2, 0 ≤ 2x < 2π", std::nullopt},
@@ -89,6 +92,13 @@ TEST(Statements, ALineSplitsOffAConditionOnTheLetterOfItsEquation) {
       {"fr", "y² = 1, y ∈ ℝ+*", LineStatementSplit{"y² = 1", "y > 0"}},
       {"pt", "y² = 1, y ∈ ℝ⁻", LineStatementSplit{"y² = 1", "y < 0"}},
       {"pt", "y² = 1, y ∈ ℝ^+_0", LineStatementSplit{"y² = 1", "y ≥ 0"}},
+      // After an inequality; several conditions, each after its separator.
+      {"en", "y² > 16, y > 0", LineStatementSplit{"y² > 16", "y > 0"}},
+      {"pt", "(y − 1)/(y + 2) ≤ 0 com y ∈ ]0; +∞[", LineStatementSplit{"(y − 1)/(y + 2) ≤ 0", "0 < y"}},
+      {"en", "y² = 81, y > 0, y < 5", LineStatementSplit{"y² = 81", "y > 0 ∧ y < 5"}},
+      {"fr", "y² = 81 ; y ≠ 9 et y ∈ [−10 ; 10]", LineStatementSplit{"y² = 81", "y ≠ 9 ∧ −10 ≤ y ∧ y ≤ 10"}},
+      {"en", "y² ≥ 4 with y > 0, with y ≤ 7", LineStatementSplit{"y² ≥ 4", "y > 0 ∧ y ≤ 7"}},
+      {"en", "y² = 81, y > 0, z < 5", std::nullopt},
       // Answers, other letters, no equation before, ℝ itself, no condition.
       {"en", "y = 2, y = 3", std::nullopt},
       {"en", "y² = 4, z > 0", std::nullopt},
@@ -100,7 +110,14 @@ TEST(Statements, ALineSplitsOffAConditionOnTheLetterOfItsEquation) {
       {"en", "2y + 1 = 5", std::nullopt},
   };
   for (const ConditionCase& c : cases) {
-    EXPECT_EQ(split_line_condition(c.line, core::lookup_notation(c.notation)), c.split) << c.notation << ": " << c.line;
+    const std::optional<LineConditionSplit> split = split_line_condition(c.line, core::lookup_notation(c.notation));
+    const std::optional<LineStatementSplit> texts =
+        split ? std::optional(LineStatementSplit{split->head, split->statement}) : std::nullopt;
+    EXPECT_EQ(texts, c.split) << c.notation << ": " << c.line;
+    // The condition is the one its text reads as.
+    if (split) {
+      EXPECT_EQ(core::read_letter_condition(split->statement, core::kConditionScope), split->condition);
+    }
   }
 }
 

@@ -13,6 +13,7 @@ namespace {
 JudgingState state_of(std::vector<const char*> texts) {
   JudgingState state(MarkerContext{.premises = {},
                                    .statement_in_force = std::nullopt,
+                                   .condition_in_force = std::nullopt,
                                    .notation = core::lookup_notation("pt"),
                                    .document = MarkerDocument(core::lookup_notation("pt"))});
   for (const char* text : texts) state.lines.push_back(WrittenLine{text, std::nullopt, false, false});

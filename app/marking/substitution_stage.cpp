@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/marking/condition_answers.h"
 #include "app/marking/offered_answers.h"
 #include "app/marking/reduced_answers.h"
 #include "app/marking/witness_report.h"
@@ -50,16 +51,6 @@ constexpr std::string_view kSubstitutionPrefix = "substitution";
 // within this of zero, relative to its size, is left to the approximate
 // weighing rather than given a sign.
 constexpr double kSurdSignMargin = 1e-9;
-
-// A number rounded to the places written may sit this far, in units of its
-// last place, beyond half a unit from the value: floating point's share.
-constexpr double kRoundingSlack = 1e-9;
-
-// Whether `value` rounds to `written` at `places` decimal places.
-bool rounds_to(double value, double written, std::size_t places) {
-  const double unit = std::pow(10.0, -static_cast<double>(places));
-  return std::abs(value - written) <= 0.5 * unit * (1 + kRoundingSlack) + kRoundingSlack * unit;
-}
 
 // A value a line gives a letter: its expression, and its exact rational
 // value when it has one (ln 4 + 2 has none).
@@ -340,11 +331,10 @@ std::string_view domain_fault_code(core::DomainFault fault) {
   return "denominator";
 }
 
-// The condition in force, when the statement is one, read as the lines put
-// side by side are.
-std::optional<core::LetterCondition> condition_in_force(const std::optional<std::string>& statement) {
-  if (!statement) return std::nullopt;
-  return core::read_letter_condition(*statement, kSubstitutionPrefix);
+// The condition in force, named as the lines put side by side are.
+std::optional<core::LetterCondition> condition_in_force(const std::optional<core::LetterCondition>& condition) {
+  if (!condition) return std::nullopt;
+  return core::letter_condition_under(*condition, kSubstitutionPrefix);
 }
 
 // A whole number lies this close to a value known only in floating point
@@ -613,7 +603,7 @@ void check_values_by_substitution(JudgingState& state) {
   if (outcome.approximate) mark.approximate = true;
   // Values that solve the first line are held to the condition written
   // after it too.
-  const std::optional<core::LetterCondition> condition = condition_in_force(state.context.statement_in_force);
+  const std::optional<core::LetterCondition> condition = condition_in_force(state.context.condition_in_force);
   const Assignment* outside = condition && !outcome.failed ? assignment_outside(*condition, *assignments) : nullptr;
   if (outside != nullptr) {
     mark.verdict = "wrong";
@@ -803,6 +793,12 @@ core::MathOutcome<core::LineComparison> union_against_line(const JudgingState& s
   const std::optional<core::ScalarItem> above = written_line_item(state, against);
   if (!above) return core::LineComparison{core::line_comparison::Unavailable{core::kCodeCheckUnavailable}};
   core::ComputationBudget budget = core::start_computation_budget();
+  // An answer is held to the conditions after the first line as a list of
+  // values is.
+  if (const std::optional<core::LetterCondition> condition = condition_in_force(state.context.condition_in_force)) {
+    return core::unavailable_for_known_errors(
+        core::compare_union_within_condition(*above, members, *condition, budget));
+  }
   return core::unavailable_for_known_errors(core::compare_inequality_union(*above, members, budget));
 }
 
@@ -923,7 +919,13 @@ bool judge_interval_union(JudgingState& state) {
   }
   mark.verdict = "wrong";
   mark.witness = union_witness(*differs->witness);
-  if (auto slip = union_excluded_slip(state, thread.latest_line, *differs->witness)) mark.slip = std::move(*slip);
+  if (auto slip = union_excluded_slip(state, thread.latest_line, *differs->witness)) {
+    mark.slip = std::move(*slip);
+  } else if (mark.witness) {
+    if (auto kept = excluded_by_condition(state.context, state.expression, *mark.witness)) {
+      mark.slip = std::move(*kept);
+    }
+  }
   return true;
 }
 
@@ -1014,17 +1016,47 @@ void hold_wrong_at_value(LineVerdict& mark, std::size_t against, WitnessReport w
 
 }  // namespace
 
-std::optional<nlohmann::json> excluded_by_condition(const std::optional<std::string>& statement,
-                                                    std::string_view expression, const WitnessReport& witness) {
-  const std::optional<core::LetterCondition> condition = condition_in_force(statement);
-  if (!condition || core::symbol_display_name(condition->letter) != witness.symbol) return std::nullopt;
+std::optional<nlohmann::json> excluded_by_condition(const MarkerContext& context, std::string_view expression,
+                                                    const WitnessReport& witness) {
+  const std::optional<core::LetterCondition> condition = condition_in_force(context.condition_in_force);
+  if (!condition || !context.statement_in_force || core::symbol_display_name(condition->letter) != witness.symbol) {
+    return std::nullopt;
+  }
   auto value = core::wire_read_rational_struct_value(witness.value);
   const std::optional<core::ScalarItem> here = read_line_item(expression);
   if (!value || !here) return std::nullopt;
   const Assignment at{{condition->letter, GivenValue{core::make_rational(*value), *value}}};
   if (item_fit(*here, at).fit != Fit::holds || assignment_outside(*condition, {at}) == nullptr) return std::nullopt;
-  return condition_slip(condition->letter, at.begin()->second, *statement);
+  return condition_slip(condition->letter, at.begin()->second, *context.statement_in_force);
 }
+
+namespace {
+
+// The line `at` right after all, a step that wrote candidates: the lines
+// after it in its thread are no longer carried on from a mistake.
+void take_back_excluded_slip(std::vector<LineVerdict>& verdicts, std::size_t at) {
+  LineVerdict& mark = verdicts[at];
+  mark.verdict = "ok";
+  mark.slip = nullptr;
+  mark.worth = nullptr;
+  for (std::size_t k = at + 1; k < verdicts.size(); ++k) {
+    LineVerdict& later = verdicts[k];
+    if (later.thread != mark.thread) continue;
+    if (later.verdict == "wrong") break;
+    later.carried = false;
+    later.returns = false;
+  }
+}
+
+// Whether the line gives its letter more than one value (x = √6 ∨ x = −√6,
+// −4 < x < 4): not one value alone.
+bool gives_several_values(const JudgingState& state, std::size_t line) {
+  const std::optional<core::ScalarItem> item = written_line_item(state, line);
+  const std::optional<std::vector<Assignment>> assignments = item ? read_assignments(*item) : std::nullopt;
+  return !assignments || assignments->size() > 1;
+}
+
+}  // namespace
 
 void clear_rejected_excluded_values(JudgingState& state) {
   std::vector<LineVerdict>& verdicts = state.verdicts;
@@ -1046,6 +1078,29 @@ void clear_rejected_excluded_values(JudgingState& state) {
       break;
     }
     if (!answer) continue;
+    const std::string* why = core::json_text_member(values, "why");
+    const bool by_condition = excluded_kept && why != nullptr && *why == kConditionWhy;
+    // A line that the conditions hold to is a list of candidates only when
+    // it gives more than one value: one value left out is a wrong answer,
+    // whatever a later line says.
+    if (by_condition && !gives_several_values(state, i)) continue;
+    // A rounded answer keeps the value when one of its numbers rounds it:
+    // then it is the line that is wrong, and the candidates were a step.
+    const std::optional<bool> rounded_keeps =
+        by_condition ? rounded_answer_keeps(state.lines[*answer].text, state.context.notation, *letter, *excluded)
+                     : std::nullopt;
+    if (rounded_keeps) {
+      LineVerdict& answered = verdicts[*answer];
+      if (answered.verdict != "ok") continue;
+      if (*rounded_keeps) {
+        std::optional<WitnessReport> witness = std::move(mark.witness);
+        mark.witness.reset();
+        hold_wrong_at_value(answered, 0, std::move(*witness), *std::as_const(mark.slip));
+        answered.approximate = true;
+      }
+      take_back_excluded_slip(verdicts, i);
+      continue;
+    }
     const WrittenExpression written =
         read_written_line(state.lines[*answer].text, state.context.notation, state.answer_unknown);
     const std::optional<std::vector<core::ScalarItem>> members = answer_members(written.expression);
@@ -1083,7 +1138,6 @@ void clear_rejected_excluded_values(JudgingState& state) {
     // A value the condition leaves out, kept by an answer held to the
     // condition, is that answer's slip: the step before only wrote the
     // candidates.
-    const std::string* why = core::json_text_member(values, "why");
     const std::string* answer_kind = core::json_text_member(verdicts[*answer].slip, "kind");
     const std::string* answer_excluded =
         core::json_text_member(core::json_member_or_null(verdicts[*answer].slip, "values"), "excluded");
@@ -1094,19 +1148,10 @@ void clear_rejected_excluded_values(JudgingState& state) {
     // The step that brought the value in was a step of the working, and
     // what followed from it is no longer carried on from a mistake.
     nlohmann::json slip = *std::as_const(mark.slip);
-    mark.verdict = "ok";
-    mark.slip = nullptr;
-    mark.worth = nullptr;
     // A value the answer keeps is the answer's to explain, not a note that
     // the answer left it out.
     if (opening) mark.witness.reset();
-    for (std::size_t k = i + 1; k < verdicts.size(); ++k) {
-      LineVerdict& later = verdicts[k];
-      if (later.thread != mark.thread) continue;
-      if (later.verdict == "wrong") break;
-      later.carried = false;
-      later.returns = false;
-    }
+    take_back_excluded_slip(verdicts, i);
     if (!opening) continue;
     slip["values"]["why"] = std::string(domain_fault_code(*outside.fault));
     hold_wrong_at_value(verdicts[*answer], opening->line,

@@ -109,13 +109,12 @@ bool same_within_first_line(std::string_view first_expression, std::string_view 
 // after the working's equation leaves out.
 inline constexpr std::string_view kConditionWhy = "condition";
 
-// The "excluded-kept" slip of a line refuted within a condition on its letter
-// (the statement in force, as core::read_letter_condition reads it) at a
-// value the line holds at and the condition excludes: {"kind", "values"
-// {"condition" (the statement), "excluded", "letter", "why": "condition"}}.
-// None for any other
-// refutation, or when no such condition is in force.
-std::optional<nlohmann::json> excluded_by_condition(const std::optional<std::string>& statement,
+// The "excluded-kept" slip of a line refuted within the condition in force
+// of the context at a value the line holds at and the condition excludes:
+// {"kind", "values" {"condition" (the statement), "excluded", "letter",
+// "why": "condition"}}. None for any other refutation, or when no such
+// condition is in force.
+std::optional<nlohmann::json> excluded_by_condition(const MarkerContext& context,
                                                     std::string_view expression, const WitnessReport& witness);
 
 // Run once after the walk: a line marked "excluded-kept" becomes right when

@@ -195,7 +195,7 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
     // A value the condition after the equation leaves out, kept, is what
     // the line got wrong, whatever else its values look like.
     if (mark.witness) {
-      if (auto kept = excluded_by_condition(context.statement_in_force, request.expression, *mark.witness)) {
+      if (auto kept = excluded_by_condition(context, request.expression, *mark.witness)) {
         slip = std::move(kept);
       }
     }

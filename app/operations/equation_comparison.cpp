@@ -19,6 +19,7 @@
 #include "core/budget.h"
 #include "core/comparison/compare_lines.h"
 #include "core/comparison/condition_lines.h"
+#include "core/comparison/condition_solutions.h"
 #include "core/comparison/line_comparison.h"
 #include "core/exact_values.h"
 #include "core/json/member_lookups.h"
@@ -145,11 +146,22 @@ Result<bool> compare_equations_without_evaluation(const Item& item, const Contex
     if (interval && std::holds_alternative<core::AngleInterval>(*interval)) {
       comparison = core::compare_lines_in_interval(premise, conclusion, std::get<core::AngleInterval>(*interval),
                                                    notation, budget);
-    } else if (auto condition = core::read_letter_condition(*arguments.interval, item.scope_id)) {
+    } else if (arguments.condition) {
+      const core::LetterCondition condition = core::letter_condition_under(*arguments.condition, item.scope_id);
       auto within = core::unavailable_for_known_errors(
-          core::compare_lines_within_condition(premise, conclusion, *condition, budget));
+          core::compare_lines_within_condition(premise, conclusion, condition, budget));
       if (!within) return false;
       const auto* unavailable = std::get_if<core::line_comparison::Unavailable>(&*within);
+      // A list the chart cannot draw is judged by the solutions the lines
+      // are known to have exactly, within the condition.
+      if (unavailable != nullptr && core::line_lists_values(conclusion)) {
+        const std::optional<std::string_view> target =
+            context.target_symbol_id ? std::optional<std::string_view>(*context.target_symbol_id) : std::nullopt;
+        auto exact = core::unavailable_for_known_errors(core::compare_answer_within_condition(
+            premise, conclusion, condition, target, context.domain == core::Domain::Complex, notation, budget));
+        if (exact && !std::holds_alternative<core::line_comparison::Unavailable>(*exact)) within = std::move(exact);
+        unavailable = std::get_if<core::line_comparison::Unavailable>(&*within);
+      }
       // A line that lists values is held to the condition by nothing else.
       if (unavailable == nullptr || core::line_lists_values(conclusion)) {
         comparison = std::move(*within);

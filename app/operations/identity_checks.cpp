@@ -202,8 +202,7 @@ Result<void> check_identity_operation(const Item& item, const Context& context, 
   // Lines read within a condition on their letter (x² = 36, x < 0) are
   // compared within it by the line comparison: the evaluations of the two
   // lines know nothing of it.
-  if (relation == "equivalent" && arguments.rule->is_null() && arguments.interval &&
-      core::read_letter_condition(*arguments.interval, item.scope_id)) {
+  if (relation == "equivalent" && arguments.rule->is_null() && arguments.condition) {
     auto decided = check_identity_without_evaluation(item, context, arguments, record, notation);
     if (!decided) return std::unexpected(std::move(decided.error()));
     if (!*decided && !has_informative_diagnostic(record)) {

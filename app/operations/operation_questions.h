@@ -16,6 +16,7 @@
 #include "app/errors.h"
 #include "app/json/item_request.h"
 #include "app/operations/operation_record.h"
+#include "core/comparison/condition_lines.h"
 #include "core/json/json_box.h"
 #include "core/rational.h"
 
@@ -31,6 +32,8 @@ struct IdentityQuestion {
   std::optional<std::string> relation;
   std::optional<bool> answer;
   std::optional<std::string> interval;
+  // The interval read as conditions on the letter, when it is one.
+  std::optional<core::LetterCondition> condition = std::nullopt;
 };
 
 // The outcome word (empty when the record has none), the diagnostic's code

@@ -183,6 +183,7 @@ IdentityArguments identity_question_arguments(const IdentityQuestion& question) 
   arguments.conclusion = question.conclusion;
   arguments.relation = question.relation;
   arguments.interval = question.interval;
+  arguments.condition = question.condition;
   arguments.answer = question.answer.value_or(false);
   return arguments;
 }
@@ -473,7 +474,7 @@ std::optional<IdentityQuestion> plain_identity_question(const ScalarOperationReq
   }
   const nlohmann::json& given = operation_arguments(request);
   if (!given.is_object()) return std::nullopt;
-  IdentityQuestion question{request.naming, {}, std::nullopt, std::nullopt, std::nullopt};
+  IdentityQuestion question{request.naming, {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   bool has_conclusion = false;
   for (auto member = given.begin(); member != given.end(); ++member) {
     const std::string& key = member.key();
@@ -486,7 +487,10 @@ std::optional<IdentityQuestion> plain_identity_question(const ScalarOperationReq
     } else if (key == "answer" && (value.is_boolean() || value.is_null())) {
       if (value.is_boolean()) question.answer = value.get<bool>();
     } else if (key == "interval" && (value.is_string() || value.is_null())) {
-      if (value.is_string()) question.interval = value.get_ref<const std::string&>();
+      if (value.is_string()) {
+        question.interval = value.get_ref<const std::string&>();
+        question.condition = core::read_letter_condition(*question.interval, core::kConditionScope);
+      }
     } else if (!(key == "rule" && value.is_null())) {
       return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "app/reading/line_patterns.h"
 #include "core/parser/notation_rewrites.h"
@@ -421,6 +422,11 @@ std::optional<PointReading> read_point_text(std::string_view text, const core::N
   if (!re2::RE2::FullMatch(text, point_pattern(notation), &name, &point.x, &point.y)) return std::nullopt;
   if (!name.empty()) point.name = std::move(name);
   return point;
+}
+
+bool rounds_to(double value, double written, std::size_t places) {
+  const double unit = std::pow(10.0, -static_cast<double>(places));
+  return std::abs(value - written) <= 0.5 * unit * (1 + kRoundingSlack) + kRoundingSlack * unit;
 }
 
 std::optional<RoundedAnswer> read_rounded_answer(std::string_view text, const core::Notation& notation) {

@@ -107,6 +107,13 @@ struct RoundedAnswer {
 };
 std::optional<RoundedAnswer> read_rounded_answer(std::string_view text, const core::Notation& notation);
 
+// A number rounded to the places written may sit this far, in units of its
+// last place, beyond half a unit from the value: floating point's share.
+inline constexpr double kRoundingSlack = 1e-9;
+
+// Whether `value` rounds to `written` at `places` decimal places.
+bool rounds_to(double value, double written, std::size_t places);
+
 // The letter a set of values gives values to when the working names none.
 inline constexpr std::string_view kAnswerUnknown = "x";
 

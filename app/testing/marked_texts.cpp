@@ -76,6 +76,25 @@ nlohmann::json mark_working_on_road(TestService &test,
   return marked_lines(test, working_lines(working, joined), notation);
 }
 
+void expect_line_marks(const nlohmann::json &lines,
+                       const std::vector<std::string_view> &marks) {
+  for (std::size_t k = 0; k < marks.size() && k + 1 < lines.size(); ++k) {
+    const nlohmann::json &line = lines[k + 1];
+    const std::string_view mark = marks[k];
+    const std::size_t colon = mark.find(':');
+    EXPECT_EQ(line["verdict"], std::string(mark.substr(0, colon)))
+        << "line " << k + 1 << ": " << line.dump();
+    if (colon != std::string_view::npos) {
+      EXPECT_TRUE(line["slip"].is_object() &&
+                  line["slip"]["kind"] == std::string(mark.substr(colon + 1)))
+          << "line " << k + 1 << ": " << line.dump();
+    } else {
+      EXPECT_TRUE(line["slip"].is_null())
+          << "line " << k + 1 << ": " << line.dump();
+    }
+  }
+}
+
 std::string working_trace(const std::vector<const char *> &working) {
   std::string text;
   for (const char *line : working)

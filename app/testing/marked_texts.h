@@ -45,6 +45,11 @@ nlohmann::json mark_working(TestService& test, const std::vector<const char*>& w
 nlohmann::json mark_working_on_road(TestService& test, const std::vector<const char*>& working,
                                     std::string_view notation, bool joined);
 
+// Holds the marks of the lines after the first to `marks`, one a line: the
+// verdict, and after a colon the slip that names the line
+// ("wrong:excluded-kept"); a mark without a colon wants no slip.
+void expect_line_marks(const nlohmann::json& lines, const std::vector<std::string_view>& marks);
+
 // The working's lines joined by arrows, for a test's trace.
 std::string working_trace(const std::vector<const char*>& working);
 

@@ -23,6 +23,7 @@ struct WorkingDocument {
   ServiceRunTime run_time{1, 1};
   MarkerContext context{.premises = {},
                         .statement_in_force = std::nullopt,
+                        .condition_in_force = std::nullopt,
                         .notation = core::lookup_notation("pt"),
                         .document = MarkerDocument(core::lookup_notation("pt"))};
 

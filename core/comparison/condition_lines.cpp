@@ -1,5 +1,6 @@
 #include "core/comparison/condition_lines.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <variant>
@@ -11,6 +12,7 @@
 #include "core/expression/expression_builders.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
+#include "core/rewrite.h"
 #include "core/text/trim.h"
 #include "core/weigh.h"
 
@@ -94,6 +96,22 @@ std::optional<LetterCondition> read_letter_condition(std::string_view text, std:
   return condition;
 }
 
+LetterCondition letter_condition_under(const LetterCondition& condition, std::string_view prefix) {
+  const auto named = [prefix](std::string_view id) {
+    const std::string_view name = symbol_display_name(id);
+    return prefix.empty() ? std::string(name) : std::string(prefix) + ":" + std::string(name);
+  };
+  LetterCondition renamed = condition;
+  renamed.letter = named(condition.letter);
+  if (!renamed.relations) return renamed;
+  std::set<std::string> letters;
+  for (const Expr* side : scalar_item_expressions(*renamed.relations)) collect_expr_symbols(*side, letters);
+  SymbolRenames renames;
+  for (const std::string& id : letters) renames.emplace(id, named(id));
+  for (Expr* side : scalar_item_expressions(*renamed.relations)) *side = rename_expr_symbols(*side, renames);
+  return renamed;
+}
+
 bool line_lists_values(const ScalarItem& line) {
   if (is_solution_list(line) || is_empty_set_line(line)) return true;
   const auto* relation = std::get_if<item::Relation>(&line);
@@ -107,6 +125,46 @@ bool line_lists_values(const ScalarItem& line) {
   return letters.empty();
 }
 
+namespace {
+
+// x > 7 or 7 < x: a relation of the letter alone and a value.
+bool bounds_letter(const std::string& op, const Expr& left, const Expr& right) {
+  if (!condition_operator(op) || op == "ne") return false;
+  const Expr* letter = &left;
+  const Expr* value = &right;
+  if (letter->as<expr::Symbol>() == nullptr) std::swap(letter, value);
+  if (letter->as<expr::Symbol>() == nullptr) return false;
+  std::set<std::string> letters;
+  collect_expr_symbols(*value, letters);
+  return letters.empty();
+}
+
+}  // namespace
+
+bool line_bounds_letter(const ScalarItem& line) {
+  if (const auto* relation = std::get_if<item::Relation>(&line)) {
+    return bounds_letter(relation->op, relation->left, relation->right);
+  }
+  const auto* joined = std::get_if<item::Joined>(&line);
+  if (joined == nullptr || joined->relations.empty()) return false;
+  return std::ranges::all_of(joined->relations, [](const ScalarRelation& member) {
+    return bounds_letter(member.op, member.left, member.right);
+  });
+}
+
+MathOutcome<LineComparison> compare_union_within_condition(const ScalarItem& previous,
+                                                           std::span<const ScalarItem> members,
+                                                           const LetterCondition& condition,
+                                                           ComputationBudget& budget) {
+  const std::vector<std::string> unknowns = lines_unknowns(previous, previous);
+  if (unknowns.size() != 1 || unknowns.front() != condition.letter) {
+    return line_comparison::Unavailable{kCodeNeedsContext};
+  }
+  auto sets = value_set_condition(condition, budget);
+  if (!sets) return std::unexpected(std::move(sets.error()));
+  return compare_inequality_union_within(previous, members, *sets, budget);
+}
+
 MathOutcome<LineComparison> compare_lines_within_condition(const ScalarItem& previous, const ScalarItem& next,
                                                            const LetterCondition& condition,
                                                            ComputationBudget& budget) {
@@ -116,14 +174,20 @@ MathOutcome<LineComparison> compare_lines_within_condition(const ScalarItem& pre
   }
   auto sets = value_set_condition(condition, budget);
   if (!sets) return std::unexpected(std::move(sets.error()));
-  return compare_inequality_lines_within(previous, next, *sets, line_lists_values(next), budget);
+  return compare_inequality_lines_within(previous, next, *sets, line_lists_values(next) || line_bounds_letter(next),
+                                         budget);
 }
 
 MathOutcome<bool> letter_condition_holds_at(const LetterCondition& condition, const BoundedRational& value,
                                             ComputationBudget& budget) {
+  return letter_condition_holds_at(condition, RealRoot{real_root::Rational{value}}, budget);
+}
+
+MathOutcome<bool> letter_condition_holds_at(const LetterCondition& condition, const RealRoot& value,
+                                            ComputationBudget& budget) {
   auto sets = value_set_condition(condition, budget);
   if (!sets) return std::unexpected(std::move(sets.error()));
-  return value_set_condition_holds_at(*sets, RealRoot{real_root::Rational{value}}, condition.letter, budget);
+  return value_set_condition_holds_at(*sets, value, condition.letter, budget);
 }
 
 }  // namespace kelvra::core

@@ -45,6 +45,12 @@ TEST(ConditionLines, ReadsTheKeptTextsOfAConditionOnOneLetter) {
   }
 }
 
+std::string_view outcome_of(const LineComparison& compared) {
+  return std::holds_alternative<line_comparison::Equivalent>(compared) ? "same"
+         : std::holds_alternative<line_comparison::Differs>(compared)  ? "differs"
+                                                                       : "unavailable";
+}
+
 MathOutcome<LineComparison> within(std::string_view condition, std::string_view previous, std::string_view next) {
   ComputationBudget budget = start_computation_budget();
   const std::optional<LetterCondition> read = read_letter_condition(condition, "s");
@@ -79,10 +85,7 @@ TEST(ConditionLines, ComparesWithinTheConditionAndHoldsAListToIt) {
     SCOPED_TRACE(std::string(c.condition) + ": " + std::string(c.previous) + " / " + std::string(c.next));
     const MathOutcome<LineComparison> compared = within(c.condition, c.previous, c.next);
     ASSERT_TRUE(compared) << compared.error().message;
-    const std::string_view outcome = std::holds_alternative<line_comparison::Equivalent>(*compared) ? "same"
-                                     : std::holds_alternative<line_comparison::Differs>(*compared)  ? "differs"
-                                                                                                    : "unavailable";
-    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(outcome_of(*compared), c.outcome);
   }
 }
 
@@ -96,6 +99,63 @@ TEST(ConditionLines, AListIsShownTheValueTheConditionLeavesOut) {
   const auto* values = std::get_if<line_witness::Values>(&*differs->witness);
   ASSERT_NE(values, nullptr);
   EXPECT_EQ(expr_rational_value(values->values.at("s:x")), rational_from_integer(5));
+}
+
+// Read once, a condition is named under each scope it is compared in: its
+// letter and every letter of its relations.
+TEST(ConditionLines, AConditionReadOnceIsNamedUnderAnotherScope) {
+  const std::optional<LetterCondition> read = read_letter_condition("0 < x ∧ x ≠ 3 ∧ x ∈ ℤ", "condition");
+  ASSERT_TRUE(read);
+  const LetterCondition renamed = letter_condition_under(*read, "s");
+  EXPECT_EQ(renamed, read_letter_condition("0 < x ∧ x ≠ 3 ∧ x ∈ ℤ", "s"));
+  EXPECT_EQ(letter_condition_under(renamed, "condition"), *read);
+}
+
+// An answer of bounds is held to the condition as a list of values is, a
+// union of intervals too; a step between inequalities is not.
+TEST(ConditionLines, AnAnswerOfBoundsIsHeldToTheCondition) {
+  const struct {
+    std::string_view condition;
+    std::string_view previous;
+    std::string_view next;
+    const char* outcome;  // "same", "differs" or "unavailable"
+  } cases[] = {
+      {"x > 0", "x^2 > 16", "x > 4", "same"},
+      {"x > 0", "x^2 > 16", "x < -4 \\lor x > 4", "differs"},
+      {"x > 0", "x^2 < 16", "-4 < x \\land x < 4", "differs"},
+      {"x > 0", "x^2 < 16", "0 < x \\land x < 4", "same"},
+      {"x > 0", "x^2 - 16 < 0", "x^2 < 16", "same"},
+      {"x > 0 ∧ x < 3", "x^2 < 16", "0 < x \\land x < 3", "same"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.condition) + ": " + std::string(c.previous) + " / " + std::string(c.next));
+    const MathOutcome<LineComparison> compared = within(c.condition, c.previous, c.next);
+    ASSERT_TRUE(compared) << compared.error().message;
+    EXPECT_EQ(outcome_of(*compared), c.outcome);
+  }
+  EXPECT_TRUE(line_bounds_letter(read_test_item("x \\le 2")));
+  EXPECT_TRUE(line_bounds_letter(read_test_item("3 < x")));
+  EXPECT_FALSE(line_bounds_letter(read_test_item("2x \\le 2")));
+  EXPECT_FALSE(line_bounds_letter(read_test_item("x \\ne 2")));
+
+  // A union keeps its values outside the condition: the witness is one.
+  ComputationBudget budget = start_computation_budget();
+  const std::optional<LetterCondition> positive = read_letter_condition("x > 0", "s");
+  ASSERT_TRUE(positive);
+  const ScalarItem members[] = {read_test_item("x < -4"), read_test_item("x > 4")};
+  const MathOutcome<LineComparison> kept =
+      compare_union_within_condition(read_test_item("x^2 > 16"), members, *positive, budget);
+  ASSERT_TRUE(kept) << kept.error().message;
+  const auto* differs = std::get_if<line_comparison::Differs>(&*kept);
+  ASSERT_NE(differs, nullptr);
+  const auto* values = std::get_if<line_witness::Values>(&*differs->witness);
+  ASSERT_NE(values, nullptr);
+  EXPECT_LT(*expr_rational_value(values->values.at("s:x")), rational_from_integer(-4));
+  const ScalarItem inside[] = {read_test_item("4 < x \\land x < 5"), read_test_item("x \\ge 5")};
+  const MathOutcome<LineComparison> same =
+      compare_union_within_condition(read_test_item("x^2 > 16"), inside, *positive, budget);
+  ASSERT_TRUE(same) << same.error().message;
+  EXPECT_TRUE(std::holds_alternative<line_comparison::Equivalent>(*same));
 }
 
 }  // namespace

@@ -703,6 +703,10 @@ bool has_one_solution_at_most(const ScalarItem& line, std::string_view unknown) 
     }
     const std::optional<PowerOf> power = power_side(*side, unknown);
     if (power && linear_in(*power->exponent, unknown)) return true;
+    // An odd root takes every real value once.
+    if (const auto* root = side->as<expr::NthRoot>(); root && root->index % 2 == 1 && linear_in(*root->radicand, unknown)) {
+      return true;
+    }
   }
   return false;
 }

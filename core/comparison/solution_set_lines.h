@@ -90,10 +90,11 @@ std::optional<MathOutcome<LineComparison>> compare_reduced_answer_lines(const Sc
                                                                         const ScalarItem& next,
                                                                         ComputationBudget& budget);
 
-// True for an equation one side of which is a logarithm, or a power of a
-// fixed base, of a part of degree one in the unknown, the other side free of
-// it (3^x = 11, ln(2x − 1) = 4): a one-to-one map of the unknown, so at most
-// one value solves it, and a value that does is its whole answer.
+// True for an equation one side of which is a logarithm, a power of a fixed
+// base or an odd root of a part of degree one in the unknown, the other side
+// free of it (3^x = 11, ln(2x − 1) = 4, ∛(x + 1) = 2): a one-to-one map of
+// the unknown, so at most one value solves it, and a value that does is its
+// whole answer.
 bool has_one_solution_at_most(const ScalarItem& line, std::string_view unknown);
 
 // Cases beside an equation or other cases, or two single equations, where

@@ -359,8 +359,10 @@ MathOutcome<LineComparison> compare_inequality_lines(const ScalarItem& previous,
   return compare_value_sets(previous, std::span<const ScalarItem>(&next, 1), unknowns.front(), budget);
 }
 
-MathOutcome<LineComparison> compare_inequality_union(const ScalarItem& previous, std::span<const ScalarItem> members,
-                                                     ComputationBudget& budget) {
+namespace {
+
+MathOutcome<LineComparison> compare_union(const ScalarItem& previous, std::span<const ScalarItem> members,
+                                          const ValueSetCondition* condition, ComputationBudget& budget) {
   if (members.empty()) return value_sets_unavailable(kCodeCheckUnavailable);
   const std::vector<std::string> unknowns = lines_unknowns(previous, previous);
   if (unknowns.size() > 1) return value_sets_unavailable(kCodeNeedsContext);
@@ -369,7 +371,21 @@ MathOutcome<LineComparison> compare_inequality_union(const ScalarItem& previous,
     const std::vector<std::string> letters = lines_unknowns(previous, member);
     if (letters.size() != 1) return value_sets_unavailable(kCodeNeedsContext);
   }
-  return compare_value_sets(previous, members, unknowns.front(), budget);
+  return compare_value_sets(previous, members, unknowns.front(), budget, condition, condition != nullptr);
+}
+
+}  // namespace
+
+MathOutcome<LineComparison> compare_inequality_union(const ScalarItem& previous, std::span<const ScalarItem> members,
+                                                     ComputationBudget& budget) {
+  return compare_union(previous, members, nullptr, budget);
+}
+
+MathOutcome<LineComparison> compare_inequality_union_within(const ScalarItem& previous,
+                                                            std::span<const ScalarItem> members,
+                                                            const ValueSetCondition& condition,
+                                                            ComputationBudget& budget) {
+  return compare_union(previous, members, &condition, budget);
 }
 
 }  // namespace kelvra::core

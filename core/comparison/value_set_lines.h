@@ -71,6 +71,13 @@ MathOutcome<LineComparison> compare_inequality_lines_within(const ScalarItem& pr
                                                             const ValueSetCondition& condition, bool next_held,
                                                             ComputationBudget& budget);
 
+// compare_inequality_union within the condition, the union held to it
+// itself (a value it keeps that the condition excludes makes it differ).
+MathOutcome<LineComparison> compare_inequality_union_within(const ScalarItem& previous,
+                                                            std::span<const ScalarItem> members,
+                                                            const ValueSetCondition& condition,
+                                                            ComputationBudget& budget);
+
 // Whether the condition holds at the point of the letter.
 MathOutcome<bool> value_set_condition_holds_at(const ValueSetCondition& condition, const RealRoot& point,
                                                std::string_view letter, ComputationBudget& budget);

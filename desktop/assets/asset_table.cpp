@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "core/text/hex.h"
 #include "desktop/app_config.h"
@@ -123,10 +125,20 @@ PageResponse missing_asset() {
 
 }  // namespace
 
+// The mutex guards the slots only: a stream is decompressed outside it, so
+// two first requests for one asset may both decompress it, and the first
+// kept answers every later one.
+struct AssetTable::ServedBytes {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<const std::string>> bytes;
+};
+
 AssetTable::AssetTable(std::vector<AssetEntry> entries, std::vector<std::string_view> script_hashes,
                        std::vector<PageHashes> page_hashes)
     : entries_(std::move(entries)), script_hashes_(std::move(script_hashes)), page_hashes_(std::move(page_hashes)) {
   std::ranges::sort(entries_, {}, &AssetEntry::key);
+  served_ = std::make_shared<ServedBytes>();
+  served_->bytes.resize(entries_.size());
 }
 
 const AssetEntry* AssetTable::find(std::string_view key) const {
@@ -138,6 +150,22 @@ std::optional<std::string> AssetTable::asset_bytes(std::string_view key) const {
   const AssetEntry* entry = find(key);
   if (entry == nullptr) return std::nullopt;
   return decompress_asset_stream(entry->data);
+}
+
+std::shared_ptr<const std::string> AssetTable::served_bytes(const AssetEntry& entry) const {
+  const std::less<const AssetEntry*> before;
+  if (before(&entry, entries_.data()) || !before(&entry, entries_.data() + entries_.size())) return nullptr;
+  const auto slot = static_cast<std::size_t>(&entry - entries_.data());
+  {
+    const std::scoped_lock lock(served_->mutex);
+    if (served_->bytes[slot] != nullptr) return served_->bytes[slot];
+  }
+  std::optional<std::string> bytes = decompress_asset_stream(entry.data);
+  if (!bytes) return nullptr;
+  auto kept = std::make_shared<const std::string>(std::move(*bytes));
+  const std::scoped_lock lock(served_->mutex);
+  if (served_->bytes[slot] == nullptr) served_->bytes[slot] = std::move(kept);
+  return served_->bytes[slot];
 }
 
 std::vector<std::string_view> AssetTable::page_script_hashes(std::string_view page_key) const {
@@ -247,15 +275,15 @@ PageResponse respond_to_asset_request(const AssetTable& table, std::string_view 
     if (entry != nullptr) break;
   }
   if (entry == nullptr) return missing_asset();
-  std::optional<std::string> bytes = decompress_asset_stream(entry->data);
-  if (!bytes) return missing_asset();
+  const std::shared_ptr<const std::string> bytes = table.served_bytes(*entry);
+  if (bytes == nullptr) return missing_asset();
 
   PageResponse response;
   response.media_type = std::string(asset_media_type(entry->key, *bytes));
   if (response.media_type == kHtmlType) {
     response.content_security_policy = policy_with_script_sources(policy, table.page_script_hashes(entry->key));
   }
-  response.body = std::move(*bytes);
+  response.body = *bytes;
   return response;
 }
 

@@ -5,6 +5,7 @@
 // scripts for the content security policy, and the one way a request of the
 // application's own origin becomes a response, shared by both hosts.
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +44,14 @@ class AssetTable {
   // is absent or its stream does not decompress. Nothing is cached.
   std::optional<std::string> asset_bytes(std::string_view key) const;
 
+  // The uncompressed bytes of one of this table's entries, decompressed at
+  // its first request and kept with the table after: a page asks for the
+  // same few scripts again and again, the largest of which takes the
+  // host's thread longer to decompress than a call's whole answer, while
+  // the whole front end uncompressed is a few megabytes. Null when the
+  // stream does not decompress. Safe to call from several threads.
+  std::shared_ptr<const std::string> served_bytes(const AssetEntry& entry) const;
+
   // Every script hash, followed by the page's own hashes.
   std::vector<std::string_view> page_script_hashes(std::string_view page_key) const;
 
@@ -52,6 +61,8 @@ class AssetTable {
   std::vector<AssetEntry> entries_;  // sorted by key
   std::vector<std::string_view> script_hashes_;
   std::vector<PageHashes> page_hashes_;
+  struct ServedBytes;
+  std::shared_ptr<ServedBytes> served_;  // one slot per entry, in entries_'s order
 };
 
 // The table compiled into the program from the built front end.

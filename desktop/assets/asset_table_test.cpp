@@ -62,6 +62,27 @@ TEST_F(PackedFixture, EveryStreamDecompressesToItsFileAndOnlyScriptsAreHashed) {
   EXPECT_EQ(packed.script_hashes, std::vector<std::string>{std::string(kFixtureScriptHash)});
 }
 
+// A page asks for the same scripts again and again: each is decompressed
+// once and the kept bytes answer every later request, and an entry of
+// another table is none of this one's.
+TEST_F(PackedFixture, ServedBytesAreDecompressedOnceAndKeptWithTheirTable) {
+  const AssetTable table = table_over(packed);
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.key);
+    const AssetEntry* entry = table.find(file.key);
+    ASSERT_NE(entry, nullptr);
+    const auto first = table.served_bytes(*entry);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*first, file.bytes);
+    EXPECT_EQ(table.served_bytes(*entry).get(), first.get());
+  }
+  const AssetTable other = table_over(packed);
+  EXPECT_EQ(table.served_bytes(other.entries().front()), nullptr);
+  const AssetEntry broken{"/broken.js", "not a brotli stream"};
+  const AssetTable damaged({broken}, {});
+  EXPECT_EQ(damaged.served_bytes(damaged.entries().front()), nullptr);
+}
+
 TEST_F(PackedFixture, RequestsBecomeAssetsWithTheirMediaTypes) {
   const AssetTable table = table_over(packed);
   const std::string policy(app_config().production_policy);

@@ -768,7 +768,7 @@ Result<TextStepChange> append_text_working_step(const TextWorkingStep& step, con
                                            state,
                                            IdentityQuestion{item_naming_of(item_ref_of_version(item)),
                                                             step.conclusion, step.relation, step.answer,
-                                                            step.interval},
+                                                            step.interval, step.condition},
                                            state.kept_identity_checks.get());
                                        if (!result) return std::unexpected(std::move(result.error()));
                                        // The record is the step's evidence, kept as the record.

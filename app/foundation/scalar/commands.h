@@ -18,6 +18,7 @@
 #include "app/json/document_command.h"
 #include "app/json/item_request.h"
 #include "app/store/document_change.h"
+#include "core/comparison/condition_lines.h"
 
 namespace kelvra::app {
 
@@ -52,6 +53,8 @@ struct TextWorkingStep {
   std::string relation;
   bool answer = false;
   std::optional<std::string> interval;
+  // The interval read as conditions on the letter, when it is one.
+  std::optional<core::LetterCondition> condition = std::nullopt;
 };
 // The change such a step makes, its identity check kept as the record it
 // is: a step recorded here leaves its one evidence object unwritten, for a
