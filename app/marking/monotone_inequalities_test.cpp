@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/testing/marked_texts.h"
@@ -46,6 +47,18 @@ void expect_marked(testing::TestService& test, const Case& c) {
       EXPECT_TRUE(line["slip"].is_null()) << "line " << k + 1 << ": " << line.dump();
     }
   }
+}
+
+// The working again with every line after the first joined to the line
+// above it: both roads mark it alike.
+void expect_marked_both_roads(testing::TestService& test, const Case& c) {
+  expect_marked(test, c);
+  std::vector<std::string> texts;
+  for (std::size_t k = 0; k < c.working.size(); ++k) texts.push_back((k == 0 ? "" : "+") + std::string(c.working[k]));
+  Case joined{c.notation, {}, c.marks};
+  for (const std::string& text : texts) joined.working.push_back(text.c_str());
+  SCOPED_TRACE("joined");
+  expect_marked(test, joined);
 }
 
 // The domain kept is right; the step that drops it writes candidates, and
@@ -136,6 +149,78 @@ TEST(MonotoneInequalities, TheSignKeptBelowOneAndAWrongExponentAreNamed) {
   EXPECT_EQ(power["values"],
             (json{{"number", "9"}, {"base", "3"}, {"exponent", "2"}, {"written", "6"}, {"why", "logarithm"}}))
       << power.dump();
+}
+
+// Even roots on both sides: the line holds where the insides keep the
+// relation and neither inside is negative, an inside of 0 included, so the
+// answer is held to both roots' domains with their ends; odd roots have a
+// value everywhere.
+TEST(MonotoneInequalities, ARootAgainstARootIsHeldToBothDomainsWithTheirEnds) {
+  testing::TestService test;
+  const Case cases[] = {
+      {"en", {"√y < √(6 − y)", "0 ≤ y < 3"}, {"ok"}},
+      {"en", {"√y < √(6 − y)", "y < 6 − y", "2y < 6", "0 ≤ y < 3"}, {"ok", "ok", "ok"}},
+      {"en", {"√y < √(6 − y)", "y < 3"}, {"wrong:excluded-kept"}},
+      {"en", {"√y < √(6 − y)", "0 < y < 3"}, {"wrong"}},
+      {"en", {"√(x − 2) ≤ √(8 − x)", "2 ≤ x ≤ 5"}, {"ok"}},
+      {"en", {"√(x − 2) ≤ √(8 − x)", "2 < x ≤ 5"}, {"wrong"}},
+      {"en", {"√(x − 2) ≤ √(8 − x)", "x ≤ 5"}, {"wrong:excluded-kept"}},
+      {"en", {"√(2t + 1) > √(5 − t)", "4/3 < t ≤ 5"}, {"ok"}},
+      {"en", {"√(2t + 1) > √(5 − t)", "4/3 < t < 5"}, {"wrong"}},
+      {"en", {"√(2t + 1) > √(5 − t)", "t > 4/3"}, {"wrong:excluded-kept"}},
+      {"en", {"√(3 − a) ≥ √(a + 1)", "−1 ≤ a ≤ 1"}, {"ok"}},
+      {"en", {"√(3 − a) ≥ √(a + 1)", "−1 < a ≤ 1"}, {"wrong"}},
+      {"en", {"√(3 − a) ≥ √(a + 1)", "a ≤ 1"}, {"wrong:excluded-kept"}},
+      {"en", {"√[4](x) ≤ √[4](2 − x)", "0 ≤ x ≤ 1"}, {"ok"}},
+      {"en", {"√[4](x) ≤ √[4](2 − x)", "x ≤ 1"}, {"wrong:excluded-kept"}},
+      {"pt", {"√(x − 1,5) ≤ √(4,5 − x)", "1,5 ≤ x ≤ 3"}, {"ok"}},
+      {"pt", {"√(x − 1,5) ≤ √(4,5 − x)", "x ≤ 3"}, {"wrong:excluded-kept"}},
+      {"en", {"√[3](2x) ≤ √[3](x + 5)", "x ≤ 5"}, {"ok"}},
+      {"en", {"√[3](2x) ≤ √[3](x + 5)", "0 ≤ x ≤ 5"}, {"wrong"}},
+  };
+  for (const Case& c : cases) expect_marked_both_roads(test, c);
+
+  // The answer that drops an end is shown that end.
+  for (const auto& [working, end] : {std::pair{std::vector<const char*>{"√(x − 2) ≤ √(8 − x)", "2 < x ≤ 5"}, "2"},
+                                     std::pair{std::vector<const char*>{"√(2t + 1) > √(5 − t)", "4/3 < t < 5"}, "5"}}) {
+    const json marked = testing::mark_working(test, working, "en");
+    const json& answer = marked["lines"][1];
+    EXPECT_EQ(answer["against"], 0) << answer.dump();
+    EXPECT_EQ(answer["witness"]["value"], (json{{"denominator", "1"}, {"numerator", end}})) << answer.dump();
+  }
+}
+
+// An even root is never below a negative number and is above one wherever
+// it has a value: the answer to √u > c is the root's domain, its end
+// included, and no answer that keeps values is right for √u < c, nor is
+// "no solution" wrong there, whatever the checker can say of such a line.
+TEST(MonotoneInequalities, AnEvenRootIsNeverBelowANegativeNumberAndAlwaysAboveIt) {
+  testing::TestService test;
+  const Case above[] = {
+      {"en", {"√(2 − x) > −5", "x ≤ 2"}, {"ok"}},
+      {"en", {"√(2 − x) ≥ −5", "x ≤ 2"}, {"ok"}},
+      {"en", {"−5 < √(2 − x)", "x ≤ 2"}, {"ok"}},
+      {"en", {"√(2 − x) > −5", "x < 2"}, {"wrong"}},
+      {"en", {"√(2 − x) > −5", "2 − x > 25", "x < −23"}, {"wrong", "ok"}},
+  };
+  for (const Case& c : above) expect_marked_both_roads(test, c);
+
+  const struct {
+    std::vector<const char*> working;
+    const char* never;
+  } below[] = {
+      {{"√(x + 3) < −1", "x ≥ −3"}, "ok"},
+      {{"√(x + 3) ≤ −1", "x ≥ −3"}, "ok"},
+      {{"−1 > √(x + 3)", "x ≥ −3"}, "ok"},
+      {{"√(x + 3) < −1", "+x ≥ −3"}, "ok"},
+      {{"√(x + 3) < −1", "no solution"}, "wrong"},
+      {{"√(x + 3) < −1", "+no solution"}, "wrong"},
+  };
+  for (const auto& c : below) {
+    SCOPED_TRACE(testing::working_trace(c.working));
+    const json marked = testing::mark_working(test, c.working, "en");
+    EXPECT_NE(marked["lines"][1]["verdict"], c.never) << marked["lines"][1].dump();
+  }
 }
 
 }  // namespace
