@@ -543,6 +543,9 @@ TEST(MarkLines, AConditionWrittenInLatexRestrictsItsLetter) {
       {"en", {"z^2 = 3z, z \\neq 0", "z = 3"}, "ok", nullptr},
       {"en", {"z^2 = 3z, z \\neq 0", "z = 0 or z = 3"}, "wrong", "0"},
       {"fr", {"w^2 = 4, w \\in \\mathbb{R}_+^*", "w = 2 ou w = −2"}, "wrong", "-2"},
+      // ℕ* starts at 1 where ℕ starts at 0.
+      {"fr", {"n^2 = n, n \\in \\mathbb{N}^*", "n = 1"}, "ok", nullptr},
+      {"fr", {"n^2 = n, n \\in \\mathbb{N}^*", "n = 0 ou n = 1"}, "wrong", "0"},
       {"en", {"w^2 = 4, w \\in ]0, +\\infty[", "w^2 − 4 = 0", "(w − 2)(w + 2) = 0", "w = 2"}, "ok", nullptr},
   };
   for (const auto& c : cases) {

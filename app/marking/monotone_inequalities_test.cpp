@@ -73,6 +73,9 @@ TEST(MonotoneInequalities, TheLineThatKeepsValuesOutsideTheDomainIsWrong) {
       {"en", {"log_3(t − 4) ≤ 2", "t − 4 ≤ 9"}, {"wrong:excluded-kept"}},
       {"en", {"log_3(t − 4) ≤ 2", "t − 4 ≤ 6"}, {"wrong:exponent-taken-wrong"}},
       {"en", {"log_3(t − 4) ≤ 2", "t − 4 ≤ 6", "4 < t ≤ 10"}, {"wrong:exponent-taken-wrong", "ok"}},
+      // No power of the base is 0 or below: such a number is no exponent taken wrong.
+      {"en", {"log_3(t − 4) ≤ 2", "t − 4 ≤ 0"}, {"wrong"}},
+      {"en", {"log_2(x − 1) < 3", "x − 1 < −8"}, {"wrong"}},
       {"en", {"√(2x − 4) < 4", "0 ≤ 2x − 4 < 16", "2 ≤ x < 10"}, {"ok", "ok"}},
       {"en", {"√(2x − 4) < 4", "2x − 4 < 16", "x < 10"}, {"ok", "wrong:excluded-kept"}},
       // An odd root has a value everywhere.
@@ -84,6 +87,13 @@ TEST(MonotoneInequalities, TheLineThatKeepsValuesOutsideTheDomainIsWrong) {
        {"ok", "ok", "wrong:excluded-kept"}},
       {"en", {"√(x^2 − 9) ≤ 4", "x^2 − 9 ≤ 16", "−5 ≤ x ≤ 5"}, {"ok", "wrong:excluded-kept"}},
       {"en", {"√(x^2 − 9) ≤ 4", "x^2 − 9 ≤ 16", "−5 ≤ x ≤ −2 or 3 ≤ x ≤ 5"}, {"ok", "wrong:excluded-kept"}},
+      // The highest index of a root and the most times a logarithm may be
+      // counted are still read.
+      {"en", {"√[6](x) ≤ 2", "0 ≤ x ≤ 64"}, {"ok"}},
+      {"en", {"√[6](x) ≤ 2", "x ≤ 64"}, {"wrong:excluded-kept"}},
+      {"en", {"4ln(x) − 3ln(x) < ln(2)", "0 < x < 2"}, {"ok"}},
+      {"en", {"4ln(x) − 3ln(x) < ln(2)", "x < 2"}, {"wrong:excluded-kept"}},
+      {"en", {"ln(x) + 3ln(x) − 2ln(x) < ln(9)", "0 < x < 3"}, {"ok"}},
   };
   for (const Case& c : cases) expect_marked(test, c);
 
