@@ -551,8 +551,7 @@ TEST(MarkLines, AConditionWrittenInLatexRestrictsItsLetter) {
   for (const auto& c : cases) {
     for (const bool joined : {false, true}) {
       SCOPED_TRACE(std::string(c.notation) + (joined ? " joined: " : ": ") + testing::working_trace(c.working));
-      json lines = testing::written_lines_of(c.working);
-      for (std::size_t k = 1; joined && k < lines.size(); ++k) lines[k]["joined"] = true;
+      const json lines = testing::working_lines(c.working, joined);
       auto marked = test.run("mark_lines", {{"lines", lines}, {"notation", c.notation}});
       ASSERT_TRUE(marked) << marked.error().message;
       const json& marks = (*marked)["lines"];
@@ -731,8 +730,7 @@ TEST(MarkLines, UnweighedLinesInARowEachNameTheLineAboveThem) {
   for (const auto& c : cases) {
     for (const bool joined : {false, true}) {
       SCOPED_TRACE(std::string(joined ? "joined: " : "") + testing::working_trace(c.working));
-      json lines = testing::written_lines_of(c.working);
-      for (std::size_t k = 1; joined && k < lines.size(); ++k) lines[k]["joined"] = true;
+      const json lines = testing::working_lines(c.working, joined);
       auto marked = test.run("mark_lines", {{"lines", lines}, {"notation", "en"}});
       ASSERT_TRUE(marked) << marked.error().message;
       const json& marks = (*marked)["lines"];

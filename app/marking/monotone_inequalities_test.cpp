@@ -30,13 +30,11 @@ struct Case {
   std::vector<std::string_view> marks;
 };
 
-void expect_marked(testing::TestService& test, const Case& c) {
-  SCOPED_TRACE(testing::working_trace(c.working));
-  SCOPED_TRACE(c.notation);
-  const json marked = testing::mark_working(test, c.working, c.notation);
-  ASSERT_EQ(marked["lines"].size(), c.working.size());
+// The marks of a working's lines held to the case's.
+void expect_marks(const json& lines, const Case& c) {
+  ASSERT_EQ(lines.size(), c.working.size());
   for (std::size_t k = 0; k < c.marks.size(); ++k) {
-    const json& line = marked["lines"][k + 1];
+    const json& line = lines[k + 1];
     const std::string_view mark = c.marks[k];
     const std::size_t colon = mark.find(':');
     EXPECT_EQ(line["verdict"], std::string(mark.substr(0, colon))) << "line " << k + 1 << ": " << line.dump();
@@ -49,16 +47,18 @@ void expect_marked(testing::TestService& test, const Case& c) {
   }
 }
 
-// The working again with every line after the first joined to the line
-// above it: both roads mark it alike.
+void expect_marked(testing::TestService& test, const Case& c) {
+  SCOPED_TRACE(testing::working_trace(c.working));
+  SCOPED_TRACE(c.notation);
+  expect_marks(testing::mark_working(test, c.working, c.notation)["lines"], c);
+}
+
+// The working on both roads, its lines apart and joined, marked alike.
 void expect_marked_both_roads(testing::TestService& test, const Case& c) {
   expect_marked(test, c);
-  std::vector<std::string> texts;
-  for (std::size_t k = 0; k < c.working.size(); ++k) texts.push_back((k == 0 ? "" : "+") + std::string(c.working[k]));
-  Case joined{c.notation, {}, c.marks};
-  for (const std::string& text : texts) joined.working.push_back(text.c_str());
-  SCOPED_TRACE("joined");
-  expect_marked(test, joined);
+  SCOPED_TRACE(testing::working_trace(c.working));
+  SCOPED_TRACE(std::string(c.notation) + ", joined");
+  expect_marks(testing::mark_on_road(test, c.working, c.notation, true), c);
 }
 
 // The domain kept is right; the step that drops it writes candidates, and
@@ -222,14 +222,15 @@ TEST(MonotoneInequalities, AnEvenRootIsNeverBelowANegativeNumberAndAlwaysAboveIt
       {{"√(x + 3) < −1", "x ≥ −3"}, "ok"},
       {{"√(x + 3) ≤ −1", "x ≥ −3"}, "ok"},
       {{"−1 > √(x + 3)", "x ≥ −3"}, "ok"},
-      {{"√(x + 3) < −1", "+x ≥ −3"}, "ok"},
       {{"√(x + 3) < −1", "no solution"}, "wrong"},
-      {{"√(x + 3) < −1", "+no solution"}, "wrong"},
   };
   for (const auto& c : below) {
-    SCOPED_TRACE(testing::working_trace(c.working));
-    const json marked = testing::mark_working(test, c.working, "en");
-    EXPECT_NE(marked["lines"][1]["verdict"], c.never) << marked["lines"][1].dump();
+    for (const bool joined : {false, true}) {
+      SCOPED_TRACE(std::string(joined ? "joined: " : "") + testing::working_trace(c.working));
+      const json lines = testing::mark_on_road(test, c.working, "en", joined);
+      ASSERT_EQ(lines.size(), c.working.size());
+      EXPECT_NE(lines[1]["verdict"], c.never) << lines[1].dump();
+    }
   }
 }
 
