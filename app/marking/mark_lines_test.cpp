@@ -515,6 +515,61 @@ TEST(MarkLines, AConditionAfterTheEquationRestrictsItsLetter) {
   }
 }
 
+// A condition written in LaTeX, its interval's ends at \infty, its sign a
+// command (\geq, \neq) or its set \mathbb{R}_+^*, restricts its letter as
+// the same condition in signs does, the lines apart or joined: an answer
+// that keeps a value it leaves out is wrong with that slip, and a working
+// that keeps the one value inside loses no root.
+TEST(MarkLines, AConditionWrittenInLatexRestrictsItsLetter) {
+  testing::TestService test;
+  const struct {
+    const char* notation;
+    std::vector<const char*> working;
+    const char* verdict;
+    const char* excluded;  // the value an "excluded-kept" slip names; null: none
+  } cases[] = {
+      {"en", {"x^2 = 9, x \\in ]0, +\\infty[", "x = 3"}, "ok", nullptr},
+      {"en", {"x^2 = 9, x \\in ]0, +\\infty[", "x = 3 or x = −3"}, "wrong", "-3"},
+      {"en", {"t^2 = 16, t \\in ]-\\infty, 0[", "t = −4"}, "ok", nullptr},
+      {"en", {"t^2 = 16, t \\in ]-\\infty, 0[", "t = 4 or t = −4"}, "wrong", "4"},
+      {"en", {"w^2 = 4 for w \\in (0, \\infty)", "w = 2 or w = −2"}, "wrong", "-2"},
+      {"en", {"w^2 = \\frac{9}{4}, w \\in ]-\\infty, 0[", "w = −3/2"}, "ok", nullptr},
+      {"en", {"w^2 = \\frac{9}{4}, w \\in ]-\\infty, 0[", "w = 3/2 or w = −3/2"}, "wrong", "3/2"},
+      {"en", {"\\frac{1}{w} = 2, w \\in ]0, +\\infty[", "w = 1/2"}, "ok", nullptr},
+      {"pt", {"y^2 = 2,25; y \\in [0; +\\infty[", "y = 1,5"}, "ok", nullptr},
+      {"pt", {"y^2 = 2,25; y \\in [0; +\\infty[", "y = ±1,5"}, "wrong", "-3/2"},
+      {"fr", {"w^2 = 4 et w \\in ]-\\infty ; 0[", "w = 2 ou w = −2"}, "wrong", "2"},
+      {"en", {"a^2 = 25, a \\geq 0", "a = 5 or a = −5"}, "wrong", "-5"},
+      {"en", {"z^2 = 3z, z \\neq 0", "z = 3"}, "ok", nullptr},
+      {"en", {"z^2 = 3z, z \\neq 0", "z = 0 or z = 3"}, "wrong", "0"},
+      {"fr", {"w^2 = 4, w \\in \\mathbb{R}_+^*", "w = 2 ou w = −2"}, "wrong", "-2"},
+      // ℕ* starts at 1 where ℕ starts at 0.
+      {"fr", {"n^2 = n, n \\in \\mathbb{N}^*", "n = 1"}, "ok", nullptr},
+      {"fr", {"n^2 = n, n \\in \\mathbb{N}^*", "n = 0 ou n = 1"}, "wrong", "0"},
+      {"en", {"w^2 = 4, w \\in ]0, +\\infty[", "w^2 − 4 = 0", "(w − 2)(w + 2) = 0", "w = 2"}, "ok", nullptr},
+  };
+  for (const auto& c : cases) {
+    for (const bool joined : {false, true}) {
+      SCOPED_TRACE(std::string(c.notation) + (joined ? " joined: " : ": ") + testing::working_trace(c.working));
+      const json lines = testing::working_lines(c.working, joined);
+      auto marked = test.run("mark_lines", {{"lines", lines}, {"notation", c.notation}});
+      ASSERT_TRUE(marked) << marked.error().message;
+      const json& marks = (*marked)["lines"];
+      EXPECT_EQ(marks.front()["verdict"], "given") << marks.front().dump();
+      for (std::size_t k = 1; k + 1 < marks.size(); ++k) EXPECT_EQ(marks[k]["verdict"], "ok") << marks[k].dump();
+      const json& last = marks.back();
+      EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
+      EXPECT_EQ(last["against"], marks.size() - 2) << last.dump();
+      EXPECT_FALSE(marked->contains("lost")) << marked->dump();
+      if (c.excluded != nullptr) {
+        EXPECT_EQ(last["slip"]["kind"], "excluded-kept") << last.dump();
+        EXPECT_EQ(last["slip"]["values"]["excluded"], c.excluded) << last.dump();
+        EXPECT_EQ(last["slip"]["values"]["why"], "condition") << last.dump();
+      }
+    }
+  }
+}
+
 // The cases evidence of a right answer, and no slip made up for a line that
 // says there is no solution.
 // A value a condition leaves out names that condition as it was read, so
@@ -657,6 +712,35 @@ TEST(MarkLines, AnUnweighedLineNamesWhatCouldNotBeWeighedAndWhere) {
   // A line judged, or left unjudged for another reason, says nothing of it.
   const json judged = testing::mark_texts(test, {"2x + 1 = 7", "2x = 6"}, "en");
   EXPECT_FALSE(judged["lines"][1].contains("unweighed"));
+}
+
+// Lines left unweighed one after another each name the line they were
+// compared with, which holds what could not be weighed: not the first line
+// of the working, nor the first of the run, on either road.
+TEST(MarkLines, UnweighedLinesInARowEachNameTheLineAboveThem) {
+  testing::TestService test;
+  const struct {
+    std::vector<const char*> working;
+    const char* what;
+  } cases[] = {
+      {{"ln(3x) = ln(12)", "ln(3) + ln(x) = ln(12)", "ln(x) = ln(12) − ln(3)", "ln(x) = ln(4)"}, "logarithm"},
+      {{"log(2x − 2) = log 8", "log(2x − 2) − log(8) = 0", "2x − 2 = 8"}, "logarithm"},
+      {{"√(x + 1) = 3", "√(x + 1) − 3 = 0", "x + 1 = 9"}, "root"},
+  };
+  for (const auto& c : cases) {
+    for (const bool joined : {false, true}) {
+      SCOPED_TRACE(std::string(joined ? "joined: " : "") + testing::working_trace(c.working));
+      const json lines = testing::working_lines(c.working, joined);
+      auto marked = test.run("mark_lines", {{"lines", lines}, {"notation", "en"}});
+      ASSERT_TRUE(marked) << marked.error().message;
+      const json& marks = (*marked)["lines"];
+      ASSERT_EQ(marks.size(), c.working.size());
+      for (std::size_t k = 1; k < marks.size(); ++k) {
+        EXPECT_EQ(marks[k]["verdict"], "unjudged") << k << ": " << marks[k].dump();
+        EXPECT_EQ(marks[k]["unweighed"], (json{{"line", k - 1}, {"what", c.what}})) << k << ": " << marks[k].dump();
+      }
+    }
+  }
 }
 
 // A trigonometric working is answered in the unit of its answer: the

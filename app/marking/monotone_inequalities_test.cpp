@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/testing/marked_texts.h"
@@ -29,12 +30,24 @@ struct Case {
   std::vector<std::string_view> marks;
 };
 
+// The marks of a working's lines held to the case's.
+void expect_marks(const json& lines, const Case& c) {
+  ASSERT_EQ(lines.size(), c.working.size());
+  testing::expect_line_marks(lines, c.marks);
+}
+
 void expect_marked(testing::TestService& test, const Case& c) {
   SCOPED_TRACE(testing::working_trace(c.working));
   SCOPED_TRACE(c.notation);
-  const json marked = testing::mark_working(test, c.working, c.notation);
-  ASSERT_EQ(marked["lines"].size(), c.working.size());
-  testing::expect_line_marks(marked["lines"], c.marks);
+  expect_marks(testing::mark_working(test, c.working, c.notation)["lines"], c);
+}
+
+// The working on both roads, its lines apart and joined, marked alike.
+void expect_marked_both_roads(testing::TestService& test, const Case& c) {
+  expect_marked(test, c);
+  SCOPED_TRACE(testing::working_trace(c.working));
+  SCOPED_TRACE(std::string(c.notation) + ", joined");
+  expect_marks(testing::mark_on_road(test, c.working, c.notation, true), c);
 }
 
 // The domain kept is right; the step that drops it writes candidates, and
@@ -49,6 +62,9 @@ TEST(MonotoneInequalities, TheLineThatKeepsValuesOutsideTheDomainIsWrong) {
       {"en", {"log_3(t − 4) ≤ 2", "t − 4 ≤ 9"}, {"wrong:excluded-kept"}},
       {"en", {"log_3(t − 4) ≤ 2", "t − 4 ≤ 6"}, {"wrong:exponent-taken-wrong"}},
       {"en", {"log_3(t − 4) ≤ 2", "t − 4 ≤ 6", "4 < t ≤ 10"}, {"wrong:exponent-taken-wrong", "ok"}},
+      // No power of the base is 0 or below: such a number is no exponent taken wrong.
+      {"en", {"log_3(t − 4) ≤ 2", "t − 4 ≤ 0"}, {"wrong"}},
+      {"en", {"log_2(x − 1) < 3", "x − 1 < −8"}, {"wrong"}},
       {"en", {"√(2x − 4) < 4", "0 ≤ 2x − 4 < 16", "2 ≤ x < 10"}, {"ok", "ok"}},
       {"en", {"√(2x − 4) < 4", "2x − 4 < 16", "x < 10"}, {"ok", "wrong:excluded-kept"}},
       // An odd root has a value everywhere.
@@ -60,6 +76,13 @@ TEST(MonotoneInequalities, TheLineThatKeepsValuesOutsideTheDomainIsWrong) {
        {"ok", "ok", "wrong:excluded-kept"}},
       {"en", {"√(x^2 − 9) ≤ 4", "x^2 − 9 ≤ 16", "−5 ≤ x ≤ 5"}, {"ok", "wrong:excluded-kept"}},
       {"en", {"√(x^2 − 9) ≤ 4", "x^2 − 9 ≤ 16", "−5 ≤ x ≤ −2 or 3 ≤ x ≤ 5"}, {"ok", "wrong:excluded-kept"}},
+      // The highest index of a root and the most times a logarithm may be
+      // counted are still read.
+      {"en", {"√[6](x) ≤ 2", "0 ≤ x ≤ 64"}, {"ok"}},
+      {"en", {"√[6](x) ≤ 2", "x ≤ 64"}, {"wrong:excluded-kept"}},
+      {"en", {"4ln(x) − 3ln(x) < ln(2)", "0 < x < 2"}, {"ok"}},
+      {"en", {"4ln(x) − 3ln(x) < ln(2)", "x < 2"}, {"wrong:excluded-kept"}},
+      {"en", {"ln(x) + 3ln(x) − 2ln(x) < ln(9)", "0 < x < 3"}, {"ok"}},
   };
   for (const Case& c : cases) expect_marked(test, c);
 
@@ -125,6 +148,79 @@ TEST(MonotoneInequalities, TheSignKeptBelowOneAndAWrongExponentAreNamed) {
   EXPECT_EQ(power["values"],
             (json{{"number", "9"}, {"base", "3"}, {"exponent", "2"}, {"written", "6"}, {"why", "logarithm"}}))
       << power.dump();
+}
+
+// Even roots on both sides: the line holds where the insides keep the
+// relation and neither inside is negative, an inside of 0 included, so the
+// answer is held to both roots' domains with their ends; odd roots have a
+// value everywhere.
+TEST(MonotoneInequalities, ARootAgainstARootIsHeldToBothDomainsWithTheirEnds) {
+  testing::TestService test;
+  const Case cases[] = {
+      {"en", {"√y < √(6 − y)", "0 ≤ y < 3"}, {"ok"}},
+      {"en", {"√y < √(6 − y)", "y < 6 − y", "2y < 6", "0 ≤ y < 3"}, {"ok", "ok", "ok"}},
+      {"en", {"√y < √(6 − y)", "y < 3"}, {"wrong:excluded-kept"}},
+      {"en", {"√y < √(6 − y)", "0 < y < 3"}, {"wrong"}},
+      {"en", {"√(x − 2) ≤ √(8 − x)", "2 ≤ x ≤ 5"}, {"ok"}},
+      {"en", {"√(x − 2) ≤ √(8 − x)", "2 < x ≤ 5"}, {"wrong"}},
+      {"en", {"√(x − 2) ≤ √(8 − x)", "x ≤ 5"}, {"wrong:excluded-kept"}},
+      {"en", {"√(2t + 1) > √(5 − t)", "4/3 < t ≤ 5"}, {"ok"}},
+      {"en", {"√(2t + 1) > √(5 − t)", "4/3 < t < 5"}, {"wrong"}},
+      {"en", {"√(2t + 1) > √(5 − t)", "t > 4/3"}, {"wrong:excluded-kept"}},
+      {"en", {"√(3 − a) ≥ √(a + 1)", "−1 ≤ a ≤ 1"}, {"ok"}},
+      {"en", {"√(3 − a) ≥ √(a + 1)", "−1 < a ≤ 1"}, {"wrong"}},
+      {"en", {"√(3 − a) ≥ √(a + 1)", "a ≤ 1"}, {"wrong:excluded-kept"}},
+      {"en", {"√[4](x) ≤ √[4](2 − x)", "0 ≤ x ≤ 1"}, {"ok"}},
+      {"en", {"√[4](x) ≤ √[4](2 − x)", "x ≤ 1"}, {"wrong:excluded-kept"}},
+      {"pt", {"√(x − 1,5) ≤ √(4,5 − x)", "1,5 ≤ x ≤ 3"}, {"ok"}},
+      {"pt", {"√(x − 1,5) ≤ √(4,5 − x)", "x ≤ 3"}, {"wrong:excluded-kept"}},
+      {"en", {"√[3](2x) ≤ √[3](x + 5)", "x ≤ 5"}, {"ok"}},
+      {"en", {"√[3](2x) ≤ √[3](x + 5)", "0 ≤ x ≤ 5"}, {"wrong"}},
+  };
+  for (const Case& c : cases) expect_marked_both_roads(test, c);
+
+  // The answer that drops an end is shown that end.
+  for (const auto& [working, end] : {std::pair{std::vector<const char*>{"√(x − 2) ≤ √(8 − x)", "2 < x ≤ 5"}, "2"},
+                                     std::pair{std::vector<const char*>{"√(2t + 1) > √(5 − t)", "4/3 < t < 5"}, "5"}}) {
+    const json marked = testing::mark_working(test, working, "en");
+    const json& answer = marked["lines"][1];
+    EXPECT_EQ(answer["against"], 0) << answer.dump();
+    EXPECT_EQ(answer["witness"]["value"], (json{{"denominator", "1"}, {"numerator", end}})) << answer.dump();
+  }
+}
+
+// An even root is never below a negative number and is above one wherever
+// it has a value: the answer to √u > c is the root's domain, its end
+// included, and no answer that keeps values is right for √u < c, nor is
+// "no solution" wrong there, whatever the checker can say of such a line.
+TEST(MonotoneInequalities, AnEvenRootIsNeverBelowANegativeNumberAndAlwaysAboveIt) {
+  testing::TestService test;
+  const Case above[] = {
+      {"en", {"√(2 − x) > −5", "x ≤ 2"}, {"ok"}},
+      {"en", {"√(2 − x) ≥ −5", "x ≤ 2"}, {"ok"}},
+      {"en", {"−5 < √(2 − x)", "x ≤ 2"}, {"ok"}},
+      {"en", {"√(2 − x) > −5", "x < 2"}, {"wrong"}},
+      {"en", {"√(2 − x) > −5", "2 − x > 25", "x < −23"}, {"wrong", "ok"}},
+  };
+  for (const Case& c : above) expect_marked_both_roads(test, c);
+
+  const struct {
+    std::vector<const char*> working;
+    const char* never;
+  } below[] = {
+      {{"√(x + 3) < −1", "x ≥ −3"}, "ok"},
+      {{"√(x + 3) ≤ −1", "x ≥ −3"}, "ok"},
+      {{"−1 > √(x + 3)", "x ≥ −3"}, "ok"},
+      {{"√(x + 3) < −1", "no solution"}, "wrong"},
+  };
+  for (const auto& c : below) {
+    for (const bool joined : {false, true}) {
+      SCOPED_TRACE(std::string(joined ? "joined: " : "") + testing::working_trace(c.working));
+      const json lines = testing::mark_on_road(test, c.working, "en", joined);
+      ASSERT_EQ(lines.size(), c.working.size());
+      EXPECT_NE(lines[1]["verdict"], c.never) << lines[1].dump();
+    }
+  }
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ TEST(Statements, ALineSplitsOffAConditionOnTheLetterOfItsEquation) {
       {"en", "y² + z = 4, y > 0", std::nullopt},
       {"en", "y² = 4, 2y > 0 or y < 3", std::nullopt},
       {"en", "y² = 4 andy > 0", std::nullopt},
+      {"en", "y² = 16and y > 0", std::nullopt},
       {"en", "2y + 1 = 5", std::nullopt},
   };
   for (const ConditionCase& c : cases) {

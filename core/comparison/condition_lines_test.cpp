@@ -80,6 +80,7 @@ TEST(ConditionLines, ComparesWithinTheConditionAndHoldsAListToIt) {
       {"x ∈ ℤ", "2x^2 = 3x", "x = 0 \\lor x = 3/2", "differs"},
       {"x ∈ ℤ", "x^2 < 4", "-1 \\le x \\land x \\le 1", "unavailable"},
       {"x > 0", "x^2 = 4", "y = 2", "unavailable"},
+      {"x < 0", "y^2 = 25", "y = 5", "unavailable"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.condition) + ": " + std::string(c.previous) + " / " + std::string(c.next));
