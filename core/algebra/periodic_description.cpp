@@ -1,5 +1,6 @@
 #include "core/algebra/periodic_description.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <utility>
@@ -88,15 +89,27 @@ std::optional<std::string> periodic_single_unknown(const ScalarItem& item, const
 std::optional<std::vector<SolutionFamily>> solve_special_trig_equation(const Expr& left, const Expr& right,
                                                                        std::string_view unknown,
                                                                        ComputationBudget& budget) {
-  const auto match = match_trig_equation(left, right, unknown, budget);
+  const auto match = match_trig_equation_values(left, right, unknown, budget);
   if (!match) return std::nullopt;
-  const auto in_argument = base_families_of(match->function, match->angle);
-  if (!in_argument) return std::nullopt;
-  const auto reduced_argument = reduce_described_families(*in_argument);
-  if (!reduced_argument) return std::nullopt;
-  const auto in_unknown = map_families_to_unknown(*reduced_argument, match->alpha, match->beta);
-  if (!in_unknown) return std::nullopt;
-  return reduce_described_families(*in_unknown);
+  std::vector<SolutionFamily> families;
+  for (const SpecialValue& value : match->values) {
+    const auto in_argument = base_families_of(match->function, value.angle);
+    if (!in_argument) return std::nullopt;
+    const auto reduced_argument = reduce_described_families(*in_argument);
+    if (!reduced_argument) return std::nullopt;
+    const auto in_unknown = map_families_to_unknown(*reduced_argument, match->alpha, match->beta);
+    if (!in_unknown) return std::nullopt;
+    auto reduced = reduce_described_families(*in_unknown);
+    if (!reduced) return std::nullopt;
+    families.insert(families.end(), reduced->begin(), reduced->end());
+  }
+  // The values' families in the order of their offsets, as a student
+  // lists them (π/6, 5π/6, 7π/6, 11π/6), not in the table's.
+  if (match->values.size() > 1) {
+    std::ranges::stable_sort(families,
+                             [](const SolutionFamily& a, const SolutionFamily& b) { return a.base < b.base; });
+  }
+  return families;
 }
 
 std::optional<SolutionFamily> read_solution_relation(const Expr& left, const Expr& right, std::string_view unknown,
