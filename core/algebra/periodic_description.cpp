@@ -10,6 +10,7 @@
 #include "core/algebra/trig_expressions.h"
 #include "core/expression/expression_builders.h"
 #include "core/parser/item_reader.h"
+#include "core/rewrite.h"
 
 namespace kelvra::core {
 namespace {
@@ -114,6 +115,15 @@ std::optional<std::vector<SolutionFamily>> solve_special_trig_equation(const Exp
 
 std::optional<SolutionFamily> read_solution_relation(const Expr& left, const Expr& right, std::string_view unknown,
                                                      std::optional<std::string_view> parameter, bool in_degrees) {
+  // A written solution gives the unknown's values in terms of the parameter,
+  // each on its own side (x = 30 + 360k, x + π/6 = kπ); a side that holds
+  // both relates two letters (m − n = 1, 2x + 3k = 12) and says nothing of
+  // a period.
+  if (parameter) {
+    for (const Expr* side : {&left, &right}) {
+      if (expr_uses_symbol(*side, unknown) && expr_uses_symbol(*side, *parameter)) return std::nullopt;
+    }
+  }
   const auto form = angle_form_of(expr_difference(left, right), unknown, parameter);
   if (!form || rational_is_zero(form->unknownCoefficient)) return std::nullopt;
   const BoundedRational& c2 = form->unknownCoefficient;

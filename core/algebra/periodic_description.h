@@ -41,8 +41,9 @@ std::optional<std::vector<SolutionFamily>> solve_special_trig_equation(const Exp
                                                                        ComputationBudget& budget);
 
 // left = right as unknown = offset + period·parameter, linear in both, in
-// degrees (numbers without π) or in radians (multiples of π). The family is
-// reduced into one period; without the parameter it is a single value.
+// degrees (numbers without π) or in radians (multiples of π), with the
+// unknown and the parameter on different sides. The family is reduced into
+// one period; without the parameter it is a single value.
 std::optional<SolutionFamily> read_solution_relation(const Expr& left, const Expr& right, std::string_view unknown,
                                                      std::optional<std::string_view> parameter, bool in_degrees);
 

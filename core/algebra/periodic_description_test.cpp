@@ -114,6 +114,13 @@ TEST(PeriodicDescription, ParameterNamesAndEquationSolutionsFindTheOneUnknown) {
       {"x = y + a + 2k\xCF\x80", {}, 0},
       {"x^2 = k", {}, 0},
       {"sen x = y", {}, 0},
+      // Two letters related on one side are no written solution, whatever
+      // their names: m − n = 1 is not n = m − 1 degrees.
+      {"2m + 3n = 12", {}, 0},
+      {"m - n = 1", {}, 0},
+      {"x - k = 1", {}, 0},
+      {"x + \xCF\x80/6 = k\xCF\x80", {"s:k"}, 1},
+      {"2x = 60 + 360k", {"s:k"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
