@@ -165,5 +165,52 @@ TEST(ConditionAnswers, AnAnswerKnownExactlyIsJudgedByTheSolutions) {
   EXPECT_EQ(product["lost"]["right"], "b=3 ∨ b=5") << product.dump();
 }
 
+// The square of a sine or a cosine takes two values of the call, each with
+// its solutions: every angle of both is right, under an interval as in
+// general, however the square is written; an answer that lacks one, or adds
+// one, is wrong with that angle, on both roads.
+TEST(ConditionAnswers, ASquaredSineOrCosineHasTheSolutionsOfBothValues) {
+  testing::TestService test;
+  const struct {
+    std::vector<const char*> working;
+    std::string_view mark;
+    // The angle the witness names and the line it solves; none for a right line.
+    const char* angle;
+    const char* solves;
+  } cases[] = {
+      {{"sin(x)^2 = 1/4, 0 ≤ x < 2π", "x = π/6 or x = 5π/6 or x = 7π/6 or x = 11π/6"}, "ok", nullptr, nullptr},
+      {{"cos(x)^2 = 1/4, 0 ≤ x < 2π", "x = π/3 or x = 2π/3 or x = 4π/3 or x = 5π/3"}, "ok", nullptr, nullptr},
+      {{"(sin(x))^2 = 1/4, 0 ≤ x < 2π", "x = π/6 or x = 5π/6 or x = 7π/6 or x = 11π/6"}, "ok", nullptr, nullptr},
+      {{"sin^2(x) = 1/4, 0 ≤ x < 2π", "x = π/6 or x = 5π/6 or x = 7π/6 or x = 11π/6"}, "ok", nullptr, nullptr},
+      {{"sin(x)^2 = 1/4", "x = π/6 + kπ or x = 5π/6 + kπ"}, "ok", nullptr, nullptr},
+      {{"sin(x)^2 = 1/4, 0 ≤ x < 2π", "x = π/6 or x = 5π/6 or x = 7π/6"},
+       "wrong:solution-lost",
+       "\\frac{11\\pi}{6}",
+       "above"},
+      {{"sin(x)^2 = 1/4, 0 ≤ x < 2π", "x = π/6 or x = 5π/6 or x = 7π/6 or x = 11π/6 or x = π/2"},
+       "wrong",
+       "\\frac{\\pi}{2}",
+       "here"},
+      {{"cos(x)^2 = 1/4, 0 ≤ x < 2π", "x = π/3 or x = 2π/3"}, "wrong:solution-lost", "\\frac{4\\pi}{3}", "above"},
+      {{"sin(x)^2 = 1/4", "x = π/6 + 2kπ or x = 5π/6 + 2kπ"}, "wrong:solution-lost", "\\frac{11\\pi}{6}", "above"},
+  };
+  for (const auto& c : cases) {
+    for (const bool joined : {false, true}) {
+      SCOPED_TRACE(std::string(joined ? "joined: " : "apart: ") + testing::working_trace(c.working));
+      const json lines = testing::mark_on_road(test, c.working, "en", joined);
+      ASSERT_EQ(lines.size(), 2u);
+      testing::expect_line_marks(lines, {c.mark});
+      const json& witness = lines[1]["witness"];
+      if (c.angle == nullptr) {
+        EXPECT_TRUE(witness.is_null()) << witness.dump();
+        continue;
+      }
+      ASSERT_TRUE(witness.is_object()) << lines[1].dump();
+      EXPECT_EQ(witness.value("notation", ""), c.angle) << witness.dump();
+      EXPECT_EQ(witness.value("solves", ""), c.solves) << witness.dump();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::app::condition_answers_test

@@ -93,6 +93,38 @@ TEST(SystemSoFar, ALineIsJudgedAgainstEveryEquationGivenSoFar) {
   }
 }
 
+// m, n and k name a period's count only where a line writes its unknown's
+// values in it (x = 30 + 360k): two equations in them are a system as in any
+// letters, its point the witness of a wrong line, never an angle.
+TEST(SystemSoFar, LettersThatMayCountPeriodsAreLettersOfTheSystem) {
+  testing::TestService test;
+  const struct {
+    std::vector<const char*> working;
+    std::vector<std::string> expected;
+    // Where the joined road differs: empty when it marks as the lines apart.
+    std::vector<std::string> joined_expected = {};
+  } cases[] = {
+      {{"2m + 3n = 12", "m − n = 1", "5n = 10", "m = 2"},
+       {"given system", "given system", "ok system", "wrong system m=3, n=2"}},
+      {{"2m + 3n = 12", "m − n = 1", "5n = 10", "m = 3"}, {"given system", "given system", "ok system", "ok system"}},
+      {{"2x + 3k = 12", "x − k = 1", "5k = 10", "x = 2"},
+       {"given system", "given system", "ok system", "wrong system k=2, x=3"}},
+      // Alone, the second equation apart is decided by nothing, as in u and
+      // v; joined, the two are one system.
+      {{"2m + 3n = 12", "m − n = 1"},
+       {"given", "unjudged needs_context"},
+       {"given system", "given system"}},
+      {{"2u + 3v = 12", "u − v = 1"}, {"given", "unjudged needs_context"}, {"given system", "given system"}},
+  };
+  for (const auto& c : cases) {
+    for (const bool joined : {false, true}) {
+      SCOPED_TRACE(std::string(joined ? "joined: " : "apart: ") + testing::working_trace(c.working));
+      const bool differs = joined && !c.joined_expected.empty();
+      EXPECT_EQ(marked(test, c.working, "en", joined), differs ? c.joined_expected : c.expected);
+    }
+  }
+}
+
 // An equation and values stated for its letters one by one are a table of
 // values, not a system: a new value is no wrong line.
 TEST(SystemSoFar, ValuesOfOneEquationsLettersAreNoSystem) {

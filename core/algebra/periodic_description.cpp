@@ -1,5 +1,6 @@
 #include "core/algebra/periodic_description.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "core/algebra/trig_expressions.h"
 #include "core/expression/expression_builders.h"
 #include "core/parser/item_reader.h"
+#include "core/rewrite.h"
 
 namespace kelvra::core {
 namespace {
@@ -88,19 +90,40 @@ std::optional<std::string> periodic_single_unknown(const ScalarItem& item, const
 std::optional<std::vector<SolutionFamily>> solve_special_trig_equation(const Expr& left, const Expr& right,
                                                                        std::string_view unknown,
                                                                        ComputationBudget& budget) {
-  const auto match = match_trig_equation(left, right, unknown, budget);
+  const auto match = match_trig_equation_values(left, right, unknown, budget);
   if (!match) return std::nullopt;
-  const auto in_argument = base_families_of(match->function, match->angle);
-  if (!in_argument) return std::nullopt;
-  const auto reduced_argument = reduce_described_families(*in_argument);
-  if (!reduced_argument) return std::nullopt;
-  const auto in_unknown = map_families_to_unknown(*reduced_argument, match->alpha, match->beta);
-  if (!in_unknown) return std::nullopt;
-  return reduce_described_families(*in_unknown);
+  std::vector<SolutionFamily> families;
+  for (const SpecialValue& value : match->values) {
+    const auto in_argument = base_families_of(match->function, value.angle);
+    if (!in_argument) return std::nullopt;
+    const auto reduced_argument = reduce_described_families(*in_argument);
+    if (!reduced_argument) return std::nullopt;
+    const auto in_unknown = map_families_to_unknown(*reduced_argument, match->alpha, match->beta);
+    if (!in_unknown) return std::nullopt;
+    auto reduced = reduce_described_families(*in_unknown);
+    if (!reduced) return std::nullopt;
+    families.insert(families.end(), reduced->begin(), reduced->end());
+  }
+  // The values' families in the order of their offsets, as a student
+  // lists them (π/6, 5π/6, 7π/6, 11π/6), not in the table's.
+  if (match->values.size() > 1) {
+    std::ranges::stable_sort(families,
+                             [](const SolutionFamily& a, const SolutionFamily& b) { return a.base < b.base; });
+  }
+  return families;
 }
 
 std::optional<SolutionFamily> read_solution_relation(const Expr& left, const Expr& right, std::string_view unknown,
                                                      std::optional<std::string_view> parameter, bool in_degrees) {
+  // A written solution gives the unknown's values in terms of the parameter,
+  // each on its own side (x = 30 + 360k, x + π/6 = kπ); a side that holds
+  // both relates two letters (m − n = 1, 2x + 3k = 12) and says nothing of
+  // a period.
+  if (parameter) {
+    for (const Expr* side : {&left, &right}) {
+      if (expr_uses_symbol(*side, unknown) && expr_uses_symbol(*side, *parameter)) return std::nullopt;
+    }
+  }
   const auto form = angle_form_of(expr_difference(left, right), unknown, parameter);
   if (!form || rational_is_zero(form->unknownCoefficient)) return std::nullopt;
   const BoundedRational& c2 = form->unknownCoefficient;

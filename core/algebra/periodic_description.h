@@ -33,15 +33,17 @@ struct PeriodicDescription {
 
 // The families of left = right as fn(αx + βπ) = v at a special value, in
 // the unknown and reduced into one period: "tg" one family of period 1/|α|,
-// "sen" and "cos" two of period 2/|α|. None when the equation does not match
-// or the exact arithmetic fails.
+// "sen" and "cos" two of period 2/|α|, for each value in turn when the
+// equation is one of higher degree in the call (sen²x = 1/4 at −1/2 and
+// 1/2). None when the equation does not match or the exact arithmetic fails.
 std::optional<std::vector<SolutionFamily>> solve_special_trig_equation(const Expr& left, const Expr& right,
                                                                        std::string_view unknown,
                                                                        ComputationBudget& budget);
 
 // left = right as unknown = offset + period·parameter, linear in both, in
-// degrees (numbers without π) or in radians (multiples of π). The family is
-// reduced into one period; without the parameter it is a single value.
+// degrees (numbers without π) or in radians (multiples of π), with the
+// unknown and the parameter on different sides. The family is reduced into
+// one period; without the parameter it is a single value.
 std::optional<SolutionFamily> read_solution_relation(const Expr& left, const Expr& right, std::string_view unknown,
                                                      std::optional<std::string_view> parameter, bool in_degrees);
 

@@ -46,6 +46,9 @@ TEST(PeriodicDescription, DescribesEquationsProductsAndWrittenSolutions) {
       {"sen(2x) = 1/2", {family(1, 12, 1), family(5, 12, 1)}, false, true},
       {"cos x = -1/2", {family(2, 3, 2), family(4, 3, 2)}, false, true},
       {"tg x = 1", {family(1, 4, 1)}, false, true},
+      // A square of the call: the families of each of its values.
+      {"sen(x)^2 = 1/4", {family(1, 6, 2), family(5, 6, 2), family(7, 6, 2), family(11, 6, 2)}, false, true},
+      {"cos(2x)^2 = 1/4", {family(1, 6, 1), family(1, 3, 1), family(2, 3, 1), family(5, 6, 1)}, false, true},
       {"sen x = 1/2 \xE2\x88\xA8 x = \xCF\x80", {family(1, 6, 2), family(5, 6, 2), family(1, 1, 0)}, false, true},
       // Products set to zero give one value per factor with the unknown.
       {"(x - \xCF\x80/6)(x - \xCF\x80) = 0", {family(1, 6, 0), family(1, 1, 0)}, false, false},
@@ -111,6 +114,13 @@ TEST(PeriodicDescription, ParameterNamesAndEquationSolutionsFindTheOneUnknown) {
       {"x = y + a + 2k\xCF\x80", {}, 0},
       {"x^2 = k", {}, 0},
       {"sen x = y", {}, 0},
+      // Two letters related on one side are no written solution, whatever
+      // their names: m − n = 1 is not n = m − 1 degrees.
+      {"2m + 3n = 12", {}, 0},
+      {"m - n = 1", {}, 0},
+      {"x - k = 1", {}, 0},
+      {"x + \xCF\x80/6 = k\xCF\x80", {"s:k"}, 1},
+      {"2x = 60 + 360k", {"s:k"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

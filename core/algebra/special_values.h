@@ -54,11 +54,33 @@ std::vector<SpecialValue> special_values_of(std::string_view function);
 std::optional<SpecialValue> first_zeroing_special_value(std::span<const SpecialValue> rows, const Expr& difference,
                                                         ComputationBudget& budget);
 
-// left = right as fn(αx + βπ) = v: every trigonometric call of the unknown
-// has the same function and an argument of the same value, the argument has
-// no rational constant, the difference is a rational function of the call
-// without definedness conditions and vanishes at a row of the table. None
-// otherwise, or when the budget runs out.
+// Every row of the table, in order, at which `difference` vanishes, read as
+// first_zeroing_special_value reads one row.
+std::vector<SpecialValue> zeroing_special_values(std::span<const SpecialValue> rows, const Expr& difference,
+                                                 ComputationBudget& budget);
+
+// left = right as fn(αx + βπ) = v₁ ∨ fn(αx + βπ) = v₂ ∨ …: every
+// trigonometric call of the unknown has the same function and an argument of
+// the same value, the argument has no rational constant, and the difference
+// is a rational function of the call without definedness conditions whose
+// values of the call are all rows of the table. Linear in the call, that is
+// the one row at which it vanishes; of a higher degree (sen²x = 1/4), the
+// numerator has rational coefficients and each of its real roots within the
+// function's range ([−1, 1] for "sen" and "cos", every real for "tg") is a
+// row, so that no solution is lost. The values come in the table's order.
+// None otherwise, or when the budget runs out.
+struct TrigEquationValues {
+  std::string function;
+  BoundedRational alpha;
+  BoundedRational beta;
+  std::vector<SpecialValue> values;
+  friend bool operator==(const TrigEquationValues&, const TrigEquationValues&) = default;
+};
+std::optional<TrigEquationValues> match_trig_equation_values(const Expr& left, const Expr& right,
+                                                             std::string_view unknown, ComputationBudget& budget);
+
+// The equation above when it has exactly one value of the call; none for
+// several (sen²x = 1/4 is sen x = −1/2 or sen x = 1/2, not one of them).
 std::optional<TrigEquationMatch> match_trig_equation(const Expr& left, const Expr& right, std::string_view unknown,
                                                      ComputationBudget& budget);
 

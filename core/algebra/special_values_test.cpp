@@ -96,6 +96,47 @@ TEST(SpecialValues, RefusesOtherEquations) {
   }
 }
 
+TEST(SpecialValues, EquationsOfHigherDegreeInTheCallGiveEveryValue) {
+  struct Case {
+    std::string_view text;
+    std::string_view values;  // the call's values in the table's order; empty: no match
+  };
+  const Case cases[] = {
+      {"sen(x)^2 = 1/4", "-1/2 1/2 "},
+      {"cos(x)^2 = 1/4", "-1/2 1/2 "},
+      {"4 sen(2x)^2 - 1 = 0", "-1/2 1/2 "},
+      {"tg(x)^2 = 3", "-√3 √3 "},
+      {"sen(x)^2 = 1/2", "-√2/2 √2/2 "},
+      {"2 sen(x)^2 - sen x - 1 = 0", "-1/2 1 "},
+      {"sen(x)^2 = sen x", "0 1 "},
+      // A double root is one value; a root beyond the sine's range gives none.
+      {"(2 sen x - 1)^2 = 0", "1/2 "},
+      {"sen(x)^2 + sen x = 3/4", "1/2 "},
+      {"cos(x)^2 = 1", "-1 1 "},
+      // A root the table lacks, in the range, would lose solutions.
+      {"sen x (3 sen x - 1) = 0", ""},
+      {"tg(x)^2 = 2 tg x", ""},
+      {"sen(x)^2 = 1/3", ""},
+      // Only rational coefficients are counted: x outside the call is not.
+      {"sen(x)^2 = x sen x", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ComputationBudget budget = start_computation_budget();
+    const ScalarItem item = read_test_item(c.text);
+    const auto& relation = std::get<item::Relation>(item);
+    const auto matched = match_trig_equation_values(relation.left, relation.right, "s:x", budget);
+    std::string values;
+    if (matched) {
+      for (const SpecialValue& row : matched->values) values += expr_text(row.value) + " ";
+    }
+    EXPECT_EQ(values, c.values);
+    // The single match stands for one value only.
+    ComputationBudget single = start_computation_budget();
+    EXPECT_EQ(match_text(c.text, single).has_value(), matched && matched->values.size() == 1);
+  }
+}
+
 TEST(SpecialValues, SpentBudgetMatchesNothing) {
   test_support::ManualBudgetClock clock;
   ComputationBudget budget = start_computation_budget(clock);

@@ -44,6 +44,15 @@ TEST(PeriodicComparison, ComparesLinesOverACommonPeriod) {
       {"x = \xCF\x80/6", "x = \xCF\x80/6 + 2k\xCF\x80", difference("\\frac{13\\pi}{6}", false)},
       {"x = \xCF\x80/6", "x = \xCF\x80/2", periodic_comparison::NotApplicable{}},
       {"sen x = 1/2", "y = 2", periodic_comparison::NotApplicable{}},
+      // Two letters, one of them named as a parameter, related linearly: a
+      // system, not solutions of a period.
+      {"2m + 3n = 12", "m - n = 1", periodic_comparison::NotApplicable{}},
+      {"2x + 3k = 12", "x - k = 1", periodic_comparison::NotApplicable{}},
+      // The square of a sine: both of its values.
+      {"sen(x)^2 = 1/4", "x = \xCF\x80/6 + k\xCF\x80 \xE2\x88\xA8 x = 5\xCF\x80/6 + k\xCF\x80",
+       periodic_comparison::Same{}},
+      {"sen(x)^2 = 1/4", "x = \xCF\x80/6 + 2k\xCF\x80 \xE2\x88\xA8 x = 5\xCF\x80/6 + 2k\xCF\x80",
+       difference("\\frac{11\\pi}{6}", true)},
       // 721 values of one family over L = 1.
       {"x = k\xCF\x80/721", "x = k\xCF\x80", periodic_comparison::Limit{}},
   };
