@@ -916,6 +916,19 @@ TEST(MarkLines, AFlatSumIsJudgedAndOnlyNestingIsRefused) {
   }
 }
 
+// A working marked on both roads, lines apart and joined: each marking's
+// lines handed to `check`, with whether they were joined.
+template <class Check>
+void check_both_roads(testing::TestService& test, const char* notation, const std::vector<const char*>& working,
+                      const Check& check) {
+  SCOPED_TRACE(std::string(notation) + ": " + testing::working_trace(working));
+  for (const bool joined : {false, true}) {
+    SCOPED_TRACE(joined ? "joined" : "apart");
+    const json marked = testing::mark_working_on_road(test, working, notation, joined);
+    check(marked["lines"], joined);
+  }
+}
+
 // Below a first line the marker cannot read (a logarithm of a base below
 // 1), the next line is only where the checking starts: an answer right
 // against it, on either road, rests on an unchecked line and is not shown
@@ -931,11 +944,7 @@ TEST(MarkLines, AnAnswerBelowAnUnreadFirstLineRestsOnIt) {
       {"fr", {"log_{1/3}(2y − 1) = −2", "2y − 1 = 9", "2y = 10", "y = 5"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.notation) + ": " + testing::working_trace(c.working));
-    for (const bool joined : {false, true}) {
-      SCOPED_TRACE(joined ? "joined" : "apart");
-      const json marked = testing::mark_working_on_road(test, c.working, c.notation, joined);
-      const json& lines = marked["lines"];
+    check_both_roads(test, c.notation, c.working, [](const json& lines, bool joined) {
       // The base is still refused, as it was.
       EXPECT_EQ(lines[0]["verdict"], "unjudged");
       EXPECT_EQ(lines[0]["code"], "interpretation_needed");
@@ -947,12 +956,55 @@ TEST(MarkLines, AnAnswerBelowAnUnreadFirstLineRestsOnIt) {
       // premise went unread.
       EXPECT_EQ(last["restsOn"], joined ? 1 : 0);
       EXPECT_EQ(lines[last["restsOn"].get<std::size_t>()]["verdict"], "unjudged");
-    }
+    });
   }
   // A first line that is read keeps its road: the answer rests on nothing.
   const json read = testing::mark_working(test, {"log_3(y + 2) > 2", "y + 2 > 9", "y > 7"}, "en");
   EXPECT_EQ(read["lines"].back()["verdict"], "ok") << read.dump();
   EXPECT_FALSE(read["lines"].back().contains("restsOn")) << read.dump();
+}
+
+// The line below an unread first line may have dropped that line's domain:
+// a line that only leaves out values of it (1 < x < 5 under x − 1 < 4,
+// where the logarithm needs x − 1 > 0) is not wrong, whatever it leaves out,
+// since where the unread line has a value cannot be told, and its answer
+// rests on the unread line. A line that keeps a value the line above lacks
+// is wrong, with that value as its witness, on either road.
+TEST(MarkLines, ALineBelowAnUnreadFirstLineIsWrongOnlyForAValueItKeeps) {
+  testing::TestService test;
+  const struct {
+    const char* notation;
+    std::vector<const char*> working;
+    const char* last;  // the last line's verdict
+  } cases[] = {
+      {"en", {"log_{1/4}(x − 1) > −1", "x − 1 < 4", "1 < x < 5"}, "ok"},
+      {"en", {"log_{1/5}(a) ≥ −1", "a ≤ 5", "0 < a ≤ 5"}, "ok"},
+      {"pt", {"log_{3/2}(2t + 1) < 2", "2t + 1 < 9/4", "−1/2 < t < 5/8"}, "ok"},
+      {"en", {"log_{1/4}(x − 1) > −1", "x − 1 < 4", "x < 5", "1 < x < 5"}, "ok"},
+      {"en", {"log_{1/2}(y^2 − 9) ≥ −4", "y^2 − 9 ≤ 16", "−5 ≤ y < −3 or 3 < y ≤ 5"}, "ok"},
+      // Values lost where the unread line may have one cannot be told from
+      // a domain put back.
+      {"en", {"log_{1/4}(x − 1) > −1", "x − 1 < 4", "2 < x < 5"}, "ok"},
+      {"en", {"log_{1/4}(x − 1) > −1", "x − 1 < 4", "0 < x < 6"}, "wrong"},
+      {"en", {"log_{1/4}(x − 1) > −1", "x − 1 < 4", "x < 6"}, "wrong"},
+      {"pt", {"log_{1/5}(a) ≥ −1", "a ≤ 5", "0 < a ≤ 7"}, "wrong"},
+      {"en", {"log_{1/2}(y^2 − 9) ≥ −4", "y^2 − 9 ≤ 16", "−5 ≤ y < −3 or 3 < y ≤ 6"}, "wrong"},
+  };
+  for (const auto& c : cases) {
+    check_both_roads(test, c.notation, c.working, [&c](const json& lines, bool) {
+      EXPECT_EQ(lines[0]["code"], "interpretation_needed");
+      const json& last = lines.back();
+      EXPECT_EQ(last["verdict"], c.last) << last.dump();
+      if (std::string_view(c.last) == "ok") {
+        ASSERT_TRUE(last.contains("restsOn")) << last.dump();
+        EXPECT_EQ(lines[last["restsOn"].get<std::size_t>()]["verdict"], "unjudged");
+      } else {
+        // The witness is a value the line keeps and the line above lacks.
+        EXPECT_EQ(last["witness"]["here"]["holds"], true) << last.dump();
+        EXPECT_EQ(last["witness"]["above"]["holds"], false) << last.dump();
+      }
+    });
+  }
 }
 
 }  // namespace

@@ -225,6 +225,14 @@ TEST(PageMarkingCommands, AWrittenPageHoldsItsAnswerAgainstTheFirstLine) {
       {{"ln(u^2) = ln(64)", "u^2 = 64", "(u − 8)(u + 8) = 0", "u = 8"}, {"given", "unjudged", "ok", "ok"}, 2, "root_lost"},
       // Below a first line the marker cannot read, no answer is right.
       {{"log_{1/3}(y + 2) > −2", "y + 2 < 9", "y < 7"}, {"unjudged", "unjudged", "ok"}, 1, "answer_unchecked"},
+      // The answer that puts back the domain the line below dropped is not
+      // wrong, and not shown right.
+      {{"log_{1/4}(x − 1) > −1", "x − 1 < 4", "1 < x < 5"}, {"unjudged", "unjudged", "ok"}, 1, "answer_unchecked"},
+      {{"log_{1/2}(w^2 − 9) ≥ −4", "w^2 − 9 ≤ 16", "−5 ≤ w < −3 ou 3 < w ≤ 5"},
+       {"unjudged", "unjudged", "ok"},
+       1,
+       "answer_unchecked"},
+      {{"log_{1/4}(x − 1) > −1", "x − 1 < 4", "0 < x < 6"}, {"unjudged", "unjudged", "wrong"}, 1, "fault_last"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines.front());

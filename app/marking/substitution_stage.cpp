@@ -833,16 +833,38 @@ std::optional<WitnessReport> union_witness(const core::LineWitness& witness) {
 }
 
 // True when the union and the line `against` (not the first) say the same
-// wherever the working's first line, given, has a value.
+// wherever the working's first line, given or left unjudged, has a value.
 bool union_same_within_first_line(const JudgingState& state, std::size_t against,
                                   const std::vector<core::ScalarItem>& members) {
-  if (against == 0 || state.verdicts.front().verdict != "given") return false;
+  const std::string& opening = state.verdicts.front().verdict;
+  if (against == 0 || (opening != "given" && opening != "unjudged")) return false;
   const std::optional<core::ScalarItem> first = written_line_item(state, 0);
   const std::optional<core::ScalarItem> above = first ? written_line_item(state, against) : std::nullopt;
   if (!above) return false;
   core::ComputationBudget budget = core::start_computation_budget();
   auto compared = core::compare_union_within_domain(*first, *above, members, budget);
   return compared && *compared && std::holds_alternative<core::line_comparison::Equivalent>(**compared);
+}
+
+// How the union stands to the line `against` (not the first) when, at the
+// witness, it leaves out a value of that line and the working's first line
+// does not read; none otherwise.
+std::optional<KeptBeyond> union_beyond_below_unread(const JudgingState& state, std::size_t against,
+                                                    const std::vector<core::ScalarItem>& members,
+                                                    const core::LineWitness& witness) {
+  const auto* values = std::get_if<core::line_witness::Values>(&witness);
+  const auto* root = std::get_if<core::line_witness::RootPoint>(&witness);
+  const bool left_out = values != nullptr ? values->previous.decided && values->previous.holds == true &&
+                                                values->next.holds == false
+                                          : root != nullptr && root->previous_holds;
+  if (against == 0 || !left_out ||
+      !first_line_unread(state.verdicts,
+                         written_line_to_expression(state.lines.front().text, state.context.notation))) {
+    return std::nullopt;
+  }
+  const std::optional<core::ScalarItem> above = written_line_item(state, against);
+  if (!above) return std::nullopt;
+  return kept_beyond(*above, members);
 }
 
 // The "excluded-kept" slip of a union that holds at a value where the line
@@ -910,15 +932,23 @@ bool judge_interval_union(JudgingState& state) {
   }
   mark.against = thread.latest_line;
   // A union that differs from the line above only where the working's
-  // first line has no value narrows to its domain.
-  if (differs == nullptr || union_same_within_first_line(state, thread.latest_line, items)) {
+  // first line has no value narrows to its domain; below a first line that
+  // does not read, a union that only leaves out values of the line above
+  // may do so too, and is not wrong.
+  const std::optional<KeptBeyond> beyond =
+      differs != nullptr ? union_beyond_below_unread(state, thread.latest_line, items, *differs->witness)
+                         : std::nullopt;
+  if (differs == nullptr || union_same_within_first_line(state, thread.latest_line, items) ||
+      (beyond && beyond->within)) {
     const LineVerdict& source = state.verdicts[thread.latest_line];
     mark.verdict = "ok";
     mark.carried = source.verdict == "wrong" || source.carried || thread.latest_line != thread.anchor_line;
     return true;
   }
   mark.verdict = "wrong";
-  mark.witness = union_witness(*differs->witness);
+  // Below a first line that does not read, the union is wrong for a value
+  // it keeps: one it leaves out may be where the first line has none.
+  mark.witness = beyond && beyond->witness ? beyond->witness : union_witness(*differs->witness);
   if (auto slip = union_excluded_slip(state, thread.latest_line, *differs->witness)) {
     mark.slip = std::move(*slip);
   } else if (mark.witness) {
@@ -1237,6 +1267,51 @@ bool same_within_first_line(std::string_view first_expression, std::string_view 
   if (!here) return false;
   core::ComputationBudget budget = core::start_computation_budget();
   return equivalent(core::compare_within_domain(*first, *above, *here, budget));
+}
+
+namespace {
+
+// The relations of a relation or of relations joined by "and", added to
+// `relations`; false for any other line.
+bool add_and_relations(const core::ScalarItem& line, std::vector<core::ScalarRelation>& relations) {
+  if (const auto* relation = std::get_if<core::item::Relation>(&line)) {
+    relations.push_back(core::ScalarRelation{relation->op, relation->left, relation->right});
+    return true;
+  }
+  const auto* joined = std::get_if<core::item::Joined>(&line);
+  if (joined == nullptr || joined->joiner != "and") return false;
+  relations.insert(relations.end(), joined->relations.begin(), joined->relations.end());
+  return true;
+}
+
+}  // namespace
+
+KeptBeyond kept_beyond(const core::ScalarItem& above, const std::vector<core::ScalarItem>& members) {
+  std::vector<core::ScalarRelation> above_relations;
+  if (members.empty() || !add_and_relations(above, above_relations)) return {};
+  core::ComputationBudget budget = core::start_computation_budget();
+  for (const core::ScalarItem& member : members) {
+    std::vector<core::ScalarRelation> both;
+    if (!add_and_relations(member, both)) return {};
+    both.insert(both.end(), above_relations.begin(), above_relations.end());
+    auto compared = core::compare_inequality_lines(core::item::Joined{"and", std::move(both)}, member, budget);
+    if (!compared) return {};
+    if (std::holds_alternative<core::line_comparison::Equivalent>(*compared)) continue;
+    const auto* differs = std::get_if<core::line_comparison::Differs>(&*compared);
+    const auto* values = differs != nullptr ? std::get_if<core::line_witness::Values>(&*differs->witness) : nullptr;
+    if (values == nullptr || values->values.size() != 1) return {};
+    const auto& [id, value] = *values->values.begin();
+    const std::optional<core::BoundedRational> rational = core::expr_rational_value(value);
+    if (!rational) return {};
+    const Assignment point{{id, GivenValue{value, rational}}};
+    return KeptBeyond{false, substitution_witness(above, *members_fit(members, point).first, point,
+                                                  item_fit(above, point))};
+  }
+  return KeptBeyond{true, std::nullopt};
+}
+
+bool first_line_unread(const std::vector<LineVerdict>& verdicts, std::string_view first_expression) {
+  return !verdicts.empty() && verdicts.front().verdict == "unjudged" && !read_line_item(first_expression);
 }
 
 void hold_answer_to_first_line(JudgingState& state) {

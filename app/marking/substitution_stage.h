@@ -105,6 +105,26 @@ std::optional<nlohmann::json> monotone_step_slip(std::string_view above_expressi
 // domain or the lines cannot be compared so.
 bool same_within_first_line(std::string_view first_expression, std::string_view above_expression,
                             std::string_view expression);
+
+// True when the working's first line was left unjudged and does not read
+// at all (a logarithm of a base the reader refuses): where it has a value
+// cannot be worked out, so a line below it that leaves out values of the
+// line above may only be putting back a domain the line above dropped.
+// `first_expression` is the first line's expression text.
+bool first_line_unread(const std::vector<LineVerdict>& verdicts, std::string_view first_expression);
+
+// How a line, the union of `members`, stands to the line above it: it
+// holds only where `above` holds (each member joined to `above` holds
+// wherever the member does), or it keeps a value `above` lacks, shown as
+// the witness of a rational such value when the comparison gives one.
+// Neither when that cannot be shown (a line that is neither a relation nor
+// relations joined by "and", a comparison the value sets cannot chart).
+struct KeptBeyond {
+  bool within = false;
+  std::optional<WitnessReport> witness;
+};
+KeptBeyond kept_beyond(const core::ScalarItem& above, const std::vector<core::ScalarItem>& members);
+
 // The reason an "excluded-kept" slip gives for a value the condition written
 // after the working's equation leaves out.
 inline constexpr std::string_view kConditionWhy = "condition";

@@ -1,5 +1,7 @@
 #include "app/marking/working_step.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -49,6 +51,11 @@ std::optional<bool> check_holds(const RelationCheck& check) {
   return *numerator == "0";
 }
 
+// Whether the line above holds at the witness and the line does not.
+bool narrows_at(const WitnessReport& witness) {
+  return witness.solves == "above" || (check_holds(witness.above) == true && check_holds(witness.here) == false);
+}
+
 // A slip's right answer, taken from the line `against`, is offered only
 // when it is the problem's own solution; else the slip goes out without
 // one, as a slip whose right line is not known.
@@ -59,6 +66,15 @@ void withhold_answer_not_the_problems(const WorkingStepRequest& request, std::si
   const std::string offered = written_line_to_expression(*right, core::lookup_source_notation());
   if (offered_answer_is_problems(request.marks, request.lines, against, offered, request.context.notation)) return;
   core::json_put_member(slip, "right") = nullptr;
+}
+
+// How the line stands to the line above it, when both read.
+std::optional<KeptBeyond> kept_beyond_line(const std::string& above_text, const std::string& expression,
+                                           const core::Notation& notation) {
+  const std::optional<core::ScalarItem> above = read_line_item(written_line_to_expression(above_text, notation));
+  const std::optional<core::ScalarItem> here = above ? read_line_item(expression) : std::nullopt;
+  if (!here) return std::nullopt;
+  return kept_beyond(*above, std::vector<core::ScalarItem>{*here});
 }
 
 }  // namespace
@@ -160,25 +176,44 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
   }
   const bool passes = context.has_facts && slip && is_negative_root_lost_slip(*slip);
   // A line that differs from the line above only where the working's first
-  // line has no value narrows to (or widens past) that line's domain: no
-  // witness there makes it wrong, and its answer is held against the first
-  // line after the walk.
+  // line (given, or left unjudged but read) has no value narrows to (or
+  // widens past) that line's domain: no witness there makes it wrong, and
+  // a given first line holds its answer after the walk.
+  const std::string first_expression = written_line_to_expression(request.lines.front().text, context.notation);
   const bool narrowed =
       asked == "refuted" && !passes && against != 0 && !request.marks.empty() &&
-      request.marks.front().verdict == "given" &&
-      same_within_first_line(written_line_to_expression(request.lines.front().text, context.notation),
+      (request.marks.front().verdict == "given" || request.marks.front().verdict == "unjudged") &&
+      same_within_first_line(first_expression,
                              written_line_to_expression(request.lines[against].text, context.notation),
                              request.expression);
 
+  std::optional<WitnessReport> refuting;
   if (asked == "refuted" && !passes && !narrowed) {
+    refuting = co_await build_witness_report(context, item, conclusion, witness_of(record.get()));
+  }
+  // Below a first line the marker could not read, a line taken as given may
+  // have dropped that line's domain, which a later line puts back: a value
+  // the line leaves out of the line above may be one where the first line
+  // has no value. Nothing tells, so a line that keeps no value the line
+  // above lacks is not wrong, and the answer it leads to rests on the
+  // unread first line; one that keeps such a value is wrong for it.
+  bool left_to_unread = false;
+  if (refuting && against != 0 && !has_put_in && narrows_at(*refuting) &&
+      first_line_unread(request.marks, first_expression)) {
+    if (std::optional<KeptBeyond> beyond =
+            kept_beyond_line(request.lines[against].text, request.expression, context.notation)) {
+      left_to_unread = beyond->within;
+      if (beyond->witness) refuting = std::move(beyond->witness);
+    }
+  }
+  // An answer that keeps only some of the solutions of the line above
+  // lost the others.
+  const bool above_solves = refuting && narrows_at(*refuting);
+
+  if (asked == "refuted" && !passes && !narrowed && !left_to_unread) {
     mark.verdict = "wrong";
     const nlohmann::json& witness = witness_of(record.get());
-    mark.witness = co_await build_witness_report(context, item, conclusion, witness);
-    // An answer that keeps only some of the solutions of the line above
-    // lost the others.
-    const bool above_solves =
-        mark.witness && (mark.witness->solves == "above" ||
-                         (check_holds(mark.witness->above) == true && check_holds(mark.witness->here) == false));
+    mark.witness = std::move(refuting);
     const std::string above_expression = written_line_to_expression(request.lines[against].text, context.notation);
     if (!slip && !mark.put_in && above_solves) {
       slip = root_lost_by_answer(request.lines[against].text, above_expression, request.expression, witness);
@@ -232,7 +267,7 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
   }
 
   mark.verdict = "ok";
-  if (!passes && !has_put_in && !narrowed) {
+  if (!passes && !has_put_in && !narrowed && !left_to_unread) {
     // The cases as the checker read them: a line written with words or as a
     // set shows its "∨" only once read.
     if (request.expression.find(kOrSignText) != std::string::npos) {
