@@ -239,7 +239,10 @@ describe('mathematics', () => {
   });
 
   // Searching the rest of the answer again for every unmatched opener takes
-  // seconds on these texts; one pass takes milliseconds.
+  // seconds on these texts; one pass takes milliseconds. The pass is timed
+  // against a pass of the same machine over the same text that does a little
+  // work for every character, so a busy machine slows both alike; each time is
+  // the least of a few readings, so that a busy machine's pauses fall out.
   it.each([
     ['brackets', 'a \\[ '],
     ['parentheses', 'a \\( '],
@@ -248,9 +251,19 @@ describe('mathematics', () => {
     const text =
       unit ?? '\\(x\\) ' + Array.from({ length: 600 }, (_, k) => '`'.repeat(k + 1)).join(' ');
     const long = unit ? unit.repeat(40000) : text;
-    const started = performance.now();
+    const fastest = (work: () => unknown) => {
+      let best = Infinity;
+      for (let reading = 0; reading < 3; ++reading) {
+        const started = performance.now();
+        work();
+        best = Math.min(best, performance.now() - started);
+      }
+      return best;
+    };
+    const everyCharacter = fastest(() => long.replace(/[^]/g, (character) => character));
+    const rewriting = fastest(() => rewriteBracketMath(long));
+    expect(rewriting).toBeLessThan(25 * everyCharacter + 5);
     const rewritten = rewriteBracketMath(long);
-    expect(performance.now() - started).toBeLessThan(800);
     expect(rewritten.length).toBe(unit ? long.length : long.length - 2);
   });
 

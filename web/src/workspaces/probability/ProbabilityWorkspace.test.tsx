@@ -273,9 +273,13 @@ describe('the trials lens', () => {
     // A run of its own for each case: a run once shown finished is not read again.
     const runId = `failed-${sentence.length}`;
     const pending = { ...finishedRun(runId), status: 'pending', result: undefined };
-    const service = probabilityService({ itemView: { lens: 'trials', runId }, runReads: [pending, { ...reread, id: runId }] });
+    // The run reads pending, however often the lens polls it on a slow
+    // machine, until it has failed; after that it reads as the case stores it.
+    const runReads: unknown[] = [pending];
+    const service = probabilityService({ itemView: { lens: 'trials', runId }, runReads });
     const { controller, page } = await mountStage(service);
     await until('the pending run', () => page.textContent?.includes('The trials are running…') === true);
+    runReads[0] = { ...reread, id: runId };
     act(() => controller.handleEvent({ kind: 'probabilityTrialsFailed', notebookId: 'n1', requestId: runId, error: { code: 'storage_error', message: 'The notebook storage operation could not be completed.' } }));
     await until('the failure', () => page.querySelector('[role="alert"]')?.textContent === sentence);
   });
