@@ -27,20 +27,12 @@ struct Case {
   std::vector<std::string_view> marks;
 };
 
-json lines_of(const std::vector<const char*>& working, bool joined) {
-  json lines = json::array();
-  for (std::size_t k = 0; k < working.size(); ++k) {
-    lines.push_back(json{{"text", working[k]}, {"joined", joined && k > 0}});
-  }
-  return lines;
-}
-
 // Both roads give every line its mark; no right line says no other
 // solution was looked for.
 void expect_marked(testing::TestService& test, const Case& c) {
   for (const bool joined : {false, true}) {
     SCOPED_TRACE(std::string(c.notation) + (joined ? " joined: " : " apart: ") + testing::working_trace(c.working));
-    auto marked = test.run("mark_lines", {{"lines", lines_of(c.working, joined)}, {"notation", c.notation}});
+    auto marked = test.run("mark_lines", {{"lines", testing::working_lines(c.working, joined)}, {"notation", c.notation}});
     ASSERT_TRUE(marked) << marked.error().message;
     const json& lines = (*marked)["lines"];
     ASSERT_EQ(lines.size(), c.working.size());

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/comparison/testing/line_comparisons.h"
 #include "core/exact_values.h"
 #include "core/testing/expr_trees.h"
 
@@ -45,12 +46,6 @@ TEST(ConditionLines, ReadsTheKeptTextsOfAConditionOnOneLetter) {
   }
 }
 
-std::string_view outcome_of(const LineComparison& compared) {
-  return std::holds_alternative<line_comparison::Equivalent>(compared) ? "same"
-         : std::holds_alternative<line_comparison::Differs>(compared)  ? "differs"
-                                                                       : "unavailable";
-}
-
 MathOutcome<LineComparison> within(std::string_view condition, std::string_view previous, std::string_view next) {
   ComputationBudget budget = start_computation_budget();
   const std::optional<LetterCondition> read = read_letter_condition(condition, "s");
@@ -86,7 +81,7 @@ TEST(ConditionLines, ComparesWithinTheConditionAndHoldsAListToIt) {
     SCOPED_TRACE(std::string(c.condition) + ": " + std::string(c.previous) + " / " + std::string(c.next));
     const MathOutcome<LineComparison> compared = within(c.condition, c.previous, c.next);
     ASSERT_TRUE(compared) << compared.error().message;
-    EXPECT_EQ(outcome_of(*compared), c.outcome);
+    EXPECT_EQ(testing::comparison_outcome(*compared), c.outcome);
   }
 }
 
@@ -132,7 +127,7 @@ TEST(ConditionLines, AnAnswerOfBoundsIsHeldToTheCondition) {
     SCOPED_TRACE(std::string(c.condition) + ": " + std::string(c.previous) + " / " + std::string(c.next));
     const MathOutcome<LineComparison> compared = within(c.condition, c.previous, c.next);
     ASSERT_TRUE(compared) << compared.error().message;
-    EXPECT_EQ(outcome_of(*compared), c.outcome);
+    EXPECT_EQ(testing::comparison_outcome(*compared), c.outcome);
   }
   EXPECT_TRUE(line_bounds_letter(read_test_item("x \\le 2")));
   EXPECT_TRUE(line_bounds_letter(read_test_item("3 < x")));

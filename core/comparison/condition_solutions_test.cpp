@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/comparison/testing/line_comparisons.h"
 #include "core/exact_values.h"
 #include "core/testing/expr_trees.h"
 
@@ -14,12 +15,6 @@ namespace kelvra::core::condition_solutions_test {
 namespace {
 
 using test_support::read_test_item;
-
-std::string_view outcome_of(const LineComparison& compared) {
-  return std::holds_alternative<line_comparison::Equivalent>(compared) ? "same"
-         : std::holds_alternative<line_comparison::Differs>(compared)  ? "differs"
-                                                                       : "unavailable";
-}
 
 MathOutcome<LineComparison> answer_within(std::string_view condition, std::string_view previous,
                                           std::string_view next) {
@@ -57,7 +52,7 @@ TEST(ConditionSolutions, AnAnswerIsJudgedByTheSolutionsTheConditionKeeps) {
     SCOPED_TRACE(std::string(c.condition) + ": " + std::string(c.previous) + " / " + std::string(c.next));
     const MathOutcome<LineComparison> compared = answer_within(c.condition, c.previous, c.next);
     ASSERT_TRUE(compared) << compared.error().message;
-    EXPECT_EQ(outcome_of(*compared), c.outcome);
+    EXPECT_EQ(testing::comparison_outcome(*compared), c.outcome);
   }
 }
 

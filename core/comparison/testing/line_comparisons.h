@@ -10,6 +10,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "core/comparison/line_comparison.h"
@@ -53,6 +54,13 @@ inline std::string describe_witness(const LineWitness& witness) {
         << side(angle->previous_solves);
   }
   return out.str();
+}
+
+// Only the kind of the comparison: "same", "differs" or "unavailable".
+inline std::string_view comparison_outcome(const LineComparison& compared) {
+  return std::holds_alternative<line_comparison::Equivalent>(compared) ? "same"
+         : std::holds_alternative<line_comparison::Differs>(compared)  ? "differs"
+                                                                       : "unavailable";
 }
 
 inline std::string describe_comparison(const MathOutcome<LineComparison>& comparison) {
