@@ -42,7 +42,7 @@ namespace {
 void prepare_sentences(JudgingState& state, const std::vector<PageSentence>& sentences) {
   for (const PageSentence& sentence : sentences) {
     if (auto statement = read_statement_text(sentence.text)) {
-      state.statements.push_back(LineStatement{sentence.position, std::move(*statement)});
+      state.statements.push_back(LineStatement{sentence.position, std::move(*statement), std::nullopt});
     }
     for (const std::string& part : split_statement_parts(sentence.text)) {
       auto sides = core::read_trig_equation_sides(written_line_to_expression(part, state.context.notation));

@@ -3,6 +3,8 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/marking/document_questions.h"
 #include "app/marking/witness_report.h"
 #include "app/operations/equation_comparison.h"
@@ -22,7 +24,7 @@ std::optional<ReducedAnswer> judge_answer_by_reduction(const core::ScalarItem& e
   // The witness as the check of two lines records it.
   OperationRecord record;
   record_refuted_comparison(record, *differs->witness);
-  return ReducedAnswer{false, read_witness_report(witness_of(&record), nullptr, nullptr)};
+  return ReducedAnswer{false, read_witness_report(witness_of(&record), nlohmann::json(), nlohmann::json())};
 }
 
 }  // namespace kelvra::app

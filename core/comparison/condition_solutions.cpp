@@ -10,6 +10,8 @@
 #include "core/algebra/root_latex.h"
 #include "core/comparison/compare_lines.h"
 #include "core/comparison/solution_set_lines.h"
+#include "core/exact_values.h"
+#include "core/expression/expression_builders.h"
 #include "core/parser/item_reader.h"
 #include "core/rational_forms/approximate.h"
 #include "core/rewrite.h"
